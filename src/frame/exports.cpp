@@ -1,0 +1,64 @@
+// The exported routines: thin adapters that read the scalars once, wrap the caller's arrays in
+// views and call one kernel with the library's static state. No logic and no checks live here.
+// This file owns that static state: zero at load, and the only values kept between calls.
+#include "structnum/structnum.h"
+
+#include "frame/matrix_view.hpp"
+#include "frame/settings.hpp"
+#include "spectra/spectra.hpp"
+
+namespace {
+
+namespace sn = structnum::detail;
+
+sn::SharedSettings sharedSettings{};
+
+}  // namespace
+
+extern "C" {
+
+// ---- Settings ------------------------------------------------------------------------------
+
+STRUCTNUM_API void STRUCTNUM_CALL INITRS(const int32_t* abscissaKind, const int32_t* xAxisKind,
+                                         const int32_t* spectrumKind,
+                                         const int32_t* yAxisKind) noexcept {
+  sharedSettings = sn::INITRS(*abscissaKind, *xAxisKind, *spectrumKind, *yAxisKind);
+}
+
+// ---- Response spectra ----------------------------------------------------------------------
+
+STRUCTNUM_API void STRUCTNUM_CALL SPECFR(const double* record, const double* frequencies,
+                                         const double* dampings, double* values,
+                                         const int32_t* nSamples, const int32_t* ld,
+                                         const int32_t* nFreq, const int32_t* curve,
+                                         const double* timeStep) noexcept {
+  sn::SPECFR(sharedSettings, record, frequencies, dampings, sn::MatrixView{values, *ld},
+             *nSamples, *nFreq, *curve, *timeStep);
+}
+
+STRUCTNUM_API void STRUCTNUM_CALL FRELST(const double* firstFrequencies,
+                                         const double* secondFrequencies, const double* periods,
+                                         double* frequencyList, const int32_t* nFirst,
+                                         const int32_t* nSecond, const int32_t* nPeriods,
+                                         int32_t* nList, const int32_t* useFirst,
+                                         const int32_t* useSecond,
+                                         const int32_t* usePeriods) noexcept {
+  *nList = sn::FRELST(sharedSettings, firstFrequencies, secondFrequencies, periods, frequencyList,
+                      *nFirst, *nSecond, *nPeriods, *useFirst, *useSecond, *usePeriods);
+}
+
+STRUCTNUM_API void STRUCTNUM_CALL EQUAL(const double* points, double* samples,
+                                        const int32_t* resample, const int32_t* nSamples,
+                                        const double* timeStep) noexcept {
+  sn::EQUAL(points, samples, *resample, *nSamples, *timeStep);
+}
+
+// ---- Spectrum post-processing and plot layout ---------------------------------------------
+
+// ---- Response combination -----------------------------------------------------------------
+
+// ---- Axis orientation ---------------------------------------------------------------------
+
+// ---- Section properties -------------------------------------------------------------------
+
+}  // extern "C"

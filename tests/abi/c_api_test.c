@@ -1,0 +1,47 @@
+/* Calls every exported routine from C through the public header, with small cases whose results
+ * are known exactly. Returns non-zero on the first mismatch. */
+#include <stdio.h>
+
+#include "structnum/structnum.h"
+
+static int failures = 0;
+
+static void check(int ok, const char* what) {
+  if (!ok) {
+    fprintf(stderr, "c_api_test: %s\n", what);
+    ++failures;
+  }
+}
+
+int main(void) {
+  const int32_t one = 1, five = 5, zero = 0, two = 2;
+
+  INITRS(&one, &one, &five, &one);
+
+  {
+    const double points[4] = {0.0, 0.0, 1.0, 10.0};
+    const double step = 0.25;
+    double samples[5];
+    EQUAL(points, samples, &one, &five, &step);
+    check(samples[0] == 0.0 && samples[2] == 5.0 && samples[4] == 10.0, "EQUAL resamples a ramp");
+  }
+  {
+    const double freqs[2] = {4.0, 2.0};
+    const double periods[2] = {0.5, 0.25};
+    double list[4];
+    int32_t n = -1;
+    FRELST(freqs, freqs, periods, list, &two, &zero, &two, &n, &one, &zero, &one);
+    check(n == 2 && list[0] == 2.0 && list[1] == 4.0, "FRELST merges frequencies and periods");
+  }
+  {
+    const double record[3] = {0.0, 0.0, 0.0};
+    const double freqs[1] = {1.0};
+    const double dampings[1] = {0.05};
+    const int32_t nSamples = 3, ld = 2;
+    const double step = 0.01;
+    double values[2] = {-1.0, -1.0};
+    SPECFR(record, freqs, dampings, values, &nSamples, &ld, &one, &one, &step);
+    check(values[0] == 0.0 && values[1] == 0.0, "SPECFR of a record of zeros");
+  }
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,69 @@
+// Access to the real records and published spectra beside the project, for the tests that
+// compare with them. Where the folder is missing the tests skip with a message.
+#ifndef STRUCTNUM_TESTS_TEST_DATA_HPP
+#define STRUCTNUM_TESTS_TEST_DATA_HPP
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace structnum::testing {
+
+inline std::filesystem::path dataDir() { return STRUCTNUM_DATA_DIR; }
+
+// GTEST_SKIP unless the data file exists; use as the first statement of a test.
+#define STRUCTNUM_REQUIRE_DATA(relative)                                                    \
+  do {                                                                                      \
+    if (!std::filesystem::exists(::structnum::testing::dataDir() / (relative)))             \
+      GTEST_SKIP() << "reference data " << (::structnum::testing::dataDir() / (relative))   \
+                   << " is not present; skipping";                                          \
+  } while (0)
+
+// A PEER .AT2 record: four header lines, NPTS and DT on the fourth, then the values.
+struct Record {
+  double timeStep = 0.0;
+  std::vector<double> samples;
+};
+
+inline Record readAt2(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  for (int i = 0; i < 4; ++i) std::getline(in, line);
+  Record r;
+  std::size_t npts = 0;
+  const auto n = line.find("NPTS=");
+  const auto d = line.find("DT=");
+  npts = std::strtoul(line.c_str() + n + 5, nullptr, 10);
+  r.timeStep = std::strtod(line.c_str() + d + 3, nullptr);
+  double v = 0.0;
+  while (r.samples.size() < npts && in >> v) r.samples.push_back(v);
+  return r;
+}
+
+// Rows of a comma-separated file of numbers, '#' comment lines and one header line skipped.
+inline std::vector<std::vector<double>> readCsv(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::vector<std::vector<double>> rows;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (header) {
+      header = false;
+      continue;
+    }
+    std::vector<double> row;
+    std::stringstream cells(line);
+    std::string cell;
+    while (std::getline(cells, cell, ',')) row.push_back(std::strtod(cell.c_str(), nullptr));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace structnum::testing
+
+#endif  // STRUCTNUM_TESTS_TEST_DATA_HPP
