@@ -3,8 +3,10 @@
 // This file owns that static state: zero at load, and the only values kept between calls.
 #include "structnum/structnum.h"
 
+#include "combine/combine.hpp"
 #include "frame/matrix_view.hpp"
 #include "frame/settings.hpp"
+#include "orient/orient.hpp"
 #include "spectra/spectra.hpp"
 
 namespace {
@@ -57,7 +59,19 @@ STRUCTNUM_API void STRUCTNUM_CALL EQUAL(const double* points, double* samples,
 
 // ---- Response combination -----------------------------------------------------------------
 
+STRUCTNUM_API void STRUCTNUM_CALL CQC(double* results, const double* modal, const int32_t* method,
+                                      const double* factor, const double* directions,
+                                      const double* coefficients, const int32_t* nItems,
+                                      const int32_t* ldModal, const int32_t* nModes) noexcept {
+  sn::CQC(results, sn::ConstMatrixView{modal, *ldModal}, *method, *factor, directions,
+          coefficients, *nItems, *nModes);
+}
+
 // ---- Axis orientation ---------------------------------------------------------------------
+
+STRUCTNUM_API void STRUCTNUM_CALL TANGTA(const double* cosines, double* angles) noexcept {
+  sn::TANGTA(cosines, angles);
+}
 
 // ---- Section properties -------------------------------------------------------------------
 
