@@ -5,6 +5,7 @@
 
 #include "frame/matrix_view.hpp"
 #include "frame/settings.hpp"
+#include "sections/sections.hpp"
 #include "spectra/spectra.hpp"
 
 namespace {
@@ -12,6 +13,9 @@ namespace {
 namespace sn = structnum::detail;
 
 sn::SharedSettings sharedSettings{};
+
+// The record of the last section computed; codes that name no shape hand it back.
+sn::SectionProperties lastSection{};
 
 }  // namespace
 
@@ -60,5 +64,10 @@ STRUCTNUM_API void STRUCTNUM_CALL EQUAL(const double* points, double* samples,
 // ---- Axis orientation ---------------------------------------------------------------------
 
 // ---- Section properties -------------------------------------------------------------------
+
+STRUCTNUM_API void STRUCTNUM_CALL CPROPS(const double* dims, double* props,
+                                         const int32_t* code) noexcept {
+  sn::CPROPS(dims, props, *code, lastSection);
+}
 
 }  // extern "C"
