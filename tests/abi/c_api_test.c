@@ -43,5 +43,13 @@ int main(void) {
     SPECFR(record, freqs, dampings, values, &nSamples, &ld, &one, &one, &step);
     check(values[0] == 0.0 && values[1] == 0.0, "SPECFR of a record of zeros");
   }
+  {
+    const double dims[2] = {20.0, 10.0};
+    const int32_t rectangle = 8;
+    double props[12] = {0.0};
+    CPROPS(dims, props, &rectangle);
+    check(props[0] == 200.0 && props[8] == 1000.0 && props[9] == 500.0,
+          "CPROPS of a 20 by 10 rectangle");
+  }
   return failures == 0 ? 0 : 1;
 }
