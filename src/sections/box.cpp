@@ -21,8 +21,8 @@ void SECBOX(const double* dims, SectionProperties& section) noexcept {
 
   section.area = area;
   // Closed thin-walled section, 4 Am^2 / sum(s / t), on the wall mid-lines (B - tw) x (D - tf).
-  section.torsionConstant = 2.0 * tf * tw * sq(b - tw) * sq(d - tf) *
-                            recip(d * tf + b * tw - sq(tw) - sq(tf));
+  section.torsionConstant =
+      2.0 * tf * tw * sq(b - tw) * sq(d - tf) * recip(d * tf + b * tw - sq(tw) - sq(tf));
   section.inertiaX = inertiaX;
   section.inertiaY = inertiaY;
   section.shearAreaY = d * 2.0 * tw;  // both side walls over the full depth

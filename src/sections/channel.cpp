@@ -26,16 +26,16 @@ void SECCHN(const double* dims, SectionProperties& section, double& centroidOffs
   double b1, t1, b2, t2;
   MAXMIN(bf, tf, b1, t1);
   MAXMIN(hw, tw, b2, t2);
-  const double torsion = b2 * cube(t2) * kThird + 2.0 * b1 * cube(t1) * kThird -
-                         kTwoEnds * pow4(t1) - kEnd * pow4(t2);
+  const double torsion =
+      b2 * cube(t2) * kThird + 2.0 * b1 * cube(t1) * kThird - kTwoEnds * pow4(t1) - kEnd * pow4(t2);
 
   // Plastic neutral axis about y: tried in the flanges (their area beyond it is half the total),
   // else in the web (the full-depth strip behind it is half the total).
   double xp = bf - area * recip(4.0 * tf);
   if (xp < tw) xp = area * recip(2.0 * d);
-  const double plasticY = xp >= tw ? tf * sq(bf - xp) + tf * sq(xp) + hw * tw * (xp - tw / 2.0)
-                                   : tf * sq(bf - xp) + tf * sq(xp) + hw * sq(tw - xp) / 2.0 +
-                                         hw * sq(xp) / 2.0;
+  const double plasticY =
+      xp >= tw ? tf * sq(bf - xp) + tf * sq(xp) + hw * tw * (xp - tw / 2.0)
+               : tf * sq(bf - xp) + tf * sq(xp) + hw * sq(tw - xp) / 2.0 + hw * sq(xp) / 2.0;
 
   section.area = area;
   section.torsionConstant = torsion;

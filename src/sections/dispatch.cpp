@@ -13,7 +13,9 @@ void MAXMIN(double a, double b, double& larger, double& smaller) noexcept {
   }
 }
 
-void CPROPS(const double* dims, double* props, std::int32_t code,
+void CPROPS(const double* dims,
+            double* props,
+            std::int32_t code,
             SectionProperties& lastSection) noexcept {
   double centroidOffset = 0.0;  // the single shapes hand it back; nothing here needs it
   switch (code) {
@@ -51,8 +53,8 @@ void CPROPS(const double* dims, double* props, std::int32_t code,
       break;  // names no shape: the last record goes back unchanged
   }
   const SectionProperties& s = lastSection;
-  const double fields[12] = {s.area,       s.torsionConstant, s.inertiaX, s.inertiaY,
-                             s.shearAreaY, s.shearAreaX,      s.modulusX, s.modulusY,
+  const double fields[12] = {s.area,       s.torsionConstant, s.inertiaX,  s.inertiaY,
+                             s.shearAreaY, s.shearAreaX,      s.modulusX,  s.modulusY,
                              s.plasticX,   s.plasticY,        s.gyrationX, s.gyrationY};
   for (int i = 0; i < 12; ++i) props[i] = fields[i];
 }

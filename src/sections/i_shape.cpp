@@ -1,9 +1,9 @@
 // I-shape of three plates on one vertical centre line: top flange bt x tt, web tw x hw, bottom
 // flange bb x tb. Depths are measured down from the outer face of the top flange.
+#include <cmath>
+
 #include "sections/plates.hpp"
 #include "sections/sections.hpp"
-
-#include <cmath>
 
 namespace structnum::detail {
 
@@ -15,8 +15,8 @@ void SECISH(const double* dims, SectionProperties& section) noexcept {
 
   const double area = bt * tt + bb * tb + tw * hw;
   const double rArea = recip(area);
-  const double yc = (tw * hw * (hw / 2.0 + tt) + bt * tt * tt / 2.0 + bb * tb * (d - tb / 2.0)) *
-                    rArea;
+  const double yc =
+      (tw * hw * (hw / 2.0 + tt) + bt * tt * tt / 2.0 + bb * tb * (d - tb / 2.0)) * rArea;
 
   const double inertiaX = tw * cube(hw) * kTwelfth + bt * cube(tt) * kTwelfth +
                           bb * cube(tb) * kTwelfth + bt * tt * sq(yc - tt / 2.0) +
@@ -58,7 +58,7 @@ void SECISH(const double* dims, SectionProperties& section) noexcept {
   section.torsionConstant = torsion;
   section.inertiaX = inertiaX;
   section.inertiaY = inertiaY;
-  section.shearAreaY = tw * d;                           // web over the full depth
+  section.shearAreaY = tw * d;                              // web over the full depth
   section.shearAreaX = 5.0 * (bt * tt + bb * tb) * kSixth;  // 5/6 of the flanges
   section.modulusX = modulusX;
   section.modulusY = modulusY;

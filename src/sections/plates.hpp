@@ -15,14 +15,14 @@ static_assert(kSixth == 0.16666666666666666);
 
 // End corrections and junction terms of the thin-plate torsion sums, and the shear factors of the
 // circular section: decimal constants held in single precision.
-constexpr double kEnd = static_cast<double>(0.21f);          // end of a plate
-constexpr double kTwoEnds = static_cast<double>(0.42f);      // the two flanges of a channel
-constexpr double kStemEnd = static_cast<double>(0.105f);     // stem of a tee, leg of an angle
-constexpr double kTeeJunction = static_cast<double>(0.15f);  // flange-stem junction of a tee
-constexpr double kAngleJunction = static_cast<double>(0.07f);  // heel of an angle
+constexpr double kEnd = static_cast<double>(0.21f);             // end of a plate
+constexpr double kTwoEnds = static_cast<double>(0.42f);         // the two flanges of a channel
+constexpr double kStemEnd = static_cast<double>(0.105f);        // stem of a tee, leg of an angle
+constexpr double kTeeJunction = static_cast<double>(0.15f);     // flange-stem junction of a tee
+constexpr double kAngleJunction = static_cast<double>(0.07f);   // heel of an angle
 constexpr double kRectangleEnd = static_cast<double>(0.0175f);  // 0.21 / 12, solid rectangle
-constexpr double kSolidShear = static_cast<double>(0.9f);      // shear factor, solid circle
-constexpr double kHoleShear = static_cast<double>(0.4f);       // its reduction with the hole
+constexpr double kSolidShear = static_cast<double>(0.9f);       // shear factor, solid circle
+constexpr double kHoleShear = static_cast<double>(0.4f);        // its reduction with the hole
 static_assert(kEnd == 0.20999999344348907);
 static_assert(kTwoEnds == 0.41999998688697815);
 static_assert(kStemEnd == 0.10499999672174454);

@@ -80,7 +80,9 @@ void SECREC(const double* dims, SectionProperties& section) noexcept;
 // The twelve properties of shape `code` into props[0..11], through the record lastSection that
 // persists between calls: codes 1 to 9 and 11 recompute it, then it is copied out. Code 10
 // returns at once (props and lastSection unchanged); any other code copies lastSection as it is.
-void CPROPS(const double* dims, double* props, std::int32_t code,
+void CPROPS(const double* dims,
+            double* props,
+            std::int32_t code,
             SectionProperties& lastSection) noexcept;
 
 }  // namespace structnum::detail

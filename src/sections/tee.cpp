@@ -49,7 +49,7 @@ void SECTEE(const double* dims, SectionProperties& section) noexcept {
   section.inertiaY = inertiaY;
   section.shearAreaY = d * tw;
   section.shearAreaX = bf * tf * 5.0 * kSixth;  // 5/6 of the flange
-  section.modulusX = inertiaX * recip(d - yc);   // at the stem's free edge
+  section.modulusX = inertiaX * recip(d - yc);  // at the stem's free edge
   section.modulusY = 2.0 * inertiaY * recip(bf);
   section.plasticX = plasticX;
   section.plasticY = (sq(tw) * hw + sq(bf) * tf) * 0.25;

@@ -24,8 +24,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using Props = std::array<double, 12>;
 
-const char* const kFieldNames[12] = {"area",       "torsionConstant", "inertiaX", "inertiaY",
-                                     "shearAreaY", "shearAreaX",      "modulusX", "modulusY",
+const char* const kFieldNames[12] = {"area",       "torsionConstant", "inertiaX",  "inertiaY",
+                                     "shearAreaY", "shearAreaX",      "modulusX",  "modulusY",
                                      "plasticX",   "plasticY",        "gyrationX", "gyrationY"};
 
 // How many entries of dims each shape code reads (codes 7 and 9 read positions 1 and 4).
@@ -52,8 +52,10 @@ Props cprops(const double* dims, int32_t code) {
 
 // A value stated to a number of decimals matches when it lies within half a unit of the last
 // decimal; one written "=x" must match exactly.
-::testing::AssertionResult matchesStated(const char* actualExpr, const char* statedExpr,
-                                         double actual, const char* stated) {
+::testing::AssertionResult matchesStated(const char* actualExpr,
+                                         const char* statedExpr,
+                                         double actual,
+                                         const char* stated) {
   const bool exact = stated[0] == '=';
   const char* digits = exact ? stated + 1 : stated;
   const double value = std::strtod(digits, nullptr);
@@ -61,9 +63,9 @@ Props cprops(const double* dims, int32_t code) {
   const int decimals = point == nullptr ? 0 : static_cast<int>(std::strlen(point + 1));
   const double tolerance = exact ? 0.0 : 0.5 * std::pow(10.0, -decimals) * (1.0 + 1e-9);
   if (std::fabs(actual - value) <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << actualExpr << " = " << std::hexfloat << actual
-                                       << std::defaultfloat << " (" << actual << ") is not "
-                                       << statedExpr << " = " << stated;
+  return ::testing::AssertionFailure()
+         << actualExpr << " = " << std::hexfloat << actual << std::defaultfloat << " (" << actual
+         << ") is not " << statedExpr << " = " << stated;
 }
 
 // ---- Worked sections ----------------------------------------------------------------------
@@ -71,8 +73,8 @@ Props cprops(const double* dims, int32_t code) {
 struct WorkedSection {
   const char* name;
   int32_t code;
-  std::vector<double> dims;             // the positions the shape reads, in order
-  std::array<const char*, 12> stated;   // in record order; nullptr where nothing is stated
+  std::vector<double> dims;              // the positions the shape reads, in order
+  std::array<const char*, 12> stated;    // in record order; nullptr where nothing is stated
   const char* centroidOffset = nullptr;  // channels and angles: back of the web or leg to centroid
 };
 
@@ -188,8 +190,9 @@ const WorkedSection kWorked[] = {
       "=0.25", nullptr, nullptr}},
 };
 // clang-format on
-INSTANTIATE_TEST_SUITE_P(Sections, Worked, ::testing::ValuesIn(kWorked),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sections, Worked, ::testing::ValuesIn(kWorked), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 void expectSameRecord(const Props& a, const Props& b) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(a[i], b[i]) << kFieldNames[i];
@@ -257,9 +260,9 @@ TEST(Sections, CircleUsesPiFromTheArctangent) {
 }
 
 TEST(Sections, Codes7And9AreTheSameShape) {
-  for (const auto& dims : {std::array<double, 4>{10, 0, 0, 1}, std::array<double, 4>{10, 0, 0, 0},
-                           std::array<double, 4>{0.273, 0, 0, 0.00927},
-                           std::array<double, 4>{48, 0, 0, 0.5}}) {
+  for (const auto& dims :
+       {std::array<double, 4>{10, 0, 0, 1}, std::array<double, 4>{10, 0, 0, 0},
+        std::array<double, 4>{0.273, 0, 0, 0.00927}, std::array<double, 4>{48, 0, 0, 0.5}}) {
     expectSameRecord(cprops(dims.data(), 9), cprops(dims.data(), 7));
   }
 }
@@ -411,7 +414,7 @@ TEST(Sections, DegenerateDimensionsComputeByTheFormulas) {
   EXPECT_TRUE(std::isnan(t[10]));
   const double box[4] = {10, 6, 6, 4};
   const Props b = cprops(box, 6);
-  EXPECT_EQ(b[0], 56.0);  // (4 (-2) + 6 6) 2 with the hole -2 by -2
+  EXPECT_EQ(b[0], 56.0);   // (4 (-2) + 6 6) 2 with the hole -2 by -2
   EXPECT_EQ(b[8], 152.0);  // (100 6 - 4 (-2)) / 4
 }
 

@@ -41,8 +41,11 @@ struct Direction {
   Real centroid, inertia, modulus, plastic, neutralAxis;
 };
 
-Direction integrate(const std::vector<Rect>& rects, Real Rect::*lo, Real Rect::*hi,
-                    Real Rect::*acrossLo, Real Rect::*acrossHi) {
+Direction integrate(const std::vector<Rect>& rects,
+                    Real Rect::*lo,
+                    Real Rect::*hi,
+                    Real Rect::*acrossLo,
+                    Real Rect::*acrossHi) {
   Real area = 0, moment = 0, minCoord = INFINITY, maxCoord = -INFINITY;
   for (const Rect& r : rects) {
     const Real w = r.*acrossHi - r.*acrossLo, h = r.*hi - r.*lo;
@@ -208,9 +211,9 @@ TEST_P(Geometric, AgreesWithTheIntegratedRectangles) {
   constexpr int kSections = 300;
   for (int n = 0; n < kSections; ++n) {
     const std::array<double, 6> dims = randomSection(code, draw);
-    SCOPED_TRACE(::testing::Message() << "section " << n << ": " << dims[0] << ", " << dims[1]
-                                      << ", " << dims[2] << ", " << dims[3] << ", " << dims[4]
-                                      << ", " << dims[5]);
+    SCOPED_TRACE(::testing::Message()
+                 << "section " << n << ": " << dims[0] << ", " << dims[1] << ", " << dims[2] << ", "
+                 << dims[3] << ", " << dims[4] << ", " << dims[5]);
     std::array<double, 12> p{};
     int32_t c = code;
     CPROPS(dims.data(), p.data(), &c);
@@ -270,7 +273,9 @@ TEST_P(Geometric, AgreesWithTheIntegratedRectangles) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sections, Geometric, ::testing::Values(1, 2, 3, 4, 5, 6, 8, 11),
+INSTANTIATE_TEST_SUITE_P(Sections,
+                         Geometric,
+                         ::testing::Values(1, 2, 3, 4, 5, 6, 8, 11),
                          [](const auto& p) { return "Code" + std::to_string(p.param); });
 
 }  // namespace
