@@ -24,6 +24,22 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using Props = std::array<double, 12>;
 
+// Positions in the record.
+enum Field : std::size_t {
+  kArea,
+  kTorsion,
+  kInertiaX,
+  kInertiaY,
+  kShearY,
+  kShearX,
+  kModulusX,
+  kModulusY,
+  kPlasticX,
+  kPlasticY,
+  kGyrationX,
+  kGyrationY,
+};
+
 const char* const kFieldNames[12] = {"area",       "torsionConstant", "inertiaX",  "inertiaY",
                                      "shearAreaY", "shearAreaX",      "modulusX",  "modulusY",
                                      "plasticX",   "plasticY",        "gyrationX", "gyrationY"};
@@ -94,7 +110,7 @@ TEST_P(Worked, GivesTheStatedProperties) {
     for (std::size_t i = 0; i < c.dims.size(); ++i) dims[i] = c.dims[i];
   }
   const Props p = cprops(dims.data(), c.code);
-  for (int i = 0; i < 12; ++i) {
+  for (std::size_t i = 0; i < 12; ++i) {
     if (c.stated[i] != nullptr) {
       EXPECT_PRED_FORMAT2(matchesStated, p[i], c.stated[i]) << kFieldNames[i];
     }
@@ -195,16 +211,17 @@ INSTANTIATE_TEST_SUITE_P(Sections, Worked, ::testing::ValuesIn(kWorked), [](cons
 });
 
 void expectSameRecord(const Props& a, const Props& b) {
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(a[i], b[i]) << kFieldNames[i];
+  for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(a[i], b[i]) << kFieldNames[i];
 }
 
 TEST(Sections, ChannelOfFullWidthMatchesEqualFlangeIShapeButForFlangeShear) {
   const double channel[4] = {20, 10, 1, 0.5};
   const double iShape[6] = {20, 10, 1, 0.5, 10, 1};
   const Props c = cprops(channel, 2), i = cprops(iShape, 1);
-  for (int k : {0, 1, 2, 4, 6, 8}) EXPECT_NEAR(c[k], i[k], 5e-6 * i[k]) << kFieldNames[k];
-  EXPECT_EQ(c[5], 20.0);  // both flanges, no reduction
-  EXPECT_PRED_FORMAT2(matchesStated, i[5], "16.6667");
+  for (Field k : {kArea, kTorsion, kInertiaX, kShearY, kModulusX, kPlasticX})
+    EXPECT_NEAR(c[k], i[k], 5e-6 * i[k]) << kFieldNames[k];
+  EXPECT_EQ(c[kShearX], 20.0);  // both flanges, no reduction
+  EXPECT_PRED_FORMAT2(matchesStated, i[kShearX], "16.6667");
 }
 
 TEST(Sections, DoubleShapesReworkTheSingleRecord) {
@@ -217,26 +234,30 @@ TEST(Sections, DoubleShapesReworkTheSingleRecord) {
                         Pair{5, 4, {9, 7, 0.75, 0.5, 0}}}) {
     const double single[4] = {c.dims[0], (c.dims[1] - c.dims[4]) / 2.0, c.dims[2], c.dims[3]};
     const Props pair = cprops(c.dims.data(), c.code), one = cprops(single, c.singleCode);
-    for (int k : {0, 1, 2, 4, 5, 6, 8}) EXPECT_EQ(pair[k], 2.0 * one[k]) << kFieldNames[k];
-    EXPECT_EQ(pair[10], one[10]);
-    EXPECT_GT(pair[3], 2.0 * one[3]);  // the halves sit off the pair's axis
+    for (Field k : {kArea, kTorsion, kInertiaX, kShearY, kShearX, kModulusX, kPlasticX})
+      EXPECT_EQ(pair[k], 2.0 * one[k]) << kFieldNames[k];
+    EXPECT_EQ(pair[kGyrationX], one[kGyrationX]);
+    EXPECT_GT(pair[kInertiaY], 2.0 * one[kInertiaY]);  // the halves sit off the pair's axis
   }
 }
 
 TEST(Sections, BoxWhoseHoleVanishesIsTheSolidRectangleButForTorsionAndShear) {
   const double box[4] = {10, 6, 5, 3}, rectangle[2] = {10, 6};
   const Props b = cprops(box, 6), r = cprops(rectangle, 8);
-  for (int k : {0, 2, 3, 6, 7, 8, 9, 10, 11}) EXPECT_EQ(b[k], r[k]) << kFieldNames[k];
+  for (Field k : {kArea, kInertiaX, kInertiaY, kModulusX, kModulusY, kPlasticX, kPlasticY,
+                  kGyrationX, kGyrationY})
+    EXPECT_EQ(b[k], r[k]) << kFieldNames[k];
   // The thin-walled torsion formula still applies: 2 5 3 3^2 5^2 / (50 + 18 - 9 - 25).
-  EXPECT_PRED_FORMAT2(matchesStated, b[1], "198.529");
-  EXPECT_EQ(b[4], 60.0);
-  EXPECT_EQ(b[5], 60.0);
+  EXPECT_PRED_FORMAT2(matchesStated, b[kTorsion], "198.529");
+  EXPECT_EQ(b[kShearY], 60.0);
+  EXPECT_EQ(b[kShearX], 60.0);
 }
 
 TEST(Sections, SquareBoxHasEqualPropertiesAboutBothAxes) {
   const double box[4] = {8, 8, 0.3, 0.3};
   const Props p = cprops(box, 6);
-  for (int k : {2, 4, 6, 8, 10}) EXPECT_EQ(p[k], p[k + 1]) << kFieldNames[k];
+  for (Field k : {kInertiaX, kShearY, kModulusX, kPlasticX, kGyrationX})
+    EXPECT_EQ(p[k], p[k + 1u]) << kFieldNames[k];
 }
 
 TEST(Sections, CircleIsSolidForAZeroWallOfEitherSignOrAWallOfHalfTheDiameter) {
@@ -253,10 +274,10 @@ TEST(Sections, CircleUsesPiFromTheArctangent) {
   const double dims[4] = {2, kNaN, kNaN, 0};
   const Props p = cprops(dims, 7);
   const double pi = 4.0 * std::atan(1.0);
-  EXPECT_ELEMENTARY_EQ(p[0], pi);
-  EXPECT_ELEMENTARY_EQ(p[2], pi / 4.0);
-  EXPECT_ELEMENTARY_EQ(p[1], pi / 2.0);
-  EXPECT_ELEMENTARY_EQ(p[4], pi * static_cast<double>(0.9f));
+  EXPECT_ELEMENTARY_EQ(p[kArea], pi);
+  EXPECT_ELEMENTARY_EQ(p[kInertiaX], pi / 4.0);
+  EXPECT_ELEMENTARY_EQ(p[kTorsion], pi / 2.0);
+  EXPECT_ELEMENTARY_EQ(p[kShearY], pi * static_cast<double>(0.9f));
 }
 
 TEST(Sections, Codes7And9AreTheSameShape) {
@@ -307,7 +328,7 @@ TEST(Sections, EveryShapeOverwritesTheWholeRecord) {
     SCOPED_TRACE(code);
     sn::SectionProperties atLoad{}, stale;
     double* staleFields = &stale.area;
-    for (int i = 0; i < 12; ++i) staleFields[i] = kNaN;
+    for (std::size_t i = 0; i < 12; ++i) staleFields[i] = kNaN;
     Props fromLoad, fromStale;
     sn::CPROPS(kRealistic[code].data(), fromLoad.data(), code, atLoad);
     sn::CPROPS(kRealistic[code].data(), fromStale.data(), code, stale);
@@ -341,7 +362,7 @@ TEST(LastSection, Code10LeavesPropsAndTheRecordAlone) {
 TEST(LastSection, ExportedRoutineKeepsTheLastShape) {
   const double rectangle[2] = {20, 10};
   const Props first = cprops(rectangle, 8);
-  EXPECT_EQ(first[0], 200.0);
+  EXPECT_EQ(first[kArea], 200.0);
   for (int32_t code : {12, 0, -1, 10, 12}) {
     if (code == 10) {
       Props p;
@@ -392,11 +413,11 @@ TEST(Sections, DegenerateDimensionsComputeByTheFormulas) {
       const std::vector<double> dims(degenerate[j].begin(),
                                      degenerate[j].begin() + positionsRead(code));
       const Props p = cprops(dims.data(), code);
-      for (int i = 0; i < 12; ++i) EXPECT_NE(p[i], -7.0e77) << kFieldNames[i];
+      for (std::size_t i = 0; i < 12; ++i) EXPECT_NE(p[i], -7.0e77) << kFieldNames[i];
       if (j == 0) {
         // All zero: no area, and the radius of gyration is sqrt(0 * (1 / 0)), NaN.
-        EXPECT_EQ(p[0], 0.0);
-        EXPECT_TRUE(std::isnan(p[10]));
+        EXPECT_EQ(p[kArea], 0.0);
+        EXPECT_TRUE(std::isnan(p[kGyrationX]));
       }
     }
   }
@@ -404,18 +425,18 @@ TEST(Sections, DegenerateDimensionsComputeByTheFormulas) {
   // diameter (inner diameter -D, no area), a box with walls beyond half its size.
   const double flat[2] = {0, 10};
   const Props r = cprops(flat, 8);
-  EXPECT_EQ(r[0], 0.0);
-  EXPECT_TRUE(std::isnan(r[6]));  // 2 * 0 * (1 / 0)
-  EXPECT_EQ(r[7], 0.0);
+  EXPECT_EQ(r[kArea], 0.0);
+  EXPECT_TRUE(std::isnan(r[kModulusX]));  // 2 * 0 * (1 / 0)
+  EXPECT_EQ(r[kModulusY], 0.0);
   const double tube[4] = {10, 0, 0, 10};
   const Props t = cprops(tube, 7);
-  EXPECT_EQ(t[0], 0.0);
-  EXPECT_EQ(t[2], 0.0);
-  EXPECT_TRUE(std::isnan(t[10]));
+  EXPECT_EQ(t[kArea], 0.0);
+  EXPECT_EQ(t[kInertiaX], 0.0);
+  EXPECT_TRUE(std::isnan(t[kGyrationX]));
   const double box[4] = {10, 6, 6, 4};
   const Props b = cprops(box, 6);
-  EXPECT_EQ(b[0], 56.0);   // (4 (-2) + 6 6) 2 with the hole -2 by -2
-  EXPECT_EQ(b[8], 152.0);  // (100 6 - 4 (-2)) / 4
+  EXPECT_EQ(b[kArea], 56.0);       // (4 (-2) + 6 6) 2 with the hole -2 by -2
+  EXPECT_EQ(b[kPlasticX], 152.0);  // (100 6 - 4 (-2)) / 4
 }
 
 }  // namespace

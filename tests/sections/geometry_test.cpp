@@ -258,17 +258,17 @@ TEST_P(Geometric, AgreesWithTheIntegratedRectangles) {
   const int least = kSections / 20;
   switch (code) {
     case 1:
-      for (int k : {0, 1, 2}) EXPECT_GE(cutX[k], least) << "x case " << k;
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_GE(cutX[k], least) << "x case " << k;
       break;
     case 2:
-      for (int k : {0, 1}) EXPECT_GE(cutY[k], least) << "y case " << k;
+      for (std::size_t k = 0; k < 2; ++k) EXPECT_GE(cutY[k], least) << "y case " << k;
       break;
     case 3:
-      for (int k : {0, 1}) EXPECT_GE(cutX[k], least) << "x case " << k;
+      for (std::size_t k = 0; k < 2; ++k) EXPECT_GE(cutX[k], least) << "x case " << k;
       break;
     case 4:
-      for (int k : {0, 1}) EXPECT_GE(cutX[k], least) << "x case " << k;
-      for (int k : {0, 1}) EXPECT_GE(cutY[k], least) << "y case " << k;
+      for (std::size_t k = 0; k < 2; ++k) EXPECT_GE(cutX[k], least) << "x case " << k;
+      for (std::size_t k = 0; k < 2; ++k) EXPECT_GE(cutY[k], least) << "y case " << k;
       break;
   }
 }
