@@ -326,9 +326,9 @@ TEST(Sections, EveryShapeOverwritesTheWholeRecord) {
   // A record full of NaN from before gives the same result as the record at load.
   for (int32_t code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}) {
     SCOPED_TRACE(code);
-    sn::SectionProperties atLoad{}, stale;
-    double* staleFields = &stale.area;
-    for (std::size_t i = 0; i < 12; ++i) staleFields[i] = kNaN;
+    sn::SectionProperties atLoad{};
+    sn::SectionProperties stale{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN,
+                                kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
     Props fromLoad, fromStale;
     sn::CPROPS(kRealistic[code].data(), fromLoad.data(), code, atLoad);
     sn::CPROPS(kRealistic[code].data(), fromStale.data(), code, stale);
