@@ -217,6 +217,60 @@ STRUCTNUM_API void STRUCTNUM_CALL TANGTA(const double* cosines, double* angles) 
  * Section properties
  * ------------------------------------------------------------------------------------------- */
 
+/* CPROPS: the twelve properties of a frame cross-section from its shape code and dimensions.
+ * Every section but the circular one is an assembly of rectangular plates with sharp corners
+ * (no fillets). Both axes pass through the centroid: x is parallel to the width, y to the depth,
+ * so for an upright I-shape x is the strong axis. No unit is converted: with dimensions in a
+ * length unit L, areas come out in L^2, second moments and torsion constants in L^4, moduli in L^3.
+ *  [in]  dims   dimensions in L, read by position (1-based below); only the positions the shape
+ *               uses are read, so the array need be no longer than that:
+ *                 code 1  I-shape, flanges may differ: 1 depth, 2 top flange width,
+ *                         3 top flange thickness, 4 web thickness, 5 bottom flange width,
+ *                         6 bottom flange thickness
+ *                 code 2  channel: 1 depth, 2 flange width (back of the web to the tip),
+ *                         3 flange thickness, 4 web thickness
+ *                 code 3  tee: 1 depth (flange face to stem edge), 2 flange width,
+ *                         3 flange thickness, 4 stem thickness
+ *                 code 4  angle: 1 depth (vertical leg), 2 width (horizontal leg),
+ *                         3 horizontal leg thickness, 4 vertical leg thickness; properties about
+ *                         the axes parallel to the legs (no principal axes)
+ *                 code 5  two angles back to back, vertical legs facing: 1 depth, 2 overall
+ *                         width of the pair, 3 horizontal leg thickness, 4 vertical leg thickness,
+ *                         5 clear gap between the backs of the vertical legs (0 when touching)
+ *                 code 6  box (rectangular tube): 1 outer depth, 2 outer width, 3 thickness of
+ *                         the two walls parallel to the width, 4 of the two parallel to the depth
+ *                 code 7  circular tube: 1 outer diameter, 4 wall thickness; a wall of zero
+ *                         (either sign) makes it a solid circle; 2 and 3 are not read
+ *                 code 8  solid rectangle: 1 depth, 2 width
+ *                 code 9  the same as code 7, with identical results
+ *                 code 11 two channels back to back, webs facing: 1 depth, 2 overall width of
+ *                         the pair (tip to tip), 3 flange thickness, 4 web thickness, 5 clear
+ *                         gap between the backs of the webs (0 when touching)
+ *  [out] props  12 doubles, in this order:
+ *                  1 area (L^2)                    2 torsion constant (L^4)
+ *                  3 second moment about x (L^4)   4 second moment about y (L^4)
+ *                  5 shear area for shear parallel to the depth (L^2)
+ *                  6 shear area for shear parallel to the width (L^2)
+ *                  7 elastic modulus about x (L^3) 8 elastic modulus about y (L^3)
+ *                  9 plastic modulus about x (L^3) 10 plastic modulus about y (L^3)
+ *                 11 radius of gyration about x (L) 12 radius of gyration about y (L)
+ *               Elastic moduli are taken at the extreme fibre (for the angle and the tee at the
+ *               free ends of the legs and the stem), plastic moduli about the equal-area axis.
+ *  [in]  code   the shape code above. Code 10 computes nothing and returns nothing: props and
+ *               the library's last section record are left as they are. Any other code that
+ *               names no shape copies the last section record unchanged into props: the result
+ *               of the most recent call with a shape code, or twelve zeros if there was none
+ *               since the library was loaded.
+ * Limits: positive dimensions describing a real section of the shape: each thickness smaller than
+ * the plate it belongs to (for code 1 the two flange thicknesses together less than the depth,
+ * for codes 2 and 11 two flange thicknesses less than the depth and the web thinner than the
+ * flange width, for codes 5 and 11 a gap smaller than the overall width, for code 6 walls thinner
+ * than half the outer size, for codes 7 and 9 a wall of at most half the diameter). Nothing is
+ * checked: outside these limits the results follow the formulas in IEEE arithmetic (possibly NaN
+ * or Inf) and are undefined as section properties. */
+STRUCTNUM_API void STRUCTNUM_CALL CPROPS(const double* dims, double* props,
+                                         const int32_t* code) STRUCTNUM_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

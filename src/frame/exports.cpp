@@ -7,6 +7,7 @@
 #include "frame/matrix_view.hpp"
 #include "frame/settings.hpp"
 #include "orient/orient.hpp"
+#include "sections/sections.hpp"
 #include "spectra/spectra.hpp"
 
 namespace {
@@ -14,6 +15,9 @@ namespace {
 namespace sn = structnum::detail;
 
 sn::SharedSettings sharedSettings{};
+
+// The record of the last section computed; codes that name no shape hand it back.
+sn::SectionProperties lastSection{};
 
 }  // namespace
 
@@ -74,5 +78,10 @@ STRUCTNUM_API void STRUCTNUM_CALL TANGTA(const double* cosines, double* angles) 
 }
 
 // ---- Section properties -------------------------------------------------------------------
+
+STRUCTNUM_API void STRUCTNUM_CALL CPROPS(const double* dims, double* props,
+                                         const int32_t* code) noexcept {
+  sn::CPROPS(dims, props, *code, lastSection);
+}
 
 }  // extern "C"

@@ -62,5 +62,13 @@ int main(void) {
     check(angles[0] > 179.999999 && angles[0] <= 180.0 && angles[1] == 0.0 && angles[2] == 0.0,
           "TANGTA of a half turn about Z");
   }
+  {
+    const double dims[2] = {20.0, 10.0};
+    const int32_t rectangle = 8;
+    double props[12] = {0.0};
+    CPROPS(dims, props, &rectangle);
+    check(props[0] == 200.0 && props[8] == 1000.0 && props[9] == 500.0,
+          "CPROPS of a 20 by 10 rectangle");
+  }
   return failures == 0 ? 0 : 1;
 }
