@@ -35,7 +35,11 @@ void TANGTA(const double* cosines, double* angles) noexcept {
   angles[0] = alpha;
   angles[2] = gamma;
 
-  const double degrees = 45.0 / std::atan(1.0);
+  // Radians to degrees by the runtime's arctangent on every call, as the angles themselves are,
+  // rather than a constant folded at compile time (the two may differ in the last bit on
+  // runtimes whose atan is not correctly rounded).
+  volatile double one = 1.0;
+  const double degrees = 45.0 / std::atan(one);
   angles[0] = angles[0] * degrees;
   angles[1] = angles[1] * degrees;
   angles[2] = angles[2] * degrees;
