@@ -238,10 +238,11 @@ STRUCTNUM_API void STRUCTNUM_CALL SPACK(const double* sourceValues, const double
  *    never end (ranges from about 1e12 up, where a single-precision power of ten lies below the
  *    decimal one and no step of its decade reaches raw) or cannot be formed, the step is the first
  *    t * 10^k >= raw of that and the following decades whose axis from
- *    floor(lo * (1 / step)) * step covers lo..hi: data 0 .. 9999999900000 gives start 0.0 and
- *    step 999999995904. Wherever the repetitions end, their result is kept bit for bit, also
- *    where floor(lo * (1 / step)) * step rounds a few units in the last place above lo (lo
- *    14.999999999999998 with step 5 gives start 15.0). Values beyond +-1.0e25 are laid out the
+ *    floor(lo * (1 / step)) * step (one step lower where that rounds above lo) covers lo..hi:
+ *    data 0 .. 9999999900000 gives start 0.0 and step 999999995904. Wherever the repetitions
+ *    end, their result is kept bit for bit, also where floor(lo * (1 / step)) * step rounds
+ *    above lo: by a unit in the last place of lo (lo 14.999999999999998 with step 5 gives start
+ *    15.0), or to -0.0 for a negative lo negligible beside the step (lo / step underflows). Values beyond +-1.0e25 are laid out the
  *    same way (with double-precision powers of ten for steps beyond 1e38); an axis whose top
  *    exceeds the largest double reads as start + 10 * step = Inf. NaN and infinite values are not
  *    scanned; with no finite value to scan the axis is start 0.0, step 1.0.

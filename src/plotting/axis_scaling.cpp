@@ -94,7 +94,8 @@ Pass linearPass(double lo, double hi, std::int32_t divisions) noexcept {
 
 // The axis chosen afresh when the passes cannot end: the first candidate step t * 10^k, t
 // through the mantissas and k upward from the decade of the raw step, that reaches the raw step
-// and whose axis from floor(lo / s) * s covers lo..hi. The powers of ten are those of the passes
+// and whose axis from floor(lo / s) * s, one step lower where that rounds above lo, covers
+// lo..hi. The powers of ten are those of the passes
 // (single precision) up to 10^38 and double precision beyond. The neutral axis 0.0, 1.0 when no
 // step covers the range: fewer than one division, one division across zero, or values near the
 // largest double.
@@ -112,7 +113,10 @@ LinearAxis coveringAxis(double lo, double hi, std::int32_t divisions) noexcept {
       const double s = t * p;
       if (!(s >= raw)) continue;
       if (!std::isfinite(s)) return kNeutral;
-      const double start = std::floor(lo * (1.0 / s)) * s;
+      // One step lower where the start rounds above lo (also where lo / s underflows).
+      double m = std::floor(lo * (1.0 / s));
+      if (m * s > lo) m = m - 1.0;
+      const double start = m * s;
       const double top = divisions * s + start;
       if (std::isfinite(start) && start <= lo && hi <= top) return {start, s};
     }

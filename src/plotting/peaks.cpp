@@ -11,7 +11,7 @@ std::int32_t PEAKS(const SharedSettings& settings,
   if (settings.tolerance > broadening) return 0;
   // Both comparisons are non-strict: every interior row of a flat top is a peak.
   std::int32_t nPeaks = 0;
-  for (std::int32_t i = 1; i < nPoints - 1; ++i) {
+  for (std::int32_t i = 1; i + 1 < nPoints; ++i) {
     if (ordinates[i - 1] <= ordinates[i] && ordinates[i + 1] <= ordinates[i]) {
       peakFlags[i] = 1;
       ++nPeaks;

@@ -245,6 +245,15 @@ TEST(LinearAxis, LowerEndIsKeptAsTheProcedureRoundsIt) {
   const Literal lit = literalLayout(v, 10, 10);
   ASSERT_TRUE(lit.ended);
   EXPECT_EQ(lit.start, 15.0);
+
+  // A negative least value negligible beside the step: lo / step underflows to -0.0.
+  const std::vector<double> w = {-1e-310, 6.5e14};
+  const sn::LinearAxis b = layout(w);
+  EXPECT_EQ(b.start, 0.0);
+  EXPECT_TRUE(std::signbit(b.start));
+  const Literal litW = literalLayout(w, 10, 10);
+  ASSERT_TRUE(litW.ended);
+  EXPECT_EQ(b.step, litW.step);
 }
 
 // Random sets of values over many decades and offsets, and ranges built to fall where no step of
@@ -269,11 +278,13 @@ TEST(LinearAxis, EveryLayoutCoversItsValuesAndKeepsTheProcedureWhereItEnds) {
       maxPasses = std::max(maxPasses, lit.passes);
       ASSERT_EQ(a.start, lit.start) << std::hexfloat << lo << " " << hi;
       ASSERT_EQ(a.step, lit.step) << std::hexfloat << lo << " " << hi;
-      // The procedure's own start may round above the least value by a few units in the last
-      // place (see LowerEndIsKeptAsTheProcedureRoundsIt); never by more.
+      // The procedure's own start may round above the least value, by a unit or so in the last
+      // place or to -0.0 (see LowerEndIsKeptAsTheProcedureRoundsIt); never by more.
       if (a.start > lo) {
         ++roundedBelow;
-        ASSERT_LE(a.start - lo, 4 * (std::nextafter(std::fabs(lo), kInf) - std::fabs(lo)));
+        const double ulp = std::nextafter(std::fabs(lo), kInf) - std::fabs(lo);
+        ASSERT_TRUE(a.start - lo <= 2 * ulp || (a.start == 0.0 && -lo < 1e-300 * a.step))
+            << std::hexfloat << lo << " " << hi;
       }
     } else {
       ++mended;
