@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "plotting/plotting.hpp"
 
@@ -38,6 +39,11 @@ constexpr std::int32_t kLargestDecade = 308;
 // The largest decade whose power of ten is a finite single-precision number.
 constexpr std::int32_t kLargestSingleDecade = 38;
 
+// Neither NaN nor infinite. Written with fabs so that no inline function of the standard library
+// is emitted into the shared library in unoptimised builds.
+constexpr double kLargestDouble = std::numeric_limits<double>::max();
+bool isFinite(double x) noexcept { return std::fabs(x) <= kLargestDouble; }
+
 // k = L with its fraction dropped, less one when L is negative (L = -1 gives -2). L is finite
 // and of magnitude below 400 wherever this is used.
 std::int32_t decadeOf(double logarithm) noexcept {
@@ -75,7 +81,7 @@ Pass linearPass(double lo, double hi, std::int32_t divisions) noexcept {
   if (!(std::fabs(hi - lo) < kRangeTolerance)) {
     const double raw = (hi - lo + kRangeTolerance) * (1.0 / divisions);
     const double logarithm = std::log10(raw);
-    if (!std::isfinite(logarithm)) return {};
+    if (!isFinite(logarithm)) return {};
     const double p = static_cast<double>(singlePowerOfTen(decadeOf(logarithm)));
     s = 10.0 * p;
     for (const double t : kStepMantissas) {
@@ -104,21 +110,21 @@ LinearAxis coveringAxis(double lo, double hi, std::int32_t divisions) noexcept {
   if (divisions < 1) return kNeutral;
   const double perDivision = 1.0 / divisions;
   double raw = (hi - lo + kRangeTolerance) * perDivision;
-  if (!std::isfinite(raw)) raw = hi * perDivision - lo * perDivision;
-  if (!(raw > 0.0) || !std::isfinite(raw)) return kNeutral;
+  if (!isFinite(raw)) raw = hi * perDivision - lo * perDivision;
+  if (!(raw > 0.0) || !isFinite(raw)) return kNeutral;
   for (std::int32_t k = decadeOf(std::log10(raw)); k <= kLargestDecade; ++k) {
     const double p =
         k <= kLargestSingleDecade ? static_cast<double>(singlePowerOfTen(k)) : doublePowerOfTen(k);
     for (const double t : kStepMantissas) {
       const double s = t * p;
       if (!(s >= raw)) continue;
-      if (!std::isfinite(s)) return kNeutral;
+      if (!isFinite(s)) return kNeutral;
       // One step lower where the start rounds above lo (also where lo / s underflows).
       double m = std::floor(lo * (1.0 / s));
       if (m * s > lo) m = m - 1.0;
       const double start = m * s;
       const double top = divisions * s + start;
-      if (std::isfinite(start) && start <= lo && hi <= top) return {start, s};
+      if (isFinite(start) && start <= lo && hi <= top) return {start, s};
     }
   }
   return kNeutral;
@@ -147,7 +153,7 @@ LinearAxis LINAXS(ConstMatrixView data,
   for (std::int32_t i = 1; i <= nRows; ++i) {
     for (std::int32_t j = 1; j <= nCols; ++j) {
       const double v = data(i, j);
-      if (!std::isfinite(v)) continue;
+      if (!isFinite(v)) continue;
       if (v > hi) hi = v;
       if (v < lo) lo = v;
     }
@@ -185,7 +191,7 @@ void LOGAXS(ConstMatrixView data,
   for (std::int32_t i = 1; i <= nRows; ++i) {
     for (std::int32_t j = 1; j <= nCols; ++j) {
       const double v = data(i, j);
-      if (v > hi && std::isfinite(v)) hi = v;
+      if (v > hi && isFinite(v)) hi = v;
     }
   }
   if (!(hi > 0.0)) return;

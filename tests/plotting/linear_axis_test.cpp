@@ -30,9 +30,9 @@ sn::LinearAxis layout(const std::vector<double>& v,
   return sn::LINAXS(sn::ConstMatrixView{v.data(), ld}, ld, nCols, divisions);
 }
 
-// The layout procedure pass by pass as a host of the old library would see it, with nothing
-// mended; `ended` is false when it has not returned within `passLimit` passes, or when it would
-// take the logarithm of a range that has none.
+// The layout procedure transcribed step by step, pass by pass, with nothing mended; `ended` is
+// false when it has not returned within `passLimit` passes, or when it would take the logarithm
+// of a range that has none.
 struct Literal {
   bool ended = false;
   int passes = 0;

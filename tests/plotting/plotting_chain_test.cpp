@@ -40,61 +40,56 @@ TEST(PlottingChain, SpectrumToPeriodPlot) {
   FRELST(wanted.data(), nullptr, nullptr, freqs.data(), &nWanted, &zero, &zero, &nFreq, &one, &zero,
          &zero);
   ASSERT_EQ(nFreq, 60);
+  const std::size_t n = 60;
 
   const std::vector<double> record = groundMotion();
   const int32_t nSamples = static_cast<int32_t>(record.size());
   const double dampings[2] = {0.02, 0.05}, timeStep = 0.01;
-  std::vector<double> spectrum(static_cast<std::size_t>(nFreq) * 2);
+  std::vector<double> spectrum(n * 2);
   for (int32_t curve = 1; curve <= 2; ++curve)
     SPECFR(record.data(), freqs.data(), dampings, spectrum.data(), &nSamples, &nFreq, &nFreq,
            &curve, &timeStep);
 
   // Peaks of the lightly damped curve, flagged for a 15 % broadening.
   const double broadening = 15.0;
-  std::vector<int32_t> flags(static_cast<std::size_t>(nFreq));
+  std::vector<int32_t> flags(n);
   int32_t nPeaks = -1;
   PEAKS(spectrum.data(), flags.data(), &nFreq, &nPeaks, &broadening);
   ASSERT_GE(nPeaks, 2);  // near 1 Hz and 3 Hz at least
   RecordProperty("peaks", nPeaks);
   EXPECT_EQ(flags.front(), 0);
   EXPECT_EQ(flags.back(), 0);
-  for (int32_t j = 1; j + 1 < nFreq; ++j) {
+  for (std::size_t j = 1; j + 1 < n; ++j) {
     const bool peak = spectrum[j - 1] <= spectrum[j] && spectrum[j + 1] <= spectrum[j];
-    EXPECT_EQ(flags[static_cast<std::size_t>(j)], peak ? 1 : 0) << j;
+    EXPECT_EQ(flags[j], peak ? 1 : 0) << j;
   }
 
   // Repacked in g into a table with room for the band edges.
   const int32_t nTotal = nFreq + 2 * nPeaks;
+  const std::size_t total = static_cast<std::size_t>(nTotal);
   const double toG = 1.0 / 9.81;
-  std::vector<double> table(static_cast<std::size_t>(nTotal) * 2, -1.0), f(nTotal, -1.0);
+  std::vector<double> table(total * 2, -1.0), f(total, -1.0);
   SPACK(spectrum.data(), freqs.data(), table.data(), f.data(), &nFreq, &nFreq, &nTotal, &two, &toG);
-  for (int32_t c = 0; c < 2; ++c) {
-    for (int32_t j = 0; j < nFreq; ++j)
-      ASSERT_EQ(table[static_cast<std::size_t>(j + c * nTotal)],
-                spectrum[static_cast<std::size_t>(j + c * nFreq)] * toG);
+  for (std::size_t c = 0; c < 2; ++c) {
+    for (std::size_t j = 0; j < n; ++j) ASSERT_EQ(table[j + c * total], spectrum[j + c * n] * toG);
   }
   ASSERT_TRUE(std::equal(freqs.begin(), freqs.end(), f.begin()));
   const std::vector<double> packed = table;
 
   SPREAD(table.data(), f.data(), flags.data(), &nFreq, &nTotal, &two, &broadening);
-  ASSERT_TRUE(std::is_sorted(f.begin(), f.end()));
-  for (int32_t j = 1; j < nTotal; ++j) EXPECT_LT(f[j - 1], f[j]) << j;
+  for (std::size_t j = 1; j < total; ++j) EXPECT_LT(f[j - 1], f[j]) << j;
   // Every original row is still there, at its own frequency, never lowered; across the band of
   // each peak every curve stands at least at that peak's packed ordinate.
-  for (int32_t i = 0; i < nFreq; ++i) {
-    const auto at = std::find(f.begin(), f.end(), freqs[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto at = std::find(f.begin(), f.end(), freqs[i]);
     ASSERT_NE(at, f.end()) << i;
     const std::size_t row = static_cast<std::size_t>(at - f.begin());
-    for (int32_t c = 0; c < 2; ++c) {
-      EXPECT_GE(table[row + static_cast<std::size_t>(c * nTotal)],
-                packed[static_cast<std::size_t>(i + c * nTotal)]);
-      if (flags[static_cast<std::size_t>(i)] == 0) continue;
-      const double d = (broadening * freqs[static_cast<std::size_t>(i)]) * 0.01;
-      for (int32_t j = 0; j < nTotal; ++j) {
-        if (std::fabs(f[static_cast<std::size_t>(j)] - freqs[static_cast<std::size_t>(i)]) < d) {
-          EXPECT_GE(table[static_cast<std::size_t>(j + c * nTotal)],
-                    packed[static_cast<std::size_t>(i + c * nTotal)]);
-        }
+    for (std::size_t c = 0; c < 2; ++c) {
+      EXPECT_GE(table[row + c * total], packed[i + c * total]);
+      if (flags[i] == 0) continue;
+      const double d = (broadening * freqs[i]) * 0.01;
+      for (std::size_t j = 0; j < total; ++j) {
+        if (std::fabs(f[j] - freqs[i]) < d) EXPECT_GE(table[j + c * total], packed[i + c * total]);
       }
     }
   }
@@ -102,12 +97,11 @@ TEST(PlottingChain, SpectrumToPeriodPlot) {
   // The period plot: periods ascending, rows reversed, both axes laid out.
   const std::vector<double> broadened = table, broadenedF = f;
   SPSCALE(f.data(), table.data(), &nTotal, &nTotal, &two);
-  for (int32_t j = 0; j < nTotal; ++j) {
-    const std::size_t mirror = static_cast<std::size_t>(nTotal - 1 - j);
-    EXPECT_EQ(f[static_cast<std::size_t>(j)], 1.0 / broadenedF[mirror]);
-    for (int32_t c = 0; c < 2; ++c)
-      EXPECT_EQ(table[static_cast<std::size_t>(j + c * nTotal)],
-                broadened[mirror + static_cast<std::size_t>(c * nTotal)]);
+  for (std::size_t j = 0; j < total; ++j) {
+    const std::size_t mirror = total - 1 - j;
+    EXPECT_EQ(f[j], 1.0 / broadenedF[mirror]);
+    for (std::size_t c = 0; c < 2; ++c)
+      EXPECT_EQ(table[j + c * total], broadened[mirror + c * total]);
   }
 
   int32_t xDivisions, yDivisions, xFirstDecade, yFirstDecade;
