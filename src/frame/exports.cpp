@@ -3,9 +3,12 @@
 // This file owns that static state: zero at load, and the only values kept between calls.
 #include "structnum/structnum.h"
 
+#include "combine/combine.hpp"
 #include "frame/matrix_view.hpp"
 #include "frame/settings.hpp"
+#include "orient/orient.hpp"
 #include "plotting/plotting.hpp"
+#include "sections/sections.hpp"
 #include "spectra/spectra.hpp"
 
 namespace {
@@ -17,6 +20,9 @@ sn::SharedSettings sharedSettings{};
 // The layout of the last plot axes: written by SPSCALE, read by GETAXS.
 sn::AxisScale xAxis{};
 sn::AxisScale yAxis{};
+
+// The record of the last section computed; codes that name no shape hand it back.
+sn::SectionProperties lastSection{};
 
 }  // namespace
 
@@ -109,8 +115,25 @@ STRUCTNUM_API void STRUCTNUM_CALL GETAXS(int32_t* xDivisions, int32_t* yDivision
 
 // ---- Response combination -----------------------------------------------------------------
 
+STRUCTNUM_API void STRUCTNUM_CALL CQC(double* results, const double* modal, const int32_t* method,
+                                      const double* factor, const double* directions,
+                                      const double* coefficients, const int32_t* nItems,
+                                      const int32_t* ldModal, const int32_t* nModes) noexcept {
+  sn::CQC(results, sn::ConstMatrixView{modal, *ldModal}, *method, *factor, directions,
+          coefficients, *nItems, *nModes);
+}
+
 // ---- Axis orientation ---------------------------------------------------------------------
 
+STRUCTNUM_API void STRUCTNUM_CALL TANGTA(const double* cosines, double* angles) noexcept {
+  sn::TANGTA(cosines, angles);
+}
+
 // ---- Section properties -------------------------------------------------------------------
+
+STRUCTNUM_API void STRUCTNUM_CALL CPROPS(const double* dims, double* props,
+                                         const int32_t* code) noexcept {
+  sn::CPROPS(dims, props, *code, lastSection);
+}
 
 }  // extern "C"

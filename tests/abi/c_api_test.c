@@ -83,5 +83,32 @@ int main(void) {
               yStart == 0.7500000111758709 && yStep == 0.2500000037252903,
           "SPSCALE and GETAXS lay out two linear axes");
   }
+  {
+    /* Square root of the sum of squares of two modes, 3 and 4, in direction 1 only; modal has a
+     * leading dimension of 2 for one item. */
+    const double modal[4] = {3.0, -1.0, 4.0, -1.0};
+    const double coefficients[12] = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    const double directions[3] = {1.0, 0.0, 0.0};
+    const double factor = 0.0;
+    double results[1] = {-1.0};
+    CQC(results, modal, &one, &factor, directions, coefficients, &one, &two, &two);
+    check(results[0] == 5.0, "CQC combines two modes");
+  }
+  {
+    /* Local axis 1 along global -X, axis 2 along -Y: a half turn about Z. */
+    const double cosines[9] = {-1.0, 0.0, 0.0, 0.0, -1.0, 0.0, 0.0, 0.0, 1.0};
+    double angles[3] = {-1.0, -1.0, -1.0};
+    TANGTA(cosines, angles);
+    check(angles[0] > 179.999999 && angles[0] <= 180.0 && angles[1] == 0.0 && angles[2] == 0.0,
+          "TANGTA of a half turn about Z");
+  }
+  {
+    const double dims[2] = {20.0, 10.0};
+    const int32_t rectangle = 8;
+    double props[12] = {0.0};
+    CPROPS(dims, props, &rectangle);
+    check(props[0] == 200.0 && props[8] == 1000.0 && props[9] == 500.0,
+          "CPROPS of a 20 by 10 rectangle");
+  }
   return failures == 0 ? 0 : 1;
 }

@@ -89,7 +89,9 @@ TEST(PlottingChain, SpectrumToPeriodPlot) {
       if (flags[i] == 0) continue;
       const double d = (broadening * freqs[i]) * 0.01;
       for (std::size_t j = 0; j < total; ++j) {
-        if (std::fabs(f[j] - freqs[i]) < d) EXPECT_GE(table[j + c * total], packed[i + c * total]);
+        if (std::fabs(f[j] - freqs[i]) < d) {
+          EXPECT_GE(table[j + c * total], packed[i + c * total]);
+        }
       }
     }
   }
