@@ -101,10 +101,9 @@ Pass linearPass(double lo, double hi, std::int32_t divisions) noexcept {
 // The axis chosen afresh when the passes cannot end: the first candidate step t * 10^k, t
 // through the mantissas and k upward from the decade of the raw step, that reaches the raw step
 // and whose axis from floor(lo / s) * s, one step lower where that rounds above lo, covers
-// lo..hi. The powers of ten are those of the passes
-// (single precision) up to 10^38 and double precision beyond. The neutral axis 0.0, 1.0 when no
-// step covers the range: fewer than one division, one division across zero, or values near the
-// largest double.
+// lo..hi. The powers of ten are those of the passes (single precision) up to 10^38 and double
+// precision beyond. The neutral axis 0.0, 1.0 when no step covers the range: fewer than one
+// division, one division across zero, or values near the largest double.
 LinearAxis coveringAxis(double lo, double hi, std::int32_t divisions) noexcept {
   constexpr LinearAxis kNeutral{0.0, kDegenerateStep};
   if (divisions < 1) return kNeutral;
@@ -195,8 +194,10 @@ void LOGAXS(ConstMatrixView data,
     }
   }
   if (!(hi > 0.0)) return;
-  // Truncation toward zero: below 1 the top is the next power of ten up; from 1 on the margin
-  // lifts the top one decade unless hi exceeds a power of ten by less than 0.0005 of a decade.
+  // Both branches truncate toward zero, which rounds a negative result up. The top of the axis
+  // is the next power of ten up for hi below 1 and from 10^(divisions - 1 + 0.0005) on, one
+  // decade higher in between; a hi within 0.0005 of a decade above a power of ten counts as that
+  // power from 1 on.
   const double logarithm = std::log10(hi);
   const double lowest =
       logarithm < 0.0 ? logarithm - divisions : logarithm + kDecadeMargin - divisions;
