@@ -226,26 +226,28 @@ STRUCTNUM_API void STRUCTNUM_CALL SPACK(const double* sourceValues, const double
  *    0.699999988079071, logarithmic 1.75; y: linear 0.6499999761581421, logarithmic 1.625, in
  *    plot units) and step (0.0 for a logarithmic axis); a linear axis sets start and keeps
  *    firstDecade, a logarithmic axis sets firstDecade and keeps start, both from earlier calls.
- *  - Linear: the axis start .. start + 10 * step covers the finite values scanned. lo and hi are
- *    the least and greatest values together with the extremes +-9.999999562023526e+24
- *    (+-1.0e25 in single precision, which take part like values). The step is 1.0 when
+ *  - Linear: the axis start .. start + 10 * step covers the finite values scanned. lo is the
+ *    lesser of 9.999999562023526e+24 (1.0e25 in single precision) and the least value, hi the
+ *    greater of -9.999999562023526e+24 and the greatest value. The step is 1.0 when
  *    |hi - lo| < 9.999999747378752e-06; otherwise raw = ((hi - lo) + 9.999999747378752e-06) * 0.1
  *    and the step is the first t * 10^k >= raw, t through 1, 1.2000000476837158, 1.5, 2, 2.5, 3,
- *    4, 5, 6, 8, 10, with k = trunc(log10(raw)), less one for a negative logarithm, and 10^k
- *    formed in single precision (exact for k = 0..10; 0.1 is 0.10000000149011612, so a step of
- *    0.25 is 0.2500000037252903). start = floor(lo * (1 / step)) * step; while
- *    10 * step + start < hi the layout is repeated from lo = start. Where these repetitions would
- *    never end (ranges from about 1e12 up, where a single-precision power of ten lies below the
- *    decimal one and no step of its decade reaches raw) or cannot be formed, the step is the first
- *    t * 10^k >= raw of that and the following decades whose axis from
- *    floor(lo * (1 / step)) * step (one step lower where that rounds above lo) covers lo..hi:
- *    data 0 .. 9999999900000 gives start 0.0 and step 999999995904. Wherever the repetitions
- *    end, their result is kept bit for bit, also where floor(lo * (1 / step)) * step rounds
- *    above lo: by a unit in the last place of lo (lo 14.999999999999998 with step 5 gives start
- *    15.0), or to -0.0 for a negative lo negligible beside the step (lo / step underflows). Values beyond +-1.0e25 are laid out the
- *    same way (with double-precision powers of ten for steps beyond 1e38); an axis whose top
- *    exceeds the largest double reads as start + 10 * step = Inf. NaN and infinite values are not
- *    scanned; with no finite value to scan the axis is start 0.0, step 1.0.
+ *    4, 5, 6, 8, 10 (10 * 10^k when none reaches raw), with k = trunc(log10(raw)), less one for a
+ *    negative logarithm, and 10^k formed in single precision (exact for k = 0..10; 0.1 is
+ *    0.10000000149011612, so a step of 0.25 is 0.2500000037252903). start =
+ *    floor(lo * (1 / step)) * step; while 10 * step + start < hi the layout is repeated from
+ *    lo = start. Where these repetitions would never end (ranges from about 1e12 up, where a
+ *    single-precision power of ten lies below the decimal one and no step of its decade reaches
+ *    raw) or cannot be formed, the step is the first t * 10^k >= raw of that and the following
+ *    decades whose axis from floor(lo * (1 / step)) * step (one step lower where that rounds
+ *    above lo) covers lo..hi: data 0 .. 9999999900000 gives start 0.0 and step 999999995904.
+ *    Wherever the repetitions end, their result is kept bit for bit, also where
+ *    floor(lo * (1 / step)) * step rounds above lo: by a unit in the last place of lo (lo
+ *    14.999999999999998 with step 5 gives start 15.0), or to -0.0 for a negative lo negligible
+ *    beside the step (lo / step underflows). Values beyond +-1.0e25 are laid out the same way
+ *    (with double-precision powers of ten for steps beyond 1e38); an axis whose top exceeds the
+ *    largest double reads as start + 10 * step = Inf, and values near the largest double, for
+ *    which no axis of whole steps exists, get start 0.0, step 1.0. NaN and infinite values are
+ *    not scanned; with no finite value to scan the axis is start 0.0, step 1.0.
  *  - Logarithmic: the axis runs over the 4 decades 10^firstDecade .. 10^(firstDecade + 4). With
  *    hi the greatest finite value, L = log10(hi): firstDecade = trunc(L - 4) when L < 0, else
  *    trunc(L + 0.9994999766349792 - 4) (0.35 gives -4, 1.0 gives -3, 2.5 gives -2, 10010 gives 0,
