@@ -7,6 +7,7 @@
 #include "frame/matrix_view.hpp"
 #include "frame/settings.hpp"
 #include "orient/orient.hpp"
+#include "plotting/plotting.hpp"
 #include "sections/sections.hpp"
 #include "spectra/spectra.hpp"
 
@@ -15,6 +16,10 @@ namespace {
 namespace sn = structnum::detail;
 
 sn::SharedSettings sharedSettings{};
+
+// The layout of the last plot axes: written by SPSCALE, read by GETAXS.
+sn::AxisScale xAxis{};
+sn::AxisScale yAxis{};
 
 // The record of the last section computed; codes that name no shape hand it back.
 sn::SectionProperties lastSection{};
@@ -60,6 +65,53 @@ STRUCTNUM_API void STRUCTNUM_CALL EQUAL(const double* points, double* samples,
 }
 
 // ---- Spectrum post-processing and plot layout ---------------------------------------------
+
+STRUCTNUM_API void STRUCTNUM_CALL PEAKS(const double* ordinates, int32_t* peakFlags,
+                                        const int32_t* nPoints, int32_t* nPeaks,
+                                        const double* broadening) noexcept {
+  *nPeaks = sn::PEAKS(sharedSettings, ordinates, peakFlags, *nPoints, *broadening);
+}
+
+STRUCTNUM_API void STRUCTNUM_CALL SPREAD(double* values, double* abscissae,
+                                         const int32_t* peakFlags, const int32_t* nPoints,
+                                         const int32_t* nTotal, const int32_t* nCurves,
+                                         const double* broadening) noexcept {
+  sn::SPREAD(sharedSettings, sn::MatrixView{values, *nTotal}, abscissae, peakFlags, *nPoints,
+             *nTotal, *nCurves, *broadening);
+}
+
+STRUCTNUM_API void STRUCTNUM_CALL SPACK(const double* sourceValues, const double* sourceAbscissae,
+                                        double* packedValues, double* packedAbscissae,
+                                        const int32_t* sourceLd, const int32_t* nRows,
+                                        const int32_t* packedLd, const int32_t* nCurves,
+                                        const double* scale) noexcept {
+  sn::SPACK(sn::ConstMatrixView{sourceValues, *sourceLd}, sourceAbscissae,
+            sn::MatrixView{packedValues, *packedLd}, packedAbscissae, *nRows, *nCurves, *scale);
+}
+
+STRUCTNUM_API void STRUCTNUM_CALL SPSCALE(double* abscissae, double* values, const int32_t* ld,
+                                          const int32_t* nRows,
+                                          const int32_t* nCurves) noexcept {
+  sn::SPSCALE(sharedSettings, abscissae, sn::MatrixView{values, *ld}, *nRows, *nCurves, xAxis,
+              yAxis);
+}
+
+STRUCTNUM_API void STRUCTNUM_CALL GETAXS(int32_t* xDivisions, int32_t* yDivisions,
+                                         double* xDivisionLength, double* yDivisionLength,
+                                         double* xStart, double* yStart, double* xStep,
+                                         double* yStep, int32_t* xFirstDecade,
+                                         int32_t* yFirstDecade) noexcept {
+  *xDivisions = xAxis.divisions;
+  *yDivisions = yAxis.divisions;
+  *xDivisionLength = xAxis.divisionLength;
+  *yDivisionLength = yAxis.divisionLength;
+  *xStart = xAxis.start;
+  *yStart = yAxis.start;
+  *xStep = xAxis.step;
+  *yStep = yAxis.step;
+  *xFirstDecade = xAxis.firstDecade;
+  *yFirstDecade = yAxis.firstDecade;
+}
 
 // ---- Response combination -----------------------------------------------------------------
 
