@@ -1,0 +1,10 @@
+// The C++ API of structnum: checked, stateless functions over spans that return owned values and
+// throw std::invalid_argument naming the argument and value at fault. It computes with the same
+// kernels as the C interface of structnum.h.
+#ifndef STRUCTNUM_STRUCTNUM_HPP
+#define STRUCTNUM_STRUCTNUM_HPP
+
+#include "structnum/records.hpp"
+#include "structnum/spectra.hpp"
+
+#endif  // STRUCTNUM_STRUCTNUM_HPP
