@@ -58,8 +58,8 @@ class RecordError : public std::invalid_argument {
   std::size_t line_;
 };
 
-// The format of a file: SMC by its .smc extension, AT2 where the fourth line carries NPTS and
-// DT, otherwise one- or two-column text by the number of numbers on its first data line.
+// The format of a file: SMC by its .smc extension, AT2 by its .at2 extension or where the fourth
+// line carries NPTS and DT, otherwise one- or two-column text by the number of numbers on its first data line.
 // Throws: RecordError when the file cannot be read or holds no data.
 RecordFormat detectRecordFormat(const std::filesystem::path& path);
 

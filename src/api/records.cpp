@@ -351,6 +351,7 @@ bool hasSmcExtension(const std::filesystem::path& path) {
 }
 
 bool looksLikeAt2(const TextFile& file) {
+  if (upper(file.path.extension().string()) == ".AT2") return true;
   if (file.lines.size() < 4) return false;
   const std::string u = upper(file.lines[3]);
   return u.find("NPTS") != std::string::npos && u.find("DT") != std::string::npos;
