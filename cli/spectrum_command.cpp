@@ -69,7 +69,7 @@ std::vector<double> dampingsOf(const SpectrumArgs& a) {
   for (const double d : dampings) {
     if (!(d >= 0.0 && d < 1.0)) {
       std::string message = "--damping: damping " + shortest(d) + " is outside [0, 1)";
-      if (d >= 1.0 && d < 100.0) {
+      if (d >= 2.0 && d < 100.0) {  // most likely a percentage
         message += "; dampings are fractions of critical, " + shortest(d / 100.0) + " for " +
                    shortest(d) + " %";
       }
