@@ -4,7 +4,11 @@
 #ifndef STRUCTNUM_STRUCTNUM_HPP
 #define STRUCTNUM_STRUCTNUM_HPP
 
+#include "structnum/combine.hpp"
+#include "structnum/orient.hpp"
+#include "structnum/plotting.hpp"
 #include "structnum/records.hpp"
+#include "structnum/sections.hpp"
 #include "structnum/spectra.hpp"
 
 #endif  // STRUCTNUM_STRUCTNUM_HPP

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "structnum/spectra.hpp"
+#include "structnum/structnum.hpp"
 
 namespace {
 
@@ -99,6 +99,95 @@ const BadInput kBadInputs[] = {
      "the number of samples 0 must be at least 1"},
     {"PointsBeforeZero", [] { structnum::resample(V{-2.0, -1.0}, V{0.0, 1.0}, 0.5); },
      "the points end at t = -1 s, before the first sample at t = 0 s"},
+    {"BroadeningNegative", [] { structnum::peakFlags(V{1.0, 2.0, 1.0}, -5.0); },
+     "broadening -5 % must not be negative"},
+    {"BroadenDescending",
+     [] { structnum::broaden({V{2.0, 1.0}, {V{1.0, 2.0}}}, 0, 10.0); },
+     "abscissa 1 at row 2 is below the abscissa 2 before it"},
+    {"BroadenShortCurve", [] { structnum::broaden({V{1.0, 2.0}, {V{1.0}}}, 0, 10.0); },
+     "curve 1 has 1 values for 2 abscissae"},
+    {"BroadenNoSuchCurve", [] { structnum::broaden({V{1.0, 2.0}, {V{1.0, 2.0}}}, 1, 10.0); },
+     "curve 2 does not exist; the table has 1"},
+    {"ScaleNaN", [] { structnum::scaled({V{1.0}, {V{1.0}}}, kNaN); }, "scale nan must be finite"},
+    {"LayoutZeroAbscissa",
+     [] {
+       structnum::plotLayout({V{0.0, 1.0}, {V{1.0, 2.0}}}, structnum::Abscissa::period,
+                             structnum::AxisKind::logarithmic, structnum::AxisKind::linear);
+     },
+     "abscissa 0 at position 1 must be positive"},
+    {"LayoutNoPositiveOrdinate",
+     [] {
+       structnum::plotLayout({V{1.0, 2.0}, {V{0.0, -1.0}}}, structnum::Abscissa::period,
+                             structnum::AxisKind::logarithmic, structnum::AxisKind::logarithmic);
+     },
+     "a logarithmic y axis needs a positive ordinate; all are zero or negative"},
+    {"LayoutNoCurves",
+     [] {
+       structnum::plotLayout({V{1.0}, {}}, structnum::Abscissa::frequency,
+                             structnum::AxisKind::linear, structnum::AxisKind::linear);
+     },
+     "the table has no curves"},
+    {"IShapeFlangesTooThick",
+     [] { structnum::sectionProperties(structnum::IShape{20, 10, 12, 2, 10, 8}); },
+     "the flange thicknesses 12 + 8 must together be less than the depth 20"},
+    {"IShapeWebWiderThanFlange",
+     [] { structnum::sectionProperties(structnum::IShape{20, 10, 2, 6, 5, 2}); },
+     "web thickness 6 must be less than the bottom flange width 5"},
+    {"ChannelZeroWeb", [] { structnum::sectionProperties(structnum::Channel{300, 90, 14, 0}); },
+     "web thickness 0 must be positive"},
+    {"ChannelFlangesTooThick",
+     [] { structnum::sectionProperties(structnum::Channel{20, 9, 10, 2}); },
+     "twice the flange thickness 20 must be less than the depth 20"},
+    {"TeeStemWiderThanFlange", [] { structnum::sectionProperties(structnum::Tee{20, 5, 2, 6}); },
+     "stem thickness 6 must be less than the flange width 5"},
+    {"AngleLegTooThick", [] { structnum::sectionProperties(structnum::Angle{10, 10, 10, 1}); },
+     "horizontal leg thickness 10 must be less than the depth 10"},
+    {"DoubleAngleNegativeGap",
+     [] { structnum::sectionProperties(structnum::DoubleAngle{150, 210, 12, 10, -1}); },
+     "gap -1 must not be negative"},
+    {"DoubleChannelGapTooWide",
+     [] { structnum::sectionProperties(structnum::DoubleChannel{300, 200, 14, 9, 190}); },
+     "the overall width 200 less the gap 190 leaves halves 5 wide, not more than the web "
+     "thickness 9"},
+    {"BoxWallsTooThick", [] { structnum::sectionProperties(structnum::Box{300, 200, 12, 100}); },
+     "twice the web thickness 200 must be less than the width 200"},
+    {"PipeWallTooThick", [] { structnum::sectionProperties(structnum::Pipe{100, 60}); },
+     "wall thickness 60 must not exceed half the diameter 100"},
+    {"RectangleInfinite", [] { structnum::sectionProperties(structnum::Rectangle{kInf, 1}); },
+     "depth inf must be finite"},
+    {"ShapeCodeTen", [] { structnum::sectionProperties(10, V{1, 2, 3, 4, 5, 6}); },
+     "shape code 10 names no shape"},
+    {"ShapeCodeUnknown", [] { structnum::sectionProperties(12, V{1, 2, 3, 4, 5, 6}); },
+     "shape code 12 is not one of 1 to 9 and 11"},
+    {"ShapeCodeTooFewDims", [] { structnum::sectionProperties(1, V{400, 200, 16, 10}); },
+     "shape code 1 reads 6 dimensions; 4 are given"},
+    {"CombineNoDirection",
+     [] {
+       structnum::combine(V{1.0}, 1, 1, structnum::ModalRule::srss, V{1, 1, 1}, {false, false, false});
+     },
+     "no direction is selected"},
+    {"CombineNegativeFactor",
+     [] {
+       structnum::combine(V{1.0}, 1, 1, structnum::ModalRule::srss, V{1, 1, 1}, {true, true, true},
+                          -0.3);
+     },
+     "percentage factor -0.3 must not be negative (0 combines the directions by the square root "
+     "of the sum of squares)"},
+    {"CombineWrongCoefficients",
+     [] {
+       structnum::combine(V{1.0, 2.0}, 1, 2, structnum::ModalRule::cqc, V{1, 1, 1},
+                          {true, false, false});
+     },
+     "the coefficients have 3 values; 2 modes need 2 x 2 x 3"},
+    {"CombineModalNaN",
+     [] {
+       structnum::combine(V{1.0, kNaN}, 1, 2, structnum::ModalRule::srss, V(12, 1.0),
+                          {true, false, false});
+     },
+     "modal response nan of item 1 in mode 2 is not finite"},
+    {"AnglesCosineTooLarge",
+     [] { structnum::directionAngles(std::array<double, 9>{1, 0, 0, 0, 1.5, 0, 0, 0, 1}); },
+     "direction cosine 1.5 of local axis 2 on global Y is outside [-1, 1]"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Api, ApiChecks, ::testing::ValuesIn(kBadInputs),
