@@ -7,13 +7,16 @@
 #include <stdexcept>
 
 #include "common.hpp"
-#include "spectrum_command.hpp"
+#include "commands.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"structnum " STRUCTNUM_VERSION ": engineering arithmetic for structural analysis."};
   app.set_version_flag("--version", "structnum " STRUCTNUM_VERSION);
   app.require_subcommand(1);
   structnum::cli::addSpectrumCommand(app);
+  structnum::cli::addSectionCommand(app);
+  structnum::cli::addCombineCommand(app);
+  structnum::cli::addAnglesCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

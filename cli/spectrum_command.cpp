@@ -1,4 +1,4 @@
-#include "spectrum_command.hpp"
+#include "commands.hpp"
 
 #include <algorithm>
 #include <atomic>
