@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common.hpp"
+#include "svg_plot.hpp"
 #include "structnum/structnum.hpp"
 
 namespace structnum::cli {
@@ -33,7 +35,13 @@ struct SpectrumArgs {
   std::string format;
   std::string out;
   unsigned jobs = 0;
+  std::string plot;
+  std::string quantity = "psa";
+  std::string axes = "log-log";
+  bool tripartite = false;
+  double broaden = 0.0;
   const CLI::Option* dtOption = nullptr;
+  const CLI::Option* broadenOption = nullptr;
 };
 
 // The demonstration record: the built-in synthetic acceleration at 0.01 s, in g.
@@ -55,13 +63,11 @@ std::string number(double v) {
   return buffer;
 }
 
+// The shortest text that reads back as v: "0.05", "10", "1e-06".
 std::string shortest(double v) {
   char buffer[32];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
-    if (std::stod(buffer) == v) break;
-  }
-  return buffer;
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, result.ptr);
 }
 
 std::vector<double> dampingsOf(const SpectrumArgs& a) {
@@ -281,6 +287,156 @@ bool endsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+Quantity quantityOf(const std::string& q) {
+  for (const Quantity k : kQuantities) {
+    if (q == name(k)) return k;
+  }
+  return Quantity::pseudoAcceleration;
+}
+
+const char* longName(Quantity q) {
+  switch (q) {
+    case Quantity::displacement: return "relative displacement Sd";
+    case Quantity::velocity: return "relative velocity Sv";
+    case Quantity::pseudoVelocity: return "pseudo-velocity PSV";
+    case Quantity::acceleration: return "absolute acceleration Sa";
+    case Quantity::pseudoAcceleration: break;
+  }
+  return "pseudo-spectral acceleration PSA";
+}
+
+std::string upperName(Quantity q) {
+  std::string n(name(q));
+  for (char& c : n) c = static_cast<char>(c - 'a' + 'A');
+  return n;
+}
+
+// One broadened curve of the chosen quantity, in output units: ascending frequencies.
+struct BroadenedCurve {
+  double damping = 0.0;
+  std::vector<double> frequencies, values;
+};
+
+std::vector<BroadenedCurve> broadened(const Job& j, Quantity q, double percent,
+                                      const OutputUnits& units) {
+  std::vector<BroadenedCurve> out;
+  const double factor = units.factor(q, *j.record.unit);
+  for (const SpectrumCurve& c : j.spectrum.curves) {
+    SpectrumTable t{j.spectrum.frequencies, {c[q]}};
+    for (double& v : t.curves[0]) v *= factor;
+    const SpectrumTable b = broaden(t, 0, percent);
+    out.push_back({c.damping, b.abscissae, b.curves[0]});
+  }
+  return out;
+}
+
+// Broadened spectra: one row per damping and abscissa, since each curve has its own rows.
+std::string broadenedCsv(const std::vector<Job>& jobs,
+                         const std::vector<std::vector<BroadenedCurve>>& curves, Quantity q,
+                         const OutputUnits& units) {
+  const bool several = jobs.size() > 1;
+  std::string out = several ? "record," : "";
+  out += "damping,period_s,frequency_hz," + std::string(name(q)) + "_" + units.unitOf(q) + "\n";
+  for (std::size_t r = 0; r < jobs.size(); ++r) {
+    for (const BroadenedCurve& c : curves[r]) {
+      for (std::size_t k = c.frequencies.size(); k-- > 0;) {
+        if (several) out += csvField(label(jobs[r])) + ",";
+        out += shortest(c.damping) + "," + number(1.0 / c.frequencies[k]) + "," +
+               number(c.frequencies[k]) + "," + number(c.values[k]) + "\n";
+      }
+    }
+  }
+  return out;
+}
+
+std::string broadenedJson(const std::vector<Job>& jobs,
+                          const std::vector<std::vector<BroadenedCurve>>& curves, Quantity q,
+                          const OutputUnits& units, const SpectrumArgs& a) {
+  nlohmann::ordered_json root;
+  root["generator"] = std::string("structnum ") + STRUCTNUM_VERSION;
+  root["sub_steps"] = a.substeps;
+  root["broadening_percent"] = a.broaden;
+  root["quantity"] = std::string(name(q));
+  root["unit"] = units.unitOf(q);
+  root["records"] = nlohmann::ordered_json::array();
+  for (std::size_t r = 0; r < jobs.size(); ++r) {
+    nlohmann::ordered_json rec;
+    rec["name"] = label(jobs[r]);
+    rec["spectra"] = nlohmann::ordered_json::array();
+    for (const BroadenedCurve& c : curves[r]) {
+      std::vector<double> periods, frequencies, values;
+      for (std::size_t k = c.frequencies.size(); k-- > 0;) {
+        periods.push_back(1.0 / c.frequencies[k]);
+        frequencies.push_back(c.frequencies[k]);
+        values.push_back(c.values[k]);
+      }
+      rec["spectra"].push_back({{"damping", c.damping}, {"periods", periods},
+                                {"frequencies", frequencies}, {std::string(name(q)), values}});
+    }
+    root["records"].push_back(rec);
+  }
+  return root.dump(2) + "\n";
+}
+
+// The plot file of one record: the name given, or with several records the name with the
+// record's inserted before the extension.
+std::string plotPath(const std::string& plot, const Job& j, bool several) {
+  if (!several) return plot;
+  const fs::path p(plot);
+  std::string stem = fs::path(label(j)).stem().string();
+  for (char& c : stem) {
+    if (c == '/' || c == '\\' || c == ' ') c = '_';
+  }
+  return (p.parent_path() / (p.stem().string() + "-" + stem + p.extension().string())).string();
+}
+
+std::string percentText(double damping) { return shortest(damping * 100.0); }
+
+std::string plotOf(const Job& j, const SpectrumArgs& a, Quantity q, const OutputUnits& units,
+                   const std::vector<BroadenedCurve>* broadenedCurves) {
+  const Quantity shown = a.tripartite ? Quantity::pseudoVelocity : q;
+  const double factor = units.factor(shown, *j.record.unit);
+  SpectrumTable t{j.spectrum.frequencies, {}};
+  for (const SpectrumCurve& c : j.spectrum.curves) {
+    t.curves.push_back(c[shown]);
+    for (double& v : t.curves.back()) v *= factor;
+  }
+  const bool logX = a.tripartite || a.axes == "log-log" || a.axes == "log-lin";
+  const bool logY = a.tripartite || a.axes == "log-log" || a.axes == "lin-log";
+  const PlotLayout layout = plotLayout(t, Abscissa::period, logX ? AxisKind::logarithmic : AxisKind::linear,
+                                       logY ? AxisKind::logarithmic : AxisKind::linear);
+  PlotSpec spec;
+  spec.title = label(j) + (j.record.title.empty() ? "" : " - " + j.record.title);
+  spec.subtitle = std::string(a.tripartite ? "tripartite plot of the " : "") + longName(shown) +
+                  ", sub-steps " + a.substeps +
+                  (broadenedCurves ? ", peaks broadened by +-" + shortest(a.broaden) + " %" : "") +
+                  ", dt " + shortest(j.record.timeStep) + " s, " +
+                  std::to_string(j.record.samples.size()) + " samples";
+  spec.xLabel = "Period T [s]";
+  spec.yLabel = upperName(shown) + " [" + units.unitOf(shown) + "]";
+  spec.x = layout.x;
+  spec.y = layout.y;
+  spec.tripartite = a.tripartite;
+  spec.accelerationUnit = std::string(name(units.acceleration));
+  spec.accelerationInCm = centimetresPerSecondSquared(units.acceleration);
+  for (std::size_t k = 0; k < j.spectrum.curves.size(); ++k) {
+    PlotCurve c;
+    c.label = "damping " + percentText(j.spectrum.curves[k].damping) + " %";
+    if (broadenedCurves != nullptr && !a.tripartite) {
+      const BroadenedCurve& b = (*broadenedCurves)[k];
+      for (std::size_t r = b.frequencies.size(); r-- > 0;) {
+        c.x.push_back(1.0 / b.frequencies[r]);
+        c.y.push_back(b.values[r]);
+      }
+    } else {
+      c.x = layout.table.abscissae;
+      c.y = layout.table.curves[k];
+    }
+    spec.curves.push_back(std::move(c));
+  }
+  return renderSvg(spec);
+}
+
 void run(SpectrumArgs& a) {
   if (a.records.empty() && !a.demo) {
     throw InputError("spectrum: give one or more RECORD files, or --demo for the built-in record");
@@ -288,16 +444,23 @@ void run(SpectrumArgs& a) {
   const std::vector<double> dampings = dampingsOf(a);
   const std::vector<double> periods = periodsOf(a);
   const SubSteps rule = a.substeps == "one" ? SubSteps::one : SubSteps::automatic;
+  const Quantity q = quantityOf(a.quantity);
   RecordOptions options;
   options.unit = unitsOf(a);
   if (a.dtOption->count() > 0) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
     options.timeStep = a.dt;
   }
+  const bool broadening = a.broadenOption->count() > 0;
+  if (broadening && !(a.broaden >= 0.0 && a.broaden < 100.0)) {
+    throw InputError("--broaden: " + shortest(a.broaden) + " % is outside [0, 100)");
+  }
   std::string format = a.format;
   if (format.empty()) format = endsWith(a.out, ".json") ? "json" : "csv";
   std::string out = a.out;
+  std::string plot = a.plot;
   if (a.demo && out.empty()) out = "structnum-demo." + format;
+  if (a.demo && plot.empty()) plot = "structnum-demo.svg";
 
   const std::vector<double> frequencies = frequencyList({}, periods);
   std::vector<Job> jobs;
@@ -319,12 +482,37 @@ void run(SpectrumArgs& a) {
   }
   if (!errors.empty()) throw InputError(errors);
 
+  // Everything is formed in memory first; the files appear together once all are written.
   const OutputUnits units = outputUnits(jobs);
-  const std::string text = format == "json" ? toJson(jobs, units, a) : toCsv(jobs, dampings, units);
-  writeOutput(out, text);
+  std::vector<std::vector<BroadenedCurve>> curves;
+  if (broadening) {
+    for (const Job& j : jobs) curves.push_back(broadened(j, q, a.broaden, units));
+  }
+  std::string text;
+  if (broadening) {
+    text = format == "json" ? broadenedJson(jobs, curves, q, units, a)
+                            : broadenedCsv(jobs, curves, q, units);
+  } else {
+    text = format == "json" ? toJson(jobs, units, a) : toCsv(jobs, dampings, units);
+  }
+  OutputFiles files;
+  std::vector<std::string> plots;
+  if (!plot.empty()) {
+    for (std::size_t r = 0; r < jobs.size(); ++r) {
+      plots.push_back(plotPath(plot, jobs[r], jobs.size() > 1));
+      files.add(plots.back(), plotOf(jobs[r], a, q, units, broadening ? &curves[r] : nullptr));
+    }
+  }
+  const bool toStdout = out.empty() || out == "-";
+  if (!toStdout) files.add(out, text);
+  files.commit();
+  if (toStdout) writeOutput("", text);
   if (a.demo) {
     std::cout << "structnum: wrote the spectra of the " << kDemoName << " to "
               << fs::absolute(out).string() << "\n";
+    for (const std::string& p : plots) {
+      std::cout << "structnum: wrote the plot to " << fs::absolute(p).string() << "\n";
+    }
   }
 }
 
@@ -363,9 +551,24 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->add_option("--jobs,-j", a->jobs, "Records computed at once (default: one per core)")
       ->check(CLI::Range(1u, 1024u));
+  cmd->add_option("--plot", a->plot,
+                  "Write an SVG plot against period, one curve per damping (with several "
+                  "records, one file each, named after the record)");
+  cmd->add_option("--quantity", a->quantity, "Quantity to plot and to broaden: sd, sv, psv, sa or psa")
+      ->check(CLI::IsMember({"sd", "sv", "psv", "sa", "psa"}))
+      ->capture_default_str();
+  cmd->add_option("--axes", a->axes, "Plot axes, x then y: log-log, log-lin, lin-log or lin-lin")
+      ->check(CLI::IsMember({"log-log", "log-lin", "lin-log", "lin-lin"}))
+      ->capture_default_str();
+  cmd->add_flag("--tripartite", a->tripartite,
+                "Plot PSV on four-way log axes with lines of constant Sd and PSA");
+  a->broadenOption = cmd->add_option(
+      "--broaden", a->broaden,
+      "Broaden the peaks of --quantity by +-PCT % of their frequency; the output then holds that "
+      "quantity per damping and period");
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the records' unit (in g when several "
-      "records differ).\nExamples:\n  structnum spectrum --demo\n  structnum spectrum "
+      "records differ).\nExamples:\n  structnum spectrum --demo\n  structnum spectrum RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");
   cmd->callback([a] { run(*a); });
 }
