@@ -198,6 +198,7 @@ void runCombine(const CombineArgs& a) {
 struct AnglesArgs {
   std::vector<std::string> cosines;
   std::string format = "table";
+  std::string out;
 };
 
 void runAngles(const AnglesArgs& a) {
@@ -229,7 +230,7 @@ void runAngles(const AnglesArgs& a) {
           " deg  (about the once-rotated Y)\ngamma " + number(d.gamma) +
           " deg  (about local axis 1)\n";
   }
-  writeOutput("", out);
+  writeOutput(a.out, out);
 }
 
 }  // namespace
@@ -273,6 +274,7 @@ void addAnglesCommand(CLI::App& app) {
   cmd->add_option("--format", a->format, "Output: table, csv or json")
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->capture_default_str();
+  cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->footer("Example (axis 1 along global Y, axis 2 along -X):\n  structnum angles 0 1 0 -1 0 0 0 0 1");
   cmd->callback([a] { runAngles(*a); });
 }

@@ -45,6 +45,7 @@ struct SectionArgs {
   std::vector<std::string> dims;
   std::string format = "table";
   std::string unit = "mm";
+  std::string out;
 };
 
 std::string number(double v) {
@@ -160,7 +161,7 @@ void run(const SectionArgs& a) {
       out += line;
     }
   }
-  writeOutput("", out);
+  writeOutput(a.out, out);
 }
 
 }  // namespace
@@ -179,6 +180,7 @@ void addSectionCommand(CLI::App& app) {
   cmd->add_option("--format", a->format, "Output: table, csv or json")
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->capture_default_str();
+  cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->add_option("--unit", a->unit, "Length unit of the dimensions, for the labels only")
       ->capture_default_str();
   cmd->footer("Shapes and their dimensions:" + shapesHelp +

@@ -177,23 +177,128 @@ TEST_F(Cli, JsonShapeForSeveralRecords) {
   EXPECT_EQ(j["records"][0]["spectra"][0]["psa"][0].get<double>(), s.curves[0].psa[110]);
 }
 
-TEST_F(Cli, DemoWritesItsCsvAndSaysWhere) {
-  const Outcome r = run("spectrum --demo");
+// Well-formed XML by a small check of its own (every element closed in order), and the number
+// of elements of one name.
+std::size_t xmlElements(const std::string& xml, const std::string& name, std::string& error) {
+  std::vector<std::string> open;
+  std::size_t count = 0;
+  for (std::size_t i = xml.find('<'); i != std::string::npos; i = xml.find('<', i + 1)) {
+    const std::size_t end = xml.find('>', i);
+    if (end == std::string::npos) {
+      error = "unterminated tag";
+      return 0;
+    }
+    const std::string tag = xml.substr(i + 1, end - i - 1);
+    if (tag.empty() || tag[0] == '?' || tag[0] == '!') continue;
+    if (tag[0] == '/') {
+      if (open.empty() || open.back() != tag.substr(1)) {
+        error = "</" + tag.substr(1) + "> closes " + (open.empty() ? "nothing" : open.back());
+        return 0;
+      }
+      open.pop_back();
+      continue;
+    }
+    const std::string element = tag.substr(0, tag.find_first_of(" \n/"));
+    if (element == name) ++count;
+    if (tag.back() != '/') open.push_back(element);
+  }
+  if (!open.empty()) error = "<" + open.back() + "> is not closed";
+  return count;
+}
+
+bool havePython() { return std::system("python3 -c 'import xml.etree.ElementTree' 2>/dev/null") == 0; }
+
+TEST_F(Cli, DemoWritesItsCsvAndSvgAndSaysWhere) {
+  const Outcome r = run("spectrum --demo --damping 0.02,0.05,0.1");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("structnum-demo.csv"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("structnum-demo.svg"), std::string::npos) << r.out;
+  const std::string svg = slurp(dir_ / "structnum-demo.svg");
+  std::string error;
+  EXPECT_EQ(xmlElements(svg, "path", error), 3u);
+  EXPECT_EQ(error, "");
+  EXPECT_NE(svg.find("synthetic record"), std::string::npos);
+  EXPECT_NE(svg.find("damping 10 %"), std::string::npos);
+  if (havePython()) {
+    EXPECT_EQ(run("spectrum --demo --damping 0.02,0.05,0.1 --tripartite --plot t.svg --out t.csv").code, 0);
+    const std::string check =
+        "python3 -c \"import sys, xml.etree.ElementTree as E; "
+        "n = len(E.parse(sys.argv[1]).getroot().findall('.//{http://www.w3.org/2000/svg}path')); "
+        "sys.exit(0 if n == 3 else 1)\" ";
+    EXPECT_EQ(std::system((check + "'" + (dir_ / "structnum-demo.svg").string() + "'").c_str()), 0);
+    EXPECT_EQ(std::system((check + "'" + (dir_ / "t.svg").string() + "'").c_str()), 0);
+  }
   const auto rows = csvRows(slurp(dir_ / "structnum-demo.csv"));
   ASSERT_EQ(rows.size(), 112u);
+  ASSERT_EQ(rows[0].size(), 17u);
   const structnum::TimeFunction f = structnum::syntheticAcceleration();
   const auto record = structnum::resample(f.times, f.values, 0.01, 2001);
   const auto freqs = structnum::frequencyList({}, structnum::kStandardPeriods);
   const auto s = structnum::spectrum(record, 0.01, freqs, std::vector<double>{0.05},
                                      structnum::SubSteps::automatic);
-  expectClose(rows[1][6], s.curves[0].psa[110]);
-  expectClose(rows[111][6], s.curves[0].psa[0]);
+  expectClose(rows[1][11], s.curves[0].psa[110]);
+  expectClose(rows[111][11], s.curves[0].psa[0]);
+}
+
+TEST_F(Cli, BroadenedPeaksNeverLowerTheSpectrum) {
+  ASSERT_EQ(run("spectrum --demo --out plain.csv --plot p.svg").code, 0);
+  const Outcome r = run("spectrum --demo --broaden 15 --out wide.csv --plot w.svg");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto plain = csvRows(slurp(dir_ / "plain.csv"));
+  const auto wide = csvRows(slurp(dir_ / "wide.csv"));
+  EXPECT_EQ(wide[0], (std::vector<std::string>{"damping", "period_s", "frequency_hz", "psa_g"}));
+  ASSERT_GT(wide.size(), plain.size());
+  // At every standard period the broadened value is at least the computed one.
+  std::size_t matched = 0;
+  for (std::size_t i = 1; i < plain.size(); ++i) {
+    for (std::size_t k = 1; k < wide.size(); ++k) {
+      if (wide[k][1] == plain[i][0]) {
+        EXPECT_GE(std::stod(wide[k][3]), std::stod(plain[i][6]) * (1 - 1e-9)) << plain[i][0];
+        ++matched;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(matched, 111u);
+  std::string error;
+  EXPECT_EQ(xmlElements(slurp(dir_ / "w.svg"), "path", error), 1u);
+  EXPECT_EQ(error, "");
+}
+
+TEST_F(Cli, SectionCombineAndAnglesCarryTheApisNumbers) {
+  const Outcome s = run("section ishape 400 200 16 10 150 12 --format csv");
+  ASSERT_EQ(s.code, 0) << s.err;
+  const auto rows = csvRows(s.out);
+  ASSERT_EQ(rows.size(), 13u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"property", "value", "unit"}));
+  const auto p = structnum::sectionProperties(structnum::IShape{400, 200, 16, 10, 150, 12}).values();
+  for (std::size_t k = 0; k < 12; ++k) {
+    EXPECT_EQ(rows[k + 1][0], structnum::kSectionPropertyInfo[k].name);
+    expectClose(rows[k + 1][1], p[k]);
+  }
+  EXPECT_EQ(rows[1][2], "mm^2");
+  const auto j = nlohmann::json::parse(run("section 8 20 10 --format json --unit in").out);
+  EXPECT_EQ(j["properties"]["area"], 200.0);
+  EXPECT_EQ(j["units"]["inertia_x"], "in^4");
+
+  write("modal.csv", "item,mode 1,mode 2\nM1,3,4\nM2,1,-2\n");
+  write("rho.csv", "1,0\n0.5,1\n");
+  const Outcome c = run("combine modal.csv --coefficients rho.csv --format csv");
+  ASSERT_EQ(c.code, 0) << c.err;
+  const auto combined = csvRows(c.out);
+  ASSERT_EQ(combined.size(), 3u);
+  EXPECT_EQ(combined[1][0], "M1");
+  expectClose(combined[1][1], std::sqrt(37.0));
+  expectClose(combined[2][1], std::sqrt(3.0));
+
+  const Outcome a = run("angles 0 1 0 -1 0 0 0 0 1 --format csv");
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(a.out, "alpha_deg,beta_deg,gamma_deg\n90,0,0\n");
 }
 
 TEST_F(Cli, HelpOnEveryCommandAndVersion) {
-  for (const char* args : {"--help", "spectrum --help"}) {
+  for (const char* args : {"--help", "spectrum --help", "section --help", "combine --help",
+                           "angles --help"}) {
     const Outcome r = run(args);
     EXPECT_EQ(r.code, 0) << args;
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << args << ": " << r.out;
@@ -258,6 +363,23 @@ const BadRun kBadRuns[] = {
     {"NoRecords", "", "spectrum", "structnum: spectrum: give one or more RECORD files, or --demo for the built-in record"},
     {"UnknownSubSteps", "", "spectrum --demo --substeps two",
      "structnum: --substeps: two not in {one,auto}"},
+    {"BroadenNegative", "", "spectrum --demo --broaden -5",
+     "structnum: --broaden: -5 % is outside [0, 100)"},
+    {"SectionTooFewDims", "", "section channel 300 90 14",
+     "structnum: section: channel takes 4 dimensions (depth flange_width flange_thickness "
+     "web_thickness); 3 are given"},
+    {"SectionBadGeometry", "", "section tee 200 180 14 190",
+     "structnum: section: stem thickness 190 must be less than the flange width 180"},
+    {"SectionUnknownShape", "", "section hexagon 1",
+     "structnum: section: 'hexagon' is not a shape; use one of ishape, channel, tee, angle, "
+     "double-angle, box, pipe, circle, rectangle, double-channel, or a shape code"},
+    {"CombineRaggedRow", "1,2\n3\n", "combine in.txt --method srss",
+     "structnum: in.txt:2: the row has 1 values; the rows before it have 2"},
+    {"CombineCqcWithoutCoefficients", "1,2\n", "combine in.txt",
+     "structnum: combine: the cqc method needs --coefficients (mode-pair coefficients)"},
+    {"AnglesTooFew", "", "angles 1 0 0",
+     "structnum: angles: 9 direction cosines are needed (local axis 1, 2, 3, each X Y Z); 3 are "
+     "given"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, BadInput, ::testing::ValuesIn(kBadRuns),
