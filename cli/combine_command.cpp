@@ -113,7 +113,7 @@ struct CombineArgs {
 void runCombine(const CombineArgs& a) {
   const NumberTable modal = readTable(a.responses);
   const std::size_t nItems = modal.rows.size(), nModes = modal.rows.front().size();
-  const ModalRule rule = a.method == "cqc"   ? ModalRule::cqc
+  const ModalRule rule = a.method == "cqc"    ? ModalRule::cqc
                          : a.method == "srss" ? ModalRule::srss
                                               : ModalRule::absoluteSum;
   // One block of coefficients serves every direction; three blocks are X, Y and Z.
@@ -124,7 +124,8 @@ void runCombine(const CombineArgs& a) {
       throw InputError("combine: the cqc method needs --coefficients (mode-pair coefficients)");
     }
     for (std::size_t d = 0; d < 3; ++d) {
-      for (std::size_t m = 0; m < nModes; ++m) coefficients[m + m * nModes + d * nModes * nModes] = 1.0;
+      for (std::size_t m = 0; m < nModes; ++m)
+        coefficients[m + m * nModes + d * nModes * nModes] = 1.0;
     }
   } else {
     const NumberTable c = readTable(a.coefficients);
@@ -150,9 +151,12 @@ void runCombine(const CombineArgs& a) {
   if (!a.directions.empty()) {
     on = {false, false, false};
     for (const char ch : a.directions) {
-      if (ch == 'x' || ch == 'X') on[0] = true;
-      else if (ch == 'y' || ch == 'Y') on[1] = true;
-      else if (ch == 'z' || ch == 'Z') on[2] = true;
+      if (ch == 'x' || ch == 'X')
+        on[0] = true;
+      else if (ch == 'y' || ch == 'Y')
+        on[1] = true;
+      else if (ch == 'z' || ch == 'Z')
+        on[2] = true;
       else if (ch != ',') {
         throw InputError("--directions: '" + a.directions + "' is not a list of x, y and z");
       }
@@ -188,7 +192,8 @@ void runCombine(const CombineArgs& a) {
   } else {
     char line[128];
     for (std::size_t i = 0; i < nItems; ++i) {
-      std::snprintf(line, sizeof line, "%-16s %16s\n", label(i).c_str(), number(results[i]).c_str());
+      std::snprintf(line, sizeof line, "%-16s %16s\n", label(i).c_str(),
+                    number(results[i]).c_str());
       out += line;
     }
   }
@@ -209,7 +214,9 @@ void runAngles(const AnglesArgs& a) {
   std::array<double, 9> c{};
   for (std::size_t k = 0; k < 9; ++k) {
     const auto v = parseNumber(a.cosines[k]);
-    if (!v) throw InputError("angles: cosine " + std::to_string(k + 1) + " '" + a.cosines[k] + "' is not a number");
+    if (!v)
+      throw InputError("angles: cosine " + std::to_string(k + 1) + " '" + a.cosines[k] +
+                       "' is not a number");
     c[k] = *v;
   }
   DirectionAngles d;
@@ -220,8 +227,10 @@ void runAngles(const AnglesArgs& a) {
   }
   std::string out;
   if (a.format == "json") {
-    out = nlohmann::ordered_json{{"alpha_deg", d.alpha}, {"beta_deg", d.beta}, {"gamma_deg", d.gamma}}
-              .dump(2) + "\n";
+    out =
+        nlohmann::ordered_json{{"alpha_deg", d.alpha}, {"beta_deg", d.beta}, {"gamma_deg", d.gamma}}
+            .dump(2) +
+        "\n";
   } else if (a.format == "csv") {
     out = "alpha_deg,beta_deg,gamma_deg\n" + number(d.alpha) + "," + number(d.beta) + "," +
           number(d.gamma) + "\n";
@@ -275,7 +284,8 @@ void addAnglesCommand(CLI::App& app) {
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->capture_default_str();
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
-  cmd->footer("Example (axis 1 along global Y, axis 2 along -X):\n  structnum angles 0 1 0 -1 0 0 0 0 1");
+  cmd->footer(
+      "Example (axis 1 along global Y, axis 2 along -X):\n  structnum angles 0 1 0 -1 0 0 0 0 1");
   cmd->callback([a] { runAngles(*a); });
 }
 

@@ -138,7 +138,9 @@ void OutputFiles::commit() {
   for (const Pending& p : pending_) {
     std::error_code ec;
     std::filesystem::rename(p.temporary, p.target, ec);
-    if (ec) throw std::runtime_error(p.target.string() + ": cannot be renamed into place: " + ec.message());
+    if (ec)
+      throw std::runtime_error(p.target.string() +
+                               ": cannot be renamed into place: " + ec.message());
   }
   pending_.clear();
 }

@@ -6,8 +6,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "common.hpp"
 #include "commands.hpp"
+#include "common.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"structnum " STRUCTNUM_VERSION ": engineering arithmetic for structural analysis."};

@@ -24,18 +24,23 @@ struct ShapeSpec {
 
 const std::vector<ShapeSpec>& shapes() {
   static const std::vector<ShapeSpec> s = {
-      {"ishape", 1, {"depth", "top_flange_width", "top_flange_thickness", "web_thickness",
-                     "bottom_flange_width", "bottom_flange_thickness"}},
+      {"ishape",
+       1,
+       {"depth", "top_flange_width", "top_flange_thickness", "web_thickness", "bottom_flange_width",
+        "bottom_flange_thickness"}},
       {"channel", 2, {"depth", "flange_width", "flange_thickness", "web_thickness"}},
       {"tee", 3, {"depth", "flange_width", "flange_thickness", "stem_thickness"}},
       {"angle", 4, {"depth", "width", "horizontal_leg_thickness", "vertical_leg_thickness"}},
-      {"double-angle", 5, {"depth", "overall_width", "horizontal_leg_thickness",
-                           "vertical_leg_thickness", "gap"}},
+      {"double-angle",
+       5,
+       {"depth", "overall_width", "horizontal_leg_thickness", "vertical_leg_thickness", "gap"}},
       {"box", 6, {"depth", "width", "flange_thickness", "web_thickness"}},
       {"pipe", 7, {"diameter", "thickness"}},
       {"circle", 7, {"diameter"}},
       {"rectangle", 8, {"depth", "width"}},
-      {"double-channel", 11, {"depth", "overall_width", "flange_thickness", "web_thickness", "gap"}},
+      {"double-channel",
+       11,
+       {"depth", "overall_width", "flange_thickness", "web_thickness", "gap"}},
   };
   return s;
 }
@@ -62,7 +67,9 @@ void run(const SectionArgs& a) {
   std::vector<double> dims;
   for (std::size_t k = 0; k < a.dims.size(); ++k) {
     const auto v = parseNumber(a.dims[k]);
-    if (!v) throw InputError("section: dimension " + std::to_string(k + 1) + " '" + a.dims[k] + "' is not a number");
+    if (!v)
+      throw InputError("section: dimension " + std::to_string(k + 1) + " '" + a.dims[k] +
+                       "' is not a number");
     dims.push_back(*v);
   }
   // The shape by name, or by code with the dimension vector as the C routine reads it.
@@ -90,16 +97,34 @@ void run(const SectionArgs& a) {
       } else {
         names.assign(spec->dims.begin(), spec->dims.end());
         switch (code) {
-          case 1: p = sectionProperties(IShape{dims[0], dims[1], dims[2], dims[3], dims[4], dims[5]}); break;
-          case 2: p = sectionProperties(Channel{dims[0], dims[1], dims[2], dims[3]}); break;
-          case 3: p = sectionProperties(Tee{dims[0], dims[1], dims[2], dims[3]}); break;
-          case 4: p = sectionProperties(Angle{dims[0], dims[1], dims[2], dims[3]}); break;
-          case 5: p = sectionProperties(DoubleAngle{dims[0], dims[1], dims[2], dims[3], dims[4]}); break;
-          case 6: p = sectionProperties(Box{dims[0], dims[1], dims[2], dims[3]}); break;
-          case 7: p = dims.size() == 1 ? sectionProperties(Circle{dims[0]})
-                                       : sectionProperties(Pipe{dims[0], dims[1]}); break;
-          case 8: p = sectionProperties(Rectangle{dims[0], dims[1]}); break;
-          default: p = sectionProperties(DoubleChannel{dims[0], dims[1], dims[2], dims[3], dims[4]}); break;
+          case 1:
+            p = sectionProperties(IShape{dims[0], dims[1], dims[2], dims[3], dims[4], dims[5]});
+            break;
+          case 2:
+            p = sectionProperties(Channel{dims[0], dims[1], dims[2], dims[3]});
+            break;
+          case 3:
+            p = sectionProperties(Tee{dims[0], dims[1], dims[2], dims[3]});
+            break;
+          case 4:
+            p = sectionProperties(Angle{dims[0], dims[1], dims[2], dims[3]});
+            break;
+          case 5:
+            p = sectionProperties(DoubleAngle{dims[0], dims[1], dims[2], dims[3], dims[4]});
+            break;
+          case 6:
+            p = sectionProperties(Box{dims[0], dims[1], dims[2], dims[3]});
+            break;
+          case 7:
+            p = dims.size() == 1 ? sectionProperties(Circle{dims[0]})
+                                 : sectionProperties(Pipe{dims[0], dims[1]});
+            break;
+          case 8:
+            p = sectionProperties(Rectangle{dims[0], dims[1]});
+            break;
+          default:
+            p = sectionProperties(DoubleChannel{dims[0], dims[1], dims[2], dims[3], dims[4]});
+            break;
         }
       }
     } else {
@@ -117,7 +142,8 @@ void run(const SectionArgs& a) {
                          " dimensions; " + std::to_string(dims.size()) + " are given");
       }
       p = sectionProperties(code, dims);
-      for (std::size_t k = 0; k < dims.size(); ++k) names.push_back("dims(" + std::to_string(k + 1) + ")");
+      for (std::size_t k = 0; k < dims.size(); ++k)
+        names.push_back("dims(" + std::to_string(k + 1) + ")");
     }
   } catch (const std::invalid_argument& e) {
     throw InputError(std::string("section: ") + e.what());

@@ -1,5 +1,3 @@
-#include "commands.hpp"
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -14,9 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "commands.hpp"
 #include "common.hpp"
-#include "svg_plot.hpp"
 #include "structnum/structnum.hpp"
+#include "svg_plot.hpp"
 
 namespace structnum::cli {
 
@@ -121,8 +120,10 @@ Record demoRecord() {
   return r;
 }
 
-void runJob(Job& job, const RecordOptions& options,
-            const std::vector<double>& frequencies, const std::vector<double>& dampings,
+void runJob(Job& job,
+            const RecordOptions& options,
+            const std::vector<double>& frequencies,
+            const std::vector<double>& dampings,
             SubSteps rule) {
   try {
     if (!job.file.empty()) {
@@ -131,8 +132,9 @@ void runJob(Job& job, const RecordOptions& options,
       }
       job.record = readRecord(job.file, options);
       if (!job.record.unit) {
-        throw InputError(job.file + ": the file does not state the unit of its values; give "
-                                    "--units g, cm/s2 or m/s2");
+        throw InputError(job.file +
+                         ": the file does not state the unit of its values; give "
+                         "--units g, cm/s2 or m/s2");
       }
     }
     try {
@@ -146,8 +148,12 @@ void runJob(Job& job, const RecordOptions& options,
 }
 
 // Runs the jobs on up to `threads` threads, one record at a time each, with a progress line.
-void runAll(std::vector<Job>& jobs, unsigned threads, const RecordOptions& options, const std::vector<double>& frequencies,
-            const std::vector<double>& dampings, SubSteps rule) {
+void runAll(std::vector<Job>& jobs,
+            unsigned threads,
+            const RecordOptions& options,
+            const std::vector<double>& frequencies,
+            const std::vector<double>& dampings,
+            SubSteps rule) {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
   std::mutex progressMutex;
@@ -177,11 +183,14 @@ struct OutputUnits {
   AccelerationUnit acceleration;
   std::string unitOf(Quantity q) const {
     switch (q) {
-      case Quantity::displacement: return "cm";
+      case Quantity::displacement:
+        return "cm";
       case Quantity::velocity:
-      case Quantity::pseudoVelocity: return "cm/s";
+      case Quantity::pseudoVelocity:
+        return "cm/s";
       case Quantity::acceleration:
-      case Quantity::pseudoAcceleration: break;
+      case Quantity::pseudoAcceleration:
+        break;
     }
     return std::string(name(acceleration));
   }
@@ -212,7 +221,8 @@ std::string csvField(const std::string& s) {
   return q + "\"";
 }
 
-std::string toCsv(const std::vector<Job>& jobs, const std::vector<double>& dampings,
+std::string toCsv(const std::vector<Job>& jobs,
+                  const std::vector<double>& dampings,
                   const OutputUnits& units) {
   const bool several = jobs.size() > 1;
   std::string out = several ? "record," : "";
@@ -284,7 +294,8 @@ std::string toJson(const std::vector<Job>& jobs, const OutputUnits& units, const
 }
 
 bool endsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 Quantity quantityOf(const std::string& q) {
@@ -296,11 +307,16 @@ Quantity quantityOf(const std::string& q) {
 
 const char* longName(Quantity q) {
   switch (q) {
-    case Quantity::displacement: return "relative displacement Sd";
-    case Quantity::velocity: return "relative velocity Sv";
-    case Quantity::pseudoVelocity: return "pseudo-velocity PSV";
-    case Quantity::acceleration: return "absolute acceleration Sa";
-    case Quantity::pseudoAcceleration: break;
+    case Quantity::displacement:
+      return "relative displacement Sd";
+    case Quantity::velocity:
+      return "relative velocity Sv";
+    case Quantity::pseudoVelocity:
+      return "pseudo-velocity PSV";
+    case Quantity::acceleration:
+      return "absolute acceleration Sa";
+    case Quantity::pseudoAcceleration:
+      break;
   }
   return "pseudo-spectral acceleration PSA";
 }
@@ -317,7 +333,9 @@ struct BroadenedCurve {
   std::vector<double> frequencies, values;
 };
 
-std::vector<BroadenedCurve> broadened(const Job& j, Quantity q, double percent,
+std::vector<BroadenedCurve> broadened(const Job& j,
+                                      Quantity q,
+                                      double percent,
                                       const OutputUnits& units) {
   std::vector<BroadenedCurve> out;
   const double factor = units.factor(q, *j.record.unit);
@@ -332,7 +350,8 @@ std::vector<BroadenedCurve> broadened(const Job& j, Quantity q, double percent,
 
 // Broadened spectra: one row per damping and abscissa, since each curve has its own rows.
 std::string broadenedCsv(const std::vector<Job>& jobs,
-                         const std::vector<std::vector<BroadenedCurve>>& curves, Quantity q,
+                         const std::vector<std::vector<BroadenedCurve>>& curves,
+                         Quantity q,
                          const OutputUnits& units) {
   const bool several = jobs.size() > 1;
   std::string out = several ? "record," : "";
@@ -350,8 +369,10 @@ std::string broadenedCsv(const std::vector<Job>& jobs,
 }
 
 std::string broadenedJson(const std::vector<Job>& jobs,
-                          const std::vector<std::vector<BroadenedCurve>>& curves, Quantity q,
-                          const OutputUnits& units, const SpectrumArgs& a) {
+                          const std::vector<std::vector<BroadenedCurve>>& curves,
+                          Quantity q,
+                          const OutputUnits& units,
+                          const SpectrumArgs& a) {
   nlohmann::ordered_json root;
   root["generator"] = std::string("structnum ") + STRUCTNUM_VERSION;
   root["sub_steps"] = a.substeps;
@@ -370,8 +391,10 @@ std::string broadenedJson(const std::vector<Job>& jobs,
         frequencies.push_back(c.frequencies[k]);
         values.push_back(c.values[k]);
       }
-      rec["spectra"].push_back({{"damping", c.damping}, {"periods", periods},
-                                {"frequencies", frequencies}, {std::string(name(q)), values}});
+      rec["spectra"].push_back({{"damping", c.damping},
+                                {"periods", periods},
+                                {"frequencies", frequencies},
+                                {std::string(name(q)), values}});
     }
     root["records"].push_back(rec);
   }
@@ -392,7 +415,10 @@ std::string plotPath(const std::string& plot, const Job& j, bool several) {
 
 std::string percentText(double damping) { return shortest(damping * 100.0); }
 
-std::string plotOf(const Job& j, const SpectrumArgs& a, Quantity q, const OutputUnits& units,
+std::string plotOf(const Job& j,
+                   const SpectrumArgs& a,
+                   Quantity q,
+                   const OutputUnits& units,
                    const std::vector<BroadenedCurve>* broadenedCurves) {
   const Quantity shown = a.tripartite ? Quantity::pseudoVelocity : q;
   const double factor = units.factor(shown, *j.record.unit);
@@ -403,8 +429,9 @@ std::string plotOf(const Job& j, const SpectrumArgs& a, Quantity q, const Output
   }
   const bool logX = a.tripartite || a.axes == "log-log" || a.axes == "log-lin";
   const bool logY = a.tripartite || a.axes == "log-log" || a.axes == "lin-log";
-  const PlotLayout layout = plotLayout(t, Abscissa::period, logX ? AxisKind::logarithmic : AxisKind::linear,
-                                       logY ? AxisKind::logarithmic : AxisKind::linear);
+  const PlotLayout layout =
+      plotLayout(t, Abscissa::period, logX ? AxisKind::logarithmic : AxisKind::linear,
+                 logY ? AxisKind::logarithmic : AxisKind::linear);
   PlotSpec spec;
   spec.title = label(j) + (j.record.title.empty() ? "" : " - " + j.record.title);
   spec.subtitle = std::string(a.tripartite ? "tripartite plot of the " : "") + longName(shown) +
@@ -530,8 +557,7 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->add_flag("--demo", a->demo,
                 "Use the built-in synthetic record; the output goes to structnum-demo.csv unless "
                 "--out says otherwise");
-  cmd->add_option("--damping", a->damping,
-                  "Damping ratios, fractions of critical, comma-separated")
+  cmd->add_option("--damping", a->damping, "Damping ratios, fractions of critical, comma-separated")
       ->capture_default_str();
   cmd->add_option("--periods", a->periods,
                   "Periods [s]: a comma-separated list, or a file whose first column holds them; "
@@ -554,7 +580,8 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->add_option("--plot", a->plot,
                   "Write an SVG plot against period, one curve per damping (with several "
                   "records, one file each, named after the record)");
-  cmd->add_option("--quantity", a->quantity, "Quantity to plot and to broaden: sd, sv, psv, sa or psa")
+  cmd->add_option("--quantity", a->quantity,
+                  "Quantity to plot and to broaden: sd, sv, psv, sa or psa")
       ->check(CLI::IsMember({"sd", "sv", "psv", "sa", "psa"}))
       ->capture_default_str();
   cmd->add_option("--axes", a->axes, "Plot axes, x then y: log-log, log-lin, lin-log or lin-lin")
@@ -568,7 +595,8 @@ void addSpectrumCommand(CLI::App& app) {
       "quantity per damping and period");
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the records' unit (in g when several "
-      "records differ).\nExamples:\n  structnum spectrum --demo\n  structnum spectrum RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
+      "records differ).\nExamples:\n  structnum spectrum --demo\n  structnum spectrum "
+      "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");
   cmd->callback([a] { run(*a); });
 }

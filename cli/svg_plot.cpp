@@ -18,11 +18,20 @@ std::string escape(const std::string& s) {
   std::string out;
   for (const char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -134,8 +143,8 @@ void ticks(std::string& s, const DrawnAxis& a, bool isX) {
 }
 
 // The part of the line log10(v) = c + slope * log10(T) inside the plot, in decades.
-bool visible(const DrawnAxis& x, const DrawnAxis& y, double c, double slope, double& t1,
-             double& t2) {
+bool visible(
+    const DrawnAxis& x, const DrawnAxis& y, double c, double slope, double& t1, double& t2) {
   double a = (y.lo - c) / slope, b = (y.hi - c) / slope;
   if (a > b) std::swap(a, b);
   t1 = std::max(a, x.lo);
@@ -164,9 +173,9 @@ void diagonals(std::string& s, const PlotSpec& spec, const DrawnAxis& x, const D
     draw(std::log10(twoPi) + k, -1.0, "Sd " + decadeLabel(static_cast<int>(k)) + " cm");
   }
   const double shift = std::log10(spec.accelerationInCm / twoPi);
-  for (double k = std::floor(y.lo - x.hi - shift) - 1; k <= std::ceil(y.hi - x.lo - shift) + 1; ++k) {
-    draw(shift + k, 1.0,
-         "PSA " + decadeLabel(static_cast<int>(k)) + " " + spec.accelerationUnit);
+  for (double k = std::floor(y.lo - x.hi - shift) - 1; k <= std::ceil(y.hi - x.lo - shift) + 1;
+       ++k) {
+    draw(shift + k, 1.0, "PSA " + decadeLabel(static_cast<int>(k)) + " " + spec.accelerationUnit);
   }
 }
 

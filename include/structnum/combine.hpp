@@ -28,9 +28,13 @@ std::string_view name(ModalRule rule) noexcept;  // "cqc", "srss", "abs"
 // of the three sums: the 100-30 rule for 0.3); with 0 by the square root of the sum of squares.
 // Throws: std::invalid_argument when the sizes disagree, there is no item, mode or direction, a
 // value is not finite, or the factor is negative or not finite.
-std::vector<double> combine(std::span<const double> modal, std::size_t nItems, std::size_t nModes,
-                            ModalRule rule, std::span<const double> coefficients,
-                            std::array<bool, 3> directions, double percentageFactor = 0.0);
+std::vector<double> combine(std::span<const double> modal,
+                            std::size_t nItems,
+                            std::size_t nModes,
+                            ModalRule rule,
+                            std::span<const double> coefficients,
+                            std::array<bool, 3> directions,
+                            double percentageFactor = 0.0);
 
 }  // namespace structnum
 

@@ -30,7 +30,8 @@ std::vector<int> peakFlags(std::span<const double> ordinates, double broadeningP
 // Throws: std::invalid_argument unless the abscissae are positive, finite and ascending, the
 // curves and flags have one entry per abscissa, the ordinates are finite and the percentage is
 // finite and not negative.
-SpectrumTable broaden(const SpectrumTable& table, std::span<const int> flags,
+SpectrumTable broaden(const SpectrumTable& table,
+                      std::span<const int> flags,
                       double broadeningPercent);
 
 // The same, broadening around the peaks of one curve of the table (peakFlags of curves[curve]).
@@ -52,9 +53,9 @@ struct AxisLayout {
   AxisKind kind = AxisKind::linear;
   int divisions = 0;
   double divisionLength = 0.0;
-  double start = 0.0;  // linear only
-  double step = 0.0;   // linear only
-  int firstDecade = 0; // logarithmic only
+  double start = 0.0;            // linear only
+  double step = 0.0;             // linear only
+  int firstDecade = 0;           // logarithmic only
   double low() const noexcept;   // the value at the start of the axis
   double high() const noexcept;  // the value at its end
 };
@@ -70,7 +71,9 @@ struct PlotLayout {
 // each axis linear or logarithmic.
 // Throws: std::invalid_argument when the table has no row or no curve, an abscissa is not
 // positive and finite, an ordinate is not finite, or a logarithmic axis has no positive value.
-PlotLayout plotLayout(const SpectrumTable& table, Abscissa abscissa, AxisKind xAxis,
+PlotLayout plotLayout(const SpectrumTable& table,
+                      Abscissa abscissa,
+                      AxisKind xAxis,
                       AxisKind yAxis);
 
 }  // namespace structnum

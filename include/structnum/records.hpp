@@ -27,12 +27,12 @@ std::string_view name(RecordFormat format) noexcept;
 
 // A ground-acceleration record at a constant time step.
 struct Record {
-  std::string name;                       // the file name without its folder
-  std::string title;                      // the event and station line, where the file has one
+  std::string name;   // the file name without its folder
+  std::string title;  // the event and station line, where the file has one
   RecordFormat format = RecordFormat::oneColumn;
-  double timeStep = 0.0;                  // s
-  std::vector<double> samples;            // acceleration in `unit`
-  std::optional<AccelerationUnit> unit;   // as the file states it, or as given
+  double timeStep = 0.0;                 // s
+  std::vector<double> samples;           // acceleration in `unit`
+  std::optional<AccelerationUnit> unit;  // as the file states it, or as given
 };
 
 struct RecordOptions {
@@ -59,8 +59,8 @@ class RecordError : public std::invalid_argument {
 };
 
 // The format of a file: SMC by its .smc extension, AT2 by its .at2 extension or where the fourth
-// line carries NPTS and DT, otherwise one- or two-column text by the number of numbers on its first data line.
-// Throws: RecordError when the file cannot be read or holds no data.
+// line carries NPTS and DT, otherwise one- or two-column text by the number of numbers on its first
+// data line. Throws: RecordError when the file cannot be read or holds no data.
 RecordFormat detectRecordFormat(const std::filesystem::path& path);
 
 // Reads a record. A two-column file is resampled at the chosen or its own step from t = 0 up to

@@ -29,12 +29,15 @@ struct TimeFunction {
 // Throws: std::invalid_argument unless times and values have the same length of at least 2, all
 // are finite, the times never decrease and are not all equal, timeStep is positive and finite,
 // nSamples is at least 1, and the points reach the time of the last sample.
-std::vector<double> resample(std::span<const double> times, std::span<const double> values,
-                             double timeStep, std::size_t nSamples);
+std::vector<double> resample(std::span<const double> times,
+                             std::span<const double> values,
+                             double timeStep,
+                             std::size_t nSamples);
 
 // The same, with as many samples as fit from t = 0 up to the last point's time.
 // Throws: std::invalid_argument as above, and when the last time is negative.
-std::vector<double> resample(std::span<const double> times, std::span<const double> values,
+std::vector<double> resample(std::span<const double> times,
+                             std::span<const double> values,
                              double timeStep);
 
 // Number of samples at the running times 0, dt, dt + dt, ... that do not pass `endTime`.
@@ -97,8 +100,10 @@ struct Spectrum {
 // Throws: std::invalid_argument when the record has fewer than 2 samples or a non-finite one,
 // the step is not positive and finite, a frequency is not positive and finite, a damping is
 // outside [0, 1), either list is empty, or the sub-step count overflows.
-Spectrum spectrum(std::span<const double> record, double timeStep,
-                  std::span<const double> frequencies, std::span<const double> dampings,
+Spectrum spectrum(std::span<const double> record,
+                  double timeStep,
+                  std::span<const double> frequencies,
+                  std::span<const double> dampings,
                   SubSteps rule = SubSteps::one);
 
 // A built-in synthetic ground-acceleration record for demonstrations and tests, deterministic on

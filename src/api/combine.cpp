@@ -17,20 +17,26 @@ using api::show;
 
 std::string_view name(ModalRule rule) noexcept {
   switch (rule) {
-    case ModalRule::cqc: return "cqc";
-    case ModalRule::srss: return "srss";
-    case ModalRule::absoluteSum: return "abs";
+    case ModalRule::cqc:
+      return "cqc";
+    case ModalRule::srss:
+      return "srss";
+    case ModalRule::absoluteSum:
+      return "abs";
   }
   return "?";
 }
 
-std::vector<double> combine(std::span<const double> modal, std::size_t nItems, std::size_t nModes,
-                            ModalRule rule, std::span<const double> coefficients,
-                            std::array<bool, 3> directions, double percentageFactor) {
+std::vector<double> combine(std::span<const double> modal,
+                            std::size_t nItems,
+                            std::size_t nModes,
+                            ModalRule rule,
+                            std::span<const double> coefficients,
+                            std::array<bool, 3> directions,
+                            double percentageFactor) {
   if (nItems == 0) fail("no response items are given");
   if (nModes == 0) fail("no modes are given");
-  if (nItems > api::kMaxCount || nModes > api::kMaxCount ||
-      nItems > api::kMaxCount / nModes) {
+  if (nItems > api::kMaxCount || nModes > api::kMaxCount || nItems > api::kMaxCount / nModes) {
     fail("the modal responses are more than the routines take");
   }
   if (modal.size() != nItems * nModes) {

@@ -59,7 +59,8 @@ std::vector<double> pack(const SpectrumTable& t, std::size_t ld) {
   return v;
 }
 
-SpectrumTable unpack(const std::vector<double>& abscissae, const std::vector<double>& v,
+SpectrumTable unpack(const std::vector<double>& abscissae,
+                     const std::vector<double>& v,
                      std::size_t nCurves) {
   SpectrumTable t;
   t.abscissae = abscissae;
@@ -99,7 +100,8 @@ std::vector<int> peakFlags(std::span<const double> ordinates, double broadeningP
   return {flags.begin(), flags.end()};
 }
 
-SpectrumTable broaden(const SpectrumTable& table, std::span<const int> flags,
+SpectrumTable broaden(const SpectrumTable& table,
+                      std::span<const int> flags,
                       double broadeningPercent) {
   checkTable(table, false);
   checkPercent(broadeningPercent);
@@ -172,7 +174,9 @@ double AxisLayout::high() const noexcept {
                                   : std::pow(10.0, firstDecade + divisions);
 }
 
-PlotLayout plotLayout(const SpectrumTable& table, Abscissa abscissa, AxisKind xAxis,
+PlotLayout plotLayout(const SpectrumTable& table,
+                      Abscissa abscissa,
+                      AxisKind xAxis,
                       AxisKind yAxis) {
   checkTable(table, true);
   auto anyPositive = [](std::span<const double> v) {
@@ -193,9 +197,9 @@ PlotLayout plotLayout(const SpectrumTable& table, Abscissa abscissa, AxisKind xA
       settingsFor(abscissa == Abscissa::frequency ? 1 : 2, xAxis == AxisKind::linear ? 1 : 2,
                   yAxis == AxisKind::linear ? 1 : 2);
   detail::AxisScale x, y;
-  detail::SPSCALE(s, abscissae.data(), detail::MatrixView{values.data(), static_cast<std::int32_t>(n)},
-                  static_cast<std::int32_t>(n), static_cast<std::int32_t>(table.curves.size()), x,
-                  y);
+  detail::SPSCALE(
+      s, abscissae.data(), detail::MatrixView{values.data(), static_cast<std::int32_t>(n)},
+      static_cast<std::int32_t>(n), static_cast<std::int32_t>(table.curves.size()), x, y);
   PlotLayout p;
   p.table = unpack(abscissae, values, table.curves.size());
   p.x = toLayout(x, xAxis);

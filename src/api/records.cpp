@@ -150,8 +150,11 @@ std::optional<double> keywordValue(const TextFile& file, std::size_t lineNo, con
 }
 
 // Values from line `first` on until the end, exactly `count` of them.
-std::vector<double> readValues(const TextFile& file, std::size_t first, std::size_t count,
-                               std::size_t countLine, const std::string& countName) {
+std::vector<double> readValues(const TextFile& file,
+                               std::size_t first,
+                               std::size_t count,
+                               std::size_t countLine,
+                               const std::string& countName) {
   std::vector<double> values;
   values.reserve(count);
   std::size_t lastData = first - 1;
@@ -160,15 +163,14 @@ std::vector<double> readValues(const TextFile& file, std::size_t first, std::siz
     parseNumbers(file, lineNo, true, values);
     if (values.size() > before) lastData = lineNo;
     if (values.size() > count) {
-      file.fail(lineNo, "the data hold more than the " + std::to_string(count) +
-                            " values that " + countName + " on line " +
-                            std::to_string(countLine) + " announces");
+      file.fail(lineNo, "the data hold more than the " + std::to_string(count) + " values that " +
+                            countName + " on line " + std::to_string(countLine) + " announces");
     }
   }
   if (values.size() < count) {
-    file.fail(lastData, "the data end after " + std::to_string(values.size()) +
-                            " values; " + countName + " on line " + std::to_string(countLine) +
-                            " announces " + std::to_string(count));
+    file.fail(lastData, "the data end after " + std::to_string(values.size()) + " values; " +
+                            countName + " on line " + std::to_string(countLine) + " announces " +
+                            std::to_string(count));
   }
   return values;
 }
@@ -203,7 +205,8 @@ Record readAt2(const TextFile& file) {
 Record readSmc(const TextFile& file) {
   constexpr std::size_t kTextLines = 11, kIntegers = 48, kReals = 50;
   std::size_t lineNo = kTextLines;
-  if (file.lines.size() <= lineNo) file.fail(file.lines.size(), "the file ends inside the SMC text header");
+  if (file.lines.size() <= lineNo)
+    file.fail(file.lines.size(), "the file ends inside the SMC text header");
   auto block = [&](std::size_t wanted, const char* what) {
     std::vector<double> v;
     while (v.size() < wanted) {
@@ -231,14 +234,16 @@ Record readSmc(const TextFile& file) {
   const double rate = reals[1];
   // 1.7e38 marks an unknown value in SMC headers.
   if (!(rate > 0.0) || rate >= 1.0e38) {
-    file.fail(realStart, "the sampling rate " + show(rate) + " per second must be given and positive");
+    file.fail(realStart,
+              "the sampling rate " + show(rate) + " per second must be given and positive");
   }
   for (std::size_t k = 0; k < static_cast<std::size_t>(nComments); ++k) {
-    if (++lineNo > file.lines.size()) file.fail(file.lines.size(), "the file ends inside the SMC comments");
+    if (++lineNo > file.lines.size())
+      file.fail(file.lines.size(), "the file ends inside the SMC comments");
     const std::string_view line = file.lines[lineNo - 1];
     if (line.empty() || line.front() != '|') {
-      file.fail(lineNo, "comment line " + std::to_string(k + 1) + " of " +
-                            show(nComments) + " does not start with '|'");
+      file.fail(lineNo, "comment line " + std::to_string(k + 1) + " of " + show(nComments) +
+                            " does not start with '|'");
     }
   }
   Record r;
@@ -278,8 +283,10 @@ Columns readColumns(const TextFile& file) {
       c.width = row.size();
       c.columns.resize(c.width);
     } else if (row.size() != c.width) {
-      file.fail(lineNo, "the line holds " + std::to_string(row.size()) + " values; the lines "
-                            "before it hold " + std::to_string(c.width));
+      file.fail(lineNo, "the line holds " + std::to_string(row.size()) +
+                            " values; the lines "
+                            "before it hold " +
+                            std::to_string(c.width));
     }
     for (std::size_t k = 0; k < c.width; ++k) c.columns[k].push_back(row[k]);
     c.lineOf.push_back(lineNo);
@@ -328,8 +335,8 @@ Record readText(const TextFile& file, const RecordOptions& options) {
       if (std::fabs(d - step) > 0.01 * step) {
         std::string dText, stepText;
         api::showApart(d, step, dText, stepText);
-        file.fail(c.lineOf[k], "the time step " + dText + " s differs from the step " +
-                                   stepText + " s of the first lines; give a time step to "
+        file.fail(c.lineOf[k], "the time step " + dText + " s differs from the step " + stepText +
+                                   " s of the first lines; give a time step to "
                                    "resample at");
       }
     }
@@ -367,7 +374,8 @@ RecordFormat detect(const TextFile& file) {
 
 namespace {
 
-std::string located(const std::filesystem::path& path, std::size_t line,
+std::string located(const std::filesystem::path& path,
+                    std::size_t line,
                     const std::string& message) {
   std::string text = path.string();
   if (line > 0) {
@@ -381,15 +389,19 @@ std::string located(const std::filesystem::path& path, std::size_t line,
 
 }  // namespace
 
-RecordError::RecordError(const std::filesystem::path& path, std::size_t line,
+RecordError::RecordError(const std::filesystem::path& path,
+                         std::size_t line,
                          const std::string& message)
     : std::invalid_argument(located(path, line, message)), path_(path), line_(line) {}
 
 std::string_view name(AccelerationUnit unit) noexcept {
   switch (unit) {
-    case AccelerationUnit::g: return "g";
-    case AccelerationUnit::centimetresPerSecondSquared: return "cm/s2";
-    case AccelerationUnit::metresPerSecondSquared: return "m/s2";
+    case AccelerationUnit::g:
+      return "g";
+    case AccelerationUnit::centimetresPerSecondSquared:
+      return "cm/s2";
+    case AccelerationUnit::metresPerSecondSquared:
+      return "m/s2";
   }
   return "?";
 }
@@ -408,19 +420,26 @@ std::optional<AccelerationUnit> parseAccelerationUnit(std::string_view text) {
 
 double centimetresPerSecondSquared(AccelerationUnit unit) noexcept {
   switch (unit) {
-    case AccelerationUnit::g: return 980.665;
-    case AccelerationUnit::centimetresPerSecondSquared: return 1.0;
-    case AccelerationUnit::metresPerSecondSquared: return 100.0;
+    case AccelerationUnit::g:
+      return 980.665;
+    case AccelerationUnit::centimetresPerSecondSquared:
+      return 1.0;
+    case AccelerationUnit::metresPerSecondSquared:
+      return 100.0;
   }
   return 1.0;
 }
 
 std::string_view name(RecordFormat format) noexcept {
   switch (format) {
-    case RecordFormat::at2: return "PEER AT2";
-    case RecordFormat::smc: return "USGS SMC";
-    case RecordFormat::twoColumn: return "time/value text";
-    case RecordFormat::oneColumn: return "one-column text";
+    case RecordFormat::at2:
+      return "PEER AT2";
+    case RecordFormat::smc:
+      return "USGS SMC";
+    case RecordFormat::twoColumn:
+      return "time/value text";
+    case RecordFormat::oneColumn:
+      return "one-column text";
   }
   return "?";
 }
@@ -437,10 +456,16 @@ Record readRecord(const std::filesystem::path& path, const RecordOptions& option
   const RecordFormat format = options.format ? *options.format : detect(file);
   Record r;
   switch (format) {
-    case RecordFormat::at2: r = readAt2(file); break;
-    case RecordFormat::smc: r = readSmc(file); break;
+    case RecordFormat::at2:
+      r = readAt2(file);
+      break;
+    case RecordFormat::smc:
+      r = readSmc(file);
+      break;
     case RecordFormat::twoColumn:
-    case RecordFormat::oneColumn: r = readText(file, options); break;
+    case RecordFormat::oneColumn:
+      r = readText(file, options);
+      break;
   }
   if (options.unit) r.unit = options.unit;
   r.name = path.filename().string();

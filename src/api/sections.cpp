@@ -92,8 +92,7 @@ SectionProperties sectionProperties(const IShape& s) {
   less("web thickness", s.webThickness, "bottom flange width", s.bottomFlangeWidth);
   if (!(s.topFlangeThickness + s.bottomFlangeThickness < s.depth)) {
     fail("the flange thicknesses " + show(s.topFlangeThickness) + " + " +
-         show(s.bottomFlangeThickness) + " must together be less than the depth " +
-         show(s.depth));
+         show(s.bottomFlangeThickness) + " must together be less than the depth " + show(s.depth));
   }
   return compute(1, {s.depth, s.topFlangeWidth, s.topFlangeThickness, s.webThickness,
                      s.bottomFlangeWidth, s.bottomFlangeThickness});
@@ -136,8 +135,7 @@ SectionProperties sectionProperties(const Angle& s) {
   positive("vertical leg thickness", s.verticalLegThickness);
   less("horizontal leg thickness", s.horizontalLegThickness, "depth", s.depth);
   less("vertical leg thickness", s.verticalLegThickness, "width", s.width);
-  return compute(4, {s.depth, s.width, s.horizontalLegThickness, s.verticalLegThickness, 0.0,
-                     0.0});
+  return compute(4, {s.depth, s.width, s.horizontalLegThickness, s.verticalLegThickness, 0.0, 0.0});
 }
 
 SectionProperties sectionProperties(const DoubleAngle& s) {
@@ -147,8 +145,8 @@ SectionProperties sectionProperties(const DoubleAngle& s) {
   positive("vertical leg thickness", s.verticalLegThickness);
   less("horizontal leg thickness", s.horizontalLegThickness, "depth", s.depth);
   checkGap(s.gap, s.overallWidth, s.verticalLegThickness, "vertical leg thickness");
-  return compute(5, {s.depth, s.overallWidth, s.horizontalLegThickness, s.verticalLegThickness,
-                     s.gap, 0.0});
+  return compute(
+      5, {s.depth, s.overallWidth, s.horizontalLegThickness, s.verticalLegThickness, s.gap, 0.0});
 }
 
 SectionProperties sectionProperties(const Box& s) {
@@ -184,11 +182,22 @@ SectionProperties sectionProperties(const Rectangle& s) {
 
 int dimensionCount(int code) noexcept {
   switch (code) {
-    case 1: return 6;
-    case 2: case 3: case 4: case 6: case 7: case 9: return 4;
-    case 5: case 11: return 5;
-    case 8: return 2;
-    default: return 0;
+    case 1:
+      return 6;
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 9:
+      return 4;
+    case 5:
+    case 11:
+      return 5;
+    case 8:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -202,15 +211,24 @@ SectionProperties sectionProperties(int code, std::span<const double> dims) {
   }
   const auto d = [&](std::size_t i) { return dims[i]; };
   switch (code) {
-    case 1: return sectionProperties(IShape{d(0), d(1), d(2), d(3), d(4), d(5)});
-    case 2: return sectionProperties(Channel{d(0), d(1), d(2), d(3)});
-    case 3: return sectionProperties(Tee{d(0), d(1), d(2), d(3)});
-    case 4: return sectionProperties(Angle{d(0), d(1), d(2), d(3)});
-    case 5: return sectionProperties(DoubleAngle{d(0), d(1), d(2), d(3), d(4)});
-    case 6: return sectionProperties(Box{d(0), d(1), d(2), d(3)});
-    case 8: return sectionProperties(Rectangle{d(0), d(1)});
-    case 11: return sectionProperties(DoubleChannel{d(0), d(1), d(2), d(3), d(4)});
-    default: break;
+    case 1:
+      return sectionProperties(IShape{d(0), d(1), d(2), d(3), d(4), d(5)});
+    case 2:
+      return sectionProperties(Channel{d(0), d(1), d(2), d(3)});
+    case 3:
+      return sectionProperties(Tee{d(0), d(1), d(2), d(3)});
+    case 4:
+      return sectionProperties(Angle{d(0), d(1), d(2), d(3)});
+    case 5:
+      return sectionProperties(DoubleAngle{d(0), d(1), d(2), d(3), d(4)});
+    case 6:
+      return sectionProperties(Box{d(0), d(1), d(2), d(3)});
+    case 8:
+      return sectionProperties(Rectangle{d(0), d(1)});
+    case 11:
+      return sectionProperties(DoubleChannel{d(0), d(1), d(2), d(3), d(4)});
+    default:
+      break;
   }
   // Codes 7 and 9: a wall of zero is a solid circle; both codes compute alike.
   if (d(3) == 0.0) {

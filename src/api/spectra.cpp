@@ -40,12 +40,10 @@ void checkTimeFunction(std::span<const double> times, std::span<const double> va
   }
   for (std::size_t k = 0; k < times.size(); ++k) {
     if (!std::isfinite(times[k])) {
-      fail("time " + show(times[k]) + " at position " + std::to_string(k + 1) +
-           " is not finite");
+      fail("time " + show(times[k]) + " at position " + std::to_string(k + 1) + " is not finite");
     }
     if (!std::isfinite(values[k])) {
-      fail("value " + show(values[k]) + " at position " + std::to_string(k + 1) +
-           " is not finite");
+      fail("value " + show(values[k]) + " at position " + std::to_string(k + 1) + " is not finite");
     }
     if (k > 0 && times[k] < times[k - 1]) {
       fail("time " + show(times[k]) + " at position " + std::to_string(k + 1) +
@@ -66,8 +64,8 @@ std::size_t samplesUpTo(double endTime, double timeStep) {
     fail("the points end at t = " + show(endTime) + " s, before the first sample at t = 0 s");
   }
   if (endTime / timeStep >= static_cast<double>(api::kMaxCount)) {
-    fail("a time step of " + show(timeStep) + " s up to t = " + show(endTime) + " s gives more than " +
-         std::to_string(api::kMaxCount) + " samples");
+    fail("a time step of " + show(timeStep) + " s up to t = " + show(endTime) +
+         " s gives more than " + std::to_string(api::kMaxCount) + " samples");
   }
   // The sample times are the running sum that the resampling forms, not products.
   std::size_t n = 0;
@@ -75,8 +73,10 @@ std::size_t samplesUpTo(double endTime, double timeStep) {
   return n;
 }
 
-std::vector<double> resample(std::span<const double> times, std::span<const double> values,
-                             double timeStep, std::size_t nSamples) {
+std::vector<double> resample(std::span<const double> times,
+                             std::span<const double> values,
+                             double timeStep,
+                             std::size_t nSamples) {
   checkTimeFunction(times, values);
   checkTimeStep(timeStep);
   if (nSamples < 1) fail("the number of samples 0 must be at least 1");
@@ -102,7 +102,8 @@ std::vector<double> resample(std::span<const double> times, std::span<const doub
   return samples;
 }
 
-std::vector<double> resample(std::span<const double> times, std::span<const double> values,
+std::vector<double> resample(std::span<const double> times,
+                             std::span<const double> values,
                              double timeStep) {
   checkTimeFunction(times, values);
   return resample(times, values, timeStep, samplesUpTo(times.back(), timeStep));
@@ -112,40 +113,50 @@ std::vector<double> frequencyList(std::span<const double> frequencies,
                                   std::span<const double> periods) {
   if (frequencies.empty() && periods.empty()) fail("no frequencies or periods are given");
   if (frequencies.size() > api::kMaxCount - periods.size() || periods.size() > api::kMaxCount) {
-    fail("the frequency list would hold more than " + std::to_string(api::kMaxCount) +
-         " values");
+    fail("the frequency list would hold more than " + std::to_string(api::kMaxCount) + " values");
   }
   for (std::size_t k = 0; k < frequencies.size(); ++k) {
     api::requirePositive("frequency", frequencies[k], k + 1);
   }
-  for (std::size_t k = 0; k < periods.size(); ++k) api::requirePositive("period", periods[k], k + 1);
+  for (std::size_t k = 0; k < periods.size(); ++k)
+    api::requirePositive("period", periods[k], k + 1);
   std::vector<double> list(frequencies.size() + periods.size());
-  const std::int32_t count = detail::FRELST(
-      kSettings, frequencies.data(), nullptr, periods.data(), list.data(),
-      static_cast<std::int32_t>(frequencies.size()), 0, static_cast<std::int32_t>(periods.size()),
-      1, 0, 1);
+  const std::int32_t count =
+      detail::FRELST(kSettings, frequencies.data(), nullptr, periods.data(), list.data(),
+                     static_cast<std::int32_t>(frequencies.size()), 0,
+                     static_cast<std::int32_t>(periods.size()), 1, 0, 1);
   list.resize(static_cast<std::size_t>(count));
   return list;
 }
 
 std::string_view name(Quantity q) noexcept {
   switch (q) {
-    case Quantity::displacement: return "sd";
-    case Quantity::velocity: return "sv";
-    case Quantity::pseudoVelocity: return "psv";
-    case Quantity::acceleration: return "sa";
-    case Quantity::pseudoAcceleration: return "psa";
+    case Quantity::displacement:
+      return "sd";
+    case Quantity::velocity:
+      return "sv";
+    case Quantity::pseudoVelocity:
+      return "psv";
+    case Quantity::acceleration:
+      return "sa";
+    case Quantity::pseudoAcceleration:
+      return "psa";
   }
   return "?";
 }
 
 const std::vector<double>& SpectrumCurve::operator[](Quantity q) const noexcept {
   switch (q) {
-    case Quantity::displacement: return sd;
-    case Quantity::velocity: return sv;
-    case Quantity::pseudoVelocity: return psv;
-    case Quantity::acceleration: return sa;
-    case Quantity::pseudoAcceleration: break;
+    case Quantity::displacement:
+      return sd;
+    case Quantity::velocity:
+      return sv;
+    case Quantity::pseudoVelocity:
+      return psv;
+    case Quantity::acceleration:
+      return sa;
+    case Quantity::pseudoAcceleration:
+      break;
   }
   return psa;
 }
@@ -162,8 +173,10 @@ int subStepsFor(SubSteps rule, double frequency, double timeStep) {
   return m < 1.0 ? 1 : static_cast<int>(m);
 }
 
-Spectrum spectrum(std::span<const double> record, double timeStep,
-                  std::span<const double> frequencies, std::span<const double> dampings,
+Spectrum spectrum(std::span<const double> record,
+                  double timeStep,
+                  std::span<const double> frequencies,
+                  std::span<const double> dampings,
                   SubSteps rule) {
   if (record.size() < 2) {
     fail("the record has " + std::to_string(record.size()) +
@@ -226,16 +239,14 @@ Spectrum spectrum(std::span<const double> record, double timeStep,
 }
 
 const std::array<double, 111> kStandardPeriods = {
-    0.01,  0.02,  0.022, 0.025, 0.029, 0.03,  0.032, 0.035, 0.036, 0.04,  0.042, 0.044,
-    0.045, 0.046, 0.048, 0.05,  0.055, 0.06,  0.065, 0.067, 0.07,  0.075, 0.08,  0.085,
-    0.09,  0.095, 0.1,   0.11,  0.12,  0.13,  0.133, 0.14,  0.15,  0.16,  0.17,  0.18,
-    0.19,  0.2,   0.22,  0.24,  0.25,  0.26,  0.28,  0.29,  0.3,   0.32,  0.34,  0.35,
-    0.36,  0.38,  0.4,   0.42,  0.44,  0.45,  0.46,  0.48,  0.5,   0.55,  0.6,   0.65,
-    0.667, 0.7,   0.75,  0.8,   0.85,  0.9,   0.95,  1.0,   1.1,   1.2,   1.3,   1.4,
-    1.5,   1.6,   1.7,   1.8,   1.9,   2.0,   2.2,   2.4,   2.5,   2.6,   2.8,   3.0,
-    3.2,   3.4,   3.5,   3.6,   3.8,   4.0,   4.2,   4.4,   4.6,   4.8,   5.0,   5.5,
-    6.0,   6.5,   7.0,   7.5,   8.0,   8.5,   9.0,   9.5,   10.0,  11.0,  12.0,  13.0,
-    14.0,  15.0,  20.0};
+    0.01,  0.02, 0.022, 0.025, 0.029, 0.03,  0.032, 0.035, 0.036, 0.04,  0.042, 0.044, 0.045, 0.046,
+    0.048, 0.05, 0.055, 0.06,  0.065, 0.067, 0.07,  0.075, 0.08,  0.085, 0.09,  0.095, 0.1,   0.11,
+    0.12,  0.13, 0.133, 0.14,  0.15,  0.16,  0.17,  0.18,  0.19,  0.2,   0.22,  0.24,  0.25,  0.26,
+    0.28,  0.29, 0.3,   0.32,  0.34,  0.35,  0.36,  0.38,  0.4,   0.42,  0.44,  0.45,  0.46,  0.48,
+    0.5,   0.55, 0.6,   0.65,  0.667, 0.7,   0.75,  0.8,   0.85,  0.9,   0.95,  1.0,   1.1,   1.2,
+    1.3,   1.4,  1.5,   1.6,   1.7,   1.8,   1.9,   2.0,   2.2,   2.4,   2.5,   2.6,   2.8,   3.0,
+    3.2,   3.4,  3.5,   3.6,   3.8,   4.0,   4.2,   4.4,   4.6,   4.8,   5.0,   5.5,   6.0,   6.5,
+    7.0,   7.5,  8.0,   8.5,   9.0,   9.5,   10.0,  11.0,  12.0,  13.0,  14.0,  15.0,  20.0};
 
 TimeFunction syntheticAcceleration() {
   constexpr int kPoints = 1011;

@@ -87,7 +87,9 @@ const Case kCases[] = {
     {"ChinoHills090", "RSN8883_14383980_13849090.AT2", "PEER_NGAW2_RSN8883_psa.csv", 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(NgaWest2, PublishedSpectra, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(NgaWest2,
+                         PublishedSpectra,
+                         ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The record readers on the real records beside the project and on small files written here,
 // and the message each malformed file gives.
+#include "structnum/records.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "structnum/records.hpp"
 #include "structnum/spectra.hpp"
 #include "support/test_data.hpp"
 
@@ -54,8 +55,8 @@ TEST_P(RealRecords, ReadWithTheirHeaders) {
 const RealRecord kRealRecords[] = {
     {"ElCentro180", "RSN6_IMPVALL.I_I-ELC180.AT2", RecordFormat::at2, 5372, 0.01,
      AccelerationUnit::g, .9984852E-03, -.1790158E-03},
-    {"Rinaldi228FilterText", "Rinaldi228.AT2", RecordFormat::at2, 1991, 0.01,
-     AccelerationUnit::g, -.2556093E-02, .5856269E-02},
+    {"Rinaldi228FilterText", "Rinaldi228.AT2", RecordFormat::at2, 1991, 0.01, AccelerationUnit::g,
+     -.2556093E-02, .5856269E-02},
     {"PeknoldNoTrailingComma", "elCentro_Peknold_NS.AT2", RecordFormat::at2, 1559, 0.02,
      AccelerationUnit::g, 0.00630, 0.0},
     {"ChinoHills360", "RSN8883_14383980_13849360.AT2", RecordFormat::at2, 16396, 0.005,
@@ -66,7 +67,9 @@ const RealRecord kRealRecords[] = {
      AccelerationUnit::g, 0.0, 0.0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Records, RealRecords, ::testing::ValuesIn(kRealRecords),
+INSTANTIATE_TEST_SUITE_P(Records,
+                         RealRecords,
+                         ::testing::ValuesIn(kRealRecords),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RealRecords, TextbookTableIsTheOlderDigitisationOneStepLater) {
@@ -114,8 +117,8 @@ TEST_F(Fixture, At2AndOneAndTwoColumnText) {
   structnum::RecordOptions options;
   options.timeStep = 0.01;
   options.unit = AccelerationUnit::metresPerSecondSquared;
-  const auto one = structnum::readRecord(write("one.txt", "# accelerations\n0.5\n-1.5\n2e-1\n"),
-                                         options);
+  const auto one =
+      structnum::readRecord(write("one.txt", "# accelerations\n0.5\n-1.5\n2e-1\n"), options);
   EXPECT_EQ(one.format, RecordFormat::oneColumn);
   EXPECT_EQ(one.samples, (std::vector<double>{0.5, -1.5, 0.2}));
   EXPECT_EQ(one.unit, AccelerationUnit::metresPerSecondSquared);
@@ -178,9 +181,9 @@ TEST_P(BadFiles, NameTheFileAndLine) {
   }
 }
 
-#define AT2_HEADER(npts_line)                               \
-  "PEER NGA STRONG MOTION DATABASE RECORD\n"                \
-  "Event\n"                                                 \
+#define AT2_HEADER(npts_line)                \
+  "PEER NGA STRONG MOTION DATABASE RECORD\n" \
+  "Event\n"                                  \
   "ACCELERATION TIME SERIES IN UNITS OF G\n" npts_line "\n"
 
 const BadFile kBadFiles[] = {
@@ -207,7 +210,8 @@ const BadFile kBadFiles[] = {
     {"TextThreeColumns", "t a b\n0 0 1\n",
      ":2: the line holds 3 values; a record has one column (acceleration) or two (time, "
      "acceleration)"},
-    {"TextTimeGoesBack", "0 0\n0.1 1\n0.05 2\n", ":3: time 0.05 s is before the time 0.1 s on line 2"},
+    {"TextTimeGoesBack", "0 0\n0.1 1\n0.05 2\n",
+     ":3: time 0.05 s is before the time 0.1 s on line 2"},
     {"TextUnevenStep", "0 0\n0.01 1\n0.02 2\n0.04 1\n",
      ":4: the time step 0.02 s differs from the step 0.01 s of the first lines; give a time step "
      "to resample at"},
@@ -218,8 +222,9 @@ const BadFile kBadFiles[] = {
     {"TextInfinity", "0 0\n0.1 inf\n", ":2: value inf is not finite"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Records, BadFiles, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, BadFiles, ::testing::ValuesIn(kBadFiles), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 TEST_F(Fixture, MissingFileAndDirectory) {
   const fs::path missing = fs::path(::testing::TempDir()) / "structnum_no_such_record.at2";

@@ -64,7 +64,8 @@ TEST(ApiRoutines, PeaksBroadeningAndScaledCopies) {
 
   // A scaled copy into a table of a larger leading dimension.
   const int32_t ld = total, packedLd = total + 3;
-  std::vector<double> packed(static_cast<std::size_t>(packedLd * nc)), packedAbscissae(abscissae.size());
+  std::vector<double> packed(static_cast<std::size_t>(packedLd * nc)),
+      packedAbscissae(abscissae.size());
   SPACK(values.data(), abscissae.data(), packed.data(), packedAbscissae.data(), &ld, &total,
         &packedLd, &nc, &scale);
   const structnum::SpectrumTable c = structnum::scaled(b, scale);
@@ -113,8 +114,14 @@ TEST_P(ApiPlotLayout, EqualsSpscaleAndGetaxs) {
   EXPECT_EQ(p.y.divisionLength, yl);
   EXPECT_EQ(p.x.step, xt);
   EXPECT_EQ(p.y.step, yt);
-  if (c.x == AxisKind::linear) EXPECT_EQ(p.x.start, xs); else EXPECT_EQ(p.x.firstDecade, xe);
-  if (c.y == AxisKind::linear) EXPECT_EQ(p.y.start, ys); else EXPECT_EQ(p.y.firstDecade, ye);
+  if (c.x == AxisKind::linear)
+    EXPECT_EQ(p.x.start, xs);
+  else
+    EXPECT_EQ(p.x.firstDecade, xe);
+  if (c.y == AxisKind::linear)
+    EXPECT_EQ(p.y.start, ys);
+  else
+    EXPECT_EQ(p.y.firstDecade, ye);
   // Every value lies on the axes.
   for (const double a : p.table.abscissae) {
     EXPECT_LE(a, p.x.high());
@@ -131,8 +138,9 @@ const LayoutCase kLayouts[] = {
     {"FrequencyLogLin", Abscissa::frequency, AxisKind::logarithmic, AxisKind::linear},
 };
 
-INSTANTIATE_TEST_SUITE_P(Api, ApiPlotLayout, ::testing::ValuesIn(kLayouts),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Api, ApiPlotLayout, ::testing::ValuesIn(kLayouts), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 struct ShapeCase {
   const char* name;
@@ -154,30 +162,69 @@ TEST_P(ApiSections, TypedAndByCodeEqualCprops) {
 
 using D = std::array<double, 6>;
 const ShapeCase kShapes[] = {
-    {"IShape", 1, {400, 200, 16, 10, 150, 12},
-     [](const D& d) { return structnum::sectionProperties(structnum::IShape{d[0], d[1], d[2], d[3], d[4], d[5]}); }},
-    {"Channel", 2, {300, 90, 14, 9, 0, 0},
-     [](const D& d) { return structnum::sectionProperties(structnum::Channel{d[0], d[1], d[2], d[3]}); }},
-    {"Tee", 3, {200, 180, 14, 9, 0, 0},
-     [](const D& d) { return structnum::sectionProperties(structnum::Tee{d[0], d[1], d[2], d[3]}); }},
-    {"Angle", 4, {150, 100, 12, 10, 0, 0},
-     [](const D& d) { return structnum::sectionProperties(structnum::Angle{d[0], d[1], d[2], d[3]}); }},
-    {"DoubleAngle", 5, {150, 210, 12, 10, 10, 0},
-     [](const D& d) { return structnum::sectionProperties(structnum::DoubleAngle{d[0], d[1], d[2], d[3], d[4]}); }},
-    {"Box", 6, {300, 200, 12, 10, 0, 0},
-     [](const D& d) { return structnum::sectionProperties(structnum::Box{d[0], d[1], d[2], d[3]}); }},
-    {"Pipe", 7, {273, 0, 0, 8, 0, 0},
-     [](const D& d) { return structnum::sectionProperties(structnum::Pipe{d[0], d[3]}); }},
-    {"Circle", 9, {50, 0, 0, 0, 0, 0},
+    {"IShape",
+     1,
+     {400, 200, 16, 10, 150, 12},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::IShape{d[0], d[1], d[2], d[3], d[4], d[5]});
+     }},
+    {"Channel",
+     2,
+     {300, 90, 14, 9, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Channel{d[0], d[1], d[2], d[3]});
+     }},
+    {"Tee",
+     3,
+     {200, 180, 14, 9, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Tee{d[0], d[1], d[2], d[3]});
+     }},
+    {"Angle",
+     4,
+     {150, 100, 12, 10, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Angle{d[0], d[1], d[2], d[3]});
+     }},
+    {"DoubleAngle",
+     5,
+     {150, 210, 12, 10, 10, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::DoubleAngle{d[0], d[1], d[2], d[3], d[4]});
+     }},
+    {"Box",
+     6,
+     {300, 200, 12, 10, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Box{d[0], d[1], d[2], d[3]});
+     }},
+    {"Pipe",
+     7,
+     {273, 0, 0, 8, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Pipe{d[0], d[3]});
+     }},
+    {"Circle",
+     9,
+     {50, 0, 0, 0, 0, 0},
      [](const D& d) { return structnum::sectionProperties(structnum::Circle{d[0]}); }},
-    {"Rectangle", 8, {20, 10, 0, 0, 0, 0},
-     [](const D& d) { return structnum::sectionProperties(structnum::Rectangle{d[0], d[1]}); }},
-    {"DoubleChannel", 11, {300, 200, 14, 9, 12, 0},
-     [](const D& d) { return structnum::sectionProperties(structnum::DoubleChannel{d[0], d[1], d[2], d[3], d[4]}); }},
+    {"Rectangle",
+     8,
+     {20, 10, 0, 0, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Rectangle{d[0], d[1]});
+     }},
+    {"DoubleChannel",
+     11,
+     {300, 200, 14, 9, 12, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::DoubleChannel{d[0], d[1], d[2], d[3], d[4]});
+     }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Api, ApiSections, ::testing::ValuesIn(kShapes),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Api, ApiSections, ::testing::ValuesIn(kShapes), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 TEST(ApiRoutines, CombinationEqualsCqc) {
   // Three items in three modes, coefficients that differ per direction.
@@ -192,15 +239,15 @@ TEST(ApiRoutines, CombinationEqualsCqc) {
     }
   }
   const int32_t nItems = 3, nModes = 3;
-  for (const auto rule : {structnum::ModalRule::cqc, structnum::ModalRule::srss,
-                          structnum::ModalRule::absoluteSum}) {
+  for (const auto rule :
+       {structnum::ModalRule::cqc, structnum::ModalRule::srss, structnum::ModalRule::absoluteSum}) {
     for (const double factor : {0.0, 0.3}) {
       const std::array<bool, 3> on = {true, false, true};
       const double directions[3] = {1.0, 0.0, 1.0};
       const int32_t method = static_cast<int32_t>(rule);
       std::vector<double> expected(3);
-      CQC(expected.data(), modal.data(), &method, &factor, directions, coefficients.data(),
-          &nItems, &nItems, &nModes);
+      CQC(expected.data(), modal.data(), &method, &factor, directions, coefficients.data(), &nItems,
+          &nItems, &nModes);
       EXPECT_EQ(structnum::combine(modal, 3, 3, rule, coefficients, on, factor), expected)
           << structnum::name(rule) << " " << factor;
       EXPECT_EQ(expected[2], 0.0);
@@ -212,11 +259,15 @@ TEST(ApiRoutines, DirectionAnglesEqualTangta) {
   const double d = std::atan(1.0) / 45.0;
   const double a = 30 * d, b = 20 * d, g = 10 * d;
   const std::array<double, 9> c = {
-      std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), -std::sin(b),
+      std::cos(a) * std::cos(b),
+      std::sin(a) * std::cos(b),
+      -std::sin(b),
       std::cos(a) * std::sin(b) * std::sin(g) - std::sin(a) * std::cos(g),
-      std::sin(a) * std::sin(b) * std::sin(g) + std::cos(a) * std::cos(g), std::cos(b) * std::sin(g),
+      std::sin(a) * std::sin(b) * std::sin(g) + std::cos(a) * std::cos(g),
+      std::cos(b) * std::sin(g),
       std::cos(a) * std::sin(b) * std::cos(g) + std::sin(a) * std::sin(g),
-      std::sin(a) * std::sin(b) * std::cos(g) - std::cos(a) * std::sin(g), std::cos(b) * std::cos(g)};
+      std::sin(a) * std::sin(b) * std::cos(g) - std::cos(a) * std::sin(g),
+      std::cos(b) * std::cos(g)};
   std::array<double, 3> expected{};
   TANGTA(c.data(), expected.data());
   const structnum::DirectionAngles angles = structnum::directionAngles(c);

@@ -1,12 +1,13 @@
 // The C++ API computes with the kernels of the exported routines: with one sub-step its numbers
 // are theirs bit for bit, and the automatic sub-step rule divides short periods finely.
+#include "structnum/spectra.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "structnum/spectra.hpp"
 #include "structnum/structnum.h"
 
 namespace {
@@ -47,8 +48,8 @@ TEST(ApiSpectra, EqualsTheExportedRoutinesBitForBit) {
   const int32_t one = 1, zero = 0, np = static_cast<int32_t>(periods.size()),
                 ne = static_cast<int32_t>(extra.size());
   INITRS(&one, &one, &one, &one);
-  FRELST(extra.data(), nullptr, periods.data(), cFreqs.data(), &ne, &zero, &np, &nFreq, &one,
-         &zero, &one);
+  FRELST(extra.data(), nullptr, periods.data(), cFreqs.data(), &ne, &zero, &np, &nFreq, &one, &zero,
+         &one);
   cFreqs.resize(static_cast<std::size_t>(nFreq));
   const std::vector<double> freqs = structnum::frequencyList(extra, periods);
   ASSERT_EQ(freqs, cFreqs);
@@ -64,13 +65,14 @@ TEST(ApiSpectra, EqualsTheExportedRoutinesBitForBit) {
     const int32_t nCurves = static_cast<int32_t>(dampings.size());
     std::vector<double> table(freqs.size() * dampings.size());
     for (int32_t curve = 1; curve <= nCurves; ++curve) {
-      SPECFR(record.data(), freqs.data(), dampings.data(), table.data(), &n, &nFreq, &nFreq,
-             &curve, &dt);
+      SPECFR(record.data(), freqs.data(), dampings.data(), table.data(), &n, &nFreq, &nFreq, &curve,
+             &dt);
     }
     for (std::size_t c = 0; c < dampings.size(); ++c) {
       EXPECT_EQ(s.curves[c].damping, dampings[c]);
-      const std::vector<double> column(table.begin() + static_cast<std::ptrdiff_t>(c * freqs.size()),
-                                       table.begin() + static_cast<std::ptrdiff_t>((c + 1) * freqs.size()));
+      const std::vector<double> column(
+          table.begin() + static_cast<std::ptrdiff_t>(c * freqs.size()),
+          table.begin() + static_cast<std::ptrdiff_t>((c + 1) * freqs.size()));
       EXPECT_EQ(s.curves[c][q], column) << structnum::name(q) << ", damping " << dampings[c];
     }
   }
@@ -91,12 +93,17 @@ TEST_P(AutomaticSubSteps, TenPointsPerCycle) {
 }
 
 const SubStepCase kSubStepCases[] = {
-    {"LongPeriod", 0.05, 0.01, 1},           {"TenStepsPerCycle", 10.0, 0.01, 1},
-    {"JustBelowTenSteps", 1.0 / 0.099, 0.01, 2}, {"ShortPeriod", 1.0 / 0.03, 0.01, 4},
-    {"StepPeriod", 100.0, 0.01, 10},         {"CoarseRecord", 100.0, 0.02, 20},
+    {"LongPeriod", 0.05, 0.01, 1},
+    {"TenStepsPerCycle", 10.0, 0.01, 1},
+    {"JustBelowTenSteps", 1.0 / 0.099, 0.01, 2},
+    {"ShortPeriod", 1.0 / 0.03, 0.01, 4},
+    {"StepPeriod", 100.0, 0.01, 10},
+    {"CoarseRecord", 100.0, 0.02, 20},
 };
 
-INSTANTIATE_TEST_SUITE_P(Api, AutomaticSubSteps, ::testing::ValuesIn(kSubStepCases),
+INSTANTIATE_TEST_SUITE_P(Api,
+                         AutomaticSubSteps,
+                         ::testing::ValuesIn(kSubStepCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ApiSpectra, SubStepsOnlyAtShortPeriodsAndPeaksOnlyGrow) {
@@ -129,8 +136,8 @@ TEST(ApiSpectra, PseudoQuantitiesFollowFromTheDisplacement) {
   const std::vector<double> record = structnum::resample(f.times, f.values, 0.01);
   const std::vector<double> freqs = structnum::frequencyList({}, structnum::kStandardPeriods);
   ASSERT_EQ(freqs.size(), 111u);
-  const auto s = structnum::spectrum(record, 0.01, freqs, std::vector<double>{0.05},
-                                     SubSteps::automatic);
+  const auto s =
+      structnum::spectrum(record, 0.01, freqs, std::vector<double>{0.05}, SubSteps::automatic);
   const double pi = std::atan(1.0) * 4.0;
   for (std::size_t j = 0; j < freqs.size(); ++j) {
     const double omega = (2.0 * pi) * freqs[j];

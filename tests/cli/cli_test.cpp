@@ -1,11 +1,11 @@
 // The structnum tool end to end: its CSV and JSON carry the API's numbers, bad input gives one
 // message naming the file and line or the option with exit code 2, and nothing partial is left.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -52,8 +52,8 @@ class Cli : public ::testing::Test {
   }
 
   Outcome run(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && '" STRUCTNUM_CLI "' " + args +
-                                " >stdout.txt 2>stderr.txt";
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" STRUCTNUM_CLI "' " + args + " >stdout.txt 2>stderr.txt";
     Outcome r;
     const int status = std::system(command.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -117,10 +117,10 @@ TEST_F(Cli, CsvHasOneColumnPerQuantityAndDampingWithTheApisValues) {
   EXPECT_EQ(r.out, "");
   const auto rows = csvRows(slurp(dir_ / "s.csv"));
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{
-                         "period_s", "frequency_hz", "sd_0.02_cm", "sv_0.02_cm/s", "psv_0.02_cm/s",
-                         "sa_0.02_g", "psa_0.02_g", "sd_0.05_cm", "sv_0.05_cm/s", "psv_0.05_cm/s",
-                         "sa_0.05_g", "psa_0.05_g"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"period_s", "frequency_hz", "sd_0.02_cm", "sv_0.02_cm/s",
+                                      "psv_0.02_cm/s", "sa_0.02_g", "psa_0.02_g", "sd_0.05_cm",
+                                      "sv_0.05_cm/s", "psv_0.05_cm/s", "sa_0.05_g", "psa_0.05_g"}));
   const std::vector<double> periods = {0.05, 0.5, 2.0};
   const auto freqs = structnum::frequencyList({}, periods);
   const auto s = structnum::spectrum(samples, 0.01, freqs, std::vector<double>{0.02, 0.05},
@@ -146,7 +146,8 @@ TEST_F(Cli, JsonShapeForSeveralRecords) {
   std::vector<double> samples;
   write("a.AT2", at2Text(samples));
   std::string two = "time,acc (cm/s2)\n";
-  for (int k = 0; k <= 200; ++k) two += std::to_string(0.02 * k) + "," + std::to_string(k % 7) + "\n";
+  for (int k = 0; k <= 200; ++k)
+    two += std::to_string(0.02 * k) + "," + std::to_string(k % 7) + "\n";
   write("b.csv", two);
   const Outcome r = run("spectrum a.AT2 b.csv --jobs 2 --substeps one --out s.json");
   ASSERT_EQ(r.code, 0) << r.err;
@@ -206,7 +207,9 @@ std::size_t xmlElements(const std::string& xml, const std::string& name, std::st
   return count;
 }
 
-bool havePython() { return std::system("python3 -c 'import xml.etree.ElementTree' 2>/dev/null") == 0; }
+bool havePython() {
+  return std::system("python3 -c 'import xml.etree.ElementTree' 2>/dev/null") == 0;
+}
 
 TEST_F(Cli, DemoWritesItsCsvAndSvgAndSaysWhere) {
   const Outcome r = run("spectrum --demo --damping 0.02,0.05,0.1");
@@ -220,7 +223,9 @@ TEST_F(Cli, DemoWritesItsCsvAndSvgAndSaysWhere) {
   EXPECT_NE(svg.find("synthetic record"), std::string::npos);
   EXPECT_NE(svg.find("damping 10 %"), std::string::npos);
   if (havePython()) {
-    EXPECT_EQ(run("spectrum --demo --damping 0.02,0.05,0.1 --tripartite --plot t.svg --out t.csv").code, 0);
+    EXPECT_EQ(
+        run("spectrum --demo --damping 0.02,0.05,0.1 --tripartite --plot t.svg --out t.csv").code,
+        0);
     const std::string check =
         "python3 -c \"import sys, xml.etree.ElementTree as E; "
         "n = len(E.parse(sys.argv[1]).getroot().findall('.//{http://www.w3.org/2000/svg}path')); "
@@ -271,7 +276,8 @@ TEST_F(Cli, SectionCombineAndAnglesCarryTheApisNumbers) {
   const auto rows = csvRows(s.out);
   ASSERT_EQ(rows.size(), 13u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"property", "value", "unit"}));
-  const auto p = structnum::sectionProperties(structnum::IShape{400, 200, 16, 10, 150, 12}).values();
+  const auto p =
+      structnum::sectionProperties(structnum::IShape{400, 200, 16, 10, 150, 12}).values();
   for (std::size_t k = 0; k < 12; ++k) {
     EXPECT_EQ(rows[k + 1][0], structnum::kSectionPropertyInfo[k].name);
     expectClose(rows[k + 1][1], p[k]);
@@ -297,8 +303,8 @@ TEST_F(Cli, SectionCombineAndAnglesCarryTheApisNumbers) {
 }
 
 TEST_F(Cli, HelpOnEveryCommandAndVersion) {
-  for (const char* args : {"--help", "spectrum --help", "section --help", "combine --help",
-                           "angles --help"}) {
+  for (const char* args :
+       {"--help", "spectrum --help", "section --help", "combine --help", "angles --help"}) {
     const Outcome r = run(args);
     EXPECT_EQ(r.code, 0) << args;
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << args << ": " << r.out;
@@ -321,21 +327,23 @@ class BadInput : public Cli, public ::testing::WithParamInterface<BadRun> {};
 
 TEST_P(BadInput, OneMessageExitCodeTwoAndNoOutput) {
   const BadRun& b = GetParam();
-  if (*b.file != '\0') write(std::string(b.name).rfind("At2", 0) == 0 ? "in.AT2" : "in.txt", b.file);
+  if (*b.file != '\0')
+    write(std::string(b.name).rfind("At2", 0) == 0 ? "in.AT2" : "in.txt", b.file);
   const Outcome r = run(std::string(b.args) + " --out out.csv");
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n')), b.message);
   EXPECT_TRUE(others({"in.AT2", "in.txt"}).empty());
 }
 
-#define AT2_HEADER                                                               \
+#define AT2_HEADER \
   "PEER NGA STRONG MOTION DATABASE RECORD\nEvent\nACCELERATION TIME SERIES IN UNITS OF G\n"
 
 const BadRun kBadRuns[] = {
     {"MissingFile", "", "spectrum none.AT2",
      "structnum: none.AT2: cannot be opened: No such file or directory"},
     {"At2CountDisagrees", AT2_HEADER "NPTS=  4, DT= .01 SEC,\n .1E-01 .2E-01 .3E-01\n",
-     "spectrum in.AT2", "structnum: in.AT2:5: the data end after 3 values; NPTS= on line 4 announces 4"},
+     "spectrum in.AT2",
+     "structnum: in.AT2:5: the data end after 3 values; NPTS= on line 4 announces 4"},
     {"At2MalformedHeader", AT2_HEADER "POINTS= 3\n .1E-01 .2E-01 .3E-01\n", "spectrum in.AT2",
      "structnum: in.AT2:4: the header line has no NPTS= count"},
     {"At2NonNumeric", AT2_HEADER "NPTS=  3, DT= .01 SEC,\n .1E-01 x .3E-01\n", "spectrum in.AT2",
@@ -360,7 +368,8 @@ const BadRun kBadRuns[] = {
      "structnum: --periods: period 0 at position 3 must be positive"},
     {"PeriodFileBadLine", "T\n0.1\nx\n", "spectrum --demo --periods in.txt",
      "structnum: --periods: in.txt:3: 'x' is not a period"},
-    {"NoRecords", "", "spectrum", "structnum: spectrum: give one or more RECORD files, or --demo for the built-in record"},
+    {"NoRecords", "", "spectrum",
+     "structnum: spectrum: give one or more RECORD files, or --demo for the built-in record"},
     {"UnknownSubSteps", "", "spectrum --demo --substeps two",
      "structnum: --substeps: two not in {one,auto}"},
     {"BroadenNegative", "", "spectrum --demo --broaden -5",
@@ -382,8 +391,9 @@ const BadRun kBadRuns[] = {
      "given"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cli, BadInput, ::testing::ValuesIn(kBadRuns),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cli, BadInput, ::testing::ValuesIn(kBadRuns), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 TEST_F(Cli, OneBadRecordAmongGoodOnesWritesNothing) {
   std::vector<double> samples;
@@ -391,7 +401,8 @@ TEST_F(Cli, OneBadRecordAmongGoodOnesWritesNothing) {
   write("bad.AT2", AT2_HEADER "NPTS=  3, DT= .01 SEC,\n .1E-01 .2E-01\n");
   const Outcome r = run("spectrum good.AT2 bad.AT2 --out out.csv");
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, "structnum: bad.AT2:5: the data end after 2 values; NPTS= on line 4 announces 3\n");
+  EXPECT_EQ(r.err,
+            "structnum: bad.AT2:5: the data end after 2 values; NPTS= on line 4 announces 3\n");
   EXPECT_TRUE(others({"good.AT2", "bad.AT2"}).empty());
 }
 

@@ -1,16 +1,15 @@
 // Links the installed C++ API and computes a spectrum; a bad damping is reported by exception.
 #include <cstdio>
 #include <stdexcept>
-#include <vector>
-
 #include <structnum/structnum.hpp>
+#include <vector>
 
 int main() {
   const structnum::TimeFunction f = structnum::syntheticAcceleration();
   const std::vector<double> record = structnum::resample(f.times, f.values, 0.01);
   const std::vector<double> freqs = structnum::frequencyList({}, std::vector<double>{0.2, 1.0});
-  const structnum::Spectrum s =
-      structnum::spectrum(record, 0.01, freqs, std::vector<double>{0.05}, structnum::SubSteps::automatic);
+  const structnum::Spectrum s = structnum::spectrum(record, 0.01, freqs, std::vector<double>{0.05},
+                                                    structnum::SubSteps::automatic);
   std::printf("consumer_cpp: PSA(1 s) = %g g\n", s.curves[0].psa[0]);
   try {
     structnum::spectrum(record, 0.01, freqs, std::vector<double>{1.5});
