@@ -47,6 +47,8 @@ struct SpectrumArgs {
 constexpr const char* kDemoName = "synthetic record";
 constexpr double kDemoStep = 0.01;
 constexpr std::size_t kDemoSamples = 2001;
+// The most sub-steps per record step that --substeps auto takes on (periods of dt / 1000).
+constexpr double kMaxStepsPerPeriod = 10000.0;
 
 // What one record becomes: its samples and spectra, or the message that stopped it.
 struct Job {
@@ -137,10 +139,18 @@ void runJob(Job& job,
                          "--units g, cm/s2 or m/s2");
       }
     }
+    const std::string where = job.file.empty() ? std::string(kDemoName) : job.file;
+    // Periods far below the time step would need millions of sub-steps per step (and hours).
+    if (rule == SubSteps::automatic && !frequencies.empty() && job.record.timeStep > 0.0 &&
+        !(frequencies.back() * job.record.timeStep <= kMaxStepsPerPeriod / 10.0)) {
+      throw InputError(where + ": period " + shortest(1.0 / frequencies.back()) +
+                       " s is below " + shortest(job.record.timeStep * 10.0 / kMaxStepsPerPeriod) +
+                       " s, a thousandth of the record's time step, too short for --substeps auto");
+    }
     try {
       job.spectrum = spectrum(job.record.samples, job.record.timeStep, frequencies, dampings, rule);
     } catch (const std::invalid_argument& e) {
-      throw InputError((job.file.empty() ? std::string(kDemoName) : job.file) + ": " + e.what());
+      throw InputError(where + ": " + e.what());
     }
   } catch (const std::exception& e) {
     job.error = e.what();

@@ -156,7 +156,8 @@ std::vector<double> readValues(const TextFile& file,
                                std::size_t countLine,
                                const std::string& countName) {
   std::vector<double> values;
-  values.reserve(count);
+  // The count is only announced: the storage grows with the values actually read.
+  values.reserve(std::min<std::size_t>(count, 1u << 20));
   std::size_t lastData = first - 1;
   for (std::size_t lineNo = first; lineNo <= file.lines.size(); ++lineNo) {
     const std::size_t before = values.size();

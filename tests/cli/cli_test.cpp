@@ -372,6 +372,9 @@ const BadRun kBadRuns[] = {
      "structnum: spectrum: give one or more RECORD files, or --demo for the built-in record"},
     {"UnknownSubSteps", "", "spectrum --demo --substeps two",
      "structnum: --substeps: two not in {one,auto}"},
+    {"PeriodFarBelowTheStep", "", "spectrum --demo --periods 1e-6,1",
+     "structnum: synthetic record: period 1e-06 s is below 1e-05 s, a thousandth of the "
+     "record's time step, too short for --substeps auto"},
     {"BroadenNegative", "", "spectrum --demo --broaden -5",
      "structnum: --broaden: -5 % is outside [0, 100)"},
     {"SectionTooFewDims", "", "section channel 300 90 14",
@@ -394,6 +397,20 @@ const BadRun kBadRuns[] = {
 INSTANTIATE_TEST_SUITE_P(Cli, BadInput, ::testing::ValuesIn(kBadRuns), [](const auto& p) {
   return std::string(p.param.name);
 });
+
+TEST_F(Cli, SeveralRecordsGetOnePlotEach) {
+  std::vector<double> samples;
+  write("a.AT2", at2Text(samples));
+  write("b.AT2", at2Text(samples));
+  const Outcome r = run("spectrum a.AT2 b.AT2 --plot p.svg --out s.csv");
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* name : {"p-a.svg", "p-b.svg"}) {
+    std::string error;
+    EXPECT_EQ(xmlElements(slurp(dir_ / name), "path", error), 1u) << name;
+    EXPECT_EQ(error, "") << name;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "p.svg"));
+}
 
 TEST_F(Cli, OneBadRecordAmongGoodOnesWritesNothing) {
   std::vector<double> samples;
