@@ -4,7 +4,7 @@
 #   --cross  also the 32-bit toolchains: mingw-w64 for the Windows DLL, Wine to run its tests,
 #            and g++-multilib for the 32-bit Linux build
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libbenchmark-dev)
+packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev)
 cross=0
 for arg in "$@"; do
   case "$arg" in
