@@ -1,5 +1,6 @@
 // `structnum section`: the twelve properties of a cross-section, by shape name or code.
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -73,29 +74,30 @@ void run(const SectionArgs& a) {
     dims.push_back(*v);
   }
   // The shape by name, or by code with the dimension vector as the C routine reads it.
-  const ShapeSpec* known = nullptr;
+  const ShapeSpec* shapeEntry = nullptr;
   for (const ShapeSpec& s : shapes()) {
-    if (a.shape == s.name) known = &s;
+    if (a.shape == s.name) shapeEntry = &s;
   }
   std::vector<std::string> names;
   SectionProperties p;
   int code = 0;
   try {
-    if (known != nullptr) {
-      code = known->code;
+    if (shapeEntry != nullptr) {
+      code = shapeEntry->code;
       const bool equalFlanges = code == 1 && dims.size() == 4;
-      if (dims.size() != known->dims.size() && !equalFlanges) {
+      if (dims.size() != shapeEntry->dims.size() && !equalFlanges) {
         std::string list;
-        for (const char* n : known->dims) list += std::string(list.empty() ? "" : " ") + n;
-        throw InputError("section: " + a.shape + " takes " + std::to_string(known->dims.size()) +
-                         " dimensions (" + list + "); " + std::to_string(dims.size()) +
-                         (dims.size() == 1 ? " is" : " are") + " given");
+        for (const char* n : shapeEntry->dims) list += std::string(list.empty() ? "" : " ") + n;
+        throw InputError("section: " + a.shape + " takes " +
+                         std::to_string(shapeEntry->dims.size()) + " dimensions (" + list + "); " +
+                         std::to_string(dims.size()) + (dims.size() == 1 ? " is" : " are") +
+                         " given");
       }
       if (equalFlanges) {
         names = {"depth", "flange_width", "flange_thickness", "web_thickness"};
         p = sectionProperties(IShape{dims[0], dims[1], dims[2], dims[3], dims[1], dims[2]});
       } else {
-        names.assign(known->dims.begin(), known->dims.end());
+        names.assign(shapeEntry->dims.begin(), shapeEntry->dims.end());
         switch (code) {
           case 1:
             p = sectionProperties(IShape{dims[0], dims[1], dims[2], dims[3], dims[4], dims[5]});
@@ -131,7 +133,8 @@ void run(const SectionArgs& a) {
       const auto c = parseNumber(a.shape);
       std::string known;
       for (const ShapeSpec& s : shapes()) known += std::string(known.empty() ? "" : ", ") + s.name;
-      if (!c || *c != static_cast<double>(static_cast<int>(*c))) {
+      // A whole number in the range of a shape code (tested in double before any conversion).
+      if (!c || !(*c >= -1000.0 && *c <= 1000.0) || *c != std::floor(*c)) {
         throw InputError("section: '" + a.shape + "' is not a shape; use one of " + known +
                          ", or a shape code");
       }
@@ -153,7 +156,7 @@ void run(const SectionArgs& a) {
   std::string out;
   if (a.format == "json") {
     nlohmann::ordered_json j;
-    j["shape"] = known != nullptr ? a.shape : std::string("code ") + a.shape;
+    j["shape"] = shapeEntry != nullptr ? a.shape : std::string("code ") + a.shape;
     j["code"] = code;
     j["unit"] = a.unit;
     nlohmann::ordered_json d;
@@ -175,7 +178,7 @@ void run(const SectionArgs& a) {
              unitPower(a.unit, kSectionPropertyInfo[k].lengthPower) + "\n";
     }
   } else {
-    out = (known != nullptr ? a.shape : "shape code " + a.shape) + ":";
+    out = (shapeEntry != nullptr ? a.shape : "shape code " + a.shape) + ":";
     for (std::size_t k = 0; k < dims.size(); ++k) out += " " + names[k] + " " + number(dims[k]);
     out += " (" + a.unit + ")\n";
     char line[160];

@@ -143,8 +143,8 @@ void runJob(Job& job,
     // Periods far below the time step would need millions of sub-steps per step (and hours).
     if (rule == SubSteps::automatic && !frequencies.empty() && job.record.timeStep > 0.0 &&
         !(frequencies.back() * job.record.timeStep <= kMaxStepsPerPeriod / 10.0)) {
-      throw InputError(where + ": period " + shortest(1.0 / frequencies.back()) +
-                       " s is below " + shortest(job.record.timeStep * 10.0 / kMaxStepsPerPeriod) +
+      throw InputError(where + ": period " + shortest(1.0 / frequencies.back()) + " s is below " +
+                       shortest(job.record.timeStep * 10.0 / kMaxStepsPerPeriod) +
                        " s, a thousandth of the record's time step, too short for --substeps auto");
     }
     try {
@@ -442,20 +442,20 @@ std::string plotOf(const Job& j,
   const PlotLayout layout =
       plotLayout(t, Abscissa::period, logX ? AxisKind::logarithmic : AxisKind::linear,
                  logY ? AxisKind::logarithmic : AxisKind::linear);
-  PlotSpec spec;
-  spec.title = label(j) + (j.record.title.empty() ? "" : " - " + j.record.title);
-  spec.subtitle = std::string(a.tripartite ? "tripartite plot of the " : "") + longName(shown) +
+  PlotSpec plot;
+  plot.title = label(j) + (j.record.title.empty() ? "" : " - " + j.record.title);
+  plot.subtitle = std::string(a.tripartite ? "tripartite plot of the " : "") + longName(shown) +
                   ", sub-steps " + a.substeps +
                   (broadenedCurves ? ", peaks broadened by +-" + shortest(a.broaden) + " %" : "") +
                   ", dt " + shortest(j.record.timeStep) + " s, " +
                   std::to_string(j.record.samples.size()) + " samples";
-  spec.xLabel = "Period T [s]";
-  spec.yLabel = upperName(shown) + " [" + units.unitOf(shown) + "]";
-  spec.x = layout.x;
-  spec.y = layout.y;
-  spec.tripartite = a.tripartite;
-  spec.accelerationUnit = std::string(name(units.acceleration));
-  spec.accelerationInCm = centimetresPerSecondSquared(units.acceleration);
+  plot.xLabel = "Period T [s]";
+  plot.yLabel = upperName(shown) + " [" + units.unitOf(shown) + "]";
+  plot.x = layout.x;
+  plot.y = layout.y;
+  plot.tripartite = a.tripartite;
+  plot.accelerationUnit = std::string(name(units.acceleration));
+  plot.accelerationInCm = centimetresPerSecondSquared(units.acceleration);
   for (std::size_t k = 0; k < j.spectrum.curves.size(); ++k) {
     PlotCurve c;
     c.label = "damping " + percentText(j.spectrum.curves[k].damping) + " %";
@@ -469,9 +469,9 @@ std::string plotOf(const Job& j,
       c.x = layout.table.abscissae;
       c.y = layout.table.curves[k];
     }
-    spec.curves.push_back(std::move(c));
+    plot.curves.push_back(std::move(c));
   }
-  return renderSvg(spec);
+  return renderSvg(plot);
 }
 
 void run(SpectrumArgs& a) {

@@ -152,7 +152,7 @@ bool visible(
   return t2 - t1 > 0.05;
 }
 
-void diagonals(std::string& s, const PlotSpec& spec, const DrawnAxis& x, const DrawnAxis& y) {
+void diagonals(std::string& s, const PlotSpec& plot, const DrawnAxis& x, const DrawnAxis& y) {
   const double twoPi = 8.0 * std::atan(1.0);
   const char* style = "stroke=\"#c8c8c8\" stroke-width=\"1\" stroke-dasharray=\"4 3\"";
   auto draw = [&](double c, double slope, const std::string& label) {
@@ -172,18 +172,18 @@ void diagonals(std::string& s, const PlotSpec& spec, const DrawnAxis& x, const D
   for (double k = kMin; k <= kMax; ++k) {
     draw(std::log10(twoPi) + k, -1.0, "Sd " + decadeLabel(static_cast<int>(k)) + " cm");
   }
-  const double shift = std::log10(spec.accelerationInCm / twoPi);
+  const double shift = std::log10(plot.accelerationInCm / twoPi);
   for (double k = std::floor(y.lo - x.hi - shift) - 1; k <= std::ceil(y.hi - x.lo - shift) + 1;
        ++k) {
-    draw(shift + k, 1.0, "PSA " + decadeLabel(static_cast<int>(k)) + " " + spec.accelerationUnit);
+    draw(shift + k, 1.0, "PSA " + decadeLabel(static_cast<int>(k)) + " " + plot.accelerationUnit);
   }
 }
 
 }  // namespace
 
-std::string renderSvg(const PlotSpec& spec) {
+std::string renderSvg(const PlotSpec& plot) {
   double xMin = std::numeric_limits<double>::infinity(), yMin = xMin;
-  for (const PlotCurve& c : spec.curves) {
+  for (const PlotCurve& c : plot.curves) {
     for (const double v : c.x) {
       if (v > 0.0) xMin = std::min(xMin, v);
     }
@@ -191,7 +191,7 @@ std::string renderSvg(const PlotSpec& spec) {
       if (v > 0.0) yMin = std::min(yMin, v);
     }
   }
-  const DrawnAxis x = drawnAxis(spec.x, xMin), y = drawnAxis(spec.y, yMin);
+  const DrawnAxis x = drawnAxis(plot.x, xMin), y = drawnAxis(plot.y, yMin);
 
   std::string s;
   s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -199,32 +199,32 @@ std::string renderSvg(const PlotSpec& spec) {
        "\" height=\"" + fmt(kCanvasHeight, "%.0f") + "\" viewBox=\"0 0 " +
        fmt(kCanvasWidth, "%.0f") + " " + fmt(kCanvasHeight, "%.0f") +
        "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"14\">\n";
-  s += "<title>" + escape(spec.title) + "</title>\n";
+  s += "<title>" + escape(plot.title) + "</title>\n";
   s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   s += "<defs><clipPath id=\"plot-area\"><rect x=\"" + fmt(kLeft) + "\" y=\"" + fmt(kTop) +
        "\" width=\"" + fmt(kWidth) + "\" height=\"" + fmt(kHeight) + "\"/></clipPath></defs>\n";
-  text(s, kLeft, 30, spec.title, "font-size=\"17\" font-weight=\"bold\"");
-  text(s, kLeft, 52, spec.subtitle, "fill=\"#444444\"");
+  text(s, kLeft, 30, plot.title, "font-size=\"17\" font-weight=\"bold\"");
+  text(s, kLeft, 52, plot.subtitle, "fill=\"#444444\"");
 
   s += "<g class=\"grid\">\n";
   ticks(s, x, true);
   ticks(s, y, false);
   s += "</g>\n";
-  if (spec.tripartite) {
+  if (plot.tripartite) {
     s += "<g class=\"diagonals\" clip-path=\"url(#plot-area)\">\n";
-    diagonals(s, spec, x, y);
+    diagonals(s, plot, x, y);
     s += "</g>\n";
   }
   s += "<rect x=\"" + fmt(kLeft) + "\" y=\"" + fmt(kTop) + "\" width=\"" + fmt(kWidth) +
        "\" height=\"" + fmt(kHeight) + "\" fill=\"none\" stroke=\"#333333\"/>\n";
-  text(s, kLeft + kWidth / 2, kTop + kHeight + 50, spec.xLabel, "text-anchor=\"middle\"");
+  text(s, kLeft + kWidth / 2, kTop + kHeight + 50, plot.xLabel, "text-anchor=\"middle\"");
   s += "<text transform=\"translate(28," + fmt(kTop + kHeight / 2) +
-       ") rotate(-90)\" text-anchor=\"middle\">" + escape(spec.yLabel) + "</text>\n";
+       ") rotate(-90)\" text-anchor=\"middle\">" + escape(plot.yLabel) + "</text>\n";
 
   // One path per curve; points a logarithmic axis cannot show break the line.
   s += "<g class=\"curves\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-width=\"2\">\n";
-  for (std::size_t k = 0; k < spec.curves.size(); ++k) {
-    const PlotCurve& c = spec.curves[k];
+  for (std::size_t k = 0; k < plot.curves.size(); ++k) {
+    const PlotCurve& c = plot.curves[k];
     std::string d;
     bool pen = false;
     for (std::size_t j = 0; j < c.x.size(); ++j) {
@@ -243,11 +243,11 @@ std::string renderSvg(const PlotSpec& spec) {
 
   s += "<g class=\"legend\">\n";
   const double lx = kLeft + kWidth + 25;
-  for (std::size_t k = 0; k < spec.curves.size(); ++k) {
+  for (std::size_t k = 0; k < plot.curves.size(); ++k) {
     const double ly = kTop + 20 + 24.0 * static_cast<double>(k);
     line(s, lx, ly - 5, lx + 30, ly - 5,
          ("stroke=\"" + std::string(kColours[k % 8]) + "\" stroke-width=\"2\"").c_str());
-    text(s, lx + 38, ly, spec.curves[k].label, "");
+    text(s, lx + 38, ly, plot.curves[k].label, "");
   }
   s += "</g>\n</svg>\n";
   return s;

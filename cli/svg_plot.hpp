@@ -26,7 +26,7 @@ struct PlotSpec {
   double accelerationInCm = 1.0;
 };
 
-std::string renderSvg(const PlotSpec& spec);
+std::string renderSvg(const PlotSpec& plot);
 
 }  // namespace structnum::cli
 
