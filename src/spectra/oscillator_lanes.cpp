@@ -19,6 +19,17 @@
 #define STRUCTNUM_X86_LANES 0
 #endif
 
+// The stepping code is written once for every lane type and must be inlined into each path's
+// function, the AVX2 one included; the loops over the vectors of a block are unrolled so that
+// the vectors stay apart in registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define STRUCTNUM_INLINE __attribute__((always_inline))
+#define STRUCTNUM_UNROLL _Pragma("GCC unroll 8")
+#else
+#define STRUCTNUM_INLINE
+#define STRUCTNUM_UNROLL
+#endif
+
 namespace structnum::detail {
 namespace {
 
@@ -33,15 +44,15 @@ typedef std::int64_t Bits2 __attribute__((vector_size(16)));
 #endif
 
 // Vectors in flight per block on each path: enough independent recurrences to cover the
-// latency of a sub-step, few enough that the state stays mostly in the 16 vector registers.
-constexpr int kAvx2Vectors = 5;
-constexpr int kSse2Vectors = 5;
-constexpr int kPortableVectors = 6;
+// latency of a sub-step and keep the arithmetic units busy (measured on a Zen 3 core).
+constexpr int kAvx2Vectors = 8;
+constexpr int kSse2Vectors = 6;
+constexpr int kPortableVectors = 8;
 constexpr int kBlockLanes = 4 * kAvx2Vectors;
 static_assert(2 * kSse2Vectors <= kBlockLanes && kPortableVectors <= kBlockLanes);
 
 // Sub-steps kept between the two passes of a block (see advanceBlock): x and v of every vector
-// after each of them, 2 x 32 x 5 AVX2 vectors = 10 KiB, well within the first-level cache.
+// after each of them, 2 x 33 x 8 AVX2 vectors = 17 KiB, within the first-level cache.
 constexpr int kHeldSubSteps = 32;
 
 // Coefficients and peaks of the lanes of one block, lane by lane.
@@ -97,7 +108,7 @@ void setUpLane(const Oscillator& o, double h, LaneBlock& block, int lane) noexce
 // comparison fails. (Vectors go by reference: a 32-byte vector by value would change the
 // calling convention outside AVX code.)
 template <class V>
-[[gnu::always_inline]] inline void raisePeak(V& peak, const V& value) noexcept {
+STRUCTNUM_INLINE inline void raisePeak(V& peak, const V& value) noexcept {
   if constexpr (sizeof(V) == sizeof(double)) {
     const double magnitude = std::fabs(value);
     peak = peak < magnitude ? magnitude : peak;
@@ -122,9 +133,9 @@ template <class V>
 // acceleration and its value at the start of a sub-step are the same for every lane of the
 // block: they are formed once, as scalars with SDOFRS's operations, and broadcast.
 template <class V, int W, int K, bool kOneSubStep>
-[[gnu::always_inline]] inline void advanceBlock(const Stepping& s, LaneBlock& block) noexcept {
+STRUCTNUM_INLINE inline void advanceBlock(const Stepping& s, LaneBlock& block) noexcept {
   V c1[K], c2[K], c3[K], c4[K], c5[K], es[K], ec[K], p1[K], p2[K], omega2[K];
-  V x[K], v[K], maxD[K], maxV[K], maxA[K];
+  V maxD[K], maxV[K], maxA[K];
   for (int k = 0; k < K; ++k) {
     std::memcpy(&c1[k], block.c1 + k * W, sizeof(V));
     std::memcpy(&c2[k], block.c2 + k * W, sizeof(V));
@@ -136,24 +147,28 @@ template <class V, int W, int K, bool kOneSubStep>
     std::memcpy(&p1[k], block.p1 + k * W, sizeof(V));
     std::memcpy(&p2[k], block.p2 + k * W, sizeof(V));
     std::memcpy(&omega2[k], block.omega2 + k * W, sizeof(V));
-    x[k] = V{};
-    v[k] = V{};
     maxD[k] = V{};
     maxV[k] = V{};
     maxA[k] = V{};
   }
-  V heldX[kHeldSubSteps][K];
-  V heldV[kHeldSubSteps][K];
+  // Row 0: the state before the kept sub-steps; row t + 1: the state after kept sub-step t.
+  // The state lives only here, so that each sub-step stores it once.
+  V heldX[kHeldSubSteps + 1][K];
+  V heldV[kHeldSubSteps + 1][K];
+  for (int k = 0; k < K; ++k) {
+    heldX[0][k] = V{};
+    heldV[0][k] = V{};
+  }
   int held = 0;
 
   // Second pass over the `held` kept sub-steps.
-  const auto raisePeaks = [&]() __attribute__((always_inline)) {
+  const auto raisePeaks = [&]() STRUCTNUM_INLINE {
     for (int k = 0; k < K; ++k) {
       V peakD = maxD[k], peakV = maxV[k], peakA = maxA[k];
       const V c5k = c5[k], omega2k = omega2[k];
       for (int t = 0; t < held; ++t) {
-        const V xNew = heldX[t][k];
-        const V vNew = heldV[t][k];
+        const V xNew = heldX[t + 1][k];
+        const V vNew = heldV[t + 1][k];
         const V aNew = (0.0 - c5k * vNew) - omega2k * xNew;
         raisePeak(peakD, xNew);
         raisePeak(peakV, vNew);
@@ -162,22 +177,22 @@ template <class V, int W, int K, bool kOneSubStep>
       maxD[k] = peakD;
       maxV[k] = peakV;
       maxA[k] = peakA;
+      heldX[0][k] = heldX[held][k];
+      heldV[0][k] = heldV[held][k];
     }
     held = 0;
   };
   // First pass: one sub-step of vector k from ground acceleration aj, with the step constants
   // q1..q4 of its record step.
   const auto subStep = [&](int k, double aj, const V& q1, const V& q2, const V& q3,
-                           const V& q4) __attribute__((always_inline)) {
+                           const V& q4) STRUCTNUM_INLINE {
     const V l = aj * c1[k];
-    const V b = (x[k] + l) - q2;
-    const V d = (c3[k] * b + v[k] * c4[k]) + q4;
+    const V b = (heldX[held][k] + l) - q2;
+    const V d = (c3[k] * b + heldV[held][k] * c4[k]) + q4;
     const V xNew = ((es[k] * d + ec[k] * b) + q2 - l) - q1;
     const V vNew = (p1[k] * d - p2[k] * b) - q3;
-    x[k] = xNew;
-    v[k] = vNew;
-    heldX[held][k] = xNew;
-    heldV[held][k] = vNew;
+    heldX[held + 1][k] = xNew;
+    heldV[held + 1][k] = vNew;
   };
 
   const double* record = s.record;
@@ -187,10 +202,18 @@ template <class V, int W, int K, bool kOneSubStep>
     for (std::int32_t start = 0; start < s.nIntervals; start += kHeldSubSteps) {
       const std::int32_t end =
           s.nIntervals - start < kHeldSubSteps ? s.nIntervals : start + kHeldSubSteps;
+      // The stretch's changes of ground acceleration and start values first, so that the
+      // stepping loop only broadcasts them.
+      double das[kHeldSubSteps], ajs[kHeldSubSteps];
       for (std::int32_t i = start; i < end; ++i) {
         const double da = (record[i + 1] - record[i]) * perSubStep;
-        const double aj = static_cast<double>(0) * da + record[i];
-#pragma GCC unroll 8
+        das[i - start] = da;
+        ajs[i - start] = static_cast<double>(0) * da + record[i];
+      }
+      for (std::int32_t i = start; i < end; ++i) {
+        const double da = das[i - start];
+        const double aj = ajs[i - start];
+        STRUCTNUM_UNROLL
         for (int k = 0; k < K; ++k) {
           const V q1 = da * c1[k];
           const V q2 = da * c2[k];
@@ -206,7 +229,7 @@ template <class V, int W, int K, bool kOneSubStep>
     for (std::int32_t i = 0; i < s.nIntervals; ++i) {
       const double da = (record[i + 1] - record[i]) * perSubStep;
       V q1[K], q2[K], q3[K], q4[K];
-#pragma GCC unroll 8
+      STRUCTNUM_UNROLL
       for (int k = 0; k < K; ++k) {
         q1[k] = da * c1[k];
         q2[k] = da * c2[k];
@@ -215,7 +238,7 @@ template <class V, int W, int K, bool kOneSubStep>
       }
       for (std::int32_t j = 0; j < s.subSteps; ++j) {
         const double aj = static_cast<double>(j) * da + record[i];
-#pragma GCC unroll 8
+        STRUCTNUM_UNROLL
         for (int k = 0; k < K; ++k) subStep(k, aj, q1[k], q2[k], q3[k], q4[k]);
         if (++held == kHeldSubSteps) raisePeaks();
       }
