@@ -52,7 +52,7 @@ bool lanePathAvailable(LanePath path) noexcept;
 // peaks[lanes[k]] (lanes == nullptr: lane k is oscillator k). The oscillators advance together,
 // several SIMD vectors at a time, each lane with SDOFRS's operations in SDOFRS's order; lanes
 // left over from whole vectors run through SDOFRS itself. Lanes may differ in frequency and in
-// damping. No allocation; nothing but a fixed block of coefficients on the stack.
+// damping. No allocation: the working memory is a fixed block on the stack (about 25 KiB).
 void oscillatorPeaks(const double* record, std::int32_t nIntervals, double timeStep,
                      std::int32_t subSteps, const Oscillator* oscillators,
                      const std::int32_t* lanes, std::int32_t nLanes, Peaks* peaks,
