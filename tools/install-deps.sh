@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
 # Installs what building and testing structnum needs on Debian 12, where it is missing.
 # Uses sudo when not run as root.
+#   --cross  also the 32-bit toolchains: mingw-w64 for the Windows DLL, Wine to run its tests,
+#            and g++-multilib for the 32-bit Linux build
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libbenchmark-dev)
+packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev)
+cross=0
+for arg in "$@"; do
+  case "$arg" in
+    --cross) cross=1 ;;
+    *) echo "usage: $0 [--cross]" >&2; exit 2 ;;
+  esac
+done
+if [ "$cross" -eq 1 ]; then
+  packages+=(googletest g++-mingw-w64-i686-posix wine wine32:i386 g++-multilib)
+fi
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+update=0
+if [ "$cross" -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+  update=1
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ ${#missing[@]} -gt 0 ] || [ "$update" -eq 1 ]; then
   $sudo apt-get update -o DPkg::Lock::Timeout=300
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -o DPkg::Lock::Timeout=300 "${missing[@]}"
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends \
+    -o DPkg::Lock::Timeout=300 "${missing[@]}"
 fi

@@ -1,0 +1,292 @@
+// `structnum combine` (modal and directional combination of response items) and
+// `structnum angles` (direction angles of a local axis system).
+#include <CLI/CLI.hpp>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "commands.hpp"
+#include "common.hpp"
+#include "structnum/combine.hpp"
+#include "structnum/orient.hpp"
+
+namespace structnum::cli {
+
+namespace {
+
+std::string number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.10g", v);
+  return buffer;
+}
+
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+std::vector<std::string> cellsOf(const std::string& line) {
+  const bool delimited = line.find_first_of(",;\t") != std::string::npos;
+  std::vector<std::string> cells;
+  std::string cell;
+  for (const char c : line) {
+    const bool sep = delimited ? (c == ',' || c == ';' || c == '\t') : (c == ' ');
+    if (sep) {
+      if (delimited || !cell.empty()) cells.push_back(trimmed(cell));
+      cell.clear();
+    } else {
+      cell += c;
+    }
+  }
+  if (delimited || !cell.empty()) cells.push_back(trimmed(cell));
+  return cells;
+}
+
+// A table of numbers with an optional header line and an optional label column.
+struct NumberTable {
+  std::vector<std::string> labels;
+  std::vector<std::vector<double>> rows;
+};
+
+NumberTable readTable(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw InputError(path + ": cannot be opened: " + std::strerror(errno));
+  NumberTable t;
+  std::string line;
+  std::size_t lineNo = 0;
+  bool headerSeen = false, dataSeen = false, labelled = false;
+  auto at = [&](const std::string& m) {
+    return InputError(path + ":" + std::to_string(lineNo) + ": " + m);
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    const std::string text = trimmed(line);
+    if (text.empty() || text[0] == '#') continue;
+    const std::vector<std::string> cells = cellsOf(text);
+    const bool firstIsNumber = parseNumber(cells.front()).has_value();
+    if (!dataSeen) {
+      bool anyNumber = firstIsNumber;
+      for (std::size_t k = 1; k < cells.size(); ++k) anyNumber = anyNumber || parseNumber(cells[k]);
+      if (!anyNumber && !headerSeen) {  // a header line
+        headerSeen = true;
+        continue;
+      }
+      labelled = !firstIsNumber;
+      dataSeen = true;
+    }
+    std::vector<double> row;
+    std::size_t k = 0;
+    if (labelled) {
+      t.labels.push_back(cells.front());
+      k = 1;
+    } else if (!firstIsNumber) {
+      throw at("'" + cells.front() + "' is not a number");
+    }
+    for (; k < cells.size(); ++k) {
+      const auto v = parseNumber(cells[k]);
+      if (!v) throw at("'" + cells[k] + "' is not a number");
+      row.push_back(*v);
+    }
+    if (!t.rows.empty() && row.size() != t.rows.front().size()) {
+      throw at("the row has " + std::to_string(row.size()) + " values; the rows before it have " +
+               std::to_string(t.rows.front().size()));
+    }
+    if (row.empty()) throw at("the row has no values");
+    t.rows.push_back(std::move(row));
+  }
+  if (t.rows.empty()) throw InputError(path + ": holds no rows of numbers");
+  return t;
+}
+
+struct CombineArgs {
+  std::string responses, coefficients, method = "cqc", directions, format = "table", out;
+  double factor = 0.0;
+};
+
+void runCombine(const CombineArgs& a) {
+  const NumberTable modal = readTable(a.responses);
+  const std::size_t nItems = modal.rows.size(), nModes = modal.rows.front().size();
+  const ModalRule rule = a.method == "cqc"    ? ModalRule::cqc
+                         : a.method == "srss" ? ModalRule::srss
+                                              : ModalRule::absoluteSum;
+  // One block of coefficients serves every direction; three blocks are X, Y and Z.
+  std::vector<double> coefficients(3 * nModes * nModes, 0.0);
+  std::size_t blocks = 1;
+  if (a.coefficients.empty()) {
+    if (rule == ModalRule::cqc) {
+      throw InputError("combine: the cqc method needs --coefficients (mode-pair coefficients)");
+    }
+    for (std::size_t d = 0; d < 3; ++d) {
+      for (std::size_t m = 0; m < nModes; ++m)
+        coefficients[m + m * nModes + d * nModes * nModes] = 1.0;
+    }
+  } else {
+    const NumberTable c = readTable(a.coefficients);
+    if (c.rows.front().size() != nModes ||
+        (c.rows.size() != nModes && c.rows.size() != 3 * nModes)) {
+      throw InputError(a.coefficients + ": holds " + std::to_string(c.rows.size()) + " rows of " +
+                       std::to_string(c.rows.front().size()) + "; " + a.responses + " has " +
+                       std::to_string(nModes) + " modes, so " + std::to_string(nModes) + " or " +
+                       std::to_string(3 * nModes) + " rows of " + std::to_string(nModes) +
+                       " are needed");
+    }
+    blocks = c.rows.size() / nModes;
+    for (std::size_t d = 0; d < 3; ++d) {
+      const std::size_t b = blocks == 3 ? d : 0;
+      for (std::size_t j = 0; j < nModes; ++j) {
+        for (std::size_t m = 0; m < nModes; ++m) {
+          coefficients[j + m * nModes + d * nModes * nModes] = c.rows[b * nModes + j][m];
+        }
+      }
+    }
+  }
+  std::array<bool, 3> on = {true, blocks == 3, blocks == 3};
+  if (!a.directions.empty()) {
+    on = {false, false, false};
+    for (const char ch : a.directions) {
+      if (ch == 'x' || ch == 'X')
+        on[0] = true;
+      else if (ch == 'y' || ch == 'Y')
+        on[1] = true;
+      else if (ch == 'z' || ch == 'Z')
+        on[2] = true;
+      else if (ch != ',') {
+        throw InputError("--directions: '" + a.directions + "' is not a list of x, y and z");
+      }
+    }
+  }
+  std::vector<double> columnMajor(nItems * nModes);
+  for (std::size_t i = 0; i < nItems; ++i) {
+    for (std::size_t m = 0; m < nModes; ++m) columnMajor[i + m * nItems] = modal.rows[i][m];
+  }
+  std::vector<double> results;
+  try {
+    results = combine(columnMajor, nItems, nModes, rule, coefficients, on, a.factor);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(std::string("combine: ") + e.what());
+  }
+  auto label = [&](std::size_t i) {
+    return modal.labels.empty() ? std::to_string(i + 1) : modal.labels[i];
+  };
+  std::string out;
+  if (a.format == "json") {
+    nlohmann::ordered_json j;
+    j["method"] = a.method;
+    j["directions"] = {on[0], on[1], on[2]};
+    j["percentage_factor"] = a.factor;
+    j["items"] = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < nItems; ++i) {
+      j["items"].push_back({{"item", label(i)}, {"combined", results[i]}});
+    }
+    out = j.dump(2) + "\n";
+  } else if (a.format == "csv") {
+    out = "item,combined\n";
+    for (std::size_t i = 0; i < nItems; ++i) out += label(i) + "," + number(results[i]) + "\n";
+  } else {
+    char line[128];
+    for (std::size_t i = 0; i < nItems; ++i) {
+      std::snprintf(line, sizeof line, "%-16s %16s\n", label(i).c_str(),
+                    number(results[i]).c_str());
+      out += line;
+    }
+  }
+  writeOutput(a.out, out);
+}
+
+struct AnglesArgs {
+  std::vector<std::string> cosines;
+  std::string format = "table";
+  std::string out;
+};
+
+void runAngles(const AnglesArgs& a) {
+  if (a.cosines.size() != 9) {
+    throw InputError("angles: 9 direction cosines are needed (local axis 1, 2, 3, each X Y Z); " +
+                     std::to_string(a.cosines.size()) + " are given");
+  }
+  std::array<double, 9> c{};
+  for (std::size_t k = 0; k < 9; ++k) {
+    const auto v = parseNumber(a.cosines[k]);
+    if (!v)
+      throw InputError("angles: cosine " + std::to_string(k + 1) + " '" + a.cosines[k] +
+                       "' is not a number");
+    c[k] = *v;
+  }
+  DirectionAngles d;
+  try {
+    d = directionAngles(c);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(std::string("angles: ") + e.what());
+  }
+  std::string out;
+  if (a.format == "json") {
+    out =
+        nlohmann::ordered_json{{"alpha_deg", d.alpha}, {"beta_deg", d.beta}, {"gamma_deg", d.gamma}}
+            .dump(2) +
+        "\n";
+  } else if (a.format == "csv") {
+    out = "alpha_deg,beta_deg,gamma_deg\n" + number(d.alpha) + "," + number(d.beta) + "," +
+          number(d.gamma) + "\n";
+  } else {
+    out = "alpha " + number(d.alpha) + " deg  (about global Z)\nbeta  " + number(d.beta) +
+          " deg  (about the once-rotated Y)\ngamma " + number(d.gamma) +
+          " deg  (about local axis 1)\n";
+  }
+  writeOutput(a.out, out);
+}
+
+}  // namespace
+
+void addCombineCommand(CLI::App& app) {
+  auto a = std::make_shared<CombineArgs>();
+  CLI::App* cmd = app.add_subcommand(
+      "combine", "Combined design values of response items from their modal responses.");
+  cmd->add_option("RESPONSES", a->responses,
+                  "CSV of modal responses: one row per item (optionally labelled in the first "
+                  "column), one column per mode; a header line is allowed")
+      ->required();
+  cmd->add_option("--coefficients,-c", a->coefficients,
+                  "CSV of mode-pair coefficients: nModes rows of nModes for every direction, or "
+                  "3 x nModes rows for X, Y and Z; for srss and abs the diagonal weights (default "
+                  "1)");
+  cmd->add_option("--method,-m", a->method, "Modal rule: cqc, srss or abs")
+      ->check(CLI::IsMember({"cqc", "srss", "abs"}))
+      ->capture_default_str();
+  cmd->add_option("--directions", a->directions,
+                  "Directions of excitation, e.g. x or x,y,z (default x, or all three with "
+                  "three coefficient blocks)");
+  cmd->add_option("--factor", a->factor,
+                  "Directional combination: 0 the square root of the sum of squares, a positive "
+                  "factor the percentage rule (0.3 for 100-30)")
+      ->capture_default_str();
+  cmd->add_option("--format", a->format, "Output: table, csv or json")
+      ->check(CLI::IsMember({"table", "csv", "json"}))
+      ->capture_default_str();
+  cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
+  cmd->callback([a] { runCombine(*a); });
+}
+
+void addAnglesCommand(CLI::App& app) {
+  auto a = std::make_shared<AnglesArgs>();
+  CLI::App* cmd = app.add_subcommand(
+      "angles", "Direction angles (degrees) of a local axis system from its direction cosines.");
+  cmd->add_option("COSINES", a->cosines,
+                  "Nine direction cosines, column by column: local axis 1 (X Y Z), axis 2, axis 3")
+      ->required();
+  cmd->add_option("--format", a->format, "Output: table, csv or json")
+      ->check(CLI::IsMember({"table", "csv", "json"}))
+      ->capture_default_str();
+  cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
+  cmd->footer(
+      "Example (axis 1 along global Y, axis 2 along -X):\n  structnum angles 0 1 0 -1 0 0 0 0 1");
+  cmd->callback([a] { runAngles(*a); });
+}
+
+}  // namespace structnum::cli

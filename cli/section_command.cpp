@@ -1,0 +1,223 @@
+// `structnum section`: the twelve properties of a cross-section, by shape name or code.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "commands.hpp"
+#include "common.hpp"
+#include "structnum/sections.hpp"
+
+namespace structnum::cli {
+
+namespace {
+
+// A shape as the tool names it: its code and the names of its dimensions, in order.
+struct ShapeSpec {
+  const char* name;
+  int code;
+  std::vector<const char*> dims;
+};
+
+const std::vector<ShapeSpec>& shapes() {
+  static const std::vector<ShapeSpec> s = {
+      {"ishape",
+       1,
+       {"depth", "top_flange_width", "top_flange_thickness", "web_thickness", "bottom_flange_width",
+        "bottom_flange_thickness"}},
+      {"channel", 2, {"depth", "flange_width", "flange_thickness", "web_thickness"}},
+      {"tee", 3, {"depth", "flange_width", "flange_thickness", "stem_thickness"}},
+      {"angle", 4, {"depth", "width", "horizontal_leg_thickness", "vertical_leg_thickness"}},
+      {"double-angle",
+       5,
+       {"depth", "overall_width", "horizontal_leg_thickness", "vertical_leg_thickness", "gap"}},
+      {"box", 6, {"depth", "width", "flange_thickness", "web_thickness"}},
+      {"pipe", 7, {"diameter", "thickness"}},
+      {"circle", 7, {"diameter"}},
+      {"rectangle", 8, {"depth", "width"}},
+      {"double-channel",
+       11,
+       {"depth", "overall_width", "flange_thickness", "web_thickness", "gap"}},
+  };
+  return s;
+}
+
+struct SectionArgs {
+  std::string shape;
+  std::vector<std::string> dims;
+  std::string format = "table";
+  std::string unit = "mm";
+  std::string out;
+};
+
+std::string number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.10g", v);
+  return buffer;
+}
+
+std::string unitPower(const std::string& unit, int power) {
+  return power == 1 ? unit : unit + "^" + std::to_string(power);
+}
+
+void run(const SectionArgs& a) {
+  std::vector<double> dims;
+  for (std::size_t k = 0; k < a.dims.size(); ++k) {
+    const auto v = parseNumber(a.dims[k]);
+    if (!v)
+      throw InputError("section: dimension " + std::to_string(k + 1) + " '" + a.dims[k] +
+                       "' is not a number");
+    dims.push_back(*v);
+  }
+  // The shape by name, or by code with the dimension vector as the C routine reads it.
+  const ShapeSpec* shapeEntry = nullptr;
+  for (const ShapeSpec& s : shapes()) {
+    if (a.shape == s.name) shapeEntry = &s;
+  }
+  std::vector<std::string> names;
+  SectionProperties p;
+  int code = 0;
+  try {
+    if (shapeEntry != nullptr) {
+      code = shapeEntry->code;
+      const bool equalFlanges = code == 1 && dims.size() == 4;
+      if (dims.size() != shapeEntry->dims.size() && !equalFlanges) {
+        std::string list;
+        for (const char* n : shapeEntry->dims) list += std::string(list.empty() ? "" : " ") + n;
+        throw InputError("section: " + a.shape + " takes " +
+                         std::to_string(shapeEntry->dims.size()) + " dimensions (" + list + "); " +
+                         std::to_string(dims.size()) + (dims.size() == 1 ? " is" : " are") +
+                         " given");
+      }
+      if (equalFlanges) {
+        names = {"depth", "flange_width", "flange_thickness", "web_thickness"};
+        p = sectionProperties(IShape{dims[0], dims[1], dims[2], dims[3], dims[1], dims[2]});
+      } else {
+        names.assign(shapeEntry->dims.begin(), shapeEntry->dims.end());
+        switch (code) {
+          case 1:
+            p = sectionProperties(IShape{dims[0], dims[1], dims[2], dims[3], dims[4], dims[5]});
+            break;
+          case 2:
+            p = sectionProperties(Channel{dims[0], dims[1], dims[2], dims[3]});
+            break;
+          case 3:
+            p = sectionProperties(Tee{dims[0], dims[1], dims[2], dims[3]});
+            break;
+          case 4:
+            p = sectionProperties(Angle{dims[0], dims[1], dims[2], dims[3]});
+            break;
+          case 5:
+            p = sectionProperties(DoubleAngle{dims[0], dims[1], dims[2], dims[3], dims[4]});
+            break;
+          case 6:
+            p = sectionProperties(Box{dims[0], dims[1], dims[2], dims[3]});
+            break;
+          case 7:
+            p = dims.size() == 1 ? sectionProperties(Circle{dims[0]})
+                                 : sectionProperties(Pipe{dims[0], dims[1]});
+            break;
+          case 8:
+            p = sectionProperties(Rectangle{dims[0], dims[1]});
+            break;
+          default:
+            p = sectionProperties(DoubleChannel{dims[0], dims[1], dims[2], dims[3], dims[4]});
+            break;
+        }
+      }
+    } else {
+      const auto c = parseNumber(a.shape);
+      std::string known;
+      for (const ShapeSpec& s : shapes()) known += std::string(known.empty() ? "" : ", ") + s.name;
+      // A whole number in the range of a shape code (tested in double before any conversion).
+      if (!c || !(*c >= -1000.0 && *c <= 1000.0) || *c != std::floor(*c)) {
+        throw InputError("section: '" + a.shape + "' is not a shape; use one of " + known +
+                         ", or a shape code");
+      }
+      code = static_cast<int>(*c);
+      const int needed = dimensionCount(code);
+      if (needed > 0 && dims.size() != static_cast<std::size_t>(needed)) {
+        throw InputError("section: shape code " + a.shape + " takes " + std::to_string(needed) +
+                         " dimensions; " + std::to_string(dims.size()) + " are given");
+      }
+      p = sectionProperties(code, dims);
+      for (std::size_t k = 0; k < dims.size(); ++k)
+        names.push_back("dims(" + std::to_string(k + 1) + ")");
+    }
+  } catch (const std::invalid_argument& e) {
+    throw InputError(std::string("section: ") + e.what());
+  }
+
+  const std::array<double, 12> values = p.values();
+  std::string out;
+  if (a.format == "json") {
+    nlohmann::ordered_json j;
+    j["shape"] = shapeEntry != nullptr ? a.shape : std::string("code ") + a.shape;
+    j["code"] = code;
+    j["unit"] = a.unit;
+    nlohmann::ordered_json d;
+    for (std::size_t k = 0; k < dims.size(); ++k) d[names[k]] = dims[k];
+    j["dimensions"] = d;
+    nlohmann::ordered_json props, units;
+    for (std::size_t k = 0; k < 12; ++k) {
+      props[std::string(kSectionPropertyInfo[k].name)] = values[k];
+      units[std::string(kSectionPropertyInfo[k].name)] =
+          unitPower(a.unit, kSectionPropertyInfo[k].lengthPower);
+    }
+    j["properties"] = props;
+    j["units"] = units;
+    out = j.dump(2) + "\n";
+  } else if (a.format == "csv") {
+    out = "property,value,unit\n";
+    for (std::size_t k = 0; k < 12; ++k) {
+      out += std::string(kSectionPropertyInfo[k].name) + "," + number(values[k]) + "," +
+             unitPower(a.unit, kSectionPropertyInfo[k].lengthPower) + "\n";
+    }
+  } else {
+    out = (shapeEntry != nullptr ? a.shape : "shape code " + a.shape) + ":";
+    for (std::size_t k = 0; k < dims.size(); ++k) out += " " + names[k] + " " + number(dims[k]);
+    out += " (" + a.unit + ")\n";
+    char line[160];
+    for (std::size_t k = 0; k < 12; ++k) {
+      std::snprintf(line, sizeof line, "  %-17s %16s %-6s %s\n",
+                    std::string(kSectionPropertyInfo[k].name).c_str(), number(values[k]).c_str(),
+                    unitPower(a.unit, kSectionPropertyInfo[k].lengthPower).c_str(),
+                    std::string(kSectionPropertyInfo[k].description).c_str());
+      out += line;
+    }
+  }
+  writeOutput(a.out, out);
+}
+
+}  // namespace
+
+void addSectionCommand(CLI::App& app) {
+  auto a = std::make_shared<SectionArgs>();
+  CLI::App* cmd = app.add_subcommand(
+      "section", "The twelve properties of a frame cross-section from its shape and dimensions.");
+  std::string shapesHelp;
+  for (const ShapeSpec& s : shapes()) {
+    shapesHelp += std::string("\n  ") + s.name + " (code " + std::to_string(s.code) + "):";
+    for (const char* d : s.dims) shapesHelp += std::string(" ") + d;
+  }
+  cmd->add_option("SHAPE", a->shape, "Shape name, or shape code 1-9, 11")->required();
+  cmd->add_option("DIMS", a->dims, "Dimensions in the order of the shape (see below)")->required();
+  cmd->add_option("--format", a->format, "Output: table, csv or json")
+      ->check(CLI::IsMember({"table", "csv", "json"}))
+      ->capture_default_str();
+  cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
+  cmd->add_option("--unit", a->unit, "Length unit of the dimensions, for the labels only")
+      ->capture_default_str();
+  cmd->footer("Shapes and their dimensions:" + shapesHelp +
+              "\n  ishape also takes 4 dimensions for equal flanges: depth flange_width "
+              "flange_thickness web_thickness.\nBy code the dimensions are the vector of the C "
+              "routine CPROPS (codes 7 and 9: diameter, two unused, wall thickness).\nExample:\n"
+              "  structnum section ishape 400 200 16 10 200 16");
+  cmd->callback([a] { run(*a); });
+}
+
+}  // namespace structnum::cli

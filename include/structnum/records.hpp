@@ -1,0 +1,74 @@
+// Ground-acceleration records read from the common text formats: PEER .AT2 (both header
+// variants), USGS SMC, two-column time/value text and one-column text at a given step.
+#ifndef STRUCTNUM_RECORDS_HPP
+#define STRUCTNUM_RECORDS_HPP
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace structnum {
+
+enum class AccelerationUnit { g, centimetresPerSecondSquared, metresPerSecondSquared };
+
+// "g", "cm/s2", "m/s2".
+std::string_view name(AccelerationUnit unit) noexcept;
+// Reads "g", "cm/s2" (also "cm/s^2", "cm/s/s", "gal"), "m/s2" (also "m/s^2"); case is ignored.
+std::optional<AccelerationUnit> parseAccelerationUnit(std::string_view text);
+// One unit in centimetres per second squared: 980.665 for g, 1 for cm/s2, 100 for m/s2.
+double centimetresPerSecondSquared(AccelerationUnit unit) noexcept;
+
+enum class RecordFormat { at2, smc, twoColumn, oneColumn };
+std::string_view name(RecordFormat format) noexcept;
+
+// A ground-acceleration record at a constant time step.
+struct Record {
+  std::string name;   // the file name without its folder
+  std::string title;  // the event and station line, where the file has one
+  RecordFormat format = RecordFormat::oneColumn;
+  double timeStep = 0.0;                 // s
+  std::vector<double> samples;           // acceleration in `unit`
+  std::optional<AccelerationUnit> unit;  // as the file states it, or as given
+};
+
+struct RecordOptions {
+  // The step of a one-column file; for a two-column file, the step to resample at (by default
+  // the file's own, which must then be constant).
+  std::optional<double> timeStep;
+  // Overrides the unit the file states; needed where it states none.
+  std::optional<AccelerationUnit> unit;
+  // Overrides the detection by name and content.
+  std::optional<RecordFormat> format;
+};
+
+// A file that cannot be read as a record. what() is "FILE:LINE: message", or "FILE: message"
+// where no single line is at fault.
+class RecordError : public std::invalid_argument {
+ public:
+  RecordError(const std::filesystem::path& path, std::size_t line, const std::string& message);
+  const std::filesystem::path& path() const noexcept { return path_; }
+  std::size_t line() const noexcept { return line_; }  // 0 where no single line is at fault
+
+ private:
+  std::filesystem::path path_;
+  std::size_t line_;
+};
+
+// The format of a file: SMC by its .smc extension, AT2 by its .at2 extension or where the fourth
+// line carries NPTS and DT, otherwise one- or two-column text by the number of numbers on its first
+// data line. Throws: RecordError when the file cannot be read or holds no data.
+RecordFormat detectRecordFormat(const std::filesystem::path& path);
+
+// Reads a record. A two-column file is resampled at the chosen or its own step from t = 0 up to
+// its last time, through the checked resampling. Every value must be a finite number, the counts
+// in the header must equal the values that follow, and the time step must be positive.
+// Throws: RecordError naming the file and the line at fault.
+Record readRecord(const std::filesystem::path& path, const RecordOptions& options = {});
+
+}  // namespace structnum
+
+#endif  // STRUCTNUM_RECORDS_HPP

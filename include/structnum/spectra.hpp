@@ -1,0 +1,116 @@
+// Response spectra of ground-acceleration records: resampling of a time function at a constant
+// step, frequency lists, and the spectrum of a record for several dampings.
+//
+// Every function is stateless: settings are arguments, results are owned values, and each input
+// is checked before any arithmetic. A failed check throws std::invalid_argument whose message
+// names the argument and the offending value; positions in messages count from 1. With one
+// sub-step per record step the numbers are bit for bit those of the C routines EQUAL, FRELST and
+// SPECFR on the same inputs.
+#ifndef STRUCTNUM_SPECTRA_HPP
+#define STRUCTNUM_SPECTRA_HPP
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace structnum {
+
+// A time function given as (time, value) points, linear between them.
+struct TimeFunction {
+  std::vector<double> times;
+  std::vector<double> values;
+};
+
+// Samples at t = 0, dt, dt + dt, ... (the time is a running sum of the step) of the piecewise-
+// linear function through the points; samples before the first point are extrapolated along the
+// first segment. At a jump (two points at one time) a sample at the jump takes the value before it.
+// Throws: std::invalid_argument unless times and values have the same length of at least 2, all
+// are finite, the times never decrease and are not all equal, timeStep is positive and finite,
+// nSamples is at least 1, and the points reach the time of the last sample.
+std::vector<double> resample(std::span<const double> times,
+                             std::span<const double> values,
+                             double timeStep,
+                             std::size_t nSamples);
+
+// The same, with as many samples as fit from t = 0 up to the last point's time.
+// Throws: std::invalid_argument as above, and when the last time is negative.
+std::vector<double> resample(std::span<const double> times,
+                             std::span<const double> values,
+                             double timeStep);
+
+// Number of samples at the running times 0, dt, dt + dt, ... that do not pass `endTime`.
+// Throws: std::invalid_argument unless timeStep is positive and finite and endTime is finite and
+// not negative, or when the count would exceed the largest record the routines take.
+std::size_t samplesUpTo(double endTime, double timeStep);
+
+// Ascending frequencies (cycles per time unit) from frequencies and periods (1 / period each),
+// without near-duplicates: of values closer than 1.0e-5 to their upper neighbour only the upper
+// one is kept.
+// Throws: std::invalid_argument when a frequency or period is not positive and finite, or when
+// both lists are empty.
+std::vector<double> frequencyList(std::span<const double> frequencies,
+                                  std::span<const double> periods = {});
+
+// The 111 periods [s] from 0.01 s to 20 s at which ground-motion databases publish spectra.
+extern const std::array<double, 111> kStandardPeriods;
+
+// The spectral quantities, numbered as the C routines select them.
+enum class Quantity {
+  displacement = 1,        // Sd, relative displacement
+  velocity = 2,            // Sv, relative velocity
+  pseudoVelocity = 3,      // PSV = w Sd
+  acceleration = 4,        // Sa, absolute acceleration
+  pseudoAcceleration = 5,  // PSA = w^2 Sd
+};
+inline constexpr std::array<Quantity, 5> kQuantities = {
+    Quantity::displacement, Quantity::velocity, Quantity::pseudoVelocity, Quantity::acceleration,
+    Quantity::pseudoAcceleration};
+// Short lower-case name: "sd", "sv", "psv", "sa", "psa".
+std::string_view name(Quantity q) noexcept;
+
+// How each record step is divided for the oscillator. `one` follows the record's own samples (as
+// the C routine SPECFR does); `automatic` divides each step into m = ceil(10 dt / T) sub-steps at
+// period T, so that short periods are followed at ten points per cycle or more and peaks between
+// samples are not missed.
+enum class SubSteps { one, automatic };
+
+// Sub-steps per record step at this frequency under the rule.
+// Throws: std::invalid_argument when the count exceeds 2^31 - 1 or the inputs are not finite.
+int subStepsFor(SubSteps rule, double frequency, double timeStep);
+
+// One spectrum curve: all five quantities at every frequency of the spectrum, for one damping.
+struct SpectrumCurve {
+  double damping = 0.0;
+  std::vector<double> sd, sv, psv, sa, psa;
+  const std::vector<double>& operator[](Quantity q) const noexcept;
+};
+
+// Spectra of one record: the frequencies as given, and one curve per damping in the given order.
+// Units follow the record: with accelerations in A and times in s, Sd is in A s^2, Sv and PSV in
+// A s, Sa and PSA in A.
+struct Spectrum {
+  std::vector<double> frequencies;
+  std::vector<SpectrumCurve> curves;
+};
+
+// Response spectra of `record` (ground acceleration at the constant step timeStep) at the given
+// frequencies for each damping ratio, with one oscillator pass per frequency and damping.
+// Throws: std::invalid_argument when the record has fewer than 2 samples or a non-finite one,
+// the step is not positive and finite, a frequency is not positive and finite, a damping is
+// outside [0, 1), either list is empty, or the sub-step count overflows.
+Spectrum spectrum(std::span<const double> record,
+                  double timeStep,
+                  std::span<const double> frequencies,
+                  std::span<const double> dampings,
+                  SubSteps rule = SubSteps::one);
+
+// A built-in synthetic ground-acceleration record for demonstrations and tests, deterministic on
+// every platform with the same elementary functions: 20 s of 24 harmonics from 0.25 Hz to 12 Hz
+// under a rise-and-decay envelope, about 0.3 g at its peak, as points every 0.02 s up to 20.2 s.
+TimeFunction syntheticAcceleration();
+
+}  // namespace structnum
+
+#endif  // STRUCTNUM_SPECTRA_HPP

@@ -1,0 +1,14 @@
+// The C++ API of structnum: checked, stateless functions over spans that return owned values and
+// throw std::invalid_argument naming the argument and value at fault. It computes with the same
+// kernels as the C interface of structnum.h.
+#ifndef STRUCTNUM_STRUCTNUM_HPP
+#define STRUCTNUM_STRUCTNUM_HPP
+
+#include "structnum/combine.hpp"
+#include "structnum/orient.hpp"
+#include "structnum/plotting.hpp"
+#include "structnum/records.hpp"
+#include "structnum/sections.hpp"
+#include "structnum/spectra.hpp"
+
+#endif  // STRUCTNUM_STRUCTNUM_HPP

@@ -1,0 +1,35 @@
+// Response combination: the design value of each response item from its modal responses, combined
+// mode by mode for each of three directions of excitation and then over the directions. Arrays
+// are the caller's, 1-based in the descriptions below; nothing is checked (the exported routine
+// documents the limits).
+#ifndef STRUCTNUM_COMBINE_COMBINE_HPP
+#define STRUCTNUM_COMBINE_COMBINE_HPP
+
+#include <cstdint>
+
+#include "frame/matrix_view.hpp"
+
+namespace structnum::detail {
+
+// results(i), i = 1..nItems, from the modal responses modal(i, m), m = 1..nModes. For each
+// direction d with directions(d) != 0 the modes are combined by `method`: 0 and 3 the complete
+// quadratic combination with the mode-pair coefficients coefficients(k, m, d) (nModes x nModes x 3,
+// diagonal and lower triangle only: sum over m of (2 sum_{k>m} R_k C(k,m,d) + R_m C(m,m,d)) R_m;
+// Wilson, Der Kiureghian and Bayo, 1981), 1 the square root of the sum of squares weighted by
+// C(m,m,d), 2 the absolute sum weighted by C(m,m,d). The directions are then combined by the
+// percentage rule (each direction in full plus `factor` times each other one, the largest of the
+// three sums: the 100-30 rule for factor 0.3) when factor > 0, otherwise by the square root of
+// the sum of squares. An item whose modal responses are all zero, or nModes < 1, gives 0.0; a
+// method other than 0..3 gives a quiet NaN for every item.
+void CQC(double* results,
+         ConstMatrixView modal,
+         std::int32_t method,
+         double factor,
+         const double* directions,
+         const double* coefficients,
+         std::int32_t nItems,
+         std::int32_t nModes) noexcept;
+
+}  // namespace structnum::detail
+
+#endif  // STRUCTNUM_COMBINE_COMBINE_HPP

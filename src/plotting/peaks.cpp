@@ -1,0 +1,23 @@
+#include "plotting/plotting.hpp"
+
+namespace structnum::detail {
+
+std::int32_t PEAKS(const SharedSettings& settings,
+                   const double* ordinates,
+                   std::int32_t* peakFlags,
+                   std::int32_t nPoints,
+                   double broadening) noexcept {
+  for (std::int32_t i = 0; i < nPoints; ++i) peakFlags[i] = 0;
+  if (settings.tolerance > broadening) return 0;
+  // Both comparisons are non-strict: every interior row of a flat top is a peak.
+  std::int32_t nPeaks = 0;
+  for (std::int32_t i = 1; i + 1 < nPoints; ++i) {
+    if (ordinates[i - 1] <= ordinates[i] && ordinates[i + 1] <= ordinates[i]) {
+      peakFlags[i] = 1;
+      ++nPeaks;
+    }
+  }
+  return nPeaks;
+}
+
+}  // namespace structnum::detail

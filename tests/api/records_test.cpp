@@ -1,0 +1,245 @@
+// The record readers on the real records beside the project and on small files written here,
+// and the message each malformed file gives.
+#include "structnum/records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "structnum/spectra.hpp"
+#include "support/test_data.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace st = structnum::testing;
+using structnum::AccelerationUnit;
+using structnum::RecordFormat;
+
+struct RealRecord {
+  const char* name;
+  const char* file;
+  RecordFormat format;
+  std::size_t samples;
+  double timeStep;
+  AccelerationUnit unit;
+  double first, last;
+};
+
+void PrintTo(const RealRecord& r, std::ostream* os) { *os << r.name; }
+
+class RealRecords : public ::testing::TestWithParam<RealRecord> {};
+
+TEST_P(RealRecords, ReadWithTheirHeaders) {
+  const RealRecord& c = GetParam();
+  STRUCTNUM_REQUIRE_DATA(std::string("records/") + c.file);
+  const fs::path path = st::dataDir() / "records" / c.file;
+  EXPECT_EQ(structnum::detectRecordFormat(path), c.format);
+  const structnum::Record r = structnum::readRecord(path);
+  EXPECT_EQ(r.name, c.file);
+  EXPECT_EQ(r.format, c.format);
+  ASSERT_EQ(r.samples.size(), c.samples);
+  EXPECT_EQ(r.timeStep, c.timeStep);
+  ASSERT_TRUE(r.unit.has_value());
+  EXPECT_EQ(*r.unit, c.unit);
+  // Values as printed; a resampled two-column file within rounding of its printed times.
+  const double tolerance = c.format == RecordFormat::twoColumn ? 1e-11 : 0.0;
+  EXPECT_NEAR(r.samples.front(), c.first, tolerance);
+  EXPECT_NEAR(r.samples.back(), c.last, tolerance);
+}
+
+const RealRecord kRealRecords[] = {
+    {"ElCentro180", "RSN6_IMPVALL.I_I-ELC180.AT2", RecordFormat::at2, 5372, 0.01,
+     AccelerationUnit::g, .9984852E-03, -.1790158E-03},
+    {"Rinaldi228FilterText", "Rinaldi228.AT2", RecordFormat::at2, 1991, 0.01, AccelerationUnit::g,
+     -.2556093E-02, .5856269E-02},
+    {"PeknoldNoTrailingComma", "elCentro_Peknold_NS.AT2", RecordFormat::at2, 1559, 0.02,
+     AccelerationUnit::g, 0.00630, 0.0},
+    {"ChinoHills360", "RSN8883_14383980_13849360.AT2", RecordFormat::at2, 16396, 0.005,
+     AccelerationUnit::g, -4.2537755E-07, -5.8646429E-04},
+    {"WhittierSmc", "A-CAT090.AT2.smc", RecordFormat::smc, 1646, 1.0 / 50.0,
+     AccelerationUnit::centimetresPerSecondSquared, 9.5746585E-04, 4.1989844E-02},
+    {"ChopraTwoColumn", "elcentro_chopra_appendix6.csv", RecordFormat::twoColumn, 1560, 0.02,
+     AccelerationUnit::g, 0.0, 0.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records,
+                         RealRecords,
+                         ::testing::ValuesIn(kRealRecords),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RealRecords, TextbookTableIsTheOlderDigitisationOneStepLater) {
+  STRUCTNUM_REQUIRE_DATA("records/elcentro_chopra_appendix6.csv");
+  STRUCTNUM_REQUIRE_DATA("records/elCentro_Peknold_NS.AT2");
+  const auto table = structnum::readRecord(st::dataDir() / "records/elcentro_chopra_appendix6.csv");
+  const auto at2 = structnum::readRecord(st::dataDir() / "records/elCentro_Peknold_NS.AT2");
+  for (std::size_t k = 0; k < at2.samples.size(); ++k) {
+    ASSERT_NEAR(table.samples[k + 1], at2.samples[k], 1e-11) << k;
+  }
+}
+
+// A file written for one test, removed afterwards.
+class Fixture : public ::testing::Test {
+ protected:
+  fs::path write(const std::string& name, const std::string& text) {
+    const fs::path p = fs::path(::testing::TempDir()) / ("structnum_records_" + name);
+    std::ofstream(p, std::ios::binary) << text;
+    written_.push_back(p);
+    return p;
+  }
+  void TearDown() override {
+    for (const auto& p : written_) fs::remove(p);
+  }
+
+ private:
+  std::vector<fs::path> written_;
+};
+
+const char* const kAt2 =
+    "PEER NGA STRONG MOTION DATABASE RECORD\r\n"
+    "Test event, 1/1/2000, Station, 090\r\n"
+    "ACCELERATION TIME SERIES IN UNITS OF G\r\n"
+    "NPTS=      7, DT=   .0050 SEC,\r\n"
+    "  .1000000E-01 -.2000000E-01  .3000000E-01  .4000000E-01 -.5000000E-01\r\n"
+    "  .6000000E-01  .7000000E-01\r\n";
+
+TEST_F(Fixture, At2AndOneAndTwoColumnText) {
+  const auto at2 = structnum::readRecord(write("a.at2", kAt2));
+  EXPECT_EQ(at2.title, "Test event, 1/1/2000, Station, 090");
+  EXPECT_EQ(at2.timeStep, 0.005);
+  EXPECT_EQ(at2.samples, (std::vector<double>{0.01, -0.02, 0.03, 0.04, -0.05, 0.06, 0.07}));
+
+  // One column at a given step; the unit comes from the options.
+  structnum::RecordOptions options;
+  options.timeStep = 0.01;
+  options.unit = AccelerationUnit::metresPerSecondSquared;
+  const auto one =
+      structnum::readRecord(write("one.txt", "# accelerations\n0.5\n-1.5\n2e-1\n"), options);
+  EXPECT_EQ(one.format, RecordFormat::oneColumn);
+  EXPECT_EQ(one.samples, (std::vector<double>{0.5, -1.5, 0.2}));
+  EXPECT_EQ(one.unit, AccelerationUnit::metresPerSecondSquared);
+
+  // Two columns at their own step, and resampled at a given one.
+  const fs::path two = write("two.csv", "t [s], a [cm/s^2]\n0, 0\n0.5, 1\n1.0, 3\n1.5, 2\n");
+  const auto own = structnum::readRecord(two);
+  EXPECT_EQ(own.format, RecordFormat::twoColumn);
+  EXPECT_EQ(own.unit, AccelerationUnit::centimetresPerSecondSquared);
+  EXPECT_EQ(own.timeStep, 0.5);
+  EXPECT_EQ(own.samples, (std::vector<double>{0.0, 1.0, 3.0, 2.0}));
+  structnum::RecordOptions quarter;
+  quarter.timeStep = 0.25;
+  const auto fine = structnum::readRecord(two, quarter);
+  EXPECT_EQ(fine.samples, (std::vector<double>{0.0, 0.5, 1.0, 2.0, 3.0, 2.5, 2.0}));
+}
+
+TEST_F(Fixture, SmcWithGluedNegativeValues) {
+  std::string smc = "2 CORRECTED ACCELEROGRAM\n";
+  for (int i = 0; i < 10; ++i) smc += "*\n";
+  const char* ints[] = {
+      "    -32768    -32768    -32768    -32768    -32768    -32768    -32768    -32768\n",
+      "    -32768    -32768    -32768    -32768    -32768    -32768    -32768         2\n",
+      "         6    -32768    -32768    -32768    -32768    -32768    -32768    -32768\n"};
+  for (const char* line : ints) smc += line;
+  for (int i = 0; i < 3; ++i) smc += std::string(ints[0]);
+  smc += "  0.1700000E+39  0.1000000E+03  0.1700000E+39  0.1700000E+39  0.1700000E+39\n";
+  for (int i = 0; i < 9; ++i) {
+    smc += "  0.1700000E+39  0.1700000E+39  0.1700000E+39  0.1700000E+39  0.1700000E+39\n";
+  }
+  smc += "| comment\n|\n";
+  smc += " 1.0000000E+00-2.5000000E+00 3.0000000E-01-4.0000000E+00 5.0000000E+00\n";
+  smc += "-6.0000000E+00\n";
+  const auto r = structnum::readRecord(write("r.smc", smc));
+  EXPECT_EQ(r.format, RecordFormat::smc);
+  EXPECT_EQ(r.timeStep, 0.01);
+  EXPECT_EQ(r.unit, AccelerationUnit::centimetresPerSecondSquared);
+  EXPECT_EQ(r.samples, (std::vector<double>{1.0, -2.5, 0.3, -4.0, 5.0, -6.0}));
+}
+
+struct BadFile {
+  const char* name;
+  const char* text;
+  const char* message;  // after "FILE"
+};
+
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
+
+class BadFiles : public Fixture, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadFiles, NameTheFileAndLine) {
+  const std::string name = GetParam().name;
+  const fs::path p = write(name + (name.rfind("At2", 0) == 0 ? ".AT2" : ".txt"), GetParam().text);
+  try {
+    structnum::readRecord(p);
+    FAIL() << "no exception";
+  } catch (const structnum::RecordError& e) {
+    EXPECT_EQ(std::string(e.what()), p.string() + GetParam().message);
+    EXPECT_EQ(e.path(), p);
+  }
+}
+
+#define AT2_HEADER(npts_line)                \
+  "PEER NGA STRONG MOTION DATABASE RECORD\n" \
+  "Event\n"                                  \
+  "ACCELERATION TIME SERIES IN UNITS OF G\n" npts_line "\n"
+
+const BadFile kBadFiles[] = {
+    {"At2TooFewValues", AT2_HEADER("NPTS=  4, DT= .01 SEC,") "  .1E-01  .2E-01\n  .3E-01\n\n",
+     ":6: the data end after 3 values; NPTS= on line 4 announces 4"},
+    {"At2TooManyValues", AT2_HEADER("NPTS=  2, DT= .01 SEC,") "  .1E-01  .2E-01\n  .3E-01\n",
+     ":6: the data hold more than the 2 values that NPTS= on line 4 announces"},
+    {"At2NotANumber", AT2_HEADER("NPTS=  2, DT= .01 SEC,") "  .1E-01  abc\n",
+     ":5: 'abc' is not a number"},
+    {"At2NaN", AT2_HEADER("NPTS=  2, DT= .01 SEC,") "  .1E-01  nan\n",
+     ":5: value nan is not finite"},
+    {"At2Overflow", AT2_HEADER("NPTS=  2, DT= .01 SEC,") "  .1E-01  1e999\n",
+     ":5: value 1e999 is out of the range of a double"},
+    {"At2ZeroStep", AT2_HEADER("NPTS=  2, DT= 0.0 SEC,") "  .1E-01  .2E-01\n",
+     ":4: DT= 0 must be positive"},
+    {"At2NoCount", AT2_HEADER("POINTS 2, DT= .01 SEC,") "  .1E-01  .2E-01\n",
+     ":4: the header line has no NPTS= count"},
+    {"At2FractionalCount", AT2_HEADER("NPTS= 2.5, DT= .01 SEC,") "  .1E-01  .2E-01\n",
+     ":4: NPTS= 2.5 must be a whole number from 1 to 2147483647"},
+    {"At2BadStep", AT2_HEADER("NPTS= 2, DT= x SEC,") "  .1E-01  .2E-01\n",
+     ":4: DT= is not followed by a number"},
+    {"TextColumnsDisagree", "0 0\n0.1 1\n0.2 2 3\n",
+     ":3: the line holds 3 values; the lines before it hold 2"},
+    {"TextThreeColumns", "t a b\n0 0 1\n",
+     ":2: the line holds 3 values; a record has one column (acceleration) or two (time, "
+     "acceleration)"},
+    {"TextTimeGoesBack", "0 0\n0.1 1\n0.05 2\n",
+     ":3: time 0.05 s is before the time 0.1 s on line 2"},
+    {"TextUnevenStep", "0 0\n0.01 1\n0.02 2\n0.04 1\n",
+     ":4: the time step 0.02 s differs from the step 0.01 s of the first lines; give a time step "
+     "to resample at"},
+    {"TextZeroStep", "0 0\n0 1\n", ":2: the time step 0 s from line 1 must be positive"},
+    {"TextOneColumnNoStep", "0.1\n0.2\n",
+     ": holds one column of values and no time step; the time step must be given"},
+    {"TextNoNumbers", "time,acc\n", ": holds no numbers"},
+    {"TextInfinity", "0 0\n0.1 inf\n", ":2: value inf is not finite"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, BadFiles, ::testing::ValuesIn(kBadFiles), [](const auto& p) {
+  return std::string(p.param.name);
+});
+
+TEST_F(Fixture, MissingFileAndDirectory) {
+  const fs::path missing = fs::path(::testing::TempDir()) / "structnum_no_such_record.at2";
+  EXPECT_THROW(
+      {
+        try {
+          structnum::readRecord(missing);
+        } catch (const structnum::RecordError& e) {
+          EXPECT_EQ(std::string(e.what()),
+                    missing.string() + ": cannot be opened: No such file or directory");
+          throw;
+        }
+      },
+      structnum::RecordError);
+  EXPECT_THROW(structnum::readRecord(::testing::TempDir()), structnum::RecordError);
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The C++ API's post-processing, plot layout, sections, combination and angles give the numbers
+// of the exported routines bit for bit.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "structnum/structnum.h"
+#include "structnum/structnum.hpp"
+
+namespace {
+
+using structnum::Abscissa;
+using structnum::AxisKind;
+
+// A 5 % spectrum of the synthetic record: three curves (Sd, PSV, PSA) over 40 frequencies.
+structnum::SpectrumTable syntheticTable() {
+  const structnum::TimeFunction f = structnum::syntheticAcceleration();
+  const auto record = structnum::resample(f.times, f.values, 0.01, 2001);
+  std::vector<double> periods;
+  for (int k = 0; k < 40; ++k) periods.push_back(0.05 * std::pow(1.15, k));
+  const auto freqs = structnum::frequencyList({}, periods);
+  const auto s = structnum::spectrum(record, 0.01, freqs, std::vector<double>{0.05});
+  return {freqs, {s.curves[0].sd, s.curves[0].psv, s.curves[0].psa}};
+}
+
+std::vector<double> columns(const structnum::SpectrumTable& t, std::size_t ld) {
+  std::vector<double> v(ld * t.curves.size(), std::nan(""));
+  for (std::size_t k = 0; k < t.curves.size(); ++k) {
+    for (std::size_t j = 0; j < t.abscissae.size(); ++j) v[j + k * ld] = t.curves[k][j];
+  }
+  return v;
+}
+
+void init(int32_t abscissa, int32_t x, int32_t y) {
+  const int32_t kind = 5;
+  INITRS(&abscissa, &x, &kind, &y);
+}
+
+TEST(ApiRoutines, PeaksBroadeningAndScaledCopies) {
+  const structnum::SpectrumTable t = syntheticTable();
+  const int32_t n = static_cast<int32_t>(t.abscissae.size()), nc = 3;
+  const double percent = 15.0, scale = 980.665;
+  init(1, 1, 1);
+
+  std::vector<int32_t> cFlags(t.abscissae.size());
+  int32_t nPeaks = 0;
+  PEAKS(t.curves[2].data(), cFlags.data(), &n, &nPeaks, &percent);
+  const std::vector<int> flags = structnum::peakFlags(t.curves[2], percent);
+  ASSERT_EQ(flags, std::vector<int>(cFlags.begin(), cFlags.end()));
+  ASSERT_GT(nPeaks, 2);
+
+  const int32_t total = n + 2 * nPeaks;
+  std::vector<double> abscissae(static_cast<std::size_t>(total));
+  std::copy(t.abscissae.begin(), t.abscissae.end(), abscissae.begin());
+  std::vector<double> values = columns(t, static_cast<std::size_t>(total));
+  SPREAD(values.data(), abscissae.data(), cFlags.data(), &n, &total, &nc, &percent);
+  const structnum::SpectrumTable b = structnum::broaden(t, 2, percent);
+  ASSERT_EQ(b.abscissae, abscissae);
+  EXPECT_EQ(columns(b, static_cast<std::size_t>(total)), values);
+
+  // A scaled copy into a table of a larger leading dimension.
+  const int32_t ld = total, packedLd = total + 3;
+  std::vector<double> packed(static_cast<std::size_t>(packedLd * nc)),
+      packedAbscissae(abscissae.size());
+  SPACK(values.data(), abscissae.data(), packed.data(), packedAbscissae.data(), &ld, &total,
+        &packedLd, &nc, &scale);
+  const structnum::SpectrumTable c = structnum::scaled(b, scale);
+  EXPECT_EQ(c.abscissae, packedAbscissae);
+  for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t j = 0; j < c.abscissae.size(); ++j) {
+      EXPECT_EQ(c.curves[k][j], packed[j + k * static_cast<std::size_t>(packedLd)]);
+    }
+  }
+}
+
+struct LayoutCase {
+  const char* name;
+  Abscissa abscissa;
+  AxisKind x, y;
+};
+
+class ApiPlotLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ApiPlotLayout, EqualsSpscaleAndGetaxs) {
+  const LayoutCase& c = GetParam();
+  const structnum::SpectrumTable t = syntheticTable();
+  const auto p = structnum::plotLayout(t, c.abscissa, c.x, c.y);
+
+  // The exported sequence, starting from axis records that hold the other kind's fields.
+  const int32_t n = static_cast<int32_t>(t.abscissae.size()), nc = 3;
+  std::vector<double> abscissae = t.abscissae;
+  std::vector<double> values = columns(t, t.abscissae.size());
+  for (const int32_t kind : {1, 2}) {
+    init(1, kind, kind);
+    std::vector<double> a = abscissae, v = values;
+    SPSCALE(a.data(), v.data(), &n, &n, &nc);
+  }
+  init(c.abscissa == Abscissa::frequency ? 1 : 2, c.x == AxisKind::linear ? 1 : 2,
+       c.y == AxisKind::linear ? 1 : 2);
+  SPSCALE(abscissae.data(), values.data(), &n, &n, &nc);
+  int32_t xd, yd, xe, ye;
+  double xl, yl, xs, ys, xt, yt;
+  GETAXS(&xd, &yd, &xl, &yl, &xs, &ys, &xt, &yt, &xe, &ye);
+
+  EXPECT_EQ(p.table.abscissae, abscissae);
+  EXPECT_EQ(columns(p.table, t.abscissae.size()), values);
+  EXPECT_EQ(p.x.divisions, xd);
+  EXPECT_EQ(p.y.divisions, yd);
+  EXPECT_EQ(p.x.divisionLength, xl);
+  EXPECT_EQ(p.y.divisionLength, yl);
+  EXPECT_EQ(p.x.step, xt);
+  EXPECT_EQ(p.y.step, yt);
+  if (c.x == AxisKind::linear)
+    EXPECT_EQ(p.x.start, xs);
+  else
+    EXPECT_EQ(p.x.firstDecade, xe);
+  if (c.y == AxisKind::linear)
+    EXPECT_EQ(p.y.start, ys);
+  else
+    EXPECT_EQ(p.y.firstDecade, ye);
+  // Every value lies on the axes.
+  for (const double a : p.table.abscissae) {
+    EXPECT_LE(a, p.x.high());
+  }
+  for (const auto& curve : p.table.curves) {
+    for (const double v : curve) EXPECT_LE(v, p.y.high());
+  }
+}
+
+const LayoutCase kLayouts[] = {
+    {"PeriodLogLog", Abscissa::period, AxisKind::logarithmic, AxisKind::logarithmic},
+    {"PeriodLinLog", Abscissa::period, AxisKind::linear, AxisKind::logarithmic},
+    {"FrequencyLinLin", Abscissa::frequency, AxisKind::linear, AxisKind::linear},
+    {"FrequencyLogLin", Abscissa::frequency, AxisKind::logarithmic, AxisKind::linear},
+};
+
+INSTANTIATE_TEST_SUITE_P(Api, ApiPlotLayout, ::testing::ValuesIn(kLayouts), [](const auto& p) {
+  return std::string(p.param.name);
+});
+
+struct ShapeCase {
+  const char* name;
+  int32_t code;
+  std::array<double, 6> dims;
+  structnum::SectionProperties (*typed)(const std::array<double, 6>&);
+};
+
+class ApiSections : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ApiSections, TypedAndByCodeEqualCprops) {
+  const ShapeCase& c = GetParam();
+  std::array<double, 12> expected{};
+  CPROPS(c.dims.data(), expected.data(), &c.code);
+  EXPECT_EQ(c.typed(c.dims).values(), expected);
+  EXPECT_EQ(structnum::sectionProperties(c.code, c.dims).values(), expected);
+  EXPECT_GT(expected[0], 0.0);
+}
+
+using D = std::array<double, 6>;
+const ShapeCase kShapes[] = {
+    {"IShape",
+     1,
+     {400, 200, 16, 10, 150, 12},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::IShape{d[0], d[1], d[2], d[3], d[4], d[5]});
+     }},
+    {"Channel",
+     2,
+     {300, 90, 14, 9, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Channel{d[0], d[1], d[2], d[3]});
+     }},
+    {"Tee",
+     3,
+     {200, 180, 14, 9, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Tee{d[0], d[1], d[2], d[3]});
+     }},
+    {"Angle",
+     4,
+     {150, 100, 12, 10, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Angle{d[0], d[1], d[2], d[3]});
+     }},
+    {"DoubleAngle",
+     5,
+     {150, 210, 12, 10, 10, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::DoubleAngle{d[0], d[1], d[2], d[3], d[4]});
+     }},
+    {"Box",
+     6,
+     {300, 200, 12, 10, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Box{d[0], d[1], d[2], d[3]});
+     }},
+    {"Pipe",
+     7,
+     {273, 0, 0, 8, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Pipe{d[0], d[3]});
+     }},
+    {"Circle",
+     9,
+     {50, 0, 0, 0, 0, 0},
+     [](const D& d) { return structnum::sectionProperties(structnum::Circle{d[0]}); }},
+    {"Rectangle",
+     8,
+     {20, 10, 0, 0, 0, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::Rectangle{d[0], d[1]});
+     }},
+    {"DoubleChannel",
+     11,
+     {300, 200, 14, 9, 12, 0},
+     [](const D& d) {
+       return structnum::sectionProperties(structnum::DoubleChannel{d[0], d[1], d[2], d[3], d[4]});
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Api, ApiSections, ::testing::ValuesIn(kShapes), [](const auto& p) {
+  return std::string(p.param.name);
+});
+
+TEST(ApiRoutines, CombinationEqualsCqc) {
+  // Three items in three modes, coefficients that differ per direction.
+  const std::vector<double> modal = {3.0, -1.0, 0.0, 4.0, 2.0, 0.0, -2.0, 0.5, 0.0};
+  std::vector<double> coefficients(27);
+  for (int d = 0; d < 3; ++d) {
+    for (int m = 0; m < 3; ++m) {
+      for (int j = 0; j < 3; ++j) {
+        coefficients[static_cast<std::size_t>(j + 3 * m + 9 * d)] =
+            j == m ? 1.0 + d : 0.3 / (1.0 + std::abs(j - m) + d);
+      }
+    }
+  }
+  const int32_t nItems = 3, nModes = 3;
+  for (const auto rule :
+       {structnum::ModalRule::cqc, structnum::ModalRule::srss, structnum::ModalRule::absoluteSum}) {
+    for (const double factor : {0.0, 0.3}) {
+      const std::array<bool, 3> on = {true, false, true};
+      const double directions[3] = {1.0, 0.0, 1.0};
+      const int32_t method = static_cast<int32_t>(rule);
+      std::vector<double> expected(3);
+      CQC(expected.data(), modal.data(), &method, &factor, directions, coefficients.data(), &nItems,
+          &nItems, &nModes);
+      EXPECT_EQ(structnum::combine(modal, 3, 3, rule, coefficients, on, factor), expected)
+          << structnum::name(rule) << " " << factor;
+      EXPECT_EQ(expected[2], 0.0);
+    }
+  }
+}
+
+TEST(ApiRoutines, DirectionAnglesEqualTangta) {
+  const double d = std::atan(1.0) / 45.0;
+  const double a = 30 * d, b = 20 * d, g = 10 * d;
+  const std::array<double, 9> c = {
+      std::cos(a) * std::cos(b),
+      std::sin(a) * std::cos(b),
+      -std::sin(b),
+      std::cos(a) * std::sin(b) * std::sin(g) - std::sin(a) * std::cos(g),
+      std::sin(a) * std::sin(b) * std::sin(g) + std::cos(a) * std::cos(g),
+      std::cos(b) * std::sin(g),
+      std::cos(a) * std::sin(b) * std::cos(g) + std::sin(a) * std::sin(g),
+      std::sin(a) * std::sin(b) * std::cos(g) - std::cos(a) * std::sin(g),
+      std::cos(b) * std::cos(g)};
+  std::array<double, 3> expected{};
+  TANGTA(c.data(), expected.data());
+  const structnum::DirectionAngles angles = structnum::directionAngles(c);
+  EXPECT_EQ(angles.alpha, expected[0]);
+  EXPECT_EQ(angles.beta, expected[1]);
+  EXPECT_EQ(angles.gamma, expected[2]);
+  EXPECT_NEAR(angles.alpha, 30.0, 1e-12);
+}
+
+}  // namespace
