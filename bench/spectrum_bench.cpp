@@ -1,14 +1,20 @@
-// Time of one spectrum curve through the exported SPECFR: 100 log-spaced frequencies from 0.05 Hz
-// to 100 Hz over a synthetic record. Reported per oscillator step (frequency x record step).
+// Time of one spectrum curve: log-spaced frequencies from 0.05 Hz to 100 Hz over a synthetic
+// record, 5 % damping, reported per oscillator step (one frequency over one record step). The
+// scalar reference runs SDOFRS once per frequency, as the curve was computed before the
+// frequencies shared lanes; the others go through SPECFR on each lane path, and through the
+// exported routine.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "spectra/spectra.hpp"
 #include "structnum/structnum.h"
 
 namespace {
+
+namespace sn = structnum::detail;
 
 std::vector<double> syntheticRecord(std::size_t n) {
   std::mt19937 gen(7);
@@ -24,25 +30,89 @@ std::vector<double> logFrequencies(int n) {
   return f;
 }
 
-void BM_Specfr(benchmark::State& state) {
-  const std::vector<double> record = syntheticRecord(static_cast<std::size_t>(state.range(0)));
-  const std::vector<double> freqs = logFrequencies(100);
-  const int32_t one = 1, five = 5;
-  INITRS(&one, &one, &five, &one);
-  const int32_t n = static_cast<int32_t>(record.size()), nf = 100, curve = 1;
-  const double damping = 0.05, dt = 0.01;
-  std::vector<double> values(100);
+constexpr double kDamping = 0.05;
+constexpr double kTimeStep = 0.01;
+
+// Time per oscillator step, shown in ns.
+void countSteps(benchmark::State& state, int nFreq, int nSamples) {
+  const double steps = static_cast<double>(nFreq) * static_cast<double>(nSamples - 1);
+  state.counters["per_step"] =
+      benchmark::Counter(steps * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Arguments: number of frequencies, number of samples.
+void BM_ScalarReference(benchmark::State& state) {
+  const int nFreq = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+  const std::vector<double> record = syntheticRecord(static_cast<std::size_t>(n));
+  const std::vector<double> freqs = logFrequencies(nFreq);
+  const double pi = std::atan(1.0) * 4.0, root = std::sqrt(1.0 - kDamping * kDamping);
+  std::vector<double> values(static_cast<std::size_t>(nFreq));
   for (auto _ : state) {
-    SPECFR(record.data(), freqs.data(), &damping, values.data(), &n, &nf, &nf, &curve, &dt);
+    for (int j = 0; j < nFreq; ++j) {
+      const double omega = (2.0 * pi) * freqs[static_cast<std::size_t>(j)];
+      const double omega2 = omega * omega;
+      const sn::Peaks p = sn::SDOFRS(record.data(), n - 1, omega, omega2, omega2 * omega,
+                                     omega * root, kDamping, kTimeStep, 1);
+      values[static_cast<std::size_t>(j)] = p.maxDisplacement * omega2;
+    }
     benchmark::DoNotOptimize(values.data());
     benchmark::ClobberMemory();
   }
-  const double steps = static_cast<double>(nf) * static_cast<double>(n - 1);
-  // Seconds per oscillator step, shown with its unit (ns).
-  state.counters["per_step"] = benchmark::Counter(
-      steps * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  countSteps(state, nFreq, n);
 }
-BENCHMARK(BM_Specfr)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void runSpecfr(benchmark::State& state, sn::LanePath path) {
+  const int nFreq = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+  if (!sn::lanePathAvailable(path)) {
+    state.SkipWithError("lane path not available on this processor");
+    return;
+  }
+  const std::vector<double> record = syntheticRecord(static_cast<std::size_t>(n));
+  const std::vector<double> freqs = logFrequencies(nFreq);
+  const sn::SharedSettings settings = sn::INITRS(1, 1, 5, 1);
+  std::vector<double> values(static_cast<std::size_t>(nFreq));
+  for (auto _ : state) {
+    sn::SPECFR(settings, record.data(), freqs.data(), &kDamping, sn::MatrixView{values.data(), nFreq},
+               n, nFreq, 1, kTimeStep, path);
+    benchmark::DoNotOptimize(values.data());
+    benchmark::ClobberMemory();
+  }
+  countSteps(state, nFreq, n);
+}
+
+void BM_LanesAvx2(benchmark::State& state) { runSpecfr(state, sn::LanePath::kAvx2); }
+void BM_LanesSse2(benchmark::State& state) { runSpecfr(state, sn::LanePath::kSse2); }
+void BM_LanesPortable(benchmark::State& state) { runSpecfr(state, sn::LanePath::kPortable); }
+
+// The exported routine as the host calls it (the best path of this processor).
+void BM_Specfr(benchmark::State& state) {
+  const int nFreq = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+  const std::vector<double> record = syntheticRecord(static_cast<std::size_t>(n));
+  const std::vector<double> freqs = logFrequencies(nFreq);
+  const int32_t one = 1, five = 5, nf = nFreq, ns = n, curve = 1;
+  INITRS(&one, &one, &five, &one);
+  std::vector<double> values(static_cast<std::size_t>(nFreq));
+  for (auto _ : state) {
+    SPECFR(record.data(), freqs.data(), &kDamping, values.data(), &ns, &nf, &nf, &curve,
+           &kTimeStep);
+    benchmark::DoNotOptimize(values.data());
+    benchmark::ClobberMemory();
+  }
+  countSteps(state, nFreq, n);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"freqs", "samples"})->Unit(benchmark::kMillisecond);
+  for (int nFreq : {100, 500}) {
+    for (int n : {4000, 20000}) b->Args({nFreq, n});
+  }
+}
+
+BENCHMARK(BM_ScalarReference)->Apply(sizes);
+BENCHMARK(BM_LanesAvx2)->Apply(sizes);
+BENCHMARK(BM_LanesSse2)->Apply(sizes);
+BENCHMARK(BM_LanesPortable)->Apply(sizes);
+BENCHMARK(BM_Specfr)->Apply(sizes);
 
 }  // namespace

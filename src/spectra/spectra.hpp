@@ -29,13 +29,55 @@ Peaks SDOFRS(const double* record, std::int32_t nIntervals, double omega, double
              double omega3, double omegaD, double damping, double timeStep,
              std::int32_t subSteps) noexcept;
 
+// One oscillator as SDOFRS takes it: circular frequency w, w^2, w^3, the damped frequency
+// w sqrt(1 - xi^2) and the damping ratio xi.
+struct Oscillator {
+  double omega;
+  double omega2;
+  double omega3;
+  double omegaD;
+  double damping;
+};
+
+// How the oscillators of one record share the processor: 4 lanes of AVX2, 2 lanes of SSE2, or
+// plain double arithmetic. kBest takes the widest that this processor and build support; a path
+// that is not available falls back to kBest. All give the same bits.
+enum class LanePath : std::int32_t { kBest, kAvx2, kSse2, kPortable };
+
+// Whether `path` runs as itself here (kBest and kPortable always do).
+bool lanePathAvailable(LanePath path) noexcept;
+
+// The peaks SDOFRS gives for each of nLanes oscillators over one record, all with subSteps
+// sub-steps per record step, bit for bit: lane k is oscillators[lanes[k]] and its peaks go to
+// peaks[lanes[k]] (lanes == nullptr: lane k is oscillator k). The oscillators advance together,
+// several SIMD vectors at a time, each lane with SDOFRS's operations in SDOFRS's order; lanes
+// left over from whole vectors run through SDOFRS itself. Lanes may differ in frequency and in
+// damping. No allocation: the working memory is a fixed block on the stack (about 25 KiB).
+void oscillatorPeaks(const double* record, std::int32_t nIntervals, double timeStep,
+                     std::int32_t subSteps, const Oscillator* oscillators,
+                     const std::int32_t* lanes, std::int32_t nLanes, Peaks* peaks,
+                     LanePath path = LanePath::kBest) noexcept;
+
+// order[0..count-1] = the indices 0..count-1 sorted by subSteps[index], stably: oscillators that
+// share a sub-step count come together, in their original order, so that they share lanes.
+void groupBySubSteps(const std::int32_t* subSteps, std::int32_t count,
+                     std::int32_t* order) noexcept;
+
+// oscillatorPeaks for oscillators with their own sub-step counts subSteps[k]: each run of equal
+// counts in `order` (from groupBySubSteps) advances together. peaks[k] belongs to oscillators[k].
+void oscillatorPeaksBySubSteps(const double* record, std::int32_t nIntervals, double timeStep,
+                               const std::int32_t* subSteps, const Oscillator* oscillators,
+                               const std::int32_t* order, std::int32_t count, Peaks* peaks,
+                               LanePath path = LanePath::kBest) noexcept;
+
 // One curve of a response spectrum: column `curve` of `values` gets, for each of the nFreq
 // frequencies (cycles per time unit), the quantity that settings.spectrumKind selects (1 Sd,
 // 2 Sv, 3 w Sd, 4 Sa, 5 Sd w^2; any other kind a quiet NaN); rows nFreq+1..ld are cleared.
-// Reads settings.pi and settings.spectrumKind.
+// Reads settings.pi and settings.spectrumKind. The frequencies advance together through
+// oscillatorPeaks on `path`; no allocation, no threads.
 void SPECFR(const SharedSettings& settings, const double* record, const double* frequencies,
             const double* dampings, MatrixView values, std::int32_t nSamples, std::int32_t nFreq,
-            std::int32_t curve, double timeStep) noexcept;
+            std::int32_t curve, double timeStep, LanePath path = LanePath::kBest) noexcept;
 
 // Ascending selection sort of vector[0..n-1] in place; of equal minima the first met is taken.
 void SORTUP(double* vector, std::int32_t n) noexcept;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,28 +8,41 @@ namespace structnum::detail {
 
 void SPECFR(const SharedSettings& settings, const double* record, const double* frequencies,
             const double* dampings, MatrixView values, std::int32_t nSamples, std::int32_t nFreq,
-            std::int32_t curve, double timeStep) noexcept {
+            std::int32_t curve, double timeStep, LanePath path) noexcept {
   double* column = values.column(curve);
   for (std::int32_t j = 0; j < values.ld; ++j) column[j] = 0.0;
 
   const double damping = dampings[curve - 1];
   const double root = std::sqrt(1.0 - damping * damping);
   const std::int32_t nIntervals = nSamples > 0 ? nSamples - 1 : 0;
-  for (std::int32_t j = 0; j < nFreq; ++j) {
-    const double omega = (2.0 * settings.pi) * frequencies[j];
-    const double omega2 = omega * omega;
-    const double omega3 = omega2 * omega;
-    const double omegaD = omega * root;
-    const Peaks p =
-        SDOFRS(record, nIntervals, omega, omega2, omega3, omegaD, damping, timeStep, 1);
-    switch (settings.spectrumKind) {
-      case 1: column[j] = p.maxDisplacement; break;
-      case 2: column[j] = p.maxVelocity; break;
-      case 3: column[j] = omega * p.maxDisplacement; break;
-      case 4: column[j] = p.maxAcceleration; break;
-      case 5: column[j] = p.maxDisplacement * omega2; break;
-      // An unknown quantity: a zero would pass for a valid spectral ordinate.
-      default: column[j] = std::numeric_limits<double>::quiet_NaN(); break;
+  // The frequencies advance together, a chunk at a time so that the working memory stays a
+  // fixed block on the stack; the chunk is a whole number of lane blocks on every path.
+  constexpr std::int32_t kChunk = 128;
+  Oscillator oscillators[kChunk];
+  Peaks peaks[kChunk];
+  for (std::int32_t start = 0; start < nFreq; start += kChunk) {
+    const std::int32_t count = std::min(kChunk, nFreq - start);
+    for (std::int32_t j = 0; j < count; ++j) {
+      const double omega = (2.0 * settings.pi) * frequencies[start + j];
+      const double omega2 = omega * omega;
+      const double omega3 = omega2 * omega;
+      const double omegaD = omega * root;
+      oscillators[j] = Oscillator{omega, omega2, omega3, omegaD, damping};
+    }
+    oscillatorPeaks(record, nIntervals, timeStep, 1, oscillators, nullptr, count, peaks, path);
+    for (std::int32_t j = 0; j < count; ++j) {
+      const double omega = oscillators[j].omega;
+      const Peaks& p = peaks[j];
+      double& value = column[start + j];
+      switch (settings.spectrumKind) {
+        case 1: value = p.maxDisplacement; break;
+        case 2: value = p.maxVelocity; break;
+        case 3: value = omega * p.maxDisplacement; break;
+        case 4: value = p.maxAcceleration; break;
+        case 5: value = p.maxDisplacement * oscillators[j].omega2; break;
+        // An unknown quantity: a zero would pass for a valid spectral ordinate.
+        default: value = std::numeric_limits<double>::quiet_NaN(); break;
+      }
     }
   }
 }

@@ -1,0 +1,258 @@
+// Oscillators advanced together in SIMD lanes against SDOFRS, one oscillator at a time: the
+// peaks must agree bit for bit on every lane path, for lane counts that leave partial blocks and
+// left-over lanes, for mixed dampings and sub-step counts, and for records with NaN and Inf.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "spectra/spectra.hpp"
+
+namespace sn = structnum::detail;
+
+namespace {
+
+const double kPi = std::atan(1.0) * 4.0;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// The oscillator SPECFR builds for frequency f (cycles per time unit) and damping xi.
+sn::Oscillator oscillator(double f, double xi) {
+  const double omega = (2.0 * kPi) * f;
+  const double omega2 = omega * omega;
+  return {omega, omega2, omega2 * omega, omega * std::sqrt(1.0 - xi * xi), xi};
+}
+
+sn::Peaks reference(const std::vector<double>& record, const sn::Oscillator& o, double dt,
+                    int32_t subSteps) {
+  return sn::SDOFRS(record.data(), static_cast<int32_t>(record.size()) - 1, o.omega, o.omega2,
+                    o.omega3, o.omegaD, o.damping, dt, subSteps);
+}
+
+// Bit patterns, so that a NaN or a signed zero would show as a difference too.
+void expectSameBits(const sn::Peaks& got, const sn::Peaks& want, std::size_t lane) {
+  EXPECT_EQ(std::bit_cast<uint64_t>(got.maxDisplacement), std::bit_cast<uint64_t>(want.maxDisplacement))
+      << "lane " << lane << ": " << got.maxDisplacement << " vs " << want.maxDisplacement;
+  EXPECT_EQ(std::bit_cast<uint64_t>(got.maxVelocity), std::bit_cast<uint64_t>(want.maxVelocity))
+      << "lane " << lane << ": " << got.maxVelocity << " vs " << want.maxVelocity;
+  EXPECT_EQ(std::bit_cast<uint64_t>(got.maxAcceleration), std::bit_cast<uint64_t>(want.maxAcceleration))
+      << "lane " << lane << ": " << got.maxAcceleration << " vs " << want.maxAcceleration;
+}
+
+enum class Record { kRandom, kWithNaN, kWithInf, kHuge, kTiny };
+enum class SubSteps { kOne, kThree, kMixed };
+
+struct LaneCase {
+  const char* name;
+  int frequencies;
+  int samples;
+  Record record;
+  SubSteps subSteps;
+};
+
+std::vector<double> makeRecord(const LaneCase& c, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::normal_distribution<double> dist(0.0, 1.0);
+  std::vector<double> a(static_cast<std::size_t>(c.samples));
+  for (double& x : a) x = dist(gen);
+  const std::size_t n = a.size();
+  switch (c.record) {
+    case Record::kRandom: break;
+    case Record::kWithNaN: a[n / 3] = kNaN; break;  // every lane turns NaN from there on
+    case Record::kWithInf:
+      a[n / 2] = kInf;
+      a[n / 2 + 1] = -kInf;
+      break;
+    case Record::kHuge:  // the response overflows to Inf and then to NaN part-way
+      for (std::size_t i = n / 2; i < n; ++i) a[i] *= 1e300;
+      break;
+    case Record::kTiny:  // subnormal ground motion and response
+      for (double& x : a) x *= 1e-310;
+      break;
+  }
+  return a;
+}
+
+// Log-uniform frequencies from 0.05 to 100 cycles per unit and dampings from a mixed list
+// (0 and 0.9 included), shuffled per lane.
+std::vector<sn::Oscillator> makeOscillators(int count, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> logF(std::log(0.05), std::log(100.0));
+  const double dampings[] = {0.0, 0.02, 0.05, 0.1, 0.3, 0.9};
+  std::uniform_int_distribution<int> pick(0, 5);
+  std::vector<sn::Oscillator> o;
+  for (int j = 0; j < count; ++j) o.push_back(oscillator(std::exp(logF(gen)), dampings[pick(gen)]));
+  return o;
+}
+
+std::vector<int32_t> makeSubSteps(const LaneCase& c, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int32_t> m(1, 4);
+  std::vector<int32_t> s(static_cast<std::size_t>(c.frequencies));
+  for (int32_t& x : s) {
+    x = c.subSteps == SubSteps::kOne ? 1 : c.subSteps == SubSteps::kThree ? 3 : m(gen);
+  }
+  return s;
+}
+
+const LaneCase kCases[] = {
+    {"OneFrequency", 1, 3000, Record::kRandom, SubSteps::kOne},
+    {"ThreeFrequencies", 3, 3000, Record::kRandom, SubSteps::kOne},
+    {"FiveFrequencies", 5, 3000, Record::kRandom, SubSteps::kOne},
+    {"SeventeenFrequencies", 17, 3000, Record::kRandom, SubSteps::kOne},
+    {"HundredFrequencies", 100, 3000, Record::kRandom, SubSteps::kOne},
+    {"OneSample", 17, 1, Record::kRandom, SubSteps::kOne},
+    {"TwoSamples", 17, 2, Record::kRandom, SubSteps::kOne},
+    {"TwoSamplesSubSteps", 5, 2, Record::kRandom, SubSteps::kThree},
+    {"ThreeSubSteps", 17, 700, Record::kRandom, SubSteps::kThree},
+    {"MixedSubSteps", 100, 700, Record::kRandom, SubSteps::kMixed},
+    {"MixedSubStepsFewLanes", 5, 300, Record::kRandom, SubSteps::kMixed},
+    {"NaNInRecord", 17, 500, Record::kWithNaN, SubSteps::kOne},
+    {"InfInRecord", 17, 500, Record::kWithInf, SubSteps::kMixed},
+    {"OverflowingResponse", 17, 500, Record::kHuge, SubSteps::kOne},
+    {"SubnormalRecord", 17, 500, Record::kTiny, SubSteps::kThree},
+};
+
+const sn::LanePath kPaths[] = {sn::LanePath::kBest, sn::LanePath::kAvx2, sn::LanePath::kSse2,
+                               sn::LanePath::kPortable};
+
+std::string pathName(sn::LanePath p) {
+  switch (p) {
+    case sn::LanePath::kAvx2: return "Avx2";
+    case sn::LanePath::kSse2: return "Sse2";
+    case sn::LanePath::kPortable: return "Portable";
+    default: return "Best";
+  }
+}
+
+void PrintTo(const LaneCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
+
+namespace structnum::detail {
+void PrintTo(LanePath p, std::ostream* os) { *os << pathName(p); }
+}  // namespace structnum::detail
+
+namespace {
+
+class Lanes : public ::testing::TestWithParam<std::tuple<sn::LanePath, LaneCase>> {
+ protected:
+  void SetUp() override {
+    if (!sn::lanePathAvailable(std::get<0>(GetParam()))) {
+      GTEST_SKIP() << pathName(std::get<0>(GetParam())) << " is not available here";
+    }
+  }
+};
+
+}  // namespace
+
+TEST_P(Lanes, PeaksEqualSdofrsBitForBit) {
+  const auto& [path, c] = GetParam();
+  const std::vector<double> record = makeRecord(c, 17);
+  const std::vector<sn::Oscillator> osc = makeOscillators(c.frequencies, 29);
+  const std::vector<int32_t> subSteps = makeSubSteps(c, 31);
+  const double dt = 0.01;
+  const int32_t n = static_cast<int32_t>(record.size()) - 1;
+  // Entries nobody should write stay NaN; the kernel must overwrite every peak it owns.
+  std::vector<sn::Peaks> peaks(osc.size(), sn::Peaks{kNaN, kNaN, kNaN});
+  if (c.subSteps == SubSteps::kMixed) {
+    std::vector<int32_t> order(osc.size());
+    sn::groupBySubSteps(subSteps.data(), c.frequencies, order.data());
+    sn::oscillatorPeaksBySubSteps(record.data(), n, dt, subSteps.data(), osc.data(),
+                                  order.data(), c.frequencies, peaks.data(), path);
+  } else {
+    sn::oscillatorPeaks(record.data(), n, dt, subSteps[0], osc.data(), nullptr, c.frequencies,
+                        peaks.data(), path);
+  }
+  for (std::size_t k = 0; k < osc.size(); ++k) {
+    expectSameBits(peaks[k], reference(record, osc[k], dt, subSteps[k]), k);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Oscillator, Lanes,
+                         ::testing::Combine(::testing::ValuesIn(kPaths), ::testing::ValuesIn(kCases)),
+                         [](const auto& p) {
+                           return pathName(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+                         });
+
+TEST(Lanes, PickedLanesGoToTheirOwnPeaks) {
+  // Lanes name oscillators by index; the others' peaks stay untouched.
+  std::mt19937 gen(5);
+  std::normal_distribution<double> dist(0.0, 1.0);
+  std::vector<double> record(400);
+  for (double& x : record) x = dist(gen);
+  const std::vector<sn::Oscillator> osc = makeOscillators(12, 3);
+  const int32_t lanes[] = {11, 0, 7, 3, 5, 9, 1};
+  std::vector<sn::Peaks> peaks(osc.size(), sn::Peaks{kNaN, kNaN, kNaN});
+  sn::oscillatorPeaks(record.data(), 399, 0.02, 2, osc.data(), lanes, 7, peaks.data());
+  for (std::size_t k = 0; k < osc.size(); ++k) {
+    const bool picked = std::find(std::begin(lanes), std::end(lanes), static_cast<int32_t>(k)) !=
+                        std::end(lanes);
+    if (picked) {
+      expectSameBits(peaks[k], reference(record, osc[k], 0.02, 2), k);
+    } else {
+      EXPECT_TRUE(std::isnan(peaks[k].maxDisplacement)) << k;
+    }
+  }
+}
+
+TEST(Lanes, NoSubStepsGiveZeroPeaksWithoutReadingTheRecord) {
+  const std::vector<sn::Oscillator> osc = makeOscillators(9, 4);
+  std::vector<sn::Peaks> peaks(osc.size(), sn::Peaks{kNaN, kNaN, kNaN});
+  sn::oscillatorPeaks(nullptr, 100, 0.01, 0, osc.data(), nullptr, 9, peaks.data());
+  for (const sn::Peaks& p : peaks) EXPECT_EQ(p.maxDisplacement + p.maxVelocity + p.maxAcceleration, 0.0);
+}
+
+TEST(Lanes, GroupingBySubStepsIsStable) {
+  const int32_t subSteps[] = {3, 1, 2, 1, 3, 2, 1};
+  int32_t order[7];
+  sn::groupBySubSteps(subSteps, 7, order);
+  EXPECT_EQ(std::vector<int32_t>(order, order + 7), (std::vector<int32_t>{1, 3, 6, 2, 5, 0, 4}));
+}
+
+class LaneSpectrum : public ::testing::TestWithParam<sn::LanePath> {};
+
+TEST_P(LaneSpectrum, EveryQuantityEqualsTheOneFrequencyAtATimeCurve) {
+  // 300 frequencies cross the chunks SPECFR works in; ld > nFreq leaves NaN-prefilled padding
+  // that the column clear must reach.
+  const sn::LanePath path = GetParam();
+  if (!sn::lanePathAvailable(path)) GTEST_SKIP() << pathName(path) << " is not available here";
+  std::mt19937 gen(9);
+  std::normal_distribution<double> dist(0.0, 1.0);
+  std::vector<double> record(1200);
+  for (double& x : record) x = dist(gen);
+  std::vector<double> freqs(300);
+  for (std::size_t j = 0; j < freqs.size(); ++j) freqs[j] = 0.05 * std::pow(2000.0, static_cast<double>(j) / 299.0);
+  const double dampings[] = {0.3, 0.05};
+  const int32_t nFreq = 300, ld = 303, n = 1200;
+  for (int32_t kind = 1; kind <= 5; ++kind) {
+    const sn::SharedSettings settings = sn::INITRS(1, 1, kind, 1);
+    std::vector<double> values(2 * ld, kNaN);
+    sn::SPECFR(settings, record.data(), freqs.data(), dampings, sn::MatrixView{values.data(), ld},
+               n, nFreq, 2, 0.01, path);
+    for (int32_t j = 0; j < ld; ++j) EXPECT_TRUE(std::isnan(values[static_cast<std::size_t>(j)]));
+    for (int32_t j = 0; j < nFreq; ++j) {
+      const sn::Oscillator o = oscillator(freqs[static_cast<std::size_t>(j)], 0.05);
+      const double omega = (2.0 * settings.pi) * freqs[static_cast<std::size_t>(j)];
+      ASSERT_EQ(o.omega, omega);
+      const sn::Peaks p = reference(record, o, 0.01, 1);
+      const double want[] = {p.maxDisplacement, p.maxVelocity, omega * p.maxDisplacement,
+                             p.maxAcceleration, p.maxDisplacement * (omega * omega)};
+      EXPECT_EQ(std::bit_cast<uint64_t>(values[static_cast<std::size_t>(ld + j)]),
+                std::bit_cast<uint64_t>(want[kind - 1]))
+          << "kind " << kind << " row " << j;
+    }
+    for (int32_t j = nFreq; j < ld; ++j) EXPECT_EQ(values[static_cast<std::size_t>(ld + j)], 0.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spectrum, LaneSpectrum, ::testing::ValuesIn(kPaths),
+                         [](const auto& p) { return pathName(p.param); });
