@@ -11,7 +11,10 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -96,7 +99,10 @@ struct Spectrum {
 };
 
 // Response spectra of `record` (ground acceleration at the constant step timeStep) at the given
-// frequencies for each damping ratio, with one oscillator pass per frequency and damping.
+// frequencies for each damping ratio, with one oscillator pass per frequency and damping, on the
+// calling thread. The oscillators of all frequencies and dampings advance together in the
+// processor's vector lanes, those with the same sub-step count sharing lanes; each gives the
+// numbers of the one-oscillator-at-a-time computation bit for bit.
 // Throws: std::invalid_argument when the record has fewer than 2 samples or a non-finite one,
 // the step is not positive and finite, a frequency is not positive and finite, a damping is
 // outside [0, 1), either list is empty, or the sub-step count overflows.
@@ -105,6 +111,48 @@ Spectrum spectrum(std::span<const double> record,
                   std::span<const double> frequencies,
                   std::span<const double> dampings,
                   SubSteps rule = SubSteps::one);
+
+// One record of a batch: ground acceleration samples at the constant step timeStep. The samples
+// stay the caller's and must outlive the call.
+struct RecordView {
+  std::span<const double> samples;
+  double timeStep = 0.0;
+};
+
+// Threads a batch uses unless told otherwise: std::thread::hardware_concurrency(), at least 1.
+unsigned defaultJobs() noexcept;
+
+// Told after each record of a batch is complete: how many records are complete so far, and how
+// many the batch has. Called from the batch's threads, one call at a time.
+using BatchProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// What a batch throws when one of its records fails a check: index() is the record's position
+// in the batch (from 0), reason() the check's message, what() "record <index + 1>: <reason>".
+class BatchError : public std::invalid_argument {
+ public:
+  BatchError(std::size_t index, const std::string& reason);
+  std::size_t index() const noexcept { return index_; }
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  std::size_t index_;
+  std::string reason_;
+};
+
+// The spectra of many records at the same frequencies and dampings, result k belonging to
+// records[k], each exactly spectrum(records[k].samples, records[k].timeStep, frequencies,
+// dampings, rule). The work, by record and by damping, is spread over `jobs` threads (the
+// calling thread among them); the numbers do not depend on `jobs`, bit for bit. Every input is
+// checked before any thread starts, so a bad record costs no arithmetic. An exception from
+// `progress` stops the batch and is passed on once the threads have finished.
+// Throws: std::invalid_argument when jobs is 0, or a frequency or damping fails spectrum's checks;
+// BatchError (a std::invalid_argument) for the first record, in batch order, that fails them.
+std::vector<Spectrum> spectra(std::span<const RecordView> records,
+                              std::span<const double> frequencies,
+                              std::span<const double> dampings,
+                              SubSteps rule = SubSteps::one,
+                              unsigned jobs = defaultJobs(),
+                              const BatchProgress& progress = {});
 
 // A built-in synthetic ground-acceleration record for demonstrations and tests, deterministic on
 // every platform with the same elementary functions: 20 s of 24 harmonics from 0.25 Hz to 12 Hz

@@ -2,9 +2,16 @@
 // kernels as the exported routines.
 #include "structnum/spectra.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <numeric>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "api/check.hpp"
 #include "frame/settings.hpp"
@@ -173,11 +180,10 @@ int subStepsFor(SubSteps rule, double frequency, double timeStep) {
   return m < 1.0 ? 1 : static_cast<int>(m);
 }
 
-Spectrum spectrum(std::span<const double> record,
-                  double timeStep,
-                  std::span<const double> frequencies,
-                  std::span<const double> dampings,
-                  SubSteps rule) {
+namespace {
+
+// The checks of one record and its step; the message names the value at fault.
+void checkRecord(std::span<const double> record, double timeStep) {
   if (record.size() < 2) {
     fail("the record has " + std::to_string(record.size()) +
          (record.size() == 1 ? " sample" : " samples") + "; at least 2 are needed");
@@ -193,7 +199,15 @@ Spectrum spectrum(std::span<const double> record,
     }
   }
   checkTimeStep(timeStep);
+}
+
+void checkFrequenciesAndDampings(std::span<const double> frequencies,
+                                 std::span<const double> dampings) {
   if (frequencies.empty()) fail("no frequencies are given");
+  if (frequencies.size() > api::kMaxCount) {
+    fail("the spectrum has " + std::to_string(frequencies.size()) + " frequencies; at most " +
+         std::to_string(api::kMaxCount) + " are possible");
+  }
   for (std::size_t k = 0; k < frequencies.size(); ++k) {
     api::requirePositive("frequency", frequencies[k], k + 1);
   }
@@ -201,41 +215,228 @@ Spectrum spectrum(std::span<const double> record,
   for (const double xi : dampings) {
     if (!(xi >= 0.0 && xi < 1.0)) fail("damping " + show(xi) + " is outside [0, 1)");
   }
-  std::vector<std::int32_t> subSteps(frequencies.size());
-  for (std::size_t j = 0; j < frequencies.size(); ++j) {
-    subSteps[j] = subStepsFor(rule, frequencies[j], timeStep);
-  }
+}
 
+// A checked record, ready for the oscillators: its sub-step count at each frequency and the
+// frequencies' indices ordered by that count (stably), so that equal counts share lanes.
+struct PreparedRecord {
+  std::span<const double> samples;
+  double timeStep = 0.0;
+  std::vector<std::int32_t> subSteps;
+  std::vector<std::int32_t> byCount;
+};
+
+// The record and its step must have passed checkRecord.
+PreparedRecord prepare(std::span<const double> record,
+                       double timeStep,
+                       std::span<const double> frequencies,
+                       SubSteps rule) {
+  PreparedRecord p{record, timeStep, std::vector<std::int32_t>(frequencies.size()), {}};
+  for (std::size_t j = 0; j < frequencies.size(); ++j) {
+    p.subSteps[j] = subStepsFor(rule, frequencies[j], timeStep);
+  }
+  p.byCount.resize(frequencies.size());
+  std::iota(p.byCount.begin(), p.byCount.end(), 0);
+  std::stable_sort(p.byCount.begin(), p.byCount.end(), [&](std::int32_t a, std::int32_t b) {
+    return p.subSteps[static_cast<std::size_t>(a)] < p.subSteps[static_cast<std::size_t>(b)];
+  });
+  return p;
+}
+
+// Working memory of one pass over a record: one entry per frequency and damping of the pass.
+struct Workspace {
+  std::vector<detail::Oscillator> oscillators;
+  std::vector<std::int32_t> subSteps;
+  std::vector<std::int32_t> order;
+  std::vector<detail::Peaks> peaks;
+};
+
+// An empty curve of every quantity at n frequencies for damping xi.
+SpectrumCurve emptyCurve(double xi, std::size_t n) {
+  SpectrumCurve curve;
+  curve.damping = xi;
+  curve.sd.resize(n);
+  curve.sv.resize(n);
+  curve.psv.resize(n);
+  curve.sa.resize(n);
+  curve.psa.resize(n);
+  return curve;
+}
+
+// Fills curves[0..nCurves-1], whose dampings are set, from the record: the oscillators of every
+// frequency and of these dampings in one lane pass, as many per pass as 32-bit counts allow.
+// Oscillator c * F + j is frequency j at damping c; lanes run by sub-step count, then damping,
+// then frequency.
+void fillCurves(const PreparedRecord& r,
+                std::span<const double> frequencies,
+                SpectrumCurve* curves,
+                std::size_t nCurves,
+                Workspace& w) {
+  const std::size_t n = frequencies.size();
+  const std::size_t perPass = std::max<std::size_t>(1, api::kMaxCount / n);
+  const auto nIntervals = static_cast<std::int32_t>(r.samples.size() - 1);
+  for (std::size_t first = 0; first < nCurves; first += perPass) {
+    const std::size_t count = std::min(perPass, nCurves - first);
+    const std::size_t total = count * n;
+    w.oscillators.resize(total);
+    w.subSteps.resize(total);
+    w.order.resize(total);
+    w.peaks.resize(total);
+    // The arithmetic of the exported spectrum routine, with all five quantities from one pass.
+    for (std::size_t c = 0; c < count; ++c) {
+      const double xi = curves[first + c].damping;
+      const double root = std::sqrt(1.0 - xi * xi);
+      for (std::size_t j = 0; j < n; ++j) {
+        const double omega = (2.0 * kSettings.pi) * frequencies[j];
+        const double omega2 = omega * omega;
+        const double omega3 = omega2 * omega;
+        const double omegaD = omega * root;
+        w.oscillators[c * n + j] = detail::Oscillator{omega, omega2, omega3, omegaD, xi};
+        w.subSteps[c * n + j] = r.subSteps[j];
+      }
+    }
+    std::size_t next = 0;
+    for (std::size_t start = 0; start < n;) {
+      std::size_t end = start + 1;
+      const std::int32_t m = r.subSteps[static_cast<std::size_t>(r.byCount[start])];
+      while (end < n && r.subSteps[static_cast<std::size_t>(r.byCount[end])] == m) ++end;
+      for (std::size_t c = 0; c < count; ++c) {
+        for (std::size_t k = start; k < end; ++k) {
+          w.order[next++] = static_cast<std::int32_t>(c * n) + r.byCount[k];
+        }
+      }
+      start = end;
+    }
+    detail::oscillatorPeaksBySubSteps(r.samples.data(), nIntervals, r.timeStep, w.subSteps.data(),
+                                      w.oscillators.data(), w.order.data(),
+                                      static_cast<std::int32_t>(total), w.peaks.data());
+    for (std::size_t c = 0; c < count; ++c) {
+      SpectrumCurve& curve = curves[first + c];
+      for (std::size_t j = 0; j < n; ++j) {
+        const detail::Oscillator& o = w.oscillators[c * n + j];
+        const detail::Peaks& p = w.peaks[c * n + j];
+        curve.sd[j] = p.maxDisplacement;
+        curve.sv[j] = p.maxVelocity;
+        curve.psv[j] = o.omega * p.maxDisplacement;
+        curve.sa[j] = p.maxAcceleration;
+        curve.psa[j] = p.maxDisplacement * o.omega2;
+      }
+    }
+  }
+}
+
+Spectrum emptySpectrum(std::span<const double> frequencies, std::span<const double> dampings) {
   Spectrum result;
   result.frequencies.assign(frequencies.begin(), frequencies.end());
-  const auto nIntervals = static_cast<std::int32_t>(record.size() - 1);
-  const std::size_t n = frequencies.size();
-  for (const double xi : dampings) {
-    SpectrumCurve curve;
-    curve.damping = xi;
-    curve.sd.resize(n);
-    curve.sv.resize(n);
-    curve.psv.resize(n);
-    curve.sa.resize(n);
-    curve.psa.resize(n);
-    // The arithmetic of the exported spectrum routine, with all five quantities from one pass.
-    const double root = std::sqrt(1.0 - xi * xi);
-    for (std::size_t j = 0; j < n; ++j) {
-      const double omega = (2.0 * kSettings.pi) * frequencies[j];
-      const double omega2 = omega * omega;
-      const double omega3 = omega2 * omega;
-      const double omegaD = omega * root;
-      const detail::Peaks p = detail::SDOFRS(record.data(), nIntervals, omega, omega2, omega3,
-                                             omegaD, xi, timeStep, subSteps[j]);
-      curve.sd[j] = p.maxDisplacement;
-      curve.sv[j] = p.maxVelocity;
-      curve.psv[j] = omega * p.maxDisplacement;
-      curve.sa[j] = p.maxAcceleration;
-      curve.psa[j] = p.maxDisplacement * omega2;
-    }
-    result.curves.push_back(std::move(curve));
-  }
+  result.curves.reserve(dampings.size());
+  for (const double xi : dampings) result.curves.push_back(emptyCurve(xi, frequencies.size()));
   return result;
+}
+
+}  // namespace
+
+Spectrum spectrum(std::span<const double> record,
+                  double timeStep,
+                  std::span<const double> frequencies,
+                  std::span<const double> dampings,
+                  SubSteps rule) {
+  checkRecord(record, timeStep);
+  checkFrequenciesAndDampings(frequencies, dampings);
+  const PreparedRecord r = prepare(record, timeStep, frequencies, rule);
+  Spectrum result = emptySpectrum(frequencies, dampings);
+  Workspace w;
+  fillCurves(r, frequencies, result.curves.data(), result.curves.size(), w);
+  return result;
+}
+
+BatchError::BatchError(std::size_t index, const std::string& reason)
+    : std::invalid_argument("record " + std::to_string(index + 1) + ": " + reason),
+      index_(index),
+      reason_(reason) {}
+
+unsigned defaultJobs() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
+
+std::vector<Spectrum> spectra(std::span<const RecordView> records,
+                              std::span<const double> frequencies,
+                              std::span<const double> dampings,
+                              SubSteps rule,
+                              unsigned jobs,
+                              const BatchProgress& progress) {
+  if (jobs < 1) fail("jobs 0 must be at least 1");
+  checkFrequenciesAndDampings(frequencies, dampings);
+  std::vector<PreparedRecord> prepared;
+  prepared.reserve(records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    try {
+      checkRecord(records[k].samples, records[k].timeStep);
+      prepared.push_back(prepare(records[k].samples, records[k].timeStep, frequencies, rule));
+    } catch (const std::invalid_argument& e) {
+      throw BatchError(k, e.what());
+    }
+  }
+  // Every result is in place before the threads start; they only fill in numbers.
+  std::vector<Spectrum> results;
+  results.reserve(records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    results.push_back(emptySpectrum(frequencies, dampings));
+  }
+  if (records.empty()) return results;
+
+  // The units of work: a record with a run of its dampings. With fewer records than threads,
+  // each record's dampings are split so that every thread has work.
+  const std::size_t nRecords = records.size(), nDampings = dampings.size();
+  const std::size_t pieces =
+      std::min(nDampings, std::max<std::size_t>(1, (jobs + nRecords - 1) / nRecords));
+  struct Unit {
+    std::size_t record, firstCurve, nCurves;
+  };
+  std::vector<Unit> units;
+  units.reserve(nRecords * pieces);
+  for (std::size_t k = 0; k < nRecords; ++k) {
+    for (std::size_t p = 0; p < pieces; ++p) {
+      const std::size_t first = p * nDampings / pieces, last = (p + 1) * nDampings / pieces;
+      units.push_back({k, first, last - first});
+    }
+  }
+  std::vector<std::atomic<std::size_t>> unitsLeft(nRecords);
+  for (std::atomic<std::size_t>& left : unitsLeft) left.store(pieces);
+
+  std::atomic<std::size_t> nextUnit{0};
+  std::atomic<bool> stop{false};
+  std::mutex reportMutex;  // guards recordsDone, the progress calls and `failure`
+  std::size_t recordsDone = 0;
+  std::exception_ptr failure;
+  const auto work = [&]() noexcept {
+    try {
+      Workspace w;
+      for (std::size_t u; !stop.load() && (u = nextUnit++) < units.size();) {
+        const Unit& unit = units[u];
+        fillCurves(prepared[unit.record], frequencies,
+                   results[unit.record].curves.data() + unit.firstCurve, unit.nCurves, w);
+        if (--unitsLeft[unit.record] == 0) {
+          const std::lock_guard<std::mutex> lock(reportMutex);
+          ++recordsDone;
+          if (progress && !stop.load()) progress(recordsDone, nRecords);
+        }
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(reportMutex);
+      if (!failure) failure = std::current_exception();
+      stop.store(true);
+    }
+  };
+  const std::size_t nThreads = std::min<std::size_t>(jobs, units.size());
+  std::vector<std::thread> pool;
+  pool.reserve(nThreads - 1);
+  try {
+    for (std::size_t t = 1; t < nThreads; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones running, and this one, share the work.
+  }
+  work();
+  for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
+  return results;
 }
 
 const std::array<double, 111> kStandardPeriods = {
