@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -111,6 +110,9 @@ std::optional<AccelerationUnit> unitsOf(const SpectrumArgs& a) {
   return unit;
 }
 
+// The name of a job's record in messages.
+std::string where(const Job& job) { return job.file.empty() ? std::string(kDemoName) : job.file; }
+
 Record demoRecord() {
   const TimeFunction f = syntheticAcceleration();
   Record r;
@@ -122,11 +124,11 @@ Record demoRecord() {
   return r;
 }
 
-void runJob(Job& job,
-            const RecordOptions& options,
-            const std::vector<double>& frequencies,
-            const std::vector<double>& dampings,
-            SubSteps rule) {
+// Reads and checks one record; a failure is kept as the job's message.
+void readJob(Job& job,
+             const RecordOptions& options,
+             const std::vector<double>& frequencies,
+             SubSteps rule) {
   try {
     if (!job.file.empty()) {
       if (!options.timeStep && detectRecordFormat(job.file) == RecordFormat::oneColumn) {
@@ -139,25 +141,20 @@ void runJob(Job& job,
                          "--units g, cm/s2 or m/s2");
       }
     }
-    const std::string where = job.file.empty() ? std::string(kDemoName) : job.file;
     // Periods far below the time step would need millions of sub-steps per step (and hours).
     if (rule == SubSteps::automatic && !frequencies.empty() && job.record.timeStep > 0.0 &&
         !(frequencies.back() * job.record.timeStep <= kMaxStepsPerPeriod / 10.0)) {
-      throw InputError(where + ": period " + shortest(1.0 / frequencies.back()) + " s is below " +
-                       shortest(job.record.timeStep * 10.0 / kMaxStepsPerPeriod) +
+      throw InputError(where(job) + ": period " + shortest(1.0 / frequencies.back()) +
+                       " s is below " + shortest(job.record.timeStep * 10.0 / kMaxStepsPerPeriod) +
                        " s, a thousandth of the record's time step, too short for --substeps auto");
-    }
-    try {
-      job.spectrum = spectrum(job.record.samples, job.record.timeStep, frequencies, dampings, rule);
-    } catch (const std::invalid_argument& e) {
-      throw InputError(where + ": " + e.what());
     }
   } catch (const std::exception& e) {
     job.error = e.what();
   }
 }
 
-// Runs the jobs on up to `threads` threads, one record at a time each, with a progress line.
+// Reads the records on up to `threads` threads, then computes their spectra as one batch on as
+// many, with a progress line while it runs.
 void runAll(std::vector<Job>& jobs,
             unsigned threads,
             const RecordOptions& options,
@@ -165,27 +162,37 @@ void runAll(std::vector<Job>& jobs,
             const std::vector<double>& dampings,
             SubSteps rule) {
   std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> done{0};
-  std::mutex progressMutex;
-  const bool progress = stderrIsTerminal();
-  auto work = [&] {
-    for (std::size_t k; (k = next++) < jobs.size();) {
-      runJob(jobs[k], options, frequencies, dampings, rule);
-      const std::size_t finished = ++done;
-      if (progress) {
-        const std::lock_guard<std::mutex> lock(progressMutex);
-        std::fprintf(stderr, "\rstructnum spectrum: %zu of %zu records done", finished,
-                     jobs.size());
-        std::fflush(stderr);
-      }
-    }
+  auto read = [&] {
+    for (std::size_t k; (k = next++) < jobs.size();) readJob(jobs[k], options, frequencies, rule);
   };
   const unsigned n = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(jobs.size())));
   std::vector<std::thread> pool;
-  for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
-  work();
+  for (unsigned t = 1; t < n; ++t) pool.emplace_back(read);
+  read();
   for (std::thread& t : pool) t.join();
+
+  std::string errors;
+  for (const Job& j : jobs) {
+    if (!j.error.empty()) errors += (errors.empty() ? "" : "\nstructnum: ") + j.error;
+  }
+  if (!errors.empty()) throw InputError(errors);
+
+  std::vector<RecordView> views;
+  for (const Job& j : jobs) views.push_back({j.record.samples, j.record.timeStep});
+  const bool progress = stderrIsTerminal();
+  const auto report = [&](std::size_t done, std::size_t total) {
+    if (!progress) return;
+    std::fprintf(stderr, "\rstructnum spectrum: %zu of %zu records done", done, total);
+    std::fflush(stderr);
+  };
+  std::vector<Spectrum> spectra;
+  try {
+    spectra = structnum::spectra(views, frequencies, dampings, rule, threads, report);
+  } catch (const BatchError& e) {
+    throw InputError(where(jobs[e.index()]) + ": " + e.reason());
+  }
   if (progress) std::fprintf(stderr, "\r\033[K");
+  for (std::size_t k = 0; k < jobs.size(); ++k) jobs[k].spectrum = std::move(spectra[k]);
 }
 
 // Units of the output: displacements in cm, velocities in cm/s, accelerations in `acceleration`.
@@ -513,12 +520,6 @@ void run(SpectrumArgs& a) {
   const unsigned threads = a.jobs > 0 ? a.jobs : hardware;
   runAll(jobs, threads, options, frequencies, dampings, rule);
 
-  std::string errors;
-  for (const Job& j : jobs) {
-    if (!j.error.empty()) errors += (errors.empty() ? "" : "\nstructnum: ") + j.error;
-  }
-  if (!errors.empty()) throw InputError(errors);
-
   // Everything is formed in memory first; the files appear together once all are written.
   const OutputUnits units = outputUnits(jobs);
   std::vector<std::vector<BroadenedCurve>> curves;
@@ -563,7 +564,7 @@ void addSpectrumCommand(CLI::App& app) {
       "as CSV or JSON.");
   cmd->add_option("RECORD", a->records,
                   "Record files: PEER .AT2, USGS .smc, time/value text or one-column text (with "
-                  "--dt); several are computed in parallel");
+                  "--dt); several are read and computed in parallel");
   cmd->add_flag("--demo", a->demo,
                 "Use the built-in synthetic record; the output goes to structnum-demo.csv unless "
                 "--out says otherwise");
@@ -585,7 +586,8 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
-  cmd->add_option("--jobs,-j", a->jobs, "Records computed at once (default: one per core)")
+  cmd->add_option("--jobs,-j", a->jobs,
+                  "Threads that read the records and compute their spectra (default: one per core)")
       ->check(CLI::Range(1u, 1024u));
   cmd->add_option("--plot", a->plot,
                   "Write an SVG plot against period, one curve per damping (with several "
