@@ -252,6 +252,272 @@ STRUCTNUM_INLINE inline void advanceBlock(const Stepping& s, LaneBlock& block) n
   }
 }
 
+// Oscillators of different sub-step counts in one block. Each vector of the block (a slot)
+// carries lanes of one count m and follows its own stream of sub-steps: record step i, sub-step
+// j, with SDOFRS's change of ground acceleration da = (a[i+1] - a[i]) / m and start value
+// j da + a[i] formed as scalars for that slot. The slots advance together a tick (one sub-step
+// of every slot) at a time, in the same two passes per stretch as advanceBlock; a slot whose
+// oscillators have run through the record hands its peaks out at the end of the stretch and
+// takes the next vector of lanes from the queue, so that long oscillators (many sub-steps) and
+// short ones share the block instead of each waiting on its own latency.
+
+// The vectors still to run, longest first: taken from the end of `order`, whose equal counts are
+// together and ascend, a vector's worth of one count at a time.
+struct LaneQueue {
+  const std::int32_t* order;
+  const std::int32_t* subSteps;
+  std::int32_t end;  // order[0..end-1] are still to run
+};
+
+// What the slots of a mixed block hold, slot k owning lanes k W .. k W + W - 1 of `block`.
+struct SlotState {
+  LaneBlock block;
+  double x[kBlockLanes];
+  double v[kBlockLanes];
+  std::int32_t lane[kBlockLanes];  // oscillator of each lane; a padded lane repeats the last
+  std::int32_t realLanes[kAvx2Vectors];  // lanes of the slot that hand out peaks; 0: idle
+  std::int32_t subSteps[kAvx2Vectors];
+  std::int32_t step[kAvx2Vectors];     // record step i of the next sub-step
+  std::int32_t subStep[kAvx2Vectors];  // sub-step j within it
+  double perSubStep[kAvx2Vectors];     // 1 / m
+  double perH[kAvx2Vectors];           // 1 / h
+  int slots;                           // slots in use, from 0
+};
+
+struct MixedStepping {
+  const double* record;
+  std::int32_t nIntervals;
+  double timeStep;
+  const Oscillator* oscillators;
+  Peaks* peaks;
+};
+
+// Slot k takes the next vector of W lanes from the queue (padding it with its last lane), or
+// falls idle with zero coefficients, so that its idle arithmetic stays on zeros.
+void loadSlot(const MixedStepping& s, LaneQueue& queue, SlotState& st, int k, int width) noexcept {
+  const int base = k * width;
+  // Oscillators without sub-steps take none: their peaks are zero.
+  while (queue.end > 0 && queue.subSteps[queue.order[queue.end - 1]] < 1) {
+    s.peaks[queue.order[queue.end - 1]] = Peaks{};
+    --queue.end;
+  }
+  if (queue.end <= 0) {
+    st.realLanes[k] = 0;
+    st.subSteps[k] = 1;
+    st.step[k] = s.nIntervals;
+    st.subStep[k] = 0;
+    st.perSubStep[k] = 0.0;
+    st.perH[k] = 0.0;
+    double* arrays[] = {st.block.c1, st.block.c2, st.block.c3,     st.block.c4, st.block.c5,
+                        st.block.es, st.block.ec, st.block.p1,     st.block.p2, st.block.omega2,
+                        st.x,        st.v,        st.block.maxDisplacement,
+                        st.block.maxVelocity,     st.block.maxAcceleration};
+    for (double* a : arrays) {
+      for (int lane = 0; lane < width; ++lane) a[base + lane] = 0.0;
+    }
+    return;
+  }
+  const std::int32_t m = queue.subSteps[queue.order[queue.end - 1]];
+  int count = 0;
+  while (count < width && queue.end - count > 0 &&
+         queue.subSteps[queue.order[queue.end - 1 - count]] == m) {
+    ++count;
+  }
+  const double perSubStep = 1.0 / static_cast<double>(m);
+  const double h = perSubStep * s.timeStep;
+  for (int lane = 0; lane < width; ++lane) {
+    const std::int32_t index = queue.order[queue.end - 1 - (lane < count ? lane : count - 1)];
+    st.lane[base + lane] = index;
+    setUpLane(s.oscillators[index], h, st.block, base + lane);
+    st.x[base + lane] = 0.0;
+    st.v[base + lane] = 0.0;
+    st.block.maxDisplacement[base + lane] = 0.0;
+    st.block.maxVelocity[base + lane] = 0.0;
+    st.block.maxAcceleration[base + lane] = 0.0;
+  }
+  queue.end -= count;
+  st.realLanes[k] = count;
+  st.subSteps[k] = m;
+  st.step[k] = 0;
+  st.subStep[k] = 0;
+  st.perSubStep[k] = perSubStep;
+  st.perH[k] = 1.0 / h;
+}
+
+void handOutPeaks(const MixedStepping& s, const SlotState& st, int k, int width) noexcept {
+  for (int lane = 0; lane < st.realLanes[k]; ++lane) {
+    const int l = k * width + lane;
+    Peaks& p = s.peaks[st.lane[l]];
+    p.maxDisplacement = st.block.maxDisplacement[l];
+    p.maxVelocity = st.block.maxVelocity[l];
+    p.maxAcceleration = st.block.maxAcceleration[l];
+  }
+}
+
+// Runs K slots of W lanes, refilling them from the queue, until every slot is idle, or (with
+// K > 1) the queue is empty and at most K / 2 slots are busy: then the caller gathers the busy
+// slots at the front and goes on with fewer.
+template <class V, int W, int K>
+STRUCTNUM_INLINE inline void advanceSlots(const MixedStepping& s, LaneQueue& queue,
+                                          SlotState& st) noexcept {
+  V c1[K], c2[K], c3[K], c4[K], c5[K], es[K], ec[K], p1[K], p2[K], omega2[K], perH[K];
+  V maxD[K], maxV[K], maxA[K];
+  V heldX[kHeldSubSteps + 1][K];
+  V heldV[kHeldSubSteps + 1][K];
+  const auto take = [&](int k) STRUCTNUM_INLINE {
+    std::memcpy(&c1[k], st.block.c1 + k * W, sizeof(V));
+    std::memcpy(&c2[k], st.block.c2 + k * W, sizeof(V));
+    std::memcpy(&c3[k], st.block.c3 + k * W, sizeof(V));
+    std::memcpy(&c4[k], st.block.c4 + k * W, sizeof(V));
+    std::memcpy(&c5[k], st.block.c5 + k * W, sizeof(V));
+    std::memcpy(&es[k], st.block.es + k * W, sizeof(V));
+    std::memcpy(&ec[k], st.block.ec + k * W, sizeof(V));
+    std::memcpy(&p1[k], st.block.p1 + k * W, sizeof(V));
+    std::memcpy(&p2[k], st.block.p2 + k * W, sizeof(V));
+    std::memcpy(&omega2[k], st.block.omega2 + k * W, sizeof(V));
+    std::memcpy(&maxD[k], st.block.maxDisplacement + k * W, sizeof(V));
+    std::memcpy(&maxV[k], st.block.maxVelocity + k * W, sizeof(V));
+    std::memcpy(&maxA[k], st.block.maxAcceleration + k * W, sizeof(V));
+    std::memcpy(&heldX[0][k], st.x + k * W, sizeof(V));
+    std::memcpy(&heldV[0][k], st.v + k * W, sizeof(V));
+    perH[k] = V{} + st.perH[k];
+  };
+  const auto keep = [&](int k) STRUCTNUM_INLINE {
+    std::memcpy(st.block.maxDisplacement + k * W, &maxD[k], sizeof(V));
+    std::memcpy(st.block.maxVelocity + k * W, &maxV[k], sizeof(V));
+    std::memcpy(st.block.maxAcceleration + k * W, &maxA[k], sizeof(V));
+    std::memcpy(st.x + k * W, &heldX[0][k], sizeof(V));
+    std::memcpy(st.v + k * W, &heldV[0][k], sizeof(V));
+  };
+  for (int k = 0; k < K; ++k) take(k);
+
+  const double* record = s.record;
+  double das[K][kHeldSubSteps], ajs[K][kHeldSubSteps];
+  int valid[K];
+  for (;;) {
+    // Each slot's stream of sub-steps over the stretch; past its end, zeros.
+    for (int k = 0; k < K; ++k) {
+      std::int32_t i = st.step[k], j = st.subStep[k];
+      const std::int32_t m = st.subSteps[k];
+      const double perSubStep = st.perSubStep[k];
+      int t = 0;
+      if (m == 1) {
+        const std::int32_t left = s.nIntervals - i;
+        const int n = left < kHeldSubSteps ? static_cast<int>(left) : kHeldSubSteps;
+        for (; t < n; ++t) {
+          const double da = (record[i + t + 1] - record[i + t]) * perSubStep;
+          das[k][t] = da;
+          ajs[k][t] = static_cast<double>(0) * da + record[i + t];
+        }
+        i += n;
+      } else {
+        while (t < kHeldSubSteps && i < s.nIntervals) {
+          const double da = (record[i + 1] - record[i]) * perSubStep;
+          for (; j < m && t < kHeldSubSteps; ++j, ++t) {
+            das[k][t] = da;
+            ajs[k][t] = static_cast<double>(j) * da + record[i];
+          }
+          if (j == m) {
+            j = 0;
+            ++i;
+          }
+        }
+      }
+      valid[k] = st.realLanes[k] > 0 ? t : 0;
+      for (; t < kHeldSubSteps; ++t) {
+        das[k][t] = 0.0;
+        ajs[k][t] = 0.0;
+      }
+      st.step[k] = i;
+      st.subStep[k] = j;
+    }
+    // First pass: SDOFRS's sub-step, with the step constants formed from each tick's da.
+    for (int t = 0; t < kHeldSubSteps; ++t) {
+      STRUCTNUM_UNROLL
+      for (int k = 0; k < K; ++k) {
+        const double da = das[k][t];
+        const double aj = ajs[k][t];
+        const V q1 = da * c1[k];
+        const V q2 = da * c2[k];
+        const V q3 = perH[k] * q1;
+        const V q4 = c4[k] * q3;
+        const V l = aj * c1[k];
+        const V b = (heldX[t][k] + l) - q2;
+        const V d = (c3[k] * b + heldV[t][k] * c4[k]) + q4;
+        heldX[t + 1][k] = ((es[k] * d + ec[k] * b) + q2 - l) - q1;
+        heldV[t + 1][k] = (p1[k] * d - p2[k] * b) - q3;
+      }
+    }
+    // Second pass: the peaks over each slot's own sub-steps, in order.
+    for (int k = 0; k < K; ++k) {
+      V peakD = maxD[k], peakV = maxV[k], peakA = maxA[k];
+      const V c5k = c5[k], omega2k = omega2[k];
+      for (int t = 0; t < valid[k]; ++t) {
+        const V xNew = heldX[t + 1][k];
+        const V vNew = heldV[t + 1][k];
+        const V aNew = (0.0 - c5k * vNew) - omega2k * xNew;
+        raisePeak(peakD, xNew);
+        raisePeak(peakV, vNew);
+        raisePeak(peakA, aNew);
+      }
+      maxD[k] = peakD;
+      maxV[k] = peakV;
+      maxA[k] = peakA;
+      heldX[0][k] = heldX[kHeldSubSteps][k];
+      heldV[0][k] = heldV[kHeldSubSteps][k];
+    }
+    // Slots through the record hand out their peaks and take the next lanes.
+    int busy = 0;
+    for (int k = 0; k < K; ++k) {
+      if (st.realLanes[k] > 0 && st.step[k] >= s.nIntervals) {
+        keep(k);
+        handOutPeaks(s, st, k, W);
+        loadSlot(s, queue, st, k, W);
+        take(k);
+      }
+      if (st.realLanes[k] > 0) ++busy;
+    }
+    if (busy == 0 || (K > 1 && queue.end <= 0 && busy <= K / 2)) break;
+  }
+  for (int k = 0; k < K; ++k) keep(k);
+}
+
+using SlotFunction = void (*)(const MixedStepping&, LaneQueue&, SlotState&) noexcept;
+
+template <int K>
+void slotsPortable(const MixedStepping& s, LaneQueue& q, SlotState& st) noexcept {
+  advanceSlots<double, 1, K>(s, q, st);
+}
+#if STRUCTNUM_X86_LANES
+template <int K>
+void slotsSse2(const MixedStepping& s, LaneQueue& q, SlotState& st) noexcept {
+  advanceSlots<Double2, 2, K>(s, q, st);
+}
+template <int K>
+__attribute__((target("avx2"))) void slotsAvx2(const MixedStepping& s, LaneQueue& q,
+                                               SlotState& st) noexcept {
+  advanceSlots<Double4, 4, K>(s, q, st);
+}
+#endif
+
+// Moves slot `from` to slot `to` (every per-lane and per-slot value).
+void moveSlot(SlotState& st, int from, int to, int width) noexcept {
+  double* arrays[] = {st.block.c1, st.block.c2, st.block.c3, st.block.c4, st.block.c5,
+                      st.block.es, st.block.ec, st.block.p1, st.block.p2, st.block.omega2,
+                      st.x,        st.v,        st.block.maxDisplacement,
+                      st.block.maxVelocity,     st.block.maxAcceleration};
+  for (double* a : arrays) {
+    for (int lane = 0; lane < width; ++lane) a[to * width + lane] = a[from * width + lane];
+  }
+  for (int lane = 0; lane < width; ++lane) st.lane[to * width + lane] = st.lane[from * width + lane];
+  st.realLanes[to] = st.realLanes[from];
+  st.subSteps[to] = st.subSteps[from];
+  st.step[to] = st.step[from];
+  st.subStep[to] = st.subStep[from];
+  st.perSubStep[to] = st.perSubStep[from];
+  st.perH[to] = st.perH[from];
+}
+
 using AdvanceFunction = void (*)(const Stepping&, LaneBlock&) noexcept;
 
 template <int K, bool kOneSubStep>
@@ -301,6 +567,31 @@ AdvanceFunction pick(int vectors, bool oneSubStep) noexcept {
   }
 }
 
+template <template <int> class Function, int kMax>
+SlotFunction pickSlots(int vectors) noexcept {
+  if constexpr (kMax == 1) {
+    return Function<1>::value;
+  } else {
+    if (vectors == kMax) return Function<kMax>::value;
+    return pickSlots<Function, kMax - 1>(vectors);
+  }
+}
+
+template <int K>
+struct PortableSlots {
+  static constexpr SlotFunction value = &slotsPortable<K>;
+};
+#if STRUCTNUM_X86_LANES
+template <int K>
+struct Sse2Slots {
+  static constexpr SlotFunction value = &slotsSse2<K>;
+};
+template <int K>
+struct Avx2Slots {
+  static constexpr SlotFunction value = &slotsAvx2<K>;
+};
+#endif
+
 struct PathShape {
   int width;       // lanes per vector
   int maxVectors;  // vectors per block
@@ -340,6 +631,16 @@ AdvanceFunction advanceFunction(LanePath path, int vectors, bool oneSubStep) noe
     case LanePath::kSse2: return pick<Sse2Function, kSse2Vectors>(vectors, oneSubStep);
 #endif
     default: return pick<PortableFunction, kPortableVectors>(vectors, oneSubStep);
+  }
+}
+
+SlotFunction slotFunction(LanePath path, int vectors) noexcept {
+  switch (path) {
+#if STRUCTNUM_X86_LANES
+    case LanePath::kAvx2: return pickSlots<Avx2Slots, kAvx2Vectors>(vectors);
+    case LanePath::kSse2: return pickSlots<Sse2Slots, kSse2Vectors>(vectors);
+#endif
+    default: return pickSlots<PortableSlots, kPortableVectors>(vectors);
   }
 }
 
@@ -417,14 +718,34 @@ void oscillatorPeaksBySubSteps(const double* record, std::int32_t nIntervals, do
                                const std::int32_t* subSteps, const Oscillator* oscillators,
                                const std::int32_t* order, std::int32_t count, Peaks* peaks,
                                LanePath path) noexcept {
-  std::int32_t start = 0;
-  while (start < count) {
-    const std::int32_t m = subSteps[order[start]];
-    std::int32_t end = start + 1;
-    while (end < count && subSteps[order[end]] == m) ++end;
-    oscillatorPeaks(record, nIntervals, timeStep, m, oscillators, order + start, end - start,
-                    peaks, path);
-    start = end;
+  if (count < 1) return;
+  const std::int32_t first = subSteps[order[0]];
+  std::int32_t k = 1;
+  while (k < count && subSteps[order[k]] == first) ++k;
+  if (k == count || nIntervals < 1) {
+    // One sub-step count for all (or no record step at all): the plain blocks.
+    oscillatorPeaks(record, nIntervals, timeStep, first, oscillators, order, count, peaks, path);
+    return;
+  }
+  const LanePath resolved = resolve(path);
+  const PathShape shape = shapeOf(resolved);
+  const MixedStepping stepping{record, nIntervals, timeStep, oscillators, peaks};
+  LaneQueue queue{order, subSteps, count};
+  SlotState state;
+  int vectors = shape.maxVectors;
+  for (int slot = 0; slot < vectors; ++slot) loadSlot(stepping, queue, state, slot, shape.width);
+  for (;;) {
+    slotFunction(resolved, vectors)(stepping, queue, state);
+    // Busy slots to the front; the block goes on with as many vectors as they fill.
+    int busy = 0;
+    for (int slot = 0; slot < vectors; ++slot) {
+      if (state.realLanes[slot] > 0) {
+        if (slot != busy) moveSlot(state, slot, busy, shape.width);
+        ++busy;
+      }
+    }
+    if (busy == 0) return;
+    vectors = busy;
   }
 }
 

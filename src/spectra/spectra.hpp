@@ -63,8 +63,13 @@ void oscillatorPeaks(const double* record, std::int32_t nIntervals, double timeS
 void groupBySubSteps(const std::int32_t* subSteps, std::int32_t count,
                      std::int32_t* order) noexcept;
 
-// oscillatorPeaks for oscillators with their own sub-step counts subSteps[k]: each run of equal
-// counts in `order` (from groupBySubSteps) advances together. peaks[k] belongs to oscillators[k].
+// oscillatorPeaks for oscillators with their own sub-step counts subSteps[k], bit for bit
+// SDOFRS's peaks; peaks[k] belongs to oscillators[k]. `order` (from groupBySubSteps) brings equal
+// counts together in ascending order. With one count all advance as in oscillatorPeaks; with
+// several, each SIMD vector carries lanes of one count (the last vector of a count padded with
+// a repeated lane) and follows its own sub-steps, and the vectors of all counts share a block,
+// the longest first, a finished vector taking the next: no count waits alone on the latency of
+// the recurrence. No allocation: the working memory is a fixed block on the stack.
 void oscillatorPeaksBySubSteps(const double* record, std::int32_t nIntervals, double timeStep,
                                const std::int32_t* subSteps, const Oscillator* oscillators,
                                const std::int32_t* order, std::int32_t count, Peaks* peaks,

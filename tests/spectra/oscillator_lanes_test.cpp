@@ -115,6 +115,8 @@ const LaneCase kCases[] = {
     {"ThreeSubSteps", 17, 700, Record::kRandom, SubSteps::kThree},
     {"MixedSubSteps", 100, 700, Record::kRandom, SubSteps::kMixed},
     {"MixedSubStepsFewLanes", 5, 300, Record::kRandom, SubSteps::kMixed},
+    {"MixedSubStepsTwoSamples", 37, 2, Record::kRandom, SubSteps::kMixed},
+    {"MixedSubStepsOneSample", 37, 1, Record::kRandom, SubSteps::kMixed},
     {"NaNInRecord", 17, 500, Record::kWithNaN, SubSteps::kOne},
     {"InfInRecord", 17, 500, Record::kWithInf, SubSteps::kMixed},
     {"OverflowingResponse", 17, 500, Record::kHuge, SubSteps::kOne},

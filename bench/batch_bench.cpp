@@ -1,0 +1,87 @@
+// Time of the C++ API's spectra: one record on the calling thread with either sub-step rule, and
+// a batch of 64 records (4,000 samples each, 100 log-spaced frequencies from 0.05 Hz to 100 Hz,
+// 5 % damping) on 1 to 8 threads, reported per oscillator step (one frequency over one record
+// step) in wall-clock time. The parallel efficiency on 8 threads is the 1-thread time over 8
+// times the 8-thread time.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "structnum/spectra.hpp"
+
+namespace {
+
+constexpr double kTimeStep = 0.01;
+const std::vector<double> kDamping = {0.05};
+
+std::vector<double> syntheticRecord(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::normal_distribution<double> dist(0.0, 0.1);
+  std::vector<double> a(n);
+  for (double& x : a) x = dist(gen);
+  return a;
+}
+
+std::vector<double> logFrequencies(int n) {
+  std::vector<double> f(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    f[static_cast<std::size_t>(j)] = 0.05 * std::pow(2000.0, j / (n - 1.0));
+  }
+  return f;
+}
+
+void countSteps(benchmark::State& state, double stepsPerIteration) {
+  state.counters["per_step"] =
+      benchmark::Counter(stepsPerIteration * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Arguments: frequencies, samples, 1 for the automatic sub-step rule. Steps are record steps:
+// with the automatic rule a short period takes several sub-steps per step.
+void BM_ApiSpectrum(benchmark::State& state) {
+  const int nFreq = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+  const auto rule = state.range(2) != 0 ? structnum::SubSteps::automatic : structnum::SubSteps::one;
+  const std::vector<double> record = syntheticRecord(static_cast<std::size_t>(n), 7);
+  const std::vector<double> freqs = logFrequencies(nFreq);
+  for (auto _ : state) {
+    structnum::Spectrum s = structnum::spectrum(record, kTimeStep, freqs, kDamping, rule);
+    benchmark::DoNotOptimize(s.curves.data());
+  }
+  countSteps(state, static_cast<double>(nFreq) * (n - 1));
+}
+
+// Argument: threads.
+void BM_Batch64(benchmark::State& state) {
+  constexpr int kRecords = 64, kSamples = 4000, kFreqs = 100;
+  const auto jobs = static_cast<unsigned>(state.range(0));
+  std::vector<std::vector<double>> samples;
+  std::vector<structnum::RecordView> records;
+  for (unsigned k = 0; k < kRecords; ++k) samples.push_back(syntheticRecord(kSamples, k + 1));
+  for (const auto& s : samples) records.push_back({s, kTimeStep});
+  const std::vector<double> freqs = logFrequencies(kFreqs);
+  for (auto _ : state) {
+    std::vector<structnum::Spectrum> s =
+        structnum::spectra(records, freqs, kDamping, structnum::SubSteps::one, jobs);
+    benchmark::DoNotOptimize(s.data());
+  }
+  countSteps(state, static_cast<double>(kRecords) * kFreqs * (kSamples - 1));
+}
+
+BENCHMARK(BM_ApiSpectrum)
+    ->ArgNames({"freqs", "samples", "auto"})
+    ->Args({100, 4000, 0})
+    ->Args({100, 4000, 1})
+    ->Args({111, 4000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Batch64)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
