@@ -509,7 +509,9 @@ void moveSlot(SlotState& st, int from, int to, int width) noexcept {
   for (double* a : arrays) {
     for (int lane = 0; lane < width; ++lane) a[to * width + lane] = a[from * width + lane];
   }
-  for (int lane = 0; lane < width; ++lane) st.lane[to * width + lane] = st.lane[from * width + lane];
+  for (int lane = 0; lane < width; ++lane) {
+    st.lane[to * width + lane] = st.lane[from * width + lane];
+  }
   st.realLanes[to] = st.realLanes[from];
   st.subSteps[to] = st.subSteps[from];
   st.step[to] = st.step[from];
