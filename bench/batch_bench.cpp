@@ -1,7 +1,7 @@
 // Time of the C++ API's spectra: one record on the calling thread with either sub-step rule, and
-// a batch of 64 records (4,000 samples each, 100 log-spaced frequencies from 0.05 Hz to 100 Hz,
-// 5 % damping) on 1 to 8 threads, reported per oscillator step (one frequency over one record
-// step) in wall-clock time. The parallel efficiency on 8 threads is the 1-thread time over 8
+// a batch of 64 records (4,000 or 20,000 samples each, 100 log-spaced frequencies from 0.05 Hz to
+// 100 Hz, 5 % damping) on 1 to 8 threads, reported per oscillator step (one frequency over one
+// record step) in wall-clock time. The parallel efficiency on 8 threads is the 1-thread time over 8
 // times the 8-thread time.
 #include <benchmark/benchmark.h>
 
@@ -52,13 +52,16 @@ void BM_ApiSpectrum(benchmark::State& state) {
   countSteps(state, static_cast<double>(nFreq) * (n - 1));
 }
 
-// Argument: threads.
+// Arguments: threads, samples per record.
 void BM_Batch64(benchmark::State& state) {
-  constexpr int kRecords = 64, kSamples = 4000, kFreqs = 100;
+  constexpr int kRecords = 64, kFreqs = 100;
   const auto jobs = static_cast<unsigned>(state.range(0));
+  const int kSamples = static_cast<int>(state.range(1));
   std::vector<std::vector<double>> samples;
   std::vector<structnum::RecordView> records;
-  for (unsigned k = 0; k < kRecords; ++k) samples.push_back(syntheticRecord(kSamples, k + 1));
+  for (unsigned k = 0; k < kRecords; ++k) {
+    samples.push_back(syntheticRecord(static_cast<std::size_t>(kSamples), k + 1));
+  }
   for (const auto& s : samples) records.push_back({s, kTimeStep});
   const std::vector<double> freqs = logFrequencies(kFreqs);
   for (auto _ : state) {
@@ -76,11 +79,8 @@ BENCHMARK(BM_ApiSpectrum)
     ->Args({111, 4000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Batch64)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->ArgNames({"threads", "samples"})
+    ->ArgsProduct({{1, 2, 4, 8}, {4000, 20000}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

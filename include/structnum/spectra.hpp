@@ -142,8 +142,9 @@ class BatchError : public std::invalid_argument {
 // The spectra of many records at the same frequencies and dampings, result k belonging to
 // records[k], each exactly spectrum(records[k].samples, records[k].timeStep, frequencies,
 // dampings, rule). The work, by record and by damping, is spread over `jobs` threads (the
-// calling thread among them); the numbers do not depend on `jobs`, bit for bit. Every input is
-// checked before any thread starts, so a bad record costs no arithmetic. An exception from
+// calling thread among them); the numbers do not depend on `jobs`, bit for bit. The threads
+// first check every record, and only when all have passed does any oscillator start, so a bad
+// record costs no arithmetic and the batch gives all its results or none. An exception from
 // `progress` stops the batch and is passed on once the threads have finished.
 // Throws: std::invalid_argument when jobs is 0, or a frequency or damping fails spectrum's checks;
 // BatchError (a std::invalid_argument) for the first record, in batch order, that fails them.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -364,27 +365,12 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
                               const BatchProgress& progress) {
   if (jobs < 1) fail("jobs 0 must be at least 1");
   checkFrequenciesAndDampings(frequencies, dampings);
-  std::vector<PreparedRecord> prepared;
-  prepared.reserve(records.size());
-  for (std::size_t k = 0; k < records.size(); ++k) {
-    try {
-      checkRecord(records[k].samples, records[k].timeStep);
-      prepared.push_back(prepare(records[k].samples, records[k].timeStep, frequencies, rule));
-    } catch (const std::invalid_argument& e) {
-      throw BatchError(k, e.what());
-    }
-  }
-  // Every result is in place before the threads start; they only fill in numbers.
-  std::vector<Spectrum> results;
-  results.reserve(records.size());
-  for (std::size_t k = 0; k < records.size(); ++k) {
-    results.push_back(emptySpectrum(frequencies, dampings));
-  }
-  if (records.empty()) return results;
+  const std::size_t nRecords = records.size(), nDampings = dampings.size();
+  std::vector<Spectrum> results(nRecords);
+  if (nRecords == 0) return results;
 
   // The units of work: a record with a run of its dampings. With fewer records than threads,
   // each record's dampings are split so that every thread has work.
-  const std::size_t nRecords = records.size(), nDampings = dampings.size();
   const std::size_t pieces =
       std::min(nDampings, std::max<std::size_t>(1, (jobs + nRecords - 1) / nRecords));
   struct Unit {
@@ -400,13 +386,45 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
   }
   std::vector<std::atomic<std::size_t>> unitsLeft(nRecords);
   for (std::atomic<std::size_t>& left : unitsLeft) left.store(pieces);
+  std::vector<PreparedRecord> prepared(nRecords);
+  std::vector<std::string> reasons(nRecords);  // why record k failed its checks, if it did
 
-  std::atomic<std::size_t> nextUnit{0};
-  std::atomic<bool> stop{false};
+  // Two phases on the same threads: every record is checked (and its results laid out), and
+  // only when all have passed does any oscillator start. A thread without a record left to
+  // check waits for the others' checks to finish (spinning: they are short, and a sleeping
+  // thread would be slow to wake).
+  std::atomic<std::size_t> nextCheck{0}, checksDone{0}, nextUnit{0};
+  std::atomic<bool> anyBad{false}, stop{false};
   std::mutex reportMutex;  // guards recordsDone, the progress calls and `failure`
   std::size_t recordsDone = 0;
   std::exception_ptr failure;
+  const auto fault = [&]() noexcept {
+    const std::lock_guard<std::mutex> lock(reportMutex);
+    if (!failure) failure = std::current_exception();
+    stop.store(true);
+  };
   const auto work = [&]() noexcept {
+    // Every record taken is counted as checked, whatever happens to it, so that no thread
+    // waits for ever.
+    for (std::size_t k; (k = nextCheck++) < nRecords; ++checksDone) {
+      if (stop.load()) continue;
+      try {
+        checkRecord(records[k].samples, records[k].timeStep);
+        prepared[k] = prepare(records[k].samples, records[k].timeStep, frequencies, rule);
+        results[k] = emptySpectrum(frequencies, dampings);
+      } catch (const std::invalid_argument& e) {
+        anyBad.store(true);
+        try {
+          reasons[k] = e.what();
+        } catch (...) {
+          fault();
+        }
+      } catch (...) {
+        fault();
+      }
+    }
+    while (checksDone.load() < nRecords) std::this_thread::yield();
+    if (anyBad.load() || stop.load()) return;
     try {
       Workspace w;
       for (std::size_t u; !stop.load() && (u = nextUnit++) < units.size();) {
@@ -420,9 +438,7 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
         }
       }
     } catch (...) {
-      const std::lock_guard<std::mutex> lock(reportMutex);
-      if (!failure) failure = std::current_exception();
-      stop.store(true);
+      fault();
     }
   };
   const std::size_t nThreads = std::min<std::size_t>(jobs, units.size());
@@ -436,6 +452,11 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
   work();
   for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
+  if (anyBad.load()) {
+    for (std::size_t k = 0; k < nRecords; ++k) {
+      if (!reasons[k].empty()) throw BatchError(k, reasons[k]);
+    }
+  }
   return results;
 }
 
