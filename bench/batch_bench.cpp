@@ -56,11 +56,11 @@ void BM_ApiSpectrum(benchmark::State& state) {
 void BM_Batch64(benchmark::State& state) {
   constexpr int kRecords = 64, kFreqs = 100;
   const auto jobs = static_cast<unsigned>(state.range(0));
-  const int kSamples = static_cast<int>(state.range(1));
+  const int nSamples = static_cast<int>(state.range(1));
   std::vector<std::vector<double>> samples;
   std::vector<structnum::RecordView> records;
   for (unsigned k = 0; k < kRecords; ++k) {
-    samples.push_back(syntheticRecord(static_cast<std::size_t>(kSamples), k + 1));
+    samples.push_back(syntheticRecord(static_cast<std::size_t>(nSamples), k + 1));
   }
   for (const auto& s : samples) records.push_back({s, kTimeStep});
   const std::vector<double> freqs = logFrequencies(kFreqs);
@@ -69,7 +69,7 @@ void BM_Batch64(benchmark::State& state) {
         structnum::spectra(records, freqs, kDamping, structnum::SubSteps::one, jobs);
     benchmark::DoNotOptimize(s.data());
   }
-  countSteps(state, static_cast<double>(kRecords) * kFreqs * (kSamples - 1));
+  countSteps(state, static_cast<double>(kRecords) * kFreqs * (nSamples - 1));
 }
 
 BENCHMARK(BM_ApiSpectrum)
