@@ -45,14 +45,17 @@ typedef std::int64_t Bits2 __attribute__((vector_size(16)));
 
 // Vectors in flight per block on each path: enough independent recurrences to cover the
 // latency of a sub-step and keep the arithmetic units busy (measured on a Zen 3 core).
-constexpr int kAvx2Vectors = 8;
+constexpr int kAvx2Vectors = 7;
 constexpr int kSse2Vectors = 6;
 constexpr int kPortableVectors = 8;
+constexpr int kMaxVectors = 8;  // the most vectors of any path
 constexpr int kBlockLanes = 4 * kAvx2Vectors;
+static_assert(kAvx2Vectors <= kMaxVectors && kSse2Vectors <= kMaxVectors &&
+              kPortableVectors <= kMaxVectors);
 static_assert(2 * kSse2Vectors <= kBlockLanes && kPortableVectors <= kBlockLanes);
 
 // Sub-steps kept between the two passes of a block (see advanceBlock): x and v of every vector
-// after each of them, 2 x 33 x 8 AVX2 vectors = 17 KiB, within the first-level cache.
+// after each of them, 2 x 33 x 7 AVX2 vectors, about 15 KiB, within the first-level cache.
 constexpr int kHeldSubSteps = 32;
 
 // Coefficients and peaks of the lanes of one block, lane by lane.
@@ -131,8 +134,10 @@ STRUCTNUM_INLINE inline void raisePeak(V& peak, const V& value) noexcept {
 // operations on the same values, and raises the three peaks sub-step by sub-step, so every
 // peak sees the values SDOFRS's sees in the order SDOFRS's does. The change of ground
 // acceleration and its value at the start of a sub-step are the same for every lane of the
-// block: they are formed once, as scalars with SDOFRS's operations, and broadcast.
-template <class V, int W, int K, bool kOneSubStep>
+// block: they are formed once, as scalars with SDOFRS's operations, and broadcast. Without
+// kAllPeaks the second pass raises the displacement peak alone (the velocity and acceleration
+// peaks stay zero), for callers that need no other.
+template <class V, int W, int K, bool kOneSubStep, bool kAllPeaks>
 STRUCTNUM_INLINE inline void advanceBlock(const Stepping& s, LaneBlock& block) noexcept {
   V c1[K], c2[K], c3[K], c4[K], c5[K], es[K], ec[K], p1[K], p2[K], omega2[K];
   V maxD[K], maxV[K], maxA[K];
@@ -168,11 +173,13 @@ STRUCTNUM_INLINE inline void advanceBlock(const Stepping& s, LaneBlock& block) n
       const V c5k = c5[k], omega2k = omega2[k];
       for (int t = 0; t < held; ++t) {
         const V xNew = heldX[t + 1][k];
-        const V vNew = heldV[t + 1][k];
-        const V aNew = (0.0 - c5k * vNew) - omega2k * xNew;
         raisePeak(peakD, xNew);
-        raisePeak(peakV, vNew);
-        raisePeak(peakA, aNew);
+        if constexpr (kAllPeaks) {
+          const V vNew = heldV[t + 1][k];
+          const V aNew = (0.0 - c5k * vNew) - omega2k * xNew;
+          raisePeak(peakV, vNew);
+          raisePeak(peakA, aNew);
+        }
       }
       maxD[k] = peakD;
       maxV[k] = peakV;
@@ -275,12 +282,12 @@ struct SlotState {
   double x[kBlockLanes];
   double v[kBlockLanes];
   std::int32_t lane[kBlockLanes];  // oscillator of each lane; a padded lane repeats the last
-  std::int32_t realLanes[kAvx2Vectors];  // lanes of the slot that hand out peaks; 0: idle
-  std::int32_t subSteps[kAvx2Vectors];
-  std::int32_t step[kAvx2Vectors];     // record step i of the next sub-step
-  std::int32_t subStep[kAvx2Vectors];  // sub-step j within it
-  double perSubStep[kAvx2Vectors];     // 1 / m
-  double perH[kAvx2Vectors];           // 1 / h
+  std::int32_t realLanes[kMaxVectors];  // lanes of the slot that hand out peaks; 0: idle
+  std::int32_t subSteps[kMaxVectors];
+  std::int32_t step[kMaxVectors];     // record step i of the next sub-step
+  std::int32_t subStep[kMaxVectors];  // sub-step j within it
+  double perSubStep[kMaxVectors];     // 1 / m
+  double perH[kMaxVectors];           // 1 / h
   int slots;                           // slots in use, from 0
 };
 
@@ -522,50 +529,54 @@ void moveSlot(SlotState& st, int from, int to, int width) noexcept {
 
 using AdvanceFunction = void (*)(const Stepping&, LaneBlock&) noexcept;
 
-template <int K, bool kOneSubStep>
+template <int K, bool kOneSubStep, bool kAllPeaks>
 void advancePortable(const Stepping& s, LaneBlock& block) noexcept {
-  advanceBlock<double, 1, K, kOneSubStep>(s, block);
+  advanceBlock<double, 1, K, kOneSubStep, kAllPeaks>(s, block);
 }
 
 #if STRUCTNUM_X86_LANES
-template <int K, bool kOneSubStep>
+template <int K, bool kOneSubStep, bool kAllPeaks>
 void advanceSse2(const Stepping& s, LaneBlock& block) noexcept {
-  advanceBlock<Double2, 2, K, kOneSubStep>(s, block);
+  advanceBlock<Double2, 2, K, kOneSubStep, kAllPeaks>(s, block);
 }
 
 // Compiled for AVX2 alone, not for FMA: nothing can be fused, and -ffp-contract=off holds here
 // as in the rest of the file.
-template <int K, bool kOneSubStep>
+template <int K, bool kOneSubStep, bool kAllPeaks>
 __attribute__((target("avx2"))) void advanceAvx2(const Stepping& s, LaneBlock& block) noexcept {
-  advanceBlock<Double4, 4, K, kOneSubStep>(s, block);
+  advanceBlock<Double4, 4, K, kOneSubStep, kAllPeaks>(s, block);
 }
 #endif
 
 // The block function of one path for `vectors` = 1..kMax vectors.
-template <int K, bool kOne>
+template <int K, bool kOne, bool kAll>
 struct PortableFunction {
-  static constexpr AdvanceFunction value = &advancePortable<K, kOne>;
+  static constexpr AdvanceFunction value = &advancePortable<K, kOne, kAll>;
 };
 #if STRUCTNUM_X86_LANES
-template <int K, bool kOne>
+template <int K, bool kOne, bool kAll>
 struct Sse2Function {
-  static constexpr AdvanceFunction value = &advanceSse2<K, kOne>;
+  static constexpr AdvanceFunction value = &advanceSse2<K, kOne, kAll>;
 };
-template <int K, bool kOne>
+template <int K, bool kOne, bool kAll>
 struct Avx2Function {
-  static constexpr AdvanceFunction value = &advanceAvx2<K, kOne>;
+  static constexpr AdvanceFunction value = &advanceAvx2<K, kOne, kAll>;
 };
 #endif
 
-template <template <int, bool> class Function, int kMax>
-AdvanceFunction pick(int vectors, bool oneSubStep) noexcept {
+// Only a block of one sub-step per record step may track the displacement peak alone (the
+// exported spectrum routine's case); blocks of several sub-steps track all three.
+template <template <int, bool, bool> class Function, int kMax>
+AdvanceFunction pick(int vectors, bool oneSubStep, bool allPeaks) noexcept {
   if constexpr (kMax == 1) {
-    return oneSubStep ? Function<1, true>::value : Function<1, false>::value;
+    if (!oneSubStep) return Function<1, false, true>::value;
+    return allPeaks ? Function<1, true, true>::value : Function<1, true, false>::value;
   } else {
     if (vectors == kMax) {
-      return oneSubStep ? Function<kMax, true>::value : Function<kMax, false>::value;
+      if (!oneSubStep) return Function<kMax, false, true>::value;
+      return allPeaks ? Function<kMax, true, true>::value : Function<kMax, true, false>::value;
     }
-    return pick<Function, kMax - 1>(vectors, oneSubStep);
+    return pick<Function, kMax - 1>(vectors, oneSubStep, allPeaks);
   }
 }
 
@@ -626,13 +637,14 @@ PathShape shapeOf(LanePath path) noexcept {
   }
 }
 
-AdvanceFunction advanceFunction(LanePath path, int vectors, bool oneSubStep) noexcept {
+AdvanceFunction advanceFunction(LanePath path, int vectors, bool oneSubStep,
+                                bool allPeaks) noexcept {
   switch (path) {
 #if STRUCTNUM_X86_LANES
-    case LanePath::kAvx2: return pick<Avx2Function, kAvx2Vectors>(vectors, oneSubStep);
-    case LanePath::kSse2: return pick<Sse2Function, kSse2Vectors>(vectors, oneSubStep);
+    case LanePath::kAvx2: return pick<Avx2Function, kAvx2Vectors>(vectors, oneSubStep, allPeaks);
+    case LanePath::kSse2: return pick<Sse2Function, kSse2Vectors>(vectors, oneSubStep, allPeaks);
 #endif
-    default: return pick<PortableFunction, kPortableVectors>(vectors, oneSubStep);
+    default: return pick<PortableFunction, kPortableVectors>(vectors, oneSubStep, allPeaks);
   }
 }
 
@@ -659,7 +671,7 @@ bool lanePathAvailable(LanePath path) noexcept {
 void oscillatorPeaks(const double* record, std::int32_t nIntervals, double timeStep,
                      std::int32_t subSteps, const Oscillator* oscillators,
                      const std::int32_t* lanes, std::int32_t nLanes, Peaks* peaks,
-                     LanePath path) noexcept {
+                     LanePath path, PeakSet tracked) noexcept {
   const auto index = [lanes](std::int32_t k) { return lanes != nullptr ? lanes[k] : k; };
   if (nIntervals < 1 || subSteps < 1) {
     // No sub-step is taken: SDOFRS's peaks are zero, and the record is not read.
@@ -686,7 +698,7 @@ void oscillatorPeaks(const double* record, std::int32_t nIntervals, double timeS
     for (int lane = 0; lane < count; ++lane) {
       setUpLane(oscillators[index(next + lane)], h, block, lane);
     }
-    advanceFunction(resolved, vectors, subSteps == 1)(stepping, block);
+    advanceFunction(resolved, vectors, subSteps == 1, tracked == PeakSet::kAll)(stepping, block);
     for (int lane = 0; lane < count; ++lane) {
       Peaks& p = peaks[index(next + lane)];
       p.maxDisplacement = block.maxDisplacement[lane];

@@ -47,16 +47,22 @@ enum class LanePath : std::int32_t { kBest, kAvx2, kSse2, kPortable };
 // Whether `path` runs as itself here (kBest and kPortable always do).
 bool lanePathAvailable(LanePath path) noexcept;
 
+// Which peaks a caller needs: all three, or the displacement peak alone (which spares the
+// forming of the acceleration and two of the three peak updates per sub-step).
+enum class PeakSet : std::int32_t { kAll, kDisplacement };
+
 // The peaks SDOFRS gives for each of nLanes oscillators over one record, all with subSteps
 // sub-steps per record step, bit for bit: lane k is oscillators[lanes[k]] and its peaks go to
 // peaks[lanes[k]] (lanes == nullptr: lane k is oscillator k). The oscillators advance together,
 // several SIMD vectors at a time, each lane with SDOFRS's operations in SDOFRS's order; lanes
 // left over from whole vectors run through SDOFRS itself. Lanes may differ in frequency and in
-// damping. No allocation: the working memory is a fixed block on the stack (about 25 KiB).
+// damping. With PeakSet::kDisplacement only maxDisplacement is SDOFRS's; the other two peaks
+// are unspecified. No allocation: the working memory is a fixed block on the stack (about
+// 25 KiB).
 void oscillatorPeaks(const double* record, std::int32_t nIntervals, double timeStep,
                      std::int32_t subSteps, const Oscillator* oscillators,
                      const std::int32_t* lanes, std::int32_t nLanes, Peaks* peaks,
-                     LanePath path = LanePath::kBest) noexcept;
+                     LanePath path = LanePath::kBest, PeakSet tracked = PeakSet::kAll) noexcept;
 
 // order[0..count-1] = the indices 0..count-1 sorted by subSteps[index], stably: oscillators that
 // share a sub-step count come together, in their original order, so that they share lanes.
@@ -79,7 +85,8 @@ void oscillatorPeaksBySubSteps(const double* record, std::int32_t nIntervals, do
 // frequencies (cycles per time unit), the quantity that settings.spectrumKind selects (1 Sd,
 // 2 Sv, 3 w Sd, 4 Sa, 5 Sd w^2; any other kind a quiet NaN); rows nFreq+1..ld are cleared.
 // Reads settings.pi and settings.spectrumKind. The frequencies advance together through
-// oscillatorPeaks on `path`; no allocation, no threads.
+// oscillatorPeaks on `path`, tracking only the peak the quantity needs; no allocation, no
+// threads.
 void SPECFR(const SharedSettings& settings, const double* record, const double* frequencies,
             const double* dampings, MatrixView values, std::int32_t nSamples, std::int32_t nFreq,
             std::int32_t curve, double timeStep, LanePath path = LanePath::kBest) noexcept;

@@ -18,6 +18,9 @@ void SPECFR(const SharedSettings& settings, const double* record, const double* 
   // The frequencies advance together, a chunk at a time so that the working memory stays a
   // fixed block on the stack; the chunk is a whole number of lane blocks on every path.
   constexpr std::int32_t kChunk = 128;
+  // Sd, PSV and PSA come from the displacement peak alone.
+  const std::int32_t kind = settings.spectrumKind;
+  const PeakSet tracked = kind == 2 || kind == 4 ? PeakSet::kAll : PeakSet::kDisplacement;
   Oscillator oscillators[kChunk];
   Peaks peaks[kChunk];
   for (std::int32_t start = 0; start < nFreq; start += kChunk) {
@@ -29,7 +32,8 @@ void SPECFR(const SharedSettings& settings, const double* record, const double* 
       const double omegaD = omega * root;
       oscillators[j] = Oscillator{omega, omega2, omega3, omegaD, damping};
     }
-    oscillatorPeaks(record, nIntervals, timeStep, 1, oscillators, nullptr, count, peaks, path);
+    oscillatorPeaks(record, nIntervals, timeStep, 1, oscillators, nullptr, count, peaks, path,
+                    tracked);
     for (std::int32_t j = 0; j < count; ++j) {
       const double omega = oscillators[j].omega;
       const Peaks& p = peaks[j];

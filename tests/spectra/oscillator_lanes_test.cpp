@@ -177,6 +177,16 @@ TEST_P(Lanes, PeaksEqualSdofrsBitForBit) {
   for (std::size_t k = 0; k < osc.size(); ++k) {
     expectSameBits(peaks[k], reference(record, osc[k], dt, subSteps[k]), k);
   }
+  if (c.subSteps == SubSteps::kMixed) return;
+  // Tracking the displacement peak alone leaves it as it was.
+  std::vector<sn::Peaks> displacement(osc.size(), sn::Peaks{kNaN, kNaN, kNaN});
+  sn::oscillatorPeaks(record.data(), n, dt, subSteps[0], osc.data(), nullptr, c.frequencies,
+                      displacement.data(), path, sn::PeakSet::kDisplacement);
+  for (std::size_t k = 0; k < osc.size(); ++k) {
+    EXPECT_EQ(std::bit_cast<uint64_t>(displacement[k].maxDisplacement),
+              std::bit_cast<uint64_t>(peaks[k].maxDisplacement))
+        << "lane " << k;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Oscillator, Lanes,
