@@ -45,7 +45,7 @@ typedef std::int64_t Bits2 __attribute__((vector_size(16)));
 
 // Vectors in flight per block on each path: enough independent recurrences to cover the
 // latency of a sub-step and keep the arithmetic units busy (measured on a Zen 3 core).
-constexpr int kAvx2Vectors = 7;
+constexpr int kAvx2Vectors = 8;
 constexpr int kSse2Vectors = 6;
 constexpr int kPortableVectors = 8;
 constexpr int kMaxVectors = 8;  // the most vectors of any path
@@ -55,7 +55,7 @@ static_assert(kAvx2Vectors <= kMaxVectors && kSse2Vectors <= kMaxVectors &&
 static_assert(2 * kSse2Vectors <= kBlockLanes && kPortableVectors <= kBlockLanes);
 
 // Sub-steps kept between the two passes of a block (see advanceBlock): x and v of every vector
-// after each of them, 2 x 33 x 7 AVX2 vectors, about 15 KiB, within the first-level cache.
+// after each of them, 2 x 33 x 8 AVX2 vectors = 17 KiB, within the first-level cache.
 constexpr int kHeldSubSteps = 32;
 
 // Coefficients and peaks of the lanes of one block, lane by lane.
