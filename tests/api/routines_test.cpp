@@ -258,7 +258,7 @@ TEST(ApiRoutines, CombinationEqualsCqc) {
 TEST(ApiRoutines, DirectionAnglesEqualTangta) {
   const double d = std::atan(1.0) / 45.0;
   const double a = 30 * d, b = 20 * d, g = 10 * d;
-  const std::array<double, 9> c = {
+  const std::array<double, 9> exact = {
       std::cos(a) * std::cos(b),
       std::sin(a) * std::cos(b),
       -std::sin(b),
@@ -268,13 +268,19 @@ TEST(ApiRoutines, DirectionAnglesEqualTangta) {
       std::cos(a) * std::sin(b) * std::cos(g) + std::sin(a) * std::sin(g),
       std::sin(a) * std::sin(b) * std::cos(g) - std::cos(a) * std::sin(g),
       std::cos(b) * std::cos(g)};
-  std::array<double, 3> expected{};
-  TANGTA(c.data(), expected.data());
-  const structnum::DirectionAngles angles = structnum::directionAngles(c);
-  EXPECT_EQ(angles.alpha, expected[0]);
-  EXPECT_EQ(angles.beta, expected[1]);
-  EXPECT_EQ(angles.gamma, expected[2]);
-  EXPECT_NEAR(angles.alpha, 30.0, 1e-12);
+  // Axis 1 along the space diagonal, to four decimals: 0.86e-4 too long, its squared length
+  // 1.7e-4 off, yet within the default tolerance.
+  const std::array<double, 9> fourDecimals = {0.5774, 0.5774,  0.5774,  -0.7071, 0.7071,
+                                              0.0,    -0.4082, -0.4082, 0.8165};
+  for (const auto& c : {exact, fourDecimals}) {
+    std::array<double, 3> expected{};
+    TANGTA(c.data(), expected.data());
+    const structnum::DirectionAngles angles = structnum::directionAngles(c);
+    EXPECT_EQ(angles.alpha, expected[0]);
+    EXPECT_EQ(angles.beta, expected[1]);
+    EXPECT_EQ(angles.gamma, expected[2]);
+  }
+  EXPECT_NEAR(structnum::directionAngles(exact).alpha, 30.0, 1e-12);
 }
 
 }  // namespace
