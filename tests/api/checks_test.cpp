@@ -194,7 +194,7 @@ const BadInput kBadInputs[] = {
      [] {
        structnum::sectionProperties(structnum::IShape{20, 10, 2, 6, 5, 2});
      },
-     "web thickness 6 must be less than the bottom flange width 5"},
+     "web thickness 6 must not exceed the bottom flange width 5"},
     {"ChannelZeroWeb",
      [] {
        structnum::sectionProperties(structnum::Channel{300, 90, 14, 0});
@@ -209,7 +209,7 @@ const BadInput kBadInputs[] = {
      [] {
        structnum::sectionProperties(structnum::Tee{20, 5, 2, 6});
      },
-     "stem thickness 6 must be less than the flange width 5"},
+     "stem thickness 6 must not exceed the flange width 5"},
     {"AngleLegTooThick",
      [] {
        structnum::sectionProperties(structnum::Angle{10, 10, 10, 1});
@@ -224,18 +224,25 @@ const BadInput kBadInputs[] = {
      [] {
        structnum::sectionProperties(structnum::DoubleChannel{300, 200, 14, 9, 190});
      },
-     "the overall width 200 less the gap 190 leaves halves 5 wide, not more than the web "
-     "thickness 9"},
+     "the overall width 200 less the gap 190 leaves halves 5 wide, less than the web thickness "
+     "9"},
     {"BoxWallsTooThick",
      [] {
-       structnum::sectionProperties(structnum::Box{300, 200, 12, 100});
+       structnum::sectionProperties(structnum::Box{300, 200, 12, 110});
      },
-     "twice the web thickness 200 must be less than the width 200"},
+     "twice the web thickness 220 must not exceed the width 200"},
     {"PipeWallTooThick",
      [] {
        structnum::sectionProperties(structnum::Pipe{100, 60});
      },
      "wall thickness 60 must not exceed half the diameter 100"},
+    {"PipeWallTooThinToNarrowTheBore",
+     [] {
+       structnum::sectionProperties(structnum::Pipe{100, 1e-15});
+     },
+     "wall thickness 1e-15 is too thin to tell the bore from the diameter 100"},
+    {"ShapeWrongCount", [] { structnum::sectionProperties(structnum::Shape::pipe, V{100}); },
+     "the pipe takes 2 dimensions; 1 is given"},
     {"RectangleInfinite",
      [] {
        structnum::sectionProperties(structnum::Rectangle{kInf, 1});

@@ -381,7 +381,7 @@ const BadRun kBadRuns[] = {
      "structnum: section: channel takes 4 dimensions (depth flange_width flange_thickness "
      "web_thickness); 3 are given"},
     {"SectionBadGeometry", "", "section tee 200 180 14 190",
-     "structnum: section: stem thickness 190 must be less than the flange width 180"},
+     "structnum: section: stem thickness 190 must not exceed the flange width 180"},
     {"SectionUnknownShape", "", "section hexagon 1",
      "structnum: section: 'hexagon' is not a shape; use one of ishape, channel, tee, angle, "
      "double-angle, box, pipe, circle, rectangle, double-channel, or a shape code"},
