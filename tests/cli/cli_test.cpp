@@ -38,8 +38,8 @@ class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           (std::string("structnum_cli_") + info->test_suite_name() + "_" + info->name());
+    dir_ = structnum::testing::privateTempPath(std::string("structnum_cli_") +
+                                               info->test_suite_name() + "_" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
