@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,7 @@ void runCombine(const CombineArgs& a) {
 
 struct AnglesArgs {
   std::vector<std::string> cosines;
+  double tolerance = kOrthonormalTolerance;
   std::string format = "table";
   std::string out;
 };
@@ -221,8 +223,10 @@ void runAngles(const AnglesArgs& a) {
   }
   DirectionAngles d;
   try {
-    d = directionAngles(c);
+    d = directionAngles(c, a.tolerance);
   } catch (const std::invalid_argument& e) {
+    throw InputError(std::string("angles: ") + e.what());
+  } catch (const std::domain_error& e) {
     throw InputError(std::string("angles: ") + e.what());
   }
   std::string out;
@@ -280,6 +284,10 @@ void addAnglesCommand(CLI::App& app) {
   cmd->add_option("COSINES", a->cosines,
                   "Nine direction cosines, column by column: local axis 1 (X Y Z), axis 2, axis 3")
       ->required();
+  cmd->add_option("--tolerance", a->tolerance,
+                  "How far each axis may be from unit length and lean off a right angle "
+                  "(radians); the default passes cosines given to four decimals")
+      ->capture_default_str();
   cmd->add_option("--format", a->format, "Output: table, csv or json")
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->capture_default_str();

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,36 +16,6 @@
 namespace structnum::cli {
 
 namespace {
-
-// A shape as the tool names it: its code and the names of its dimensions, in order.
-struct ShapeSpec {
-  const char* name;
-  int code;
-  std::vector<const char*> dims;
-};
-
-const std::vector<ShapeSpec>& shapes() {
-  static const std::vector<ShapeSpec> s = {
-      {"ishape",
-       1,
-       {"depth", "top_flange_width", "top_flange_thickness", "web_thickness", "bottom_flange_width",
-        "bottom_flange_thickness"}},
-      {"channel", 2, {"depth", "flange_width", "flange_thickness", "web_thickness"}},
-      {"tee", 3, {"depth", "flange_width", "flange_thickness", "stem_thickness"}},
-      {"angle", 4, {"depth", "width", "horizontal_leg_thickness", "vertical_leg_thickness"}},
-      {"double-angle",
-       5,
-       {"depth", "overall_width", "horizontal_leg_thickness", "vertical_leg_thickness", "gap"}},
-      {"box", 6, {"depth", "width", "flange_thickness", "web_thickness"}},
-      {"pipe", 7, {"diameter", "thickness"}},
-      {"circle", 7, {"diameter"}},
-      {"rectangle", 8, {"depth", "width"}},
-      {"double-channel",
-       11,
-       {"depth", "overall_width", "flange_thickness", "web_thickness", "gap"}},
-  };
-  return s;
-}
 
 struct SectionArgs {
   std::string shape;
@@ -74,65 +45,37 @@ void run(const SectionArgs& a) {
     dims.push_back(*v);
   }
   // The shape by name, or by code with the dimension vector as the C routine reads it.
-  const ShapeSpec* shapeEntry = nullptr;
-  for (const ShapeSpec& s : shapes()) {
-    if (a.shape == s.name) shapeEntry = &s;
-  }
+  const std::optional<Shape> shape = shapeFromName(a.shape);
+  const ShapeInfo* shapeEntry = shape ? &shapeInfo(*shape) : nullptr;
   std::vector<std::string> names;
   SectionProperties p;
   int code = 0;
   try {
     if (shapeEntry != nullptr) {
       code = shapeEntry->code;
-      const bool equalFlanges = code == 1 && dims.size() == 4;
-      if (dims.size() != shapeEntry->dims.size() && !equalFlanges) {
+      // An I-shape of equal flanges by its four dimensions.
+      const bool equalFlanges = *shape == Shape::ishape && dims.size() == 4;
+      if (dims.size() != shapeEntry->dimensions.size() && !equalFlanges) {
         std::string list;
-        for (const char* n : shapeEntry->dims) list += std::string(list.empty() ? "" : " ") + n;
-        throw InputError("section: " + a.shape + " takes " +
-                         std::to_string(shapeEntry->dims.size()) + " dimensions (" + list + "); " +
-                         std::to_string(dims.size()) + (dims.size() == 1 ? " is" : " are") +
+        for (const DimensionInfo& d : shapeEntry->dimensions)
+          list += (list.empty() ? "" : " ") + std::string(d.name);
+        throw InputError("section: " + std::string(shapeEntry->name) + " takes " +
+                         std::to_string(shapeEntry->dimensions.size()) + " dimensions (" + list +
+                         "); " + std::to_string(dims.size()) + (dims.size() == 1 ? " is" : " are") +
                          " given");
       }
       if (equalFlanges) {
         names = {"depth", "flange_width", "flange_thickness", "web_thickness"};
         p = sectionProperties(IShape{dims[0], dims[1], dims[2], dims[3], dims[1], dims[2]});
       } else {
-        names.assign(shapeEntry->dims.begin(), shapeEntry->dims.end());
-        switch (code) {
-          case 1:
-            p = sectionProperties(IShape{dims[0], dims[1], dims[2], dims[3], dims[4], dims[5]});
-            break;
-          case 2:
-            p = sectionProperties(Channel{dims[0], dims[1], dims[2], dims[3]});
-            break;
-          case 3:
-            p = sectionProperties(Tee{dims[0], dims[1], dims[2], dims[3]});
-            break;
-          case 4:
-            p = sectionProperties(Angle{dims[0], dims[1], dims[2], dims[3]});
-            break;
-          case 5:
-            p = sectionProperties(DoubleAngle{dims[0], dims[1], dims[2], dims[3], dims[4]});
-            break;
-          case 6:
-            p = sectionProperties(Box{dims[0], dims[1], dims[2], dims[3]});
-            break;
-          case 7:
-            p = dims.size() == 1 ? sectionProperties(Circle{dims[0]})
-                                 : sectionProperties(Pipe{dims[0], dims[1]});
-            break;
-          case 8:
-            p = sectionProperties(Rectangle{dims[0], dims[1]});
-            break;
-          default:
-            p = sectionProperties(DoubleChannel{dims[0], dims[1], dims[2], dims[3], dims[4]});
-            break;
-        }
+        for (const DimensionInfo& d : shapeEntry->dimensions) names.emplace_back(d.name);
+        p = sectionProperties(*shape, dims);
       }
     } else {
       const auto c = parseNumber(a.shape);
       std::string known;
-      for (const ShapeSpec& s : shapes()) known += std::string(known.empty() ? "" : ", ") + s.name;
+      for (const ShapeInfo& s : shapes())
+        known += (known.empty() ? "" : ", ") + std::string(s.name);
       // A whole number in the range of a shape code (tested in double before any conversion).
       if (!c || !(*c >= -1000.0 && *c <= 1000.0) || *c != std::floor(*c)) {
         throw InputError("section: '" + a.shape + "' is not a shape; use one of " + known +
@@ -156,7 +99,7 @@ void run(const SectionArgs& a) {
   std::string out;
   if (a.format == "json") {
     nlohmann::ordered_json j;
-    j["shape"] = shapeEntry != nullptr ? a.shape : std::string("code ") + a.shape;
+    j["shape"] = shapeEntry != nullptr ? std::string(shapeEntry->name) : "code " + a.shape;
     j["code"] = code;
     j["unit"] = a.unit;
     nlohmann::ordered_json d;
@@ -178,7 +121,7 @@ void run(const SectionArgs& a) {
              unitPower(a.unit, kSectionPropertyInfo[k].lengthPower) + "\n";
     }
   } else {
-    out = (shapeEntry != nullptr ? a.shape : "shape code " + a.shape) + ":";
+    out = (shapeEntry != nullptr ? std::string(shapeEntry->name) : "shape code " + a.shape) + ":";
     for (std::size_t k = 0; k < dims.size(); ++k) out += " " + names[k] + " " + number(dims[k]);
     out += " (" + a.unit + ")\n";
     char line[160];
@@ -200,9 +143,9 @@ void addSectionCommand(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand(
       "section", "The twelve properties of a frame cross-section from its shape and dimensions.");
   std::string shapesHelp;
-  for (const ShapeSpec& s : shapes()) {
-    shapesHelp += std::string("\n  ") + s.name + " (code " + std::to_string(s.code) + "):";
-    for (const char* d : s.dims) shapesHelp += std::string(" ") + d;
+  for (const ShapeInfo& s : shapes()) {
+    shapesHelp += "\n  " + std::string(s.name) + " (code " + std::to_string(s.code) + "):";
+    for (const DimensionInfo& d : s.dimensions) shapesHelp += " " + std::string(d.name);
   }
   cmd->add_option("SHAPE", a->shape, "Shape name, or shape code 1-9, 11")->required();
   cmd->add_option("DIMS", a->dims, "Dimensions in the order of the shape (see below)")->required();

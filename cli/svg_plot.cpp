@@ -163,6 +163,8 @@ void diagonals(std::string& s, const PlotSpec& plot, const DrawnAxis& x, const D
       return kTop + kHeight * (1.0 - (c + slope * t - y.lo) / (y.hi - y.lo));
     };
     line(s, X(t1), Y(t1), X(t2), Y(t2), style);
+    // Label only lines with room for it: a line that merely clips a corner stays unlabelled.
+    if (t2 - t1 < 0.6) return;
     const double tm = t1 + 0.5 * (t2 - t1);
     text(s, X(tm), Y(tm) - 3, label, "font-size=\"11\" fill=\"#888888\"");
   };

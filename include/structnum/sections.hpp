@@ -8,6 +8,7 @@
 #define STRUCTNUM_SECTIONS_HPP
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -38,42 +39,49 @@ struct PropertyInfo {
 };
 extern const std::array<PropertyInfo, 12> kSectionPropertyInfo;
 
-// I-shape, flanges may differ (code 1). Web thickness less than both flange widths, flange
+// The limit cases the formulas hold for are accepted: a web or stem as thick as the flange is
+// wide, a box or pipe whose hole closes.
+
+// I-shape, flanges may differ (code 1). Web thickness at most the width of either flange, flange
 // thicknesses together less than the depth.
 struct IShape {
   double depth, topFlangeWidth, topFlangeThickness, webThickness, bottomFlangeWidth,
       bottomFlangeThickness;
 };
 // Channel (code 2): flange width from the back of the web to the tip. Two flange thicknesses less
-// than the depth, web thickness less than the flange width.
+// than the depth, web thickness at most the flange width.
 struct Channel {
   double depth, flangeWidth, flangeThickness, webThickness;
 };
 // Two channels back to back, webs facing across a clear gap (code 11): overall width tip to tip.
+// As a channel, each of flange width (overallWidth - gap) / 2; the gap may be 0.
 struct DoubleChannel {
   double depth, overallWidth, flangeThickness, webThickness, gap;
 };
-// Tee (code 3): depth from the flange face to the end of the stem.
+// Tee (code 3): depth from the flange face to the end of the stem. Flange thickness less than
+// the depth, stem thickness at most the flange width.
 struct Tee {
   double depth, flangeWidth, flangeThickness, stemThickness;
 };
 // Angle (code 4): vertical leg of length depth, horizontal leg of length width; properties about
-// the axes parallel to the legs.
+// the axes parallel to the legs. Each leg thickness less than the length of the other leg.
 struct Angle {
   double depth, width, horizontalLegThickness, verticalLegThickness;
 };
-// Two angles back to back, vertical legs facing across a clear gap (code 5).
+// Two angles back to back, vertical legs facing across a clear gap (code 5). As an angle, each of
+// width (overallWidth - gap) / 2; the gap may be 0.
 struct DoubleAngle {
   double depth, overallWidth, horizontalLegThickness, verticalLegThickness, gap;
 };
 // Box, a rectangular tube (code 6): flanges are the two walls parallel to the width, webs the two
-// parallel to the depth.
+// parallel to the depth. Twice a wall at most the outer size across it.
 struct Box {
   double depth, width, flangeThickness, webThickness;
 };
-// Circular tube (code 7).
+// Circular tube (code 7): wall at most half the diameter, and thick enough to leave a bore
+// narrower than the diameter in double precision.
 struct Pipe {
-  double diameter, thickness;
+  double diameter, wallThickness;
 };
 // Solid circle (code 7 with no wall).
 struct Circle {
@@ -106,6 +114,48 @@ SectionProperties sectionProperties(int code, std::span<const double> dims);
 
 // Number of dimensions that shape code reads, 0 for a code that names no shape.
 int dimensionCount(int code) noexcept;
+
+// The shapes as the command-line tool names them, one per struct above.
+enum class Shape {
+  ishape,
+  channel,
+  tee,
+  angle,
+  doubleAngle,
+  box,
+  pipe,
+  circle,
+  rectangle,
+  doubleChannel
+};
+
+// One dimension of a shape. Every dimension is a length in the unit L of the section.
+struct DimensionInfo {
+  std::string_view name;     // "depth", "top_flange_width", ...: the struct's field in snake case
+  std::string_view meaning;  // "width of the top flange", ...
+  int position;              // 1-based position in the dimension vector of the shape code
+};
+
+struct ShapeInfo {
+  Shape shape;
+  std::string_view name;  // "ishape", "channel", "tee", "angle", "double-angle", "box", "pipe",
+                          // "circle", "rectangle", "double-channel"
+  int code;               // the shape code of the C routine (7 for both pipe and circle)
+  std::string_view description;               // one line for help text
+  std::span<const DimensionInfo> dimensions;  // in the order of the struct and of the C routine
+};
+
+// Every shape, in the order of the enumeration (which is that of the codes).
+std::span<const ShapeInfo> shapes() noexcept;
+const ShapeInfo& shapeInfo(Shape shape) noexcept;
+// The shape of a name as listed with ShapeInfo; case is ignored and "_" may stand for "-"
+// ("double_angle", "IShape"). Nothing for any other text.
+std::optional<Shape> shapeFromName(std::string_view name) noexcept;
+
+// The properties of `shape` from its dimensions in the order of shapeInfo(shape).dimensions.
+// Throws: std::invalid_argument when the count differs from that of the shape, and as the typed
+// functions above.
+SectionProperties sectionProperties(Shape shape, std::span<const double> dimensions);
 
 }  // namespace structnum
 

@@ -1,4 +1,4 @@
-// The checked combination and direction angles.
+// The checked modal combination.
 #include "structnum/combine.hpp"
 
 #include <cmath>
@@ -7,8 +7,6 @@
 
 #include "api/check.hpp"
 #include "combine/combine.hpp"
-#include "orient/orient.hpp"
-#include "structnum/orient.hpp"
 
 namespace structnum {
 
@@ -78,18 +76,6 @@ std::vector<double> combine(std::span<const double> modal,
               static_cast<std::int32_t>(rule), percentageFactor, on.data(), coefficients.data(),
               static_cast<std::int32_t>(nItems), static_cast<std::int32_t>(nModes));
   return results;
-}
-
-DirectionAngles directionAngles(std::span<const double, 9> cosines) {
-  for (std::size_t k = 0; k < 9; ++k) {
-    if (!std::isfinite(cosines[k]) || std::fabs(cosines[k]) > 1.0 + 1e-6) {
-      fail("direction cosine " + show(cosines[k]) + " of local axis " + std::to_string(k / 3 + 1) +
-           " on global " + "XYZ"[k % 3] + " is outside [-1, 1]");
-    }
-  }
-  std::array<double, 3> angles{};
-  detail::TANGTA(cosines.data(), angles.data());
-  return {angles[0], angles[1], angles[2]};
 }
 
 }  // namespace structnum

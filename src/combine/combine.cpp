@@ -36,7 +36,7 @@ double modalSum(ConstMatrixView modal,
     if (method == 1) {
       term = r * r * c(m, m, d);
     } else if (method == 2) {
-      term = std::abs(r) * c(m, m, d);
+      term = std::fabs(r) * c(m, m, d);
     } else {
       // Each off-diagonal pair is taken once from the lower triangle and counted twice.
       double s = 0.0;
@@ -77,7 +77,7 @@ void CQC(double* results,
       if (directions[d - 1] == 0.0) continue;
       // A quadratic form with coefficients that are not positive definite can come out negative;
       // its magnitude still has a square root.
-      const double sd = std::abs(modalSum(modal, i, method, c, d, nModes));
+      const double sd = std::fabs(modalSum(modal, i, method, c, d, nModes));
       if (factor > 0.0) {
         const double rd = method == 2 ? sd : std::sqrt(sd);
         for (std::int32_t k = 1; k <= 3; ++k) {

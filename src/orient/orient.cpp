@@ -19,7 +19,7 @@ void TANGTA(const double* cosines, double* angles) noexcept {
   // C(i, j) is cosines[(i - 1) + 3 (j - 1)].
   double s = 0.0 - cosines[2];
   // Rounding in the caller's cosines may carry |C(3,1)| just past 1.
-  if (std::abs(s) > 1.0) s = s > 0.0 ? 1.0 : -1.0;
+  if (std::fabs(s) > 1.0) s = s > 0.0 ? 1.0 : -1.0;
   angles[1] = std::asin(s);
 
   double alpha = 0.0;

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,7 +23,7 @@ void SPECFR(const SharedSettings& settings, const double* record, const double* 
   Oscillator oscillators[kChunk];
   Peaks peaks[kChunk];
   for (std::int32_t start = 0; start < nFreq; start += kChunk) {
-    const std::int32_t count = std::min(kChunk, nFreq - start);
+    const std::int32_t count = nFreq - start < kChunk ? nFreq - start : kChunk;
     for (std::int32_t j = 0; j < count; ++j) {
       const double omega = (2.0 * settings.pi) * frequencies[start + j];
       const double omega2 = omega * omega;

@@ -1,5 +1,7 @@
 # Compares the dynamic symbols that LIBRARY defines (nm -D --defined-only) with the sorted list
-# in EXPECTED, one name a line. The linker's own markers are not ours and are left out.
+# in EXPECTED, one name a line. The linker's own markers are not ours and are left out; with
+# SANITIZED set, neither are the type information names (_ZTI*, _ZTS*) that the sanitizers'
+# function-type checks export.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -10,9 +12,13 @@ set(actual "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ ]+)$")
     set(name "${CMAKE_MATCH_1}")
-    if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
-      list(APPEND actual "${name}")
+    if(name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+      continue()
     endif()
+    if(SANITIZED AND name MATCHES "^_ZT[IS]")
+      continue()
+    endif()
+    list(APPEND actual "${name}")
   endif()
 endforeach()
 list(SORT actual)

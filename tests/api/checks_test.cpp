@@ -1,5 +1,5 @@
 // Every check of the C++ API throws std::invalid_argument with a message that names the argument
-// and the value at fault.
+// and the value at fault; direction cosines that form no rotation throw std::domain_error.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,13 +32,18 @@ void PrintTo(const BadInput& b, std::ostream* os) { *os << b.name; }
 
 class ApiChecks : public ::testing::TestWithParam<BadInput> {};
 
-TEST_P(ApiChecks, ThrowsInvalidArgumentNamingTheValue) {
+template <typename Error>
+void expectThrown(const BadInput& b) {
   try {
-    GetParam().call();
+    b.call();
     FAIL() << "no exception";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_EQ(std::string(e.what()), GetParam().message);
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), b.message);
   }
+}
+
+TEST_P(ApiChecks, ThrowsInvalidArgumentNamingTheValue) {
+  expectThrown<std::invalid_argument>(GetParam());
 }
 
 const BadInput kBadInputs[] = {
@@ -189,7 +194,7 @@ const BadInput kBadInputs[] = {
      [] {
        structnum::sectionProperties(structnum::IShape{20, 10, 2, 6, 5, 2});
      },
-     "web thickness 6 must be less than the bottom flange width 5"},
+     "web thickness 6 must not exceed the bottom flange width 5"},
     {"ChannelZeroWeb",
      [] {
        structnum::sectionProperties(structnum::Channel{300, 90, 14, 0});
@@ -204,7 +209,7 @@ const BadInput kBadInputs[] = {
      [] {
        structnum::sectionProperties(structnum::Tee{20, 5, 2, 6});
      },
-     "stem thickness 6 must be less than the flange width 5"},
+     "stem thickness 6 must not exceed the flange width 5"},
     {"AngleLegTooThick",
      [] {
        structnum::sectionProperties(structnum::Angle{10, 10, 10, 1});
@@ -219,18 +224,25 @@ const BadInput kBadInputs[] = {
      [] {
        structnum::sectionProperties(structnum::DoubleChannel{300, 200, 14, 9, 190});
      },
-     "the overall width 200 less the gap 190 leaves halves 5 wide, not more than the web "
-     "thickness 9"},
+     "the overall width 200 less the gap 190 leaves halves 5 wide, less than the web thickness "
+     "9"},
     {"BoxWallsTooThick",
      [] {
-       structnum::sectionProperties(structnum::Box{300, 200, 12, 100});
+       structnum::sectionProperties(structnum::Box{300, 200, 12, 110});
      },
-     "twice the web thickness 200 must be less than the width 200"},
+     "twice the web thickness 220 must not exceed the width 200"},
     {"PipeWallTooThick",
      [] {
        structnum::sectionProperties(structnum::Pipe{100, 60});
      },
      "wall thickness 60 must not exceed half the diameter 100"},
+    {"PipeWallTooThinToNarrowTheBore",
+     [] {
+       structnum::sectionProperties(structnum::Pipe{100, 1e-15});
+     },
+     "wall thickness 1e-15 is too thin to tell the bore from the diameter 100"},
+    {"ShapeWrongCount", [] { structnum::sectionProperties(structnum::Shape::pipe, V{100}); },
+     "the pipe takes 2 dimensions; 1 is given"},
     {"RectangleInfinite",
      [] {
        structnum::sectionProperties(structnum::Rectangle{kInf, 1});
@@ -276,15 +288,59 @@ const BadInput kBadInputs[] = {
                           {true, false, false});
      },
      "modal response nan of item 1 in mode 2 is not finite"},
-    {"AnglesCosineTooLarge",
+    {"AnglesCosineNaN",
      [] {
-       structnum::directionAngles(std::array<double, 9>{1, 0, 0, 0, 1.5, 0, 0, 0, 1});
+       structnum::directionAngles(std::array<double, 9>{1, 0, 0, 0, kNaN, 0, 0, 0, 1});
      },
-     "direction cosine 1.5 of local axis 2 on global Y is outside [-1, 1]"},
+     "direction cosine nan of local axis 2 on global Y is not finite"},
+    {"AnglesToleranceZero",
+     [] {
+       structnum::directionAngles(std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.0);
+     },
+     "tolerance 0 must be positive"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Api, ApiChecks, ::testing::ValuesIn(kBadInputs), [](const auto& p) {
   return std::string(p.param.name);
 });
+
+// Finite arguments that describe no rotation: std::domain_error naming the largest deviation.
+class ApiDomainChecks : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(ApiDomainChecks, ThrowsDomainErrorNamingTheDeviation) {
+  expectThrown<std::domain_error>(GetParam());
+}
+
+const BadInput kNoRotations[] = {
+    {"AnglesAxisTooLong",
+     [] {
+       structnum::directionAngles(std::array<double, 9>{1, 0, 0, 0, 1.5, 0, 0, 0, 1});
+     },
+     "local axis 2 is not of unit length: length 1.5, more than the tolerance 0.0001 from 1"},
+    {"AnglesNotOrthogonal",
+     [] {
+       const double s = std::sqrt(1.0 - 0.031 * 0.031);
+       structnum::directionAngles(std::array<double, 9>{1, 0, 0, 0.031, s, 0, 0, 0, 1});
+     },
+     "local axes 1 and 2 are not orthogonal: dot product 0.031, beyond 0.0002 (twice the "
+     "tolerance 0.0001)"},
+    {"AnglesThreeDecimalsBeyondATightTolerance",
+     [] {
+       structnum::directionAngles(std::array<double, 9>{0.866, 0.5, 0, -0.5, 0.866, 0, 0, 0, 1},
+                                  1e-5);
+     },
+     "local axis 1 is not of unit length: length 0.999978, more than the tolerance 1e-05 from 1"},
+    {"AnglesLeftHanded",
+     [] {
+       structnum::directionAngles(std::array<double, 9>{0, 1, 0, 1, 0, 0, 0, 0, 1});
+     },
+     "the local axes are left-handed: local axis 3 points against axis 1 x axis 2 (determinant "
+     "-1)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Api,
+                         ApiDomainChecks,
+                         ::testing::ValuesIn(kNoRotations),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(RealRecords, TextbookTableIsTheOlderDigitisationOneStepLater) {
 class Fixture : public ::testing::Test {
  protected:
   fs::path write(const std::string& name, const std::string& text) {
-    const fs::path p = fs::path(::testing::TempDir()) / ("structnum_records_" + name);
+    const fs::path p = structnum::testing::privateTempPath("structnum_records_" + name);
     std::ofstream(p, std::ios::binary) << text;
     written_.push_back(p);
     return p;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,87 +145,115 @@ INSTANTIATE_TEST_SUITE_P(Api, ApiPlotLayout, ::testing::ValuesIn(kLayouts), [](c
 
 struct ShapeCase {
   const char* name;
+  structnum::Shape shape;
   int32_t code;
-  std::array<double, 6> dims;
+  std::array<double, 6> dims;  // as CPROPS reads them
   structnum::SectionProperties (*typed)(const std::array<double, 6>&);
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
 class ApiSections : public ::testing::TestWithParam<ShapeCase> {};
 
-TEST_P(ApiSections, TypedAndByCodeEqualCprops) {
+// The typed struct, the code form and the shape table (its dimensions gathered from their
+// positions) all give the record of CPROPS.
+TEST_P(ApiSections, TypedByCodeAndByTableEqualCprops) {
   const ShapeCase& c = GetParam();
   std::array<double, 12> expected{};
   CPROPS(c.dims.data(), expected.data(), &c.code);
   EXPECT_EQ(c.typed(c.dims).values(), expected);
   EXPECT_EQ(structnum::sectionProperties(c.code, c.dims).values(), expected);
+  std::vector<double> inTableOrder;
+  for (const auto& d : structnum::shapeInfo(c.shape).dimensions)
+    inTableOrder.push_back(c.dims[static_cast<std::size_t>(d.position - 1)]);
+  EXPECT_EQ(structnum::sectionProperties(c.shape, inTableOrder).values(), expected);
   EXPECT_GT(expected[0], 0.0);
+  for (const double v : expected) EXPECT_TRUE(std::isfinite(v));
 }
 
 using D = std::array<double, 6>;
+using structnum::Shape;
+const auto kIShape = [](const D& d) {
+  return structnum::sectionProperties(structnum::IShape{d[0], d[1], d[2], d[3], d[4], d[5]});
+};
+const auto kChannel = [](const D& d) {
+  return structnum::sectionProperties(structnum::Channel{d[0], d[1], d[2], d[3]});
+};
+const auto kTee = [](const D& d) {
+  return structnum::sectionProperties(structnum::Tee{d[0], d[1], d[2], d[3]});
+};
+const auto kBox = [](const D& d) {
+  return structnum::sectionProperties(structnum::Box{d[0], d[1], d[2], d[3]});
+};
+const auto kDoubleChannel = [](const D& d) {
+  return structnum::sectionProperties(structnum::DoubleChannel{d[0], d[1], d[2], d[3], d[4]});
+};
+
 const ShapeCase kShapes[] = {
-    {"IShape",
-     1,
-     {400, 200, 16, 10, 150, 12},
-     [](const D& d) {
-       return structnum::sectionProperties(structnum::IShape{d[0], d[1], d[2], d[3], d[4], d[5]});
-     }},
-    {"Channel",
-     2,
-     {300, 90, 14, 9, 0, 0},
-     [](const D& d) {
-       return structnum::sectionProperties(structnum::Channel{d[0], d[1], d[2], d[3]});
-     }},
-    {"Tee",
-     3,
-     {200, 180, 14, 9, 0, 0},
-     [](const D& d) {
-       return structnum::sectionProperties(structnum::Tee{d[0], d[1], d[2], d[3]});
-     }},
+    {"IShape", Shape::ishape, 1, {400, 200, 16, 10, 150, 12}, kIShape},
+    {"Channel", Shape::channel, 2, {300, 90, 14, 9, 0, 0}, kChannel},
+    {"Tee", Shape::tee, 3, {200, 180, 14, 9, 0, 0}, kTee},
     {"Angle",
+     Shape::angle,
      4,
      {150, 100, 12, 10, 0, 0},
      [](const D& d) {
        return structnum::sectionProperties(structnum::Angle{d[0], d[1], d[2], d[3]});
      }},
     {"DoubleAngle",
+     Shape::doubleAngle,
      5,
      {150, 210, 12, 10, 10, 0},
      [](const D& d) {
        return structnum::sectionProperties(structnum::DoubleAngle{d[0], d[1], d[2], d[3], d[4]});
      }},
-    {"Box",
-     6,
-     {300, 200, 12, 10, 0, 0},
-     [](const D& d) {
-       return structnum::sectionProperties(structnum::Box{d[0], d[1], d[2], d[3]});
-     }},
+    {"Box", Shape::box, 6, {300, 200, 12, 10, 0, 0}, kBox},
     {"Pipe",
+     Shape::pipe,
      7,
      {273, 0, 0, 8, 0, 0},
      [](const D& d) {
        return structnum::sectionProperties(structnum::Pipe{d[0], d[3]});
      }},
     {"Circle",
+     Shape::circle,
      9,
      {50, 0, 0, 0, 0, 0},
      [](const D& d) { return structnum::sectionProperties(structnum::Circle{d[0]}); }},
     {"Rectangle",
+     Shape::rectangle,
      8,
      {20, 10, 0, 0, 0, 0},
      [](const D& d) {
        return structnum::sectionProperties(structnum::Rectangle{d[0], d[1]});
      }},
-    {"DoubleChannel",
+    {"DoubleChannel", Shape::doubleChannel, 11, {300, 200, 14, 9, 12, 0}, kDoubleChannel},
+    // Limit cases the formulas hold for: a tee cut from a bar, a bottom flange that is only the
+    // web's foot, a box whose walls meet, a channel or a pair of them whose web is the flange.
+    {"TeeStemAsWideAsFlange", Shape::tee, 3, {200, 180, 14, 180, 0, 0}, kTee},
+    {"IShapeWebAsWideAsBottomFlange", Shape::ishape, 1, {400, 200, 16, 10, 10, 12}, kIShape},
+    {"BoxHoleClosed", Shape::box, 6, {300, 200, 150, 100, 0, 0}, kBox},
+    {"ChannelWebAsWideAsFlange", Shape::channel, 2, {300, 90, 14, 90, 0, 0}, kChannel},
+    {"DoubleChannelWebsAsWideAsFlanges",
+     Shape::doubleChannel,
      11,
-     {300, 200, 14, 9, 12, 0},
-     [](const D& d) {
-       return structnum::sectionProperties(structnum::DoubleChannel{d[0], d[1], d[2], d[3], d[4]});
-     }},
+     {300, 200, 14, 94, 12, 0},
+     kDoubleChannel},
 };
 
 INSTANTIATE_TEST_SUITE_P(Api, ApiSections, ::testing::ValuesIn(kShapes), [](const auto& p) {
   return std::string(p.param.name);
 });
+
+TEST(ApiRoutines, ShapeNamesReadBack) {
+  for (const structnum::ShapeInfo& s : structnum::shapes()) {
+    EXPECT_EQ(structnum::shapeFromName(s.name), s.shape) << s.name;
+    EXPECT_EQ(&structnum::shapeInfo(s.shape), &s) << s.name;
+    EXPECT_LE(s.dimensions.back().position, structnum::dimensionCount(s.code)) << s.name;
+  }
+  EXPECT_EQ(structnum::shapeFromName("Double_Angle"), Shape::doubleAngle);
+  EXPECT_EQ(structnum::shapeFromName("hexagon"), std::nullopt);
+}
 
 TEST(ApiRoutines, CombinationEqualsCqc) {
   // Three items in three modes, coefficients that differ per direction.
@@ -258,7 +287,7 @@ TEST(ApiRoutines, CombinationEqualsCqc) {
 TEST(ApiRoutines, DirectionAnglesEqualTangta) {
   const double d = std::atan(1.0) / 45.0;
   const double a = 30 * d, b = 20 * d, g = 10 * d;
-  const std::array<double, 9> c = {
+  const std::array<double, 9> exact = {
       std::cos(a) * std::cos(b),
       std::sin(a) * std::cos(b),
       -std::sin(b),
@@ -268,13 +297,19 @@ TEST(ApiRoutines, DirectionAnglesEqualTangta) {
       std::cos(a) * std::sin(b) * std::cos(g) + std::sin(a) * std::sin(g),
       std::sin(a) * std::sin(b) * std::cos(g) - std::cos(a) * std::sin(g),
       std::cos(b) * std::cos(g)};
-  std::array<double, 3> expected{};
-  TANGTA(c.data(), expected.data());
-  const structnum::DirectionAngles angles = structnum::directionAngles(c);
-  EXPECT_EQ(angles.alpha, expected[0]);
-  EXPECT_EQ(angles.beta, expected[1]);
-  EXPECT_EQ(angles.gamma, expected[2]);
-  EXPECT_NEAR(angles.alpha, 30.0, 1e-12);
+  // Axis 1 along the space diagonal, to four decimals: 0.86e-4 too long, its squared length
+  // 1.7e-4 off, yet within the default tolerance.
+  const std::array<double, 9> fourDecimals = {0.5774, 0.5774,  0.5774,  -0.7071, 0.7071,
+                                              0.0,    -0.4082, -0.4082, 0.8165};
+  for (const auto& c : {exact, fourDecimals}) {
+    std::array<double, 3> expected{};
+    TANGTA(c.data(), expected.data());
+    const structnum::DirectionAngles angles = structnum::directionAngles(c);
+    EXPECT_EQ(angles.alpha, expected[0]);
+    EXPECT_EQ(angles.beta, expected[1]);
+    EXPECT_EQ(angles.gamma, expected[2]);
+  }
+  EXPECT_NEAR(structnum::directionAngles(exact).alpha, 30.0, 1e-12);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           (std::string("structnum_cli_") + info->test_suite_name() + "_" + info->name());
+    dir_ = structnum::testing::privateTempPath(std::string("structnum_cli_") +
+                                               info->test_suite_name() + "_" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -381,7 +381,7 @@ const BadRun kBadRuns[] = {
      "structnum: section: channel takes 4 dimensions (depth flange_width flange_thickness "
      "web_thickness); 3 are given"},
     {"SectionBadGeometry", "", "section tee 200 180 14 190",
-     "structnum: section: stem thickness 190 must be less than the flange width 180"},
+     "structnum: section: stem thickness 190 must not exceed the flange width 180"},
     {"SectionUnknownShape", "", "section hexagon 1",
      "structnum: section: 'hexagon' is not a shape; use one of ishape, channel, tee, angle, "
      "double-angle, box, pipe, circle, rectangle, double-channel, or a shape code"},
@@ -389,6 +389,9 @@ const BadRun kBadRuns[] = {
      "structnum: in.txt:2: the row has 1 values; the rows before it have 2"},
     {"CombineCqcWithoutCoefficients", "1,2\n", "combine in.txt",
      "structnum: combine: the cqc method needs --coefficients (mode-pair coefficients)"},
+    {"AnglesNotOrthogonal", "", "angles 1 0 0 0.1 0.995 0 0 0 1",
+     "structnum: angles: local axes 1 and 2 are not orthogonal: dot product 0.1, beyond 0.0002 "
+     "(twice the tolerance 0.0001)"},
     {"AnglesTooFew", "", "angles 1 0 0",
      "structnum: angles: 9 direction cosines are needed (local axis 1, 2, 3, each X Y Z); 3 are "
      "given"},

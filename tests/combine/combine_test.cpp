@@ -200,7 +200,8 @@ TEST(Combination, QuadraticFormEqualsTheFullDoubleSum) {
   const int32_t nItems = 4;
   for (int trial = 0; trial < 200; ++trial) {
     const int32_t nModes = modes(gen);
-    std::vector<std::vector<double>> items(nItems, std::vector<double>(nModes));
+    std::vector<std::vector<double>> items(nItems,
+                                           std::vector<double>(static_cast<std::size_t>(nModes)));
     for (auto& item : items) {
       for (double& r : item) r = response(gen);
     }

@@ -3,9 +3,12 @@
 #ifndef STRUCTNUM_TESTS_TEST_DATA_HPP
 #define STRUCTNUM_TESTS_TEST_DATA_HPP
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +16,17 @@
 namespace structnum::testing {
 
 inline std::filesystem::path dataDir() { return STRUCTNUM_DATA_DIR; }
+
+// A path in the temporary folder that no other test process uses at the same time: `name`
+// behind a tag drawn once per process (its extension kept), so that suites of several build
+// trees can run at once.
+inline std::filesystem::path privateTempPath(const std::string& name) {
+  static const std::string tag = [] {
+    std::random_device device;
+    return std::to_string(device()) + std::to_string(device());
+  }();
+  return std::filesystem::path(::testing::TempDir()) / (tag + "_" + name);
+}
 
 // GTEST_SKIP unless the data file exists; use as the first statement of a test.
 #define STRUCTNUM_REQUIRE_DATA(relative)                                                    \
