@@ -26,7 +26,8 @@ std::vector<double> syntheticRecord(std::size_t n) {
 
 std::vector<double> logFrequencies(int n) {
   std::vector<double> f(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) f[static_cast<std::size_t>(j)] = 0.05 * std::pow(2000.0, j / (n - 1.0));
+  for (int j = 0; j < n; ++j)
+    f[static_cast<std::size_t>(j)] = 0.05 * std::pow(2000.0, j / (n - 1.0));
   return f;
 }
 
@@ -73,8 +74,8 @@ void runSpecfr(benchmark::State& state, sn::LanePath path) {
   const sn::SharedSettings settings = sn::INITRS(1, 1, 5, 1);
   std::vector<double> values(static_cast<std::size_t>(nFreq));
   for (auto _ : state) {
-    sn::SPECFR(settings, record.data(), freqs.data(), &kDamping, sn::MatrixView{values.data(), nFreq},
-               n, nFreq, 1, kTimeStep, path);
+    sn::SPECFR(settings, record.data(), freqs.data(), &kDamping,
+               sn::MatrixView{values.data(), nFreq}, n, nFreq, 1, kTimeStep, path);
     benchmark::DoNotOptimize(values.data());
     benchmark::ClobberMemory();
   }

@@ -62,7 +62,8 @@ extern "C" {
  * It also sets the constants pi = atan(1) * 4 and the near-equality tolerance 1.0e-5 (the
  * single-precision value, 9.999999747378752e-06) used by FRELST, PEAKS and SPREAD. Nothing is
  * checked; a value outside its range is outside the contract of the routine that reads it. */
-STRUCTNUM_API void STRUCTNUM_CALL INITRS(const int32_t* abscissaKind, const int32_t* xAxisKind,
+STRUCTNUM_API void STRUCTNUM_CALL INITRS(const int32_t* abscissaKind,
+                                         const int32_t* xAxisKind,
                                          const int32_t* spectrumKind,
                                          const int32_t* yAxisKind) STRUCTNUM_NOEXCEPT;
 
@@ -89,10 +90,14 @@ STRUCTNUM_API void STRUCTNUM_CALL INITRS(const int32_t* abscissaKind, const int3
  *  [in]     timeStep     time between samples, > 0
  * A spectrumKind outside 1..5 stores a quiet NaN in rows 1..nFreq. Outside these limits the
  * result is undefined. */
-STRUCTNUM_API void STRUCTNUM_CALL SPECFR(const double* record, const double* frequencies,
-                                         const double* dampings, double* values,
-                                         const int32_t* nSamples, const int32_t* ld,
-                                         const int32_t* nFreq, const int32_t* curve,
+STRUCTNUM_API void STRUCTNUM_CALL SPECFR(const double* record,
+                                         const double* frequencies,
+                                         const double* dampings,
+                                         double* values,
+                                         const int32_t* nSamples,
+                                         const int32_t* ld,
+                                         const int32_t* nFreq,
+                                         const int32_t* curve,
                                          const double* timeStep) STRUCTNUM_NOEXCEPT;
 
 /* FRELST: the ascending frequency list of a spectrum, from up to two frequency lists and one
@@ -110,10 +115,14 @@ STRUCTNUM_API void STRUCTNUM_CALL SPECFR(const double* record, const double* fre
  *  [in]  useFirst, useSecond, usePeriods   a list is used when its flag is non-zero
  * The lists must not alias frequencyList. Outside these limits the result is undefined. */
 STRUCTNUM_API void STRUCTNUM_CALL FRELST(const double* firstFrequencies,
-                                         const double* secondFrequencies, const double* periods,
-                                         double* frequencyList, const int32_t* nFirst,
-                                         const int32_t* nSecond, const int32_t* nPeriods,
-                                         int32_t* nList, const int32_t* useFirst,
+                                         const double* secondFrequencies,
+                                         const double* periods,
+                                         double* frequencyList,
+                                         const int32_t* nFirst,
+                                         const int32_t* nSecond,
+                                         const int32_t* nPeriods,
+                                         int32_t* nList,
+                                         const int32_t* useFirst,
                                          const int32_t* useSecond,
                                          const int32_t* usePeriods) STRUCTNUM_NOEXCEPT;
 
@@ -130,8 +139,10 @@ STRUCTNUM_API void STRUCTNUM_CALL FRELST(const double* firstFrequencies,
  * When resampling, some segment of positive length must end at or after the time of the last
  * sample: the number of points is not passed, and the routine reads on until it is reached.
  * Outside these limits the result is undefined. */
-STRUCTNUM_API void STRUCTNUM_CALL EQUAL(const double* points, double* samples,
-                                        const int32_t* resample, const int32_t* nSamples,
+STRUCTNUM_API void STRUCTNUM_CALL EQUAL(const double* points,
+                                        double* samples,
+                                        const int32_t* resample,
+                                        const int32_t* nSamples,
                                         const double* timeStep) STRUCTNUM_NOEXCEPT;
 
 /* ---------------------------------------------------------------------------------------------
@@ -154,8 +165,10 @@ STRUCTNUM_API void STRUCTNUM_CALL EQUAL(const double* points, double* samples,
  *                    tolerance (also when negative) no row is flagged and nPeaks is 0
  * A NaN ordinate is never a peak and makes neither neighbour one. peakFlags must not alias
  * ordinates. Outside these limits the result is undefined. */
-STRUCTNUM_API void STRUCTNUM_CALL PEAKS(const double* ordinates, int32_t* peakFlags,
-                                        const int32_t* nPoints, int32_t* nPeaks,
+STRUCTNUM_API void STRUCTNUM_CALL PEAKS(const double* ordinates,
+                                        int32_t* peakFlags,
+                                        const int32_t* nPoints,
+                                        int32_t* nPeaks,
                                         const double* broadening) STRUCTNUM_NOEXCEPT;
 
 /* SPREAD: broadens the peaks that PEAKS flagged into plateaus. The band of a flagged row i with
@@ -180,9 +193,12 @@ STRUCTNUM_API void STRUCTNUM_CALL PEAKS(const double* ordinates, int32_t* peakFl
  *  [in]     broadening  half-width of the bands in percent of the peak's abscissa; below the
  *                       tolerance nothing is changed, not even sorted
  * The arrays must not alias one another. Outside these limits the result is undefined. */
-STRUCTNUM_API void STRUCTNUM_CALL SPREAD(double* values, double* abscissae,
-                                         const int32_t* peakFlags, const int32_t* nPoints,
-                                         const int32_t* nTotal, const int32_t* nCurves,
+STRUCTNUM_API void STRUCTNUM_CALL SPREAD(double* values,
+                                         double* abscissae,
+                                         const int32_t* peakFlags,
+                                         const int32_t* nPoints,
+                                         const int32_t* nTotal,
+                                         const int32_t* nCurves,
                                          const double* broadening) STRUCTNUM_NOEXCEPT;
 
 /* SPACK: copies a spectrum table into another pair of arrays, every ordinate times `scale` and
@@ -201,10 +217,14 @@ STRUCTNUM_API void STRUCTNUM_CALL SPREAD(double* values, double* abscissae,
  * The source and destination arrays must not overlap, except that both pairs may be the very
  * same arrays with sourceLd = packedLd (scaling in place). Outside these limits the result is
  * undefined. */
-STRUCTNUM_API void STRUCTNUM_CALL SPACK(const double* sourceValues, const double* sourceAbscissae,
-                                        double* packedValues, double* packedAbscissae,
-                                        const int32_t* sourceLd, const int32_t* nRows,
-                                        const int32_t* packedLd, const int32_t* nCurves,
+STRUCTNUM_API void STRUCTNUM_CALL SPACK(const double* sourceValues,
+                                        const double* sourceAbscissae,
+                                        double* packedValues,
+                                        double* packedAbscissae,
+                                        const int32_t* sourceLd,
+                                        const int32_t* nRows,
+                                        const int32_t* packedLd,
+                                        const int32_t* nCurves,
                                         const double* scale) STRUCTNUM_NOEXCEPT;
 
 /* SPSCALE: prepares a spectrum table for a plot and lays out both plot axes for GETAXS. Unless
@@ -255,7 +275,9 @@ STRUCTNUM_API void STRUCTNUM_CALL SPACK(const double* sourceValues, const double
  *    empty scan included).
  * A zero abscissa with abscissaKind != 1 gives an infinite period, which is not scanned. The
  * arrays must not alias each other. Outside these limits the result is undefined. */
-STRUCTNUM_API void STRUCTNUM_CALL SPSCALE(double* abscissae, double* values, const int32_t* ld,
+STRUCTNUM_API void STRUCTNUM_CALL SPSCALE(double* abscissae,
+                                          double* values,
+                                          const int32_t* ld,
                                           const int32_t* nRows,
                                           const int32_t* nCurves) STRUCTNUM_NOEXCEPT;
 
@@ -270,10 +292,15 @@ STRUCTNUM_API void STRUCTNUM_CALL SPSCALE(double* abscissae, double* values, con
  *                                          10^(e + divisions) (kept by a linear layout)
  * The x axis is in the unit of the abscissae (frequency or period), the y axis in that of the
  * ordinates. */
-STRUCTNUM_API void STRUCTNUM_CALL GETAXS(int32_t* xDivisions, int32_t* yDivisions,
-                                         double* xDivisionLength, double* yDivisionLength,
-                                         double* xStart, double* yStart, double* xStep,
-                                         double* yStep, int32_t* xFirstDecade,
+STRUCTNUM_API void STRUCTNUM_CALL GETAXS(int32_t* xDivisions,
+                                         int32_t* yDivisions,
+                                         double* xDivisionLength,
+                                         double* yDivisionLength,
+                                         double* xStart,
+                                         double* yStart,
+                                         double* xStep,
+                                         double* yStep,
+                                         int32_t* xFirstDecade,
                                          int32_t* yFirstDecade) STRUCTNUM_NOEXCEPT;
 
 /* ---------------------------------------------------------------------------------------------
@@ -320,9 +347,13 @@ STRUCTNUM_API void STRUCTNUM_CALL GETAXS(int32_t* xDivisions, int32_t* yDivision
  *  [in]  ldModal       leading dimension of modal, ldModal >= nItems
  *  [in]  nModes        number of modes
  * Outside these limits the result is undefined (nothing is checked). */
-STRUCTNUM_API void STRUCTNUM_CALL CQC(double* results, const double* modal, const int32_t* method,
-                                      const double* factor, const double* directions,
-                                      const double* coefficients, const int32_t* nItems,
+STRUCTNUM_API void STRUCTNUM_CALL CQC(double* results,
+                                      const double* modal,
+                                      const int32_t* method,
+                                      const double* factor,
+                                      const double* directions,
+                                      const double* coefficients,
+                                      const int32_t* nItems,
                                       const int32_t* ldModal,
                                       const int32_t* nModes) STRUCTNUM_NOEXCEPT;
 
@@ -406,7 +437,8 @@ STRUCTNUM_API void STRUCTNUM_CALL TANGTA(const double* cosines, double* angles) 
  * than half the outer size, for codes 7 and 9 a wall of at most half the diameter). Nothing is
  * checked: outside these limits the results follow the formulas in IEEE arithmetic (possibly NaN
  * or Inf) and are undefined as section properties. */
-STRUCTNUM_API void STRUCTNUM_CALL CPROPS(const double* dims, double* props,
+STRUCTNUM_API void STRUCTNUM_CALL CPROPS(const double* dims,
+                                         double* props,
                                          const int32_t* code) STRUCTNUM_NOEXCEPT;
 
 #ifdef __cplusplus

@@ -4,8 +4,10 @@
 
 namespace structnum::detail {
 
-SharedSettings INITRS(std::int32_t abscissaKind, std::int32_t xAxisKind,
-                      std::int32_t spectrumKind, std::int32_t yAxisKind) noexcept {
+SharedSettings INITRS(std::int32_t abscissaKind,
+                      std::int32_t xAxisKind,
+                      std::int32_t spectrumKind,
+                      std::int32_t yAxisKind) noexcept {
   SharedSettings s;
   s.abscissaKind = abscissaKind;
   s.xAxisKind = xAxisKind;

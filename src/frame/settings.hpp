@@ -13,8 +13,8 @@ constexpr double kTolerance = static_cast<double>(1.0e-5f);
 static_assert(kTolerance == 9.999999747378752e-06);
 
 struct SharedSettings {
-  double pi = 0.0;         // atan(1) * 4
-  double tolerance = 0.0;  // kTolerance
+  double pi = 0.0;                // atan(1) * 4
+  double tolerance = 0.0;         // kTolerance
   std::int32_t abscissaKind = 0;  // 1: frequencies stay; otherwise plot against periods
   std::int32_t xAxisKind = 0;     // 1: linear, 2: logarithmic
   std::int32_t spectrumKind = 0;  // 1 Sd, 2 Sv, 3 w*Sd, 4 Sa, 5 Sd*w^2
@@ -22,8 +22,10 @@ struct SharedSettings {
 };
 
 // The settings INITRS stores: the four selectors unchanged, and the two constants.
-SharedSettings INITRS(std::int32_t abscissaKind, std::int32_t xAxisKind,
-                      std::int32_t spectrumKind, std::int32_t yAxisKind) noexcept;
+SharedSettings INITRS(std::int32_t abscissaKind,
+                      std::int32_t xAxisKind,
+                      std::int32_t spectrumKind,
+                      std::int32_t yAxisKind) noexcept;
 
 }  // namespace structnum::detail
 

@@ -17,10 +17,16 @@ void SORTUP(double* vector, std::int32_t n) noexcept {
   }
 }
 
-std::int32_t FRELST(const SharedSettings& settings, const double* firstFrequencies,
-                    const double* secondFrequencies, const double* periods,
-                    double* frequencyList, std::int32_t nFirst, std::int32_t nSecond,
-                    std::int32_t nPeriods, std::int32_t useFirst, std::int32_t useSecond,
+std::int32_t FRELST(const SharedSettings& settings,
+                    const double* firstFrequencies,
+                    const double* secondFrequencies,
+                    const double* periods,
+                    double* frequencyList,
+                    std::int32_t nFirst,
+                    std::int32_t nSecond,
+                    std::int32_t nPeriods,
+                    std::int32_t useFirst,
+                    std::int32_t useSecond,
                     std::int32_t usePeriods) noexcept {
   double* f = frequencyList;
   std::int32_t total = 0;

@@ -4,8 +4,14 @@
 
 namespace structnum::detail {
 
-Peaks SDOFRS(const double* record, std::int32_t nIntervals, double omega, double omega2,
-             double omega3, double omegaD, double damping, double timeStep,
+Peaks SDOFRS(const double* record,
+             std::int32_t nIntervals,
+             double omega,
+             double omega2,
+             double omega3,
+             double omegaD,
+             double damping,
+             double timeStep,
              std::int32_t subSteps) noexcept {
   // Set-up: the exponential, sine, cosine and every quotient once per call. The products are
   // formed in exactly this order; the results are reproduced bit for bit.

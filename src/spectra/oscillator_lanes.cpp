@@ -191,16 +191,16 @@ STRUCTNUM_INLINE inline void advanceBlock(const Stepping& s, LaneBlock& block) n
   };
   // First pass: one sub-step of vector k from ground acceleration aj, with the step constants
   // q1..q4 of its record step.
-  const auto subStep = [&](int k, double aj, const V& q1, const V& q2, const V& q3,
-                           const V& q4) STRUCTNUM_INLINE {
-    const V l = aj * c1[k];
-    const V b = (heldX[held][k] + l) - q2;
-    const V d = (c3[k] * b + heldV[held][k] * c4[k]) + q4;
-    const V xNew = ((es[k] * d + ec[k] * b) + q2 - l) - q1;
-    const V vNew = (p1[k] * d - p2[k] * b) - q3;
-    heldX[held + 1][k] = xNew;
-    heldV[held + 1][k] = vNew;
-  };
+  const auto subStep = [&](int k, double aj, const V& q1, const V& q2, const V& q3, const V& q4)
+                           STRUCTNUM_INLINE {
+                             const V l = aj * c1[k];
+                             const V b = (heldX[held][k] + l) - q2;
+                             const V d = (c3[k] * b + heldV[held][k] * c4[k]) + q4;
+                             const V xNew = ((es[k] * d + ec[k] * b) + q2 - l) - q1;
+                             const V vNew = (p1[k] * d - p2[k] * b) - q3;
+                             heldX[held + 1][k] = xNew;
+                             heldV[held + 1][k] = vNew;
+                           };
 
   const double* record = s.record;
   const double perSubStep = s.perSubStep;
@@ -281,14 +281,14 @@ struct SlotState {
   LaneBlock block;
   double x[kBlockLanes];
   double v[kBlockLanes];
-  std::int32_t lane[kBlockLanes];  // oscillator of each lane; a padded lane repeats the last
+  std::int32_t lane[kBlockLanes];       // oscillator of each lane; a padded lane repeats the last
   std::int32_t realLanes[kMaxVectors];  // lanes of the slot that hand out peaks; 0: idle
   std::int32_t subSteps[kMaxVectors];
   std::int32_t step[kMaxVectors];     // record step i of the next sub-step
   std::int32_t subStep[kMaxVectors];  // sub-step j within it
   double perSubStep[kMaxVectors];     // 1 / m
   double perH[kMaxVectors];           // 1 / h
-  int slots;                           // slots in use, from 0
+  int slots;                          // slots in use, from 0
 };
 
 struct MixedStepping {
@@ -315,10 +315,21 @@ void loadSlot(const MixedStepping& s, LaneQueue& queue, SlotState& st, int k, in
     st.subStep[k] = 0;
     st.perSubStep[k] = 0.0;
     st.perH[k] = 0.0;
-    double* arrays[] = {st.block.c1, st.block.c2, st.block.c3,     st.block.c4, st.block.c5,
-                        st.block.es, st.block.ec, st.block.p1,     st.block.p2, st.block.omega2,
-                        st.x,        st.v,        st.block.maxDisplacement,
-                        st.block.maxVelocity,     st.block.maxAcceleration};
+    double* arrays[] = {st.block.c1,
+                        st.block.c2,
+                        st.block.c3,
+                        st.block.c4,
+                        st.block.c5,
+                        st.block.es,
+                        st.block.ec,
+                        st.block.p1,
+                        st.block.p2,
+                        st.block.omega2,
+                        st.x,
+                        st.v,
+                        st.block.maxDisplacement,
+                        st.block.maxVelocity,
+                        st.block.maxAcceleration};
     for (double* a : arrays) {
       for (int lane = 0; lane < width; ++lane) a[base + lane] = 0.0;
     }
@@ -365,7 +376,8 @@ void handOutPeaks(const MixedStepping& s, const SlotState& st, int k, int width)
 // K > 1) the queue is empty and at most K / 2 slots are busy: then the caller gathers the busy
 // slots at the front and goes on with fewer.
 template <class V, int W, int K>
-STRUCTNUM_INLINE inline void advanceSlots(const MixedStepping& s, LaneQueue& queue,
+STRUCTNUM_INLINE inline void advanceSlots(const MixedStepping& s,
+                                          LaneQueue& queue,
                                           SlotState& st) noexcept {
   V c1[K], c2[K], c3[K], c4[K], c5[K], es[K], ec[K], p1[K], p2[K], omega2[K], perH[K];
   V maxD[K], maxV[K], maxA[K];
@@ -501,7 +513,8 @@ void slotsSse2(const MixedStepping& s, LaneQueue& q, SlotState& st) noexcept {
   advanceSlots<Double2, 2, K>(s, q, st);
 }
 template <int K>
-__attribute__((target("avx2"))) void slotsAvx2(const MixedStepping& s, LaneQueue& q,
+__attribute__((target("avx2"))) void slotsAvx2(const MixedStepping& s,
+                                               LaneQueue& q,
                                                SlotState& st) noexcept {
   advanceSlots<Double4, 4, K>(s, q, st);
 }
@@ -509,10 +522,21 @@ __attribute__((target("avx2"))) void slotsAvx2(const MixedStepping& s, LaneQueue
 
 // Moves slot `from` to slot `to` (every per-lane and per-slot value).
 void moveSlot(SlotState& st, int from, int to, int width) noexcept {
-  double* arrays[] = {st.block.c1, st.block.c2, st.block.c3, st.block.c4, st.block.c5,
-                      st.block.es, st.block.ec, st.block.p1, st.block.p2, st.block.omega2,
-                      st.x,        st.v,        st.block.maxDisplacement,
-                      st.block.maxVelocity,     st.block.maxAcceleration};
+  double* arrays[] = {st.block.c1,
+                      st.block.c2,
+                      st.block.c3,
+                      st.block.c4,
+                      st.block.c5,
+                      st.block.es,
+                      st.block.ec,
+                      st.block.p1,
+                      st.block.p2,
+                      st.block.omega2,
+                      st.x,
+                      st.v,
+                      st.block.maxDisplacement,
+                      st.block.maxVelocity,
+                      st.block.maxAcceleration};
   for (double* a : arrays) {
     for (int lane = 0; lane < width; ++lane) a[to * width + lane] = a[from * width + lane];
   }
@@ -631,30 +655,41 @@ LanePath resolve(LanePath path) noexcept {
 
 PathShape shapeOf(LanePath path) noexcept {
   switch (path) {
-    case LanePath::kAvx2: return {4, kAvx2Vectors};
-    case LanePath::kSse2: return {2, kSse2Vectors};
-    default: return {1, kPortableVectors};
+    case LanePath::kAvx2:
+      return {4, kAvx2Vectors};
+    case LanePath::kSse2:
+      return {2, kSse2Vectors};
+    default:
+      return {1, kPortableVectors};
   }
 }
 
-AdvanceFunction advanceFunction(LanePath path, int vectors, bool oneSubStep,
+AdvanceFunction advanceFunction(LanePath path,
+                                int vectors,
+                                bool oneSubStep,
                                 bool allPeaks) noexcept {
   switch (path) {
 #if STRUCTNUM_X86_LANES
-    case LanePath::kAvx2: return pick<Avx2Function, kAvx2Vectors>(vectors, oneSubStep, allPeaks);
-    case LanePath::kSse2: return pick<Sse2Function, kSse2Vectors>(vectors, oneSubStep, allPeaks);
+    case LanePath::kAvx2:
+      return pick<Avx2Function, kAvx2Vectors>(vectors, oneSubStep, allPeaks);
+    case LanePath::kSse2:
+      return pick<Sse2Function, kSse2Vectors>(vectors, oneSubStep, allPeaks);
 #endif
-    default: return pick<PortableFunction, kPortableVectors>(vectors, oneSubStep, allPeaks);
+    default:
+      return pick<PortableFunction, kPortableVectors>(vectors, oneSubStep, allPeaks);
   }
 }
 
 SlotFunction slotFunction(LanePath path, int vectors) noexcept {
   switch (path) {
 #if STRUCTNUM_X86_LANES
-    case LanePath::kAvx2: return pickSlots<Avx2Slots, kAvx2Vectors>(vectors);
-    case LanePath::kSse2: return pickSlots<Sse2Slots, kSse2Vectors>(vectors);
+    case LanePath::kAvx2:
+      return pickSlots<Avx2Slots, kAvx2Vectors>(vectors);
+    case LanePath::kSse2:
+      return pickSlots<Sse2Slots, kSse2Vectors>(vectors);
 #endif
-    default: return pickSlots<PortableSlots, kPortableVectors>(vectors);
+    default:
+      return pickSlots<PortableSlots, kPortableVectors>(vectors);
   }
 }
 
@@ -662,16 +697,25 @@ SlotFunction slotFunction(LanePath path, int vectors) noexcept {
 
 bool lanePathAvailable(LanePath path) noexcept {
   switch (path) {
-    case LanePath::kAvx2: return avx2Supported();
-    case LanePath::kSse2: return STRUCTNUM_X86_LANES != 0;
-    default: return true;
+    case LanePath::kAvx2:
+      return avx2Supported();
+    case LanePath::kSse2:
+      return STRUCTNUM_X86_LANES != 0;
+    default:
+      return true;
   }
 }
 
-void oscillatorPeaks(const double* record, std::int32_t nIntervals, double timeStep,
-                     std::int32_t subSteps, const Oscillator* oscillators,
-                     const std::int32_t* lanes, std::int32_t nLanes, Peaks* peaks,
-                     LanePath path, PeakSet tracked) noexcept {
+void oscillatorPeaks(const double* record,
+                     std::int32_t nIntervals,
+                     double timeStep,
+                     std::int32_t subSteps,
+                     const Oscillator* oscillators,
+                     const std::int32_t* lanes,
+                     std::int32_t nLanes,
+                     Peaks* peaks,
+                     LanePath path,
+                     PeakSet tracked) noexcept {
   const auto index = [lanes](std::int32_t k) { return lanes != nullptr ? lanes[k] : k; };
   if (nIntervals < 1 || subSteps < 1) {
     // No sub-step is taken: SDOFRS's peaks are zero, and the record is not read.
@@ -714,7 +758,8 @@ void oscillatorPeaks(const double* record, std::int32_t nIntervals, double timeS
   }
 }
 
-void groupBySubSteps(const std::int32_t* subSteps, std::int32_t count,
+void groupBySubSteps(const std::int32_t* subSteps,
+                     std::int32_t count,
                      std::int32_t* order) noexcept {
   // Insertion sort: stable, in place, and linear when the counts already ascend, as they do
   // along an ascending frequency list.
@@ -728,9 +773,14 @@ void groupBySubSteps(const std::int32_t* subSteps, std::int32_t count,
   }
 }
 
-void oscillatorPeaksBySubSteps(const double* record, std::int32_t nIntervals, double timeStep,
-                               const std::int32_t* subSteps, const Oscillator* oscillators,
-                               const std::int32_t* order, std::int32_t count, Peaks* peaks,
+void oscillatorPeaksBySubSteps(const double* record,
+                               std::int32_t nIntervals,
+                               double timeStep,
+                               const std::int32_t* subSteps,
+                               const Oscillator* oscillators,
+                               const std::int32_t* order,
+                               std::int32_t count,
+                               Peaks* peaks,
                                LanePath path) noexcept {
   if (count < 1) return;
   const std::int32_t first = subSteps[order[0]];

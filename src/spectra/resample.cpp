@@ -2,7 +2,10 @@
 
 namespace structnum::detail {
 
-void EQUAL(const double* points, double* samples, std::int32_t resample, std::int32_t nSamples,
+void EQUAL(const double* points,
+           double* samples,
+           std::int32_t resample,
+           std::int32_t nSamples,
            double timeStep) noexcept {
   // Nothing is written for an empty request, the zero fill included.
   if (nSamples < 1) return;

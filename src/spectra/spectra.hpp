@@ -25,8 +25,14 @@ struct Peaks {
 // step has no stability limit. omega2, omega3 and omegaD are w^2, w^3 and w sqrt(1 - xi^2),
 // supplied by the caller. Peaks are examined at the end of every sub-step. With nIntervals < 1 or
 // subSteps < 1 the peaks are zero and record[1] is not read.
-Peaks SDOFRS(const double* record, std::int32_t nIntervals, double omega, double omega2,
-             double omega3, double omegaD, double damping, double timeStep,
+Peaks SDOFRS(const double* record,
+             std::int32_t nIntervals,
+             double omega,
+             double omega2,
+             double omega3,
+             double omegaD,
+             double damping,
+             double timeStep,
              std::int32_t subSteps) noexcept;
 
 // One oscillator as SDOFRS takes it: circular frequency w, w^2, w^3, the damped frequency
@@ -59,14 +65,21 @@ enum class PeakSet : std::int32_t { kAll, kDisplacement };
 // damping. With PeakSet::kDisplacement only maxDisplacement is SDOFRS's; the other two peaks
 // are unspecified. No allocation: the working memory is a fixed block on the stack (about
 // 25 KiB).
-void oscillatorPeaks(const double* record, std::int32_t nIntervals, double timeStep,
-                     std::int32_t subSteps, const Oscillator* oscillators,
-                     const std::int32_t* lanes, std::int32_t nLanes, Peaks* peaks,
-                     LanePath path = LanePath::kBest, PeakSet tracked = PeakSet::kAll) noexcept;
+void oscillatorPeaks(const double* record,
+                     std::int32_t nIntervals,
+                     double timeStep,
+                     std::int32_t subSteps,
+                     const Oscillator* oscillators,
+                     const std::int32_t* lanes,
+                     std::int32_t nLanes,
+                     Peaks* peaks,
+                     LanePath path = LanePath::kBest,
+                     PeakSet tracked = PeakSet::kAll) noexcept;
 
 // order[0..count-1] = the indices 0..count-1 sorted by subSteps[index], stably: oscillators that
 // share a sub-step count come together, in their original order, so that they share lanes.
-void groupBySubSteps(const std::int32_t* subSteps, std::int32_t count,
+void groupBySubSteps(const std::int32_t* subSteps,
+                     std::int32_t count,
                      std::int32_t* order) noexcept;
 
 // oscillatorPeaks for oscillators with their own sub-step counts subSteps[k], bit for bit
@@ -76,9 +89,14 @@ void groupBySubSteps(const std::int32_t* subSteps, std::int32_t count,
 // a repeated lane) and follows its own sub-steps, and the vectors of all counts share a block,
 // the longest first, a finished vector taking the next: no count waits alone on the latency of
 // the recurrence. No allocation: the working memory is a fixed block on the stack.
-void oscillatorPeaksBySubSteps(const double* record, std::int32_t nIntervals, double timeStep,
-                               const std::int32_t* subSteps, const Oscillator* oscillators,
-                               const std::int32_t* order, std::int32_t count, Peaks* peaks,
+void oscillatorPeaksBySubSteps(const double* record,
+                               std::int32_t nIntervals,
+                               double timeStep,
+                               const std::int32_t* subSteps,
+                               const Oscillator* oscillators,
+                               const std::int32_t* order,
+                               std::int32_t count,
+                               Peaks* peaks,
                                LanePath path = LanePath::kBest) noexcept;
 
 // One curve of a response spectrum: column `curve` of `values` gets, for each of the nFreq
@@ -87,24 +105,40 @@ void oscillatorPeaksBySubSteps(const double* record, std::int32_t nIntervals, do
 // Reads settings.pi and settings.spectrumKind. The frequencies advance together through
 // oscillatorPeaks on `path`, tracking only the peak the quantity needs; no allocation, no
 // threads.
-void SPECFR(const SharedSettings& settings, const double* record, const double* frequencies,
-            const double* dampings, MatrixView values, std::int32_t nSamples, std::int32_t nFreq,
-            std::int32_t curve, double timeStep, LanePath path = LanePath::kBest) noexcept;
+void SPECFR(const SharedSettings& settings,
+            const double* record,
+            const double* frequencies,
+            const double* dampings,
+            MatrixView values,
+            std::int32_t nSamples,
+            std::int32_t nFreq,
+            std::int32_t curve,
+            double timeStep,
+            LanePath path = LanePath::kBest) noexcept;
 
 // Ascending selection sort of vector[0..n-1] in place; of equal minima the first met is taken.
 void SORTUP(double* vector, std::int32_t n) noexcept;
 
 // The joined, sorted frequency list without near-duplicates (see FRELST in structnum.h);
 // returns the number of frequencies kept. Reads settings.tolerance.
-std::int32_t FRELST(const SharedSettings& settings, const double* firstFrequencies,
-                    const double* secondFrequencies, const double* periods,
-                    double* frequencyList, std::int32_t nFirst, std::int32_t nSecond,
-                    std::int32_t nPeriods, std::int32_t useFirst, std::int32_t useSecond,
+std::int32_t FRELST(const SharedSettings& settings,
+                    const double* firstFrequencies,
+                    const double* secondFrequencies,
+                    const double* periods,
+                    double* frequencyList,
+                    std::int32_t nFirst,
+                    std::int32_t nSecond,
+                    std::int32_t nPeriods,
+                    std::int32_t useFirst,
+                    std::int32_t useSecond,
                     std::int32_t usePeriods) noexcept;
 
 // Samples of the piecewise-linear time function `points` (2 x n, time and value) at
 // t = 0, timeStep, timeStep + timeStep, ... (a running sum), or zeros when resample == 0.
-void EQUAL(const double* points, double* samples, std::int32_t resample, std::int32_t nSamples,
+void EQUAL(const double* points,
+           double* samples,
+           std::int32_t resample,
+           std::int32_t nSamples,
            double timeStep) noexcept;
 
 }  // namespace structnum::detail

@@ -5,9 +5,16 @@
 
 namespace structnum::detail {
 
-void SPECFR(const SharedSettings& settings, const double* record, const double* frequencies,
-            const double* dampings, MatrixView values, std::int32_t nSamples, std::int32_t nFreq,
-            std::int32_t curve, double timeStep, LanePath path) noexcept {
+void SPECFR(const SharedSettings& settings,
+            const double* record,
+            const double* frequencies,
+            const double* dampings,
+            MatrixView values,
+            std::int32_t nSamples,
+            std::int32_t nFreq,
+            std::int32_t curve,
+            double timeStep,
+            LanePath path) noexcept {
   double* column = values.column(curve);
   for (std::int32_t j = 0; j < values.ld; ++j) column[j] = 0.0;
 
@@ -38,13 +45,25 @@ void SPECFR(const SharedSettings& settings, const double* record, const double* 
       const Peaks& p = peaks[j];
       double& value = column[start + j];
       switch (settings.spectrumKind) {
-        case 1: value = p.maxDisplacement; break;
-        case 2: value = p.maxVelocity; break;
-        case 3: value = omega * p.maxDisplacement; break;
-        case 4: value = p.maxAcceleration; break;
-        case 5: value = p.maxDisplacement * oscillators[j].omega2; break;
+        case 1:
+          value = p.maxDisplacement;
+          break;
+        case 2:
+          value = p.maxVelocity;
+          break;
+        case 3:
+          value = omega * p.maxDisplacement;
+          break;
+        case 4:
+          value = p.maxAcceleration;
+          break;
+        case 5:
+          value = p.maxDisplacement * oscillators[j].omega2;
+          break;
         // An unknown quantity: a zero would pass for a valid spectral ordinate.
-        default: value = std::numeric_limits<double>::quiet_NaN(); break;
+        default:
+          value = std::numeric_limits<double>::quiet_NaN();
+          break;
       }
     }
   }

@@ -2,9 +2,8 @@
 // LoadLibrary and GetProcAddress, and measures how many bytes of arguments it pops on return:
 // none for the C convention (the caller pops), four per argument for stdcall. A DLL whose
 // convention differs from the host's corrupts the host's stack on every call; this catches it.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <array>
 #include <cstdint>
@@ -15,10 +14,10 @@
 
 #include "structnum/structnum.h"
 
-// int32_t structnumBytesPopped(const void* fn, void* const* args, int32_t n), C convention: pushes the
-// n pointers args[n-1] .. args[0] as a 32-bit caller does, calls fn, and returns how far the stack
-// pointer has come back up when fn returns, i.e. the bytes that fn popped. The stack pointer is
-// then restored whatever fn did; esi and edi are preserved by the callee in either convention.
+// int32_t structnumBytesPopped(const void* fn, void* const* args, int32_t n), C convention: pushes
+// the n pointers args[n-1] .. args[0] as a 32-bit caller does, calls fn, and returns how far the
+// stack pointer has come back up when fn returns, i.e. the bytes that fn popped. The stack pointer
+// is then restored whatever fn did; esi and edi are preserved by the callee in either convention.
 __asm__(R"(
     .text
     .globl _structnumBytesPopped
@@ -54,8 +53,8 @@ namespace {
 
 // The parameter count of a routine, read from its declaration in the header (never called).
 template <class... Args>
-std::integral_constant<int, sizeof...(Args)> parameterCount(void(STRUCTNUM_CALL*)(Args...)
-                                                                noexcept);
+std::integral_constant<int, sizeof...(Args)> parameterCount(
+    void(STRUCTNUM_CALL*)(Args...) noexcept);
 
 struct Routine {
   const char* name;
@@ -82,7 +81,8 @@ constexpr int kPoppedPerParameter = 0;
 std::int32_t callAndMeasure(const void* fn, int parameters) {
   std::vector<std::array<double, 512>> blocks(static_cast<std::size_t>(parameters) + 2);
   std::vector<void*> args;
-  for (int i = 0; i < parameters; ++i) args.push_back(blocks[static_cast<std::size_t>(i) + 1].data());
+  for (int i = 0; i < parameters; ++i)
+    args.push_back(blocks[static_cast<std::size_t>(i) + 1].data());
   return structnumBytesPopped(fn, args.data(), parameters);
 }
 
@@ -111,11 +111,14 @@ TEST_P(ExportedRoutine, PopsWhatItsConventionPrescribes) {
   const Routine& r = GetParam();
   const FARPROC fn = GetProcAddress(library, r.name);
   ASSERT_NE(fn, nullptr) << r.name << " is not exported under its plain name";
-  EXPECT_EQ(callAndMeasure(reinterpret_cast<const void*>(fn), r.parameters), kPoppedPerParameter * r.parameters)
+  EXPECT_EQ(callAndMeasure(reinterpret_cast<const void*>(fn), r.parameters),
+            kPoppedPerParameter * r.parameters)
       << r.name << " takes " << r.parameters << " arguments";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dll, ExportedRoutine, ::testing::ValuesIn(kRoutines),
+INSTANTIATE_TEST_SUITE_P(Dll,
+                         ExportedRoutine,
+                         ::testing::ValuesIn(kRoutines),
                          [](const ::testing::TestParamInfo<Routine>& row) {
                            return std::string(row.param.name);
                          });

@@ -1,6 +1,5 @@
 /* Links the installed library and computes one spectral ordinate. */
 #include <stdio.h>
-
 #include <structnum/structnum.h>
 
 int main(void) {

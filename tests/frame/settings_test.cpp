@@ -1,9 +1,10 @@
+#include "frame/settings.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "frame/settings.hpp"
 #include "structnum/structnum.h"
 
 namespace sn = structnum::detail;

@@ -20,7 +20,8 @@ TEST(ElCentro, PseudoAccelerationMatchesThePublishedSpectrum) {
   // Periods of at least ten time steps: below that the published values come from a refined
   // step, and peaks between samples are missed at the record's own step.
   std::vector<double> periods, published;
-  for (const auto& row : st::readCsv(st::dataDir() / "refs/PEER_NGAW2_RSN6_ElCentro1940_psa_5pct.csv")) {
+  for (const auto& row :
+       st::readCsv(st::dataDir() / "refs/PEER_NGAW2_RSN6_ElCentro1940_psa_5pct.csv")) {
     if (row[0] >= 10.0 * rec.timeStep) {
       periods.push_back(row[0]);
       published.push_back(row[1]);

@@ -53,8 +53,9 @@ const FrequencyListCase kCases[] = {
     {"SecondListOnly", {9.0}, {0.3, 0.1, 0.2}, {}, 0, 1, 0, {0.1, 0.2, 0.3}},
     {"AllThreeLists", {10.0, 1.0}, {5.0, 1.0}, {0.5, 10.0}, 1, 1, 1, {0.1, 1.0, 2.0, 5.0, 10.0}},
 };
-INSTANTIATE_TEST_SUITE_P(Frelst, FrequencyList, ::testing::ValuesIn(kCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frelst, FrequencyList, ::testing::ValuesIn(kCases), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 TEST(FrequencyList, DroppedValuesFollowTheResultAscending) {
   const int32_t one = 1, zero = 0, n1 = 5;

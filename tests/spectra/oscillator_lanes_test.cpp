@@ -31,7 +31,9 @@ sn::Oscillator oscillator(double f, double xi) {
   return {omega, omega2, omega2 * omega, omega * std::sqrt(1.0 - xi * xi), xi};
 }
 
-sn::Peaks reference(const std::vector<double>& record, const sn::Oscillator& o, double dt,
+sn::Peaks reference(const std::vector<double>& record,
+                    const sn::Oscillator& o,
+                    double dt,
                     int32_t subSteps) {
   return sn::SDOFRS(record.data(), static_cast<int32_t>(record.size()) - 1, o.omega, o.omega2,
                     o.omega3, o.omegaD, o.damping, dt, subSteps);
@@ -39,11 +41,13 @@ sn::Peaks reference(const std::vector<double>& record, const sn::Oscillator& o, 
 
 // Bit patterns, so that a NaN or a signed zero would show as a difference too.
 void expectSameBits(const sn::Peaks& got, const sn::Peaks& want, std::size_t lane) {
-  EXPECT_EQ(std::bit_cast<uint64_t>(got.maxDisplacement), std::bit_cast<uint64_t>(want.maxDisplacement))
+  EXPECT_EQ(std::bit_cast<uint64_t>(got.maxDisplacement),
+            std::bit_cast<uint64_t>(want.maxDisplacement))
       << "lane " << lane << ": " << got.maxDisplacement << " vs " << want.maxDisplacement;
   EXPECT_EQ(std::bit_cast<uint64_t>(got.maxVelocity), std::bit_cast<uint64_t>(want.maxVelocity))
       << "lane " << lane << ": " << got.maxVelocity << " vs " << want.maxVelocity;
-  EXPECT_EQ(std::bit_cast<uint64_t>(got.maxAcceleration), std::bit_cast<uint64_t>(want.maxAcceleration))
+  EXPECT_EQ(std::bit_cast<uint64_t>(got.maxAcceleration),
+            std::bit_cast<uint64_t>(want.maxAcceleration))
       << "lane " << lane << ": " << got.maxAcceleration << " vs " << want.maxAcceleration;
 }
 
@@ -65,8 +69,11 @@ std::vector<double> makeRecord(const LaneCase& c, unsigned seed) {
   for (double& x : a) x = dist(gen);
   const std::size_t n = a.size();
   switch (c.record) {
-    case Record::kRandom: break;
-    case Record::kWithNaN: a[n / 3] = kNaN; break;  // every lane turns NaN from there on
+    case Record::kRandom:
+      break;
+    case Record::kWithNaN:
+      a[n / 3] = kNaN;
+      break;  // every lane turns NaN from there on
     case Record::kWithInf:
       a[n / 2] = kInf;
       a[n / 2 + 1] = -kInf;
@@ -128,10 +135,14 @@ const sn::LanePath kPaths[] = {sn::LanePath::kBest, sn::LanePath::kAvx2, sn::Lan
 
 std::string pathName(sn::LanePath p) {
   switch (p) {
-    case sn::LanePath::kAvx2: return "Avx2";
-    case sn::LanePath::kSse2: return "Sse2";
-    case sn::LanePath::kPortable: return "Portable";
-    default: return "Best";
+    case sn::LanePath::kAvx2:
+      return "Avx2";
+    case sn::LanePath::kSse2:
+      return "Sse2";
+    case sn::LanePath::kPortable:
+      return "Portable";
+    default:
+      return "Best";
   }
 }
 
@@ -168,8 +179,8 @@ TEST_P(Lanes, PeaksEqualSdofrsBitForBit) {
   if (c.subSteps == SubSteps::kMixed) {
     std::vector<int32_t> order(osc.size());
     sn::groupBySubSteps(subSteps.data(), c.frequencies, order.data());
-    sn::oscillatorPeaksBySubSteps(record.data(), n, dt, subSteps.data(), osc.data(),
-                                  order.data(), c.frequencies, peaks.data(), path);
+    sn::oscillatorPeaksBySubSteps(record.data(), n, dt, subSteps.data(), osc.data(), order.data(),
+                                  c.frequencies, peaks.data(), path);
   } else {
     sn::oscillatorPeaks(record.data(), n, dt, subSteps[0], osc.data(), nullptr, c.frequencies,
                         peaks.data(), path);
@@ -189,8 +200,10 @@ TEST_P(Lanes, PeaksEqualSdofrsBitForBit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Oscillator, Lanes,
-                         ::testing::Combine(::testing::ValuesIn(kPaths), ::testing::ValuesIn(kCases)),
+INSTANTIATE_TEST_SUITE_P(Oscillator,
+                         Lanes,
+                         ::testing::Combine(::testing::ValuesIn(kPaths),
+                                            ::testing::ValuesIn(kCases)),
                          [](const auto& p) {
                            return pathName(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
                          });
@@ -206,8 +219,8 @@ TEST(Lanes, PickedLanesGoToTheirOwnPeaks) {
   std::vector<sn::Peaks> peaks(osc.size(), sn::Peaks{kNaN, kNaN, kNaN});
   sn::oscillatorPeaks(record.data(), 399, 0.02, 2, osc.data(), lanes, 7, peaks.data());
   for (std::size_t k = 0; k < osc.size(); ++k) {
-    const bool picked = std::find(std::begin(lanes), std::end(lanes), static_cast<int32_t>(k)) !=
-                        std::end(lanes);
+    const bool picked =
+        std::find(std::begin(lanes), std::end(lanes), static_cast<int32_t>(k)) != std::end(lanes);
     if (picked) {
       expectSameBits(peaks[k], reference(record, osc[k], 0.02, 2), k);
     } else {
@@ -220,7 +233,8 @@ TEST(Lanes, NoSubStepsGiveZeroPeaksWithoutReadingTheRecord) {
   const std::vector<sn::Oscillator> osc = makeOscillators(9, 4);
   std::vector<sn::Peaks> peaks(osc.size(), sn::Peaks{kNaN, kNaN, kNaN});
   sn::oscillatorPeaks(nullptr, 100, 0.01, 0, osc.data(), nullptr, 9, peaks.data());
-  for (const sn::Peaks& p : peaks) EXPECT_EQ(p.maxDisplacement + p.maxVelocity + p.maxAcceleration, 0.0);
+  for (const sn::Peaks& p : peaks)
+    EXPECT_EQ(p.maxDisplacement + p.maxVelocity + p.maxAcceleration, 0.0);
 }
 
 TEST(Lanes, GroupingBySubStepsIsStable) {
@@ -242,7 +256,8 @@ TEST_P(LaneSpectrum, EveryQuantityEqualsTheOneFrequencyAtATimeCurve) {
   std::vector<double> record(1200);
   for (double& x : record) x = dist(gen);
   std::vector<double> freqs(300);
-  for (std::size_t j = 0; j < freqs.size(); ++j) freqs[j] = 0.05 * std::pow(2000.0, static_cast<double>(j) / 299.0);
+  for (std::size_t j = 0; j < freqs.size(); ++j)
+    freqs[j] = 0.05 * std::pow(2000.0, static_cast<double>(j) / 299.0);
   const double dampings[] = {0.3, 0.05};
   const int32_t nFreq = 300, ld = 303, n = 1200;
   for (int32_t kind = 1; kind <= 5; ++kind) {
@@ -266,5 +281,6 @@ TEST_P(LaneSpectrum, EveryQuantityEqualsTheOneFrequencyAtATimeCurve) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Spectrum, LaneSpectrum, ::testing::ValuesIn(kPaths),
-                         [](const auto& p) { return pathName(p.param); });
+INSTANTIATE_TEST_SUITE_P(Spectrum, LaneSpectrum, ::testing::ValuesIn(kPaths), [](const auto& p) {
+  return pathName(p.param);
+});

@@ -43,9 +43,10 @@ sn::Peaks closedFormPeaks(const Oscillator& o, double a0, double r, double h, in
   for (int k = 1; k <= steps; ++k) {
     const long double t = k * static_cast<long double>(h);
     const long double e = std::exp(-xi * w * t), c = std::cos(wd * t), s = std::sin(wd * t);
-    const long double x = -(a0 + r * t) / (w * w) + 2.0L * xi * r / (w * w * w) +
-                          e * (b * c + d * s);
-    const long double v = -r / (w * w) + e * ((-xi * w * b + wd * d) * c + (-xi * w * d - wd * b) * s);
+    const long double x =
+        -(a0 + r * t) / (w * w) + 2.0L * xi * r / (w * w * w) + e * (b * c + d * s);
+    const long double v =
+        -r / (w * w) + e * ((-xi * w * b + wd * d) * c + (-xi * w * d - wd * b) * s);
     const long double acc = 2.0L * xi * w * v + w * w * x;
     p.maxDisplacement = std::max(p.maxDisplacement, static_cast<double>(std::fabs(x)));
     p.maxVelocity = std::max(p.maxVelocity, static_cast<double>(std::fabs(v)));
@@ -145,5 +146,7 @@ const ClosedFormCase kClosedForm[] = {
     {"RampSubSteps", 25.0, 0.1, 0.2, 0.3, 0.02, 200, 5},
     {"ConstantSubSteps", 80.0, 0.05, 1.0, 0.0, 0.02, 100, 7},
 };
-INSTANTIATE_TEST_SUITE_P(Oscillator, ClosedForm, ::testing::ValuesIn(kClosedForm),
+INSTANTIATE_TEST_SUITE_P(Oscillator,
+                         ClosedForm,
+                         ::testing::ValuesIn(kClosedForm),
                          [](const auto& p) { return std::string(p.param.name); });

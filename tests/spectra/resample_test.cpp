@@ -38,12 +38,15 @@ const ResampleCase kCases[] = {
     {"JumpTakesTheValueBeforeItAtItsTime", {0, 0, 1, 1, 1, 5, 2, 5}, 0.5, {0, 0.5, 1, 5, 5}},
     {"BackwardSegmentIsSkipped", {0, 0, 2, 4, 1, 0, 3, 4}, 1, {0, 2, 4, 4}},
     {"PassesOverSegmentsBetweenSamples", {0, 0, 0.1, 9, 0.2, -9, 2, -9}, 1, {0, -9, -9}},
-    {"RunningSumOfTheStep", {0, 0, 1, 1}, 0.1,
-     {0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6, 0.7, 0.7999999999999999,
-      0.8999999999999999, 0.9999999999999999}},
+    {"RunningSumOfTheStep",
+     {0, 0, 1, 1},
+     0.1,
+     {0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6, 0.7, 0.7999999999999999, 0.8999999999999999,
+      0.9999999999999999}},
 };
-INSTANTIATE_TEST_SUITE_P(Equal, Resample, ::testing::ValuesIn(kCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Equal, Resample, ::testing::ValuesIn(kCases), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 TEST(Resample, ZeroFillReadsNoPoints) {
   const int32_t off = 0, n = 4;

@@ -29,9 +29,13 @@ std::vector<double> randomRecord(std::size_t n) {
 }
 
 // Column `curve` of a table of ld rows and `curves` columns prefilled with NaN.
-std::vector<double> spectrum(int32_t kind, const std::vector<double>& record,
-                             const std::vector<double>& freqs, const std::vector<double>& dampings,
-                             int32_t ld, int32_t curve, int32_t curves = 2) {
+std::vector<double> spectrum(int32_t kind,
+                             const std::vector<double>& record,
+                             const std::vector<double>& freqs,
+                             const std::vector<double>& dampings,
+                             int32_t ld,
+                             int32_t curve,
+                             int32_t curves = 2) {
   init(kind);
   std::vector<double> values(static_cast<std::size_t>(ld * curves), kNaN);
   const int32_t n = static_cast<int32_t>(record.size());
@@ -64,11 +68,12 @@ TEST(Spectrum, StoresTheSelectedQuantity) {
   const std::vector<double> a = randomRecord(400);
   const double xi = 0.05, pi = std::atan(1.0) * 4.0;
   std::vector<std::vector<double>> byKind;
-  for (int32_t kind = 1; kind <= 5; ++kind) byKind.push_back(spectrum(kind, a, kFreqs, {xi}, 4, 1, 1));
+  for (int32_t kind = 1; kind <= 5; ++kind)
+    byKind.push_back(spectrum(kind, a, kFreqs, {xi}, 4, 1, 1));
   for (std::size_t j = 0; j < kFreqs.size(); ++j) {
     const double w = (2.0 * pi) * kFreqs[j];
-    const sn::Peaks p = sn::SDOFRS(a.data(), 399, w, w * w, w * w * w,
-                                   w * std::sqrt(1.0 - xi * xi), xi, 0.01, 1);
+    const sn::Peaks p =
+        sn::SDOFRS(a.data(), 399, w, w * w, w * w * w, w * std::sqrt(1.0 - xi * xi), xi, 0.01, 1);
     EXPECT_EQ(byKind[0][j], p.maxDisplacement);
     EXPECT_EQ(byKind[1][j], p.maxVelocity);
     EXPECT_EQ(byKind[2][j], w * p.maxDisplacement);
@@ -89,7 +94,8 @@ TEST(Spectrum, UndampedCurvesInTwoColumnsAreEqual) {
   const std::vector<double> a = randomRecord(300);
   const std::vector<double> c1 = spectrum(3, a, kFreqs, {0.0, 0.0}, 4, 1);
   const std::vector<double> c2 = spectrum(3, a, kFreqs, {0.0, 0.0}, 4, 2);
-  for (int j = 0; j < 4; ++j) EXPECT_EQ(c1[static_cast<std::size_t>(j)], c2[static_cast<std::size_t>(4 + j)]);
+  for (int j = 0; j < 4; ++j)
+    EXPECT_EQ(c1[static_cast<std::size_t>(j)], c2[static_cast<std::size_t>(4 + j)]);
 }
 
 TEST(Spectrum, ShortOrZeroRecordsGiveZeros) {

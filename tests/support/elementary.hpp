@@ -31,8 +31,10 @@ inline std::uint64_t ulpDistance(double a, double b) {
   return ka > kb ? ka - kb : kb - ka;
 }
 
-inline ::testing::AssertionResult elementaryEqual(const char* actualExpr, const char* expectedExpr,
-                                                  double actual, double expected) {
+inline ::testing::AssertionResult elementaryEqual(const char* actualExpr,
+                                                  const char* expectedExpr,
+                                                  double actual,
+                                                  double expected) {
   if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
   if (actual == expected && std::signbit(actual) == std::signbit(expected))
     return ::testing::AssertionSuccess();

@@ -29,11 +29,11 @@ inline std::filesystem::path privateTempPath(const std::string& name) {
 }
 
 // GTEST_SKIP unless the data file exists; use as the first statement of a test.
-#define STRUCTNUM_REQUIRE_DATA(relative)                                                    \
-  do {                                                                                      \
-    if (!std::filesystem::exists(::structnum::testing::dataDir() / (relative)))             \
-      GTEST_SKIP() << "reference data " << (::structnum::testing::dataDir() / (relative))   \
-                   << " is not present; skipping";                                          \
+#define STRUCTNUM_REQUIRE_DATA(relative)                                                  \
+  do {                                                                                    \
+    if (!std::filesystem::exists(::structnum::testing::dataDir() / (relative)))           \
+      GTEST_SKIP() << "reference data " << (::structnum::testing::dataDir() / (relative)) \
+                   << " is not present; skipping";                                        \
   } while (0)
 
 // A PEER .AT2 record: four header lines, NPTS and DT on the fourth, then the values.
