@@ -6,6 +6,7 @@
 // the bit. The widest lanes are chosen at run time: AVX2 where the processor has it (functions
 // compiled for it by attribute only, so the rest of the library runs on any x86), else SSE2,
 // else plain double arithmetic.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -299,6 +300,25 @@ struct MixedStepping {
   Peaks* peaks;
 };
 
+// Every per-lane value of the slots, for the operations that treat them all alike.
+std::array<double*, 15> laneArrays(SlotState& st) noexcept {
+  return {st.block.c1,
+          st.block.c2,
+          st.block.c3,
+          st.block.c4,
+          st.block.c5,
+          st.block.es,
+          st.block.ec,
+          st.block.p1,
+          st.block.p2,
+          st.block.omega2,
+          st.x,
+          st.v,
+          st.block.maxDisplacement,
+          st.block.maxVelocity,
+          st.block.maxAcceleration};
+}
+
 // Slot k takes the next vector of W lanes from the queue (padding it with its last lane), or
 // falls idle with zero coefficients, so that its idle arithmetic stays on zeros.
 void loadSlot(const MixedStepping& s, LaneQueue& queue, SlotState& st, int k, int width) noexcept {
@@ -315,21 +335,7 @@ void loadSlot(const MixedStepping& s, LaneQueue& queue, SlotState& st, int k, in
     st.subStep[k] = 0;
     st.perSubStep[k] = 0.0;
     st.perH[k] = 0.0;
-    double* arrays[] = {st.block.c1,
-                        st.block.c2,
-                        st.block.c3,
-                        st.block.c4,
-                        st.block.c5,
-                        st.block.es,
-                        st.block.ec,
-                        st.block.p1,
-                        st.block.p2,
-                        st.block.omega2,
-                        st.x,
-                        st.v,
-                        st.block.maxDisplacement,
-                        st.block.maxVelocity,
-                        st.block.maxAcceleration};
+    const auto arrays = laneArrays(st);
     for (double* a : arrays) {
       for (int lane = 0; lane < width; ++lane) a[base + lane] = 0.0;
     }
