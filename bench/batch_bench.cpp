@@ -6,37 +6,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
+#include "bench_inputs.hpp"
 #include "structnum/spectra.hpp"
 
 namespace {
 
+using structnum::bench::countSteps;
+using structnum::bench::logFrequencies;
+using structnum::bench::syntheticRecord;
+
 constexpr double kTimeStep = 0.01;
 const std::vector<double> kDamping = {0.05};
-
-std::vector<double> syntheticRecord(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<double> dist(0.0, 0.1);
-  std::vector<double> a(n);
-  for (double& x : a) x = dist(gen);
-  return a;
-}
-
-std::vector<double> logFrequencies(int n) {
-  std::vector<double> f(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) {
-    f[static_cast<std::size_t>(j)] = 0.05 * std::pow(2000.0, j / (n - 1.0));
-  }
-  return f;
-}
-
-void countSteps(benchmark::State& state, double stepsPerIteration) {
-  state.counters["per_step"] =
-      benchmark::Counter(stepsPerIteration * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 // Arguments: frequencies, samples, 1 for the automatic sub-step rule. Steps are record steps:
 // with the automatic rule a short period takes several sub-steps per step.

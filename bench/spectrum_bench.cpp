@@ -6,40 +6,27 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
+#include "bench_inputs.hpp"
 #include "spectra/spectra.hpp"
 #include "structnum/structnum.h"
 
 namespace {
 
+using structnum::bench::countSteps;
+using structnum::bench::logFrequencies;
+using structnum::bench::syntheticRecord;
+
 namespace sn = structnum::detail;
-
-std::vector<double> syntheticRecord(std::size_t n) {
-  std::mt19937 gen(7);
-  std::normal_distribution<double> dist(0.0, 0.1);
-  std::vector<double> a(n);
-  for (double& x : a) x = dist(gen);
-  return a;
-}
-
-std::vector<double> logFrequencies(int n) {
-  std::vector<double> f(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j)
-    f[static_cast<std::size_t>(j)] = 0.05 * std::pow(2000.0, j / (n - 1.0));
-  return f;
-}
 
 constexpr double kDamping = 0.05;
 constexpr double kTimeStep = 0.01;
 
 // Time per oscillator step, shown in ns.
 void countSteps(benchmark::State& state, int nFreq, int nSamples) {
-  const double steps = static_cast<double>(nFreq) * static_cast<double>(nSamples - 1);
-  state.counters["per_step"] =
-      benchmark::Counter(steps * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  structnum::bench::countSteps(state,
+                               static_cast<double>(nFreq) * static_cast<double>(nSamples - 1));
 }
 
 // Arguments: number of frequencies, number of samples.
