@@ -528,21 +528,7 @@ __attribute__((target("avx2"))) void slotsAvx2(const MixedStepping& s,
 
 // Moves slot `from` to slot `to` (every per-lane and per-slot value).
 void moveSlot(SlotState& st, int from, int to, int width) noexcept {
-  double* arrays[] = {st.block.c1,
-                      st.block.c2,
-                      st.block.c3,
-                      st.block.c4,
-                      st.block.c5,
-                      st.block.es,
-                      st.block.ec,
-                      st.block.p1,
-                      st.block.p2,
-                      st.block.omega2,
-                      st.x,
-                      st.v,
-                      st.block.maxDisplacement,
-                      st.block.maxVelocity,
-                      st.block.maxAcceleration};
+  const auto arrays = laneArrays(st);
   for (double* a : arrays) {
     for (int lane = 0; lane < width; ++lane) a[to * width + lane] = a[from * width + lane];
   }
