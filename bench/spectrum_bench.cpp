@@ -101,6 +101,7 @@ BENCHMARK(BM_ScalarReference)->Apply(sizes);
 BENCHMARK(BM_LanesAvx2)->Apply(sizes);
 BENCHMARK(BM_LanesSse2)->Apply(sizes);
 BENCHMARK(BM_LanesPortable)->Apply(sizes);
-BENCHMARK(BM_Specfr)->Apply(sizes);
+// 111 frequencies (the standard periods): the last vector of lanes is partly filled.
+BENCHMARK(BM_Specfr)->Apply(sizes)->Args({111, 4000});
 
 }  // namespace

@@ -141,8 +141,9 @@ class BatchError : public std::invalid_argument {
 
 // The spectra of many records at the same frequencies and dampings, result k belonging to
 // records[k], each exactly spectrum(records[k].samples, records[k].timeStep, frequencies,
-// dampings, rule). The work, by record and by damping, is spread over `jobs` threads (the
-// calling thread among them); the numbers do not depend on `jobs`, bit for bit. The threads
+// dampings, rule). The work, by record and, when that gives the threads too few pieces, by runs
+// of a record's oscillators, is spread over `jobs` threads (the calling thread among them) that
+// take the pieces as they come free; the numbers do not depend on `jobs`, bit for bit. The threads
 // first check every record, and only when all have passed does any oscillator start, so a bad
 // record costs no arithmetic and the batch gives all its results or none. An exception from
 // `progress` stops the batch and is passed on once the threads have finished.

@@ -264,65 +264,70 @@ SpectrumCurve emptyCurve(double xi, std::size_t n) {
   return curve;
 }
 
-// Fills curves[0..nCurves-1], whose dampings are set, from the record: the oscillators of every
-// frequency and of these dampings in one lane pass, as many per pass as 32-bit counts allow.
-// Oscillator c * F + j is frequency j at damping c; lanes run by sub-step count, then damping,
-// then frequency.
+// How many curves one lane pass over a record takes: as many as 32-bit counts of oscillators
+// allow with n frequencies each.
+std::size_t curvesPerPass(std::size_t n) noexcept {
+  return std::max<std::size_t>(1, api::kMaxCount / n);
+}
+
+// One pass over a record for curves[0..nCurves-1], whose dampings are set and whose oscillators
+// (nCurves x F of them) fit a 32-bit count: oscillator c * F + j is frequency j at damping c, and
+// the pass runs them ordered by sub-step count, then damping, then frequency. Of that order only
+// the positions [begin, end) are run and written, so that several threads can share a record;
+// each oscillator is independent of the others, so the bits do not depend on the slicing.
 void fillCurves(const PreparedRecord& r,
                 std::span<const double> frequencies,
                 SpectrumCurve* curves,
                 std::size_t nCurves,
+                std::size_t begin,
+                std::size_t end,
                 Workspace& w) {
   const std::size_t n = frequencies.size();
-  const std::size_t perPass = std::max<std::size_t>(1, api::kMaxCount / n);
+  const std::size_t total = nCurves * n;
   const auto nIntervals = static_cast<std::int32_t>(r.samples.size() - 1);
-  for (std::size_t first = 0; first < nCurves; first += perPass) {
-    const std::size_t count = std::min(perPass, nCurves - first);
-    const std::size_t total = count * n;
-    w.oscillators.resize(total);
-    w.subSteps.resize(total);
-    w.order.resize(total);
-    w.peaks.resize(total);
-    // The arithmetic of the exported spectrum routine, with all five quantities from one pass.
-    for (std::size_t c = 0; c < count; ++c) {
-      const double xi = curves[first + c].damping;
-      const double root = std::sqrt(1.0 - xi * xi);
-      for (std::size_t j = 0; j < n; ++j) {
-        const double omega = (2.0 * kSettings.pi) * frequencies[j];
-        const double omega2 = omega * omega;
-        const double omega3 = omega2 * omega;
-        const double omegaD = omega * root;
-        w.oscillators[c * n + j] = detail::Oscillator{omega, omega2, omega3, omegaD, xi};
-        w.subSteps[c * n + j] = r.subSteps[j];
+  w.oscillators.resize(total);
+  w.subSteps.resize(total);
+  w.order.resize(total);
+  w.peaks.resize(total);
+  // The arithmetic of the exported spectrum routine, with all five quantities from one pass.
+  for (std::size_t c = 0; c < nCurves; ++c) {
+    const double xi = curves[c].damping;
+    const double root = std::sqrt(1.0 - xi * xi);
+    for (std::size_t j = 0; j < n; ++j) {
+      const double omega = (2.0 * kSettings.pi) * frequencies[j];
+      const double omega2 = omega * omega;
+      const double omega3 = omega2 * omega;
+      const double omegaD = omega * root;
+      w.oscillators[c * n + j] = detail::Oscillator{omega, omega2, omega3, omegaD, xi};
+      w.subSteps[c * n + j] = r.subSteps[j];
+    }
+  }
+  std::size_t next = 0;
+  for (std::size_t start = 0; start < n;) {
+    std::size_t stop = start + 1;
+    const std::int32_t m = r.subSteps[static_cast<std::size_t>(r.byCount[start])];
+    while (stop < n && r.subSteps[static_cast<std::size_t>(r.byCount[stop])] == m) ++stop;
+    for (std::size_t c = 0; c < nCurves; ++c) {
+      for (std::size_t k = start; k < stop; ++k) {
+        w.order[next++] = static_cast<std::int32_t>(c * n) + r.byCount[k];
       }
     }
-    std::size_t next = 0;
-    for (std::size_t start = 0; start < n;) {
-      std::size_t end = start + 1;
-      const std::int32_t m = r.subSteps[static_cast<std::size_t>(r.byCount[start])];
-      while (end < n && r.subSteps[static_cast<std::size_t>(r.byCount[end])] == m) ++end;
-      for (std::size_t c = 0; c < count; ++c) {
-        for (std::size_t k = start; k < end; ++k) {
-          w.order[next++] = static_cast<std::int32_t>(c * n) + r.byCount[k];
-        }
-      }
-      start = end;
-    }
-    detail::oscillatorPeaksBySubSteps(r.samples.data(), nIntervals, r.timeStep, w.subSteps.data(),
-                                      w.oscillators.data(), w.order.data(),
-                                      static_cast<std::int32_t>(total), w.peaks.data());
-    for (std::size_t c = 0; c < count; ++c) {
-      SpectrumCurve& curve = curves[first + c];
-      for (std::size_t j = 0; j < n; ++j) {
-        const detail::Oscillator& o = w.oscillators[c * n + j];
-        const detail::Peaks& p = w.peaks[c * n + j];
-        curve.sd[j] = p.maxDisplacement;
-        curve.sv[j] = p.maxVelocity;
-        curve.psv[j] = o.omega * p.maxDisplacement;
-        curve.sa[j] = p.maxAcceleration;
-        curve.psa[j] = p.maxDisplacement * o.omega2;
-      }
-    }
+    start = stop;
+  }
+  detail::oscillatorPeaksBySubSteps(r.samples.data(), nIntervals, r.timeStep, w.subSteps.data(),
+                                    w.oscillators.data(), w.order.data() + begin,
+                                    static_cast<std::int32_t>(end - begin), w.peaks.data());
+  for (std::size_t k = begin; k < end; ++k) {
+    const auto index = static_cast<std::size_t>(w.order[k]);
+    const detail::Oscillator& o = w.oscillators[index];
+    const detail::Peaks& p = w.peaks[index];
+    SpectrumCurve& curve = curves[index / n];
+    const std::size_t j = index % n;
+    curve.sd[j] = p.maxDisplacement;
+    curve.sv[j] = p.maxVelocity;
+    curve.psv[j] = o.omega * p.maxDisplacement;
+    curve.sa[j] = p.maxAcceleration;
+    curve.psa[j] = p.maxDisplacement * o.omega2;
   }
 }
 
@@ -346,7 +351,12 @@ Spectrum spectrum(std::span<const double> record,
   const PreparedRecord r = prepare(record, timeStep, frequencies, rule);
   Spectrum result = emptySpectrum(frequencies, dampings);
   Workspace w;
-  fillCurves(r, frequencies, result.curves.data(), result.curves.size(), w);
+  const std::size_t perPass = curvesPerPass(frequencies.size());
+  for (std::size_t first = 0; first < result.curves.size(); first += perPass) {
+    const std::size_t count = std::min(perPass, result.curves.size() - first);
+    fillCurves(r, frequencies, result.curves.data() + first, count, 0, count * frequencies.size(),
+               w);
+  }
   return result;
 }
 
@@ -369,23 +379,35 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
   std::vector<Spectrum> results(nRecords);
   if (nRecords == 0) return results;
 
-  // The units of work: a record with a run of its dampings. With fewer records than threads,
-  // each record's dampings are split so that every thread has work.
-  const std::size_t pieces =
-      std::min(nDampings, std::max<std::size_t>(1, (jobs + nRecords - 1) / nRecords));
+  // The units of work: a slice of one lane pass over a record. A batch of few records for its
+  // threads, or of long records whose last ones would keep all but the slowest thread waiting,
+  // has its passes sliced, in whole lane blocks, so that there are several units for every
+  // thread; one thread alone takes whole passes.
+  constexpr std::size_t kUnitsPerJob = 32;
+  const std::size_t n = frequencies.size(), perPass = curvesPerPass(n);
+  const std::size_t passes = nRecords * ((nDampings + perPass - 1) / perPass);
+  const std::size_t wanted = jobs > 1 ? (kUnitsPerJob * jobs + passes - 1) / passes : 1;
   struct Unit {
-    std::size_t record, firstCurve, nCurves;
+    std::size_t record, firstCurve, nCurves, begin, end;
   };
   std::vector<Unit> units;
-  units.reserve(nRecords * pieces);
-  for (std::size_t k = 0; k < nRecords; ++k) {
-    for (std::size_t p = 0; p < pieces; ++p) {
-      const std::size_t first = p * nDampings / pieces, last = (p + 1) * nDampings / pieces;
-      units.push_back({k, first, last - first});
-    }
-  }
   std::vector<std::atomic<std::size_t>> unitsLeft(nRecords);
-  for (std::atomic<std::size_t>& left : unitsLeft) left.store(pieces);
+  for (std::size_t k = 0; k < nRecords; ++k) {
+    std::size_t left = 0;
+    for (std::size_t first = 0; first < nDampings; first += perPass) {
+      const std::size_t count = std::min(perPass, nDampings - first);
+      const auto total = static_cast<std::int32_t>(count * n);
+      const auto slices = static_cast<std::int32_t>(
+          std::min<std::size_t>(wanted, static_cast<std::size_t>(detail::laneBlockCount(total))));
+      for (std::int32_t s = 0; s < slices; ++s) {
+        units.push_back({k, first, count,
+                         static_cast<std::size_t>(detail::laneSliceStart(total, slices, s)),
+                         static_cast<std::size_t>(detail::laneSliceStart(total, slices, s + 1))});
+      }
+      left += static_cast<std::size_t>(slices);
+    }
+    unitsLeft[k].store(left);
+  }
   std::vector<PreparedRecord> prepared(nRecords);
   std::vector<std::string> reasons(nRecords);  // why record k failed its checks, if it did
 
@@ -430,7 +452,8 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
       for (std::size_t u; !stop.load() && (u = nextUnit++) < units.size();) {
         const Unit& unit = units[u];
         fillCurves(prepared[unit.record], frequencies,
-                   results[unit.record].curves.data() + unit.firstCurve, unit.nCurves, w);
+                   results[unit.record].curves.data() + unit.firstCurve, unit.nCurves, unit.begin,
+                   unit.end, w);
         if (--unitsLeft[unit.record] == 0) {
           const std::lock_guard<std::mutex> lock(reportMutex);
           ++recordsDone;

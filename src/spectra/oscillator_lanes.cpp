@@ -6,6 +6,7 @@
 // the bit. The widest lanes are chosen at run time: AVX2 where the processor has it (functions
 // compiled for it by attribute only, so the rest of the library runs on any x86), else SSE2,
 // else plain double arithmetic.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -46,11 +47,12 @@ typedef std::int64_t Bits2 __attribute__((vector_size(16)));
 
 // Vectors in flight per block on each path: enough independent recurrences to cover the
 // latency of a sub-step and keep the arithmetic units busy (measured on a Zen 3 core).
+constexpr int kAvx2Width = 4;  // lanes of an AVX2 vector
 constexpr int kAvx2Vectors = 8;
 constexpr int kSse2Vectors = 6;
 constexpr int kPortableVectors = 8;
 constexpr int kMaxVectors = 8;  // the most vectors of any path
-constexpr int kBlockLanes = 4 * kAvx2Vectors;
+constexpr int kBlockLanes = kAvx2Width * kAvx2Vectors;
 static_assert(kAvx2Vectors <= kMaxVectors && kSse2Vectors <= kMaxVectors &&
               kPortableVectors <= kMaxVectors);
 static_assert(2 * kSse2Vectors <= kBlockLanes && kPortableVectors <= kBlockLanes);
@@ -648,7 +650,7 @@ LanePath resolve(LanePath path) noexcept {
 PathShape shapeOf(LanePath path) noexcept {
   switch (path) {
     case LanePath::kAvx2:
-      return {4, kAvx2Vectors};
+      return {kAvx2Width, kAvx2Vectors};
     case LanePath::kSse2:
       return {2, kSse2Vectors};
     default:
@@ -722,32 +724,46 @@ void oscillatorPeaks(const double* record,
   const double h = perSubStep * timeStep;
   const Stepping stepping{record, nIntervals, subSteps, perSubStep, 1.0 / h};
 
-  // Whole vectors go in blocks of nearly equal size, at most maxVectors each; the lanes left
-  // over from whole vectors run through SDOFRS.
-  const std::int32_t nVectors = nLanes / shape.width;
+  // The vectors go in blocks of nearly equal size, at most maxVectors each. A last vector that
+  // the lanes do not fill is padded with copies of its last lane, whose peaks are dropped: a
+  // lane costs far less in a block than alone through SDOFRS's latency.
+  const std::int32_t nVectors = (nLanes + shape.width - 1) / shape.width;
   const std::int32_t nBlocks = (nVectors + shape.maxVectors - 1) / shape.maxVectors;
   std::int32_t next = 0;
   LaneBlock block;
   for (std::int32_t b = 0; b < nBlocks; ++b) {
     const int vectors = static_cast<int>(nVectors / nBlocks + (b < nVectors % nBlocks ? 1 : 0));
     const int count = vectors * shape.width;
+    const int real = std::min(count, static_cast<int>(nLanes - next));
     for (int lane = 0; lane < count; ++lane) {
-      setUpLane(oscillators[index(next + lane)], h, block, lane);
+      setUpLane(oscillators[index(next + std::min(lane, real - 1))], h, block, lane);
     }
     advanceFunction(resolved, vectors, subSteps == 1, tracked == PeakSet::kAll)(stepping, block);
-    for (int lane = 0; lane < count; ++lane) {
+    for (int lane = 0; lane < real; ++lane) {
       Peaks& p = peaks[index(next + lane)];
       p.maxDisplacement = block.maxDisplacement[lane];
       p.maxVelocity = block.maxVelocity[lane];
       p.maxAcceleration = block.maxAcceleration[lane];
     }
-    next += count;
+    next += real;
   }
-  for (; next < nLanes; ++next) {
-    const Oscillator& o = oscillators[index(next)];
-    peaks[index(next)] = SDOFRS(record, nIntervals, o.omega, o.omega2, o.omega3, o.omegaD,
-                                o.damping, timeStep, subSteps);
-  }
+}
+
+std::int32_t laneBlockCount(std::int32_t count) noexcept {
+  const std::int32_t vectors = count / kAvx2Width + (count % kAvx2Width != 0 ? 1 : 0);
+  return std::max<std::int32_t>(1, (vectors + kAvx2Vectors - 1) / kAvx2Vectors);
+}
+
+std::int32_t laneSliceStart(std::int32_t count, std::int32_t slices, std::int32_t s) noexcept {
+  if (s >= slices) return count;
+  // Block b of the pass starts at vector b (V / B) + min(b, V % B), as oscillatorPeaks divides
+  // V vectors (the last perhaps partly filled) into B blocks of nearly equal size; slice s
+  // starts at block s B / slices.
+  const std::int64_t vectors = count / kAvx2Width + (count % kAvx2Width != 0 ? 1 : 0);
+  const std::int64_t blocks = laneBlockCount(count);
+  const std::int64_t b = static_cast<std::int64_t>(s) * blocks / slices;
+  const std::int64_t vector = b * (vectors / blocks) + std::min(b, vectors % blocks);
+  return static_cast<std::int32_t>(kAvx2Width * vector);
 }
 
 void groupBySubSteps(const std::int32_t* subSteps,

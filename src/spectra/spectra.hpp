@@ -60,11 +60,11 @@ enum class PeakSet : std::int32_t { kAll, kDisplacement };
 // The peaks SDOFRS gives for each of nLanes oscillators over one record, all with subSteps
 // sub-steps per record step, bit for bit: lane k is oscillators[lanes[k]] and its peaks go to
 // peaks[lanes[k]] (lanes == nullptr: lane k is oscillator k). The oscillators advance together,
-// several SIMD vectors at a time, each lane with SDOFRS's operations in SDOFRS's order; lanes
-// left over from whole vectors run through SDOFRS itself. Lanes may differ in frequency and in
-// damping. With PeakSet::kDisplacement only maxDisplacement is SDOFRS's; the other two peaks
-// are unspecified. No allocation: the working memory is a fixed block on the stack (about
-// 25 KiB).
+// several SIMD vectors at a time, each lane with SDOFRS's operations in SDOFRS's order; a last
+// vector that the lanes do not fill is padded with copies of a lane, whose peaks are dropped. Lanes
+// may differ in frequency and in damping. With PeakSet::kDisplacement only maxDisplacement is
+// SDOFRS's; the other two peaks are unspecified. No allocation: the working memory is a fixed block
+// on the stack (about 25 KiB).
 void oscillatorPeaks(const double* record,
                      std::int32_t nIntervals,
                      double timeStep,
@@ -98,6 +98,14 @@ void oscillatorPeaksBySubSteps(const double* record,
                                std::int32_t count,
                                Peaks* peaks,
                                LanePath path = LanePath::kBest) noexcept;
+
+// Where slice s of `slices` starts when `count` oscillators of one lane pass are shared out in
+// runs of whole lane blocks (those the widest path makes of them), s = 0..slices (slice `slices`
+// starts at count, the end): running the slices one by one keeps the lanes as busy as running
+// them all at once, so a pass can be spread over threads at no cost in speed. A partly filled
+// last vector goes with the last slice. Useful for at most laneBlockCount(count) slices.
+std::int32_t laneBlockCount(std::int32_t count) noexcept;
+std::int32_t laneSliceStart(std::int32_t count, std::int32_t slices, std::int32_t s) noexcept;
 
 // One curve of a response spectrum: column `curve` of `values` gets, for each of the nFreq
 // frequencies (cycles per time unit), the quantity that settings.spectrumKind selects (1 Sd,

@@ -1,6 +1,6 @@
 // The batch form of the spectrum: its numbers are those of one record at a time whatever the
 // number of threads, in the order of the inputs, and its checks name the record at fault before
-// any thread starts.
+// any oscillator starts.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -82,7 +82,7 @@ TEST_P(BatchSpectra, EveryThreadCountGivesTheOneRecordSpectraInInputOrder) {
       EXPECT_EQ(bits(many[k]), bits(one[k])) << jobs << " jobs, record " << k;
     }
   }
-  // One record with many dampings: the dampings are split over the threads.
+  // One record with many dampings: its oscillators are split over the threads.
   const std::vector<RecordView> single = {b.views[3]};
   const V manyDampings = {0.0, 0.01, 0.02, 0.03, 0.05, 0.07, 0.1, 0.15, 0.2, 0.3, 0.5};
   const Spectrum alone =

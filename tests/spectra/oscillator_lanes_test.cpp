@@ -1,6 +1,6 @@
 // Oscillators advanced together in SIMD lanes against SDOFRS, one oscillator at a time: the
 // peaks must agree bit for bit on every lane path, for lane counts that leave partial blocks and
-// left-over lanes, for mixed dampings and sub-step counts, and for records with NaN and Inf.
+// partly filled vectors, for mixed dampings and sub-step counts, and for records with NaN and Inf.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,6 +242,42 @@ TEST(Lanes, GroupingBySubStepsIsStable) {
   int32_t order[7];
   sn::groupBySubSteps(subSteps, 7, order);
   EXPECT_EQ(std::vector<int32_t>(order, order + 7), (std::vector<int32_t>{1, 3, 6, 2, 5, 0, 4}));
+}
+
+TEST(Lanes, SlicesOfAPassAreRunsOfWholeBlocks) {
+  // 100 oscillators are 25 vectors of 4 in blocks of 7, 6, 6 and 6 vectors; a slice boundary
+  // falls only on a block boundary, and each slice run alone gives the whole pass's peaks.
+  EXPECT_EQ(sn::laneBlockCount(100), 4);
+  std::vector<int32_t> starts;
+  for (int32_t s = 0; s <= 4; ++s) starts.push_back(sn::laneSliceStart(100, 4, s));
+  EXPECT_EQ(starts, (std::vector<int32_t>{0, 28, 52, 76, 100}));
+  EXPECT_EQ(sn::laneSliceStart(100, 2, 1), 52);
+  for (const int32_t count : {1, 3, 4, 31, 32, 33, 129, 250}) {
+    const int32_t blocks = sn::laneBlockCount(count);
+    EXPECT_EQ(blocks, std::max(1, (count + 31) / 32)) << count;
+    for (int32_t slices = 1; slices <= blocks; ++slices) {
+      EXPECT_EQ(sn::laneSliceStart(count, slices, 0), 0);
+      EXPECT_EQ(sn::laneSliceStart(count, slices, slices), count);
+      for (int32_t s = 1; s < slices; ++s) {
+        const int32_t start = sn::laneSliceStart(count, slices, s);
+        EXPECT_GT(start, sn::laneSliceStart(count, slices, s - 1)) << count << " " << slices;
+        EXPECT_EQ(start % 4, 0) << count << " " << slices;
+      }
+    }
+  }
+  std::mt19937 gen(8);
+  std::normal_distribution<double> dist(0.0, 1.0);
+  std::vector<double> record(300);
+  for (double& x : record) x = dist(gen);
+  const std::vector<sn::Oscillator> osc = makeOscillators(83, 6);
+  std::vector<sn::Peaks> whole(osc.size()), sliced(osc.size());
+  sn::oscillatorPeaks(record.data(), 299, 0.01, 1, osc.data(), nullptr, 83, whole.data());
+  for (int32_t s = 0; s < 3; ++s) {
+    const int32_t begin = sn::laneSliceStart(83, 3, s), end = sn::laneSliceStart(83, 3, s + 1);
+    sn::oscillatorPeaks(record.data(), 299, 0.01, 1, osc.data() + begin, nullptr, end - begin,
+                        sliced.data() + begin);
+  }
+  for (std::size_t k = 0; k < osc.size(); ++k) expectSameBits(sliced[k], whole[k], k);
 }
 
 class LaneSpectrum : public ::testing::TestWithParam<sn::LanePath> {};
