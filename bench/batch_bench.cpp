@@ -9,7 +9,8 @@
 // the time per oscillator step is the span over all the steps that the threads finished. Its
 // 1-thread over 8 times its 8-thread figure is the efficiency that no batch can beat on this
 // machine: on cores that share their arithmetic units with other work (a virtual machine's
-// vCPUs on a busy host, say), it is below 1 however well the work is spread.
+// vCPUs on a busy host, say), it is below 1 however well the work is spread. BM_Efficiency8
+// measures both ratios side by side and reports them as counters.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -44,59 +45,103 @@ void BM_ApiSpectrum(benchmark::State& state) {
   countSteps(state, static_cast<double>(nFreq) * (n - 1));
 }
 
-// Arguments: threads, samples per record.
-void BM_Batch64(benchmark::State& state) {
-  constexpr int kRecords = 64, kFreqs = 100;
-  const auto jobs = static_cast<unsigned>(state.range(0));
-  const int nSamples = static_cast<int>(state.range(1));
+constexpr int kRecords = 64, kFreqs = 100;
+
+// The batch's records: 64 synthetic records of n samples, and views of them.
+struct Batch {
   std::vector<std::vector<double>> samples;
   std::vector<structnum::RecordView> records;
-  for (unsigned k = 0; k < kRecords; ++k) {
-    samples.push_back(syntheticRecord(static_cast<std::size_t>(nSamples), k + 1));
+  std::vector<double> freqs = logFrequencies(kFreqs);
+  double steps = 0.0;  // oscillator steps in the whole batch
+
+  explicit Batch(int n) : steps(static_cast<double>(kRecords) * kFreqs * (n - 1)) {
+    for (unsigned k = 0; k < kRecords; ++k) {
+      samples.push_back(syntheticRecord(static_cast<std::size_t>(n), k + 1));
+    }
+    for (const auto& x : samples) records.push_back({x, kTimeStep});
   }
-  for (const auto& s : samples) records.push_back({s, kTimeStep});
-  const std::vector<double> freqs = logFrequencies(kFreqs);
-  for (auto _ : state) {
-    std::vector<structnum::Spectrum> s =
-        structnum::spectra(records, freqs, kDamping, structnum::SubSteps::one, jobs);
-    benchmark::DoNotOptimize(s.data());
-  }
-  countSteps(state, static_cast<double>(kRecords) * kFreqs * (nSamples - 1));
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Wall-clock seconds of the batch on `jobs` threads.
+double batchSeconds(const Batch& b, unsigned jobs) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<structnum::Spectrum> s =
+      structnum::spectra(b.records, b.freqs, kDamping, structnum::SubSteps::one, jobs);
+  benchmark::DoNotOptimize(s.data());
+  return secondsSince(start);
+}
+
+// What `threads` threads give together when each computes spectra of a record of its own (the
+// batch's first ones), over and over, for `span`: the wall-clock seconds and the oscillator
+// steps done.
+struct Capacity {
+  double seconds, steps;
+  double perStep() const { return seconds / steps; }
+};
+
+Capacity capacity(const Batch& b, unsigned threads, std::chrono::milliseconds span) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + span;
+  std::atomic<long> done{0};
+  const auto work = [&](unsigned k) {
+    long mine = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      structnum::Spectrum s = structnum::spectrum(b.samples[k], kTimeStep, b.freqs, kDamping);
+      benchmark::DoNotOptimize(s.curves.data());
+      ++mine;
+    }
+    done += mine;
+  };
+  std::vector<std::thread> pool;
+  for (unsigned k = 1; k < threads; ++k) pool.emplace_back(work, k);
+  work(0);
+  for (std::thread& t : pool) t.join();
+  return {secondsSince(start), static_cast<double>(done.load()) * (b.steps / kRecords)};
 }
 
 // Arguments: threads, samples per record.
+void BM_Batch64(benchmark::State& state) {
+  const Batch b(static_cast<int>(state.range(1)));
+  const auto jobs = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) state.SetIterationTime(batchSeconds(b, jobs));
+  countSteps(state, b.steps);
+}
+
+// Arguments: threads, samples per record. One iteration is 100 ms of every thread computing.
 void BM_Capacity(benchmark::State& state) {
-  constexpr int kFreqs = 100;
-  constexpr auto kSpan = std::chrono::milliseconds(100);
-  const auto nThreads = static_cast<unsigned>(state.range(0));
-  const int nSamples = static_cast<int>(state.range(1));
-  std::vector<std::vector<double>> samples;
-  for (unsigned k = 0; k < nThreads; ++k) {
-    samples.push_back(syntheticRecord(static_cast<std::size_t>(nSamples), k + 1));
-  }
-  const std::vector<double> freqs = logFrequencies(kFreqs);
-  double spectraDone = 0.0;
+  const Batch b(static_cast<int>(state.range(1)));
+  const auto threads = static_cast<unsigned>(state.range(0));
+  double steps = 0.0;
   for (auto _ : state) {
-    const auto end = std::chrono::steady_clock::now() + kSpan;
-    std::atomic<long> done{0};
-    const auto work = [&](unsigned k) {
-      long mine = 0;
-      while (std::chrono::steady_clock::now() < end) {
-        structnum::Spectrum s = structnum::spectrum(samples[k], kTimeStep, freqs, kDamping);
-        benchmark::DoNotOptimize(s.curves.data());
-        ++mine;
-      }
-      done += mine;
-    };
-    std::vector<std::thread> pool;
-    for (unsigned k = 1; k < nThreads; ++k) pool.emplace_back(work, k);
-    work(0);
-    for (std::thread& t : pool) t.join();
-    spectraDone += static_cast<double>(done.load());
+    const Capacity c = capacity(b, threads, std::chrono::milliseconds(100));
+    state.SetIterationTime(c.seconds);
+    steps += c.steps;
   }
   state.counters["per_step"] =
-      benchmark::Counter(spectraDone * kFreqs * (nSamples - 1),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Argument: samples per record. Each iteration runs the batch on 1 thread and on 8, and the
+// machine's capacity on 1 and on 8 threads, one right after the other, so that the four see the
+// machine in the same state. `efficiency` is the batch's 1-thread time over 8 times its 8-thread
+// time, summed over the iterations; `machine` the same ratio for the capacity, the most that any
+// way of spreading the work could reach here.
+void BM_Efficiency8(benchmark::State& state) {
+  const Batch b(static_cast<int>(state.range(0)));
+  const auto span = std::chrono::milliseconds(50);
+  double one = 0.0, eight = 0.0, capacityOne = 0.0, capacityEight = 0.0;
+  for (auto _ : state) {
+    one += batchSeconds(b, 1);
+    eight += batchSeconds(b, 8);
+    capacityOne += capacity(b, 1, span).perStep();
+    capacityEight += capacity(b, 8, span).perStep();
+  }
+  state.counters["efficiency"] = one / (8.0 * eight);
+  state.counters["machine"] = capacityOne / (8.0 * capacityEight);
 }
 
 BENCHMARK(BM_ApiSpectrum)
@@ -108,11 +153,18 @@ BENCHMARK(BM_ApiSpectrum)
 BENCHMARK(BM_Batch64)
     ->ArgNames({"threads", "samples"})
     ->ArgsProduct({{1, 2, 4, 8}, {4000, 20000}})
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Capacity)
     ->ArgNames({"threads", "samples"})
     ->ArgsProduct({{1, 8}, {4000, 20000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Efficiency8)
+    ->ArgName("samples")
+    ->Arg(4000)
+    ->Arg(20000)
+    ->Iterations(10)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
