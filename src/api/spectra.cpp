@@ -289,19 +289,6 @@ void fillCurves(const PreparedRecord& r,
   w.subSteps.resize(total);
   w.order.resize(total);
   w.peaks.resize(total);
-  // The arithmetic of the exported spectrum routine, with all five quantities from one pass.
-  for (std::size_t c = 0; c < nCurves; ++c) {
-    const double xi = curves[c].damping;
-    const double root = std::sqrt(1.0 - xi * xi);
-    for (std::size_t j = 0; j < n; ++j) {
-      const double omega = (2.0 * kSettings.pi) * frequencies[j];
-      const double omega2 = omega * omega;
-      const double omega3 = omega2 * omega;
-      const double omegaD = omega * root;
-      w.oscillators[c * n + j] = detail::Oscillator{omega, omega2, omega3, omegaD, xi};
-      w.subSteps[c * n + j] = r.subSteps[j];
-    }
-  }
   std::size_t next = 0;
   for (std::size_t start = 0; start < n;) {
     std::size_t stop = start + 1;
@@ -313,6 +300,18 @@ void fillCurves(const PreparedRecord& r,
       }
     }
     start = stop;
+  }
+  // The oscillators of the slice, with the arithmetic of the exported spectrum routine (all
+  // five quantities come from one pass).
+  for (std::size_t k = begin; k < end; ++k) {
+    const auto index = static_cast<std::size_t>(w.order[k]);
+    const double xi = curves[index / n].damping;
+    const double omega = (2.0 * kSettings.pi) * frequencies[index % n];
+    const double omega2 = omega * omega;
+    const double omega3 = omega2 * omega;
+    const double omegaD = omega * std::sqrt(1.0 - xi * xi);
+    w.oscillators[index] = detail::Oscillator{omega, omega2, omega3, omegaD, xi};
+    w.subSteps[index] = r.subSteps[index % n];
   }
   detail::oscillatorPeaksBySubSteps(r.samples.data(), nIntervals, r.timeStep, w.subSteps.data(),
                                     w.oscillators.data(), w.order.data() + begin,

@@ -623,6 +623,17 @@ struct Avx2Slots {
 };
 #endif
 
+// The vector at which block b starts when `vectors` vectors go in `blocks` blocks of nearly
+// equal size, the first vectors % blocks of them one vector longer.
+std::int64_t blockStart(std::int64_t vectors, std::int64_t blocks, std::int64_t b) noexcept {
+  return b * (vectors / blocks) + std::min(b, vectors % blocks);
+}
+
+// AVX2 vectors that `count` lanes fill, the last perhaps partly.
+std::int32_t avx2Vectors(std::int32_t count) noexcept {
+  return count / kAvx2Width + (count % kAvx2Width != 0 ? 1 : 0);
+}
+
 struct PathShape {
   int width;       // lanes per vector
   int maxVectors;  // vectors per block
@@ -732,7 +743,8 @@ void oscillatorPeaks(const double* record,
   std::int32_t next = 0;
   LaneBlock block;
   for (std::int32_t b = 0; b < nBlocks; ++b) {
-    const int vectors = static_cast<int>(nVectors / nBlocks + (b < nVectors % nBlocks ? 1 : 0));
+    const auto vectors =
+        static_cast<int>(blockStart(nVectors, nBlocks, b + 1) - blockStart(nVectors, nBlocks, b));
     const int count = vectors * shape.width;
     const int real = std::min(count, static_cast<int>(nLanes - next));
     for (int lane = 0; lane < count; ++lane) {
@@ -750,20 +762,17 @@ void oscillatorPeaks(const double* record,
 }
 
 std::int32_t laneBlockCount(std::int32_t count) noexcept {
-  const std::int32_t vectors = count / kAvx2Width + (count % kAvx2Width != 0 ? 1 : 0);
+  const std::int32_t vectors = avx2Vectors(count);
   return std::max<std::int32_t>(1, (vectors + kAvx2Vectors - 1) / kAvx2Vectors);
 }
 
 std::int32_t laneSliceStart(std::int32_t count, std::int32_t slices, std::int32_t s) noexcept {
   if (s >= slices) return count;
-  // Block b of the pass starts at vector b (V / B) + min(b, V % B), as oscillatorPeaks divides
-  // V vectors (the last perhaps partly filled) into B blocks of nearly equal size; slice s
-  // starts at block s B / slices.
-  const std::int64_t vectors = count / kAvx2Width + (count % kAvx2Width != 0 ? 1 : 0);
-  const std::int64_t blocks = laneBlockCount(count);
+  // Slice s starts at block s B / slices of the B blocks that oscillatorPeaks makes of the
+  // pass's vectors (the last perhaps partly filled).
+  const std::int64_t vectors = avx2Vectors(count), blocks = laneBlockCount(count);
   const std::int64_t b = static_cast<std::int64_t>(s) * blocks / slices;
-  const std::int64_t vector = b * (vectors / blocks) + std::min(b, vectors % blocks);
-  return static_cast<std::int32_t>(kAvx2Width * vector);
+  return static_cast<std::int32_t>(kAvx2Width * blockStart(vectors, blocks, b));
 }
 
 void groupBySubSteps(const std::int32_t* subSteps,
