@@ -386,27 +386,25 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
   const std::size_t n = frequencies.size(), perPass = curvesPerPass(n);
   const std::size_t passes = nRecords * ((nDampings + perPass - 1) / perPass);
   const std::size_t wanted = jobs > 1 ? (kUnitsPerJob * jobs + passes - 1) / passes : 1;
-  struct Unit {
-    std::size_t record, firstCurve, nCurves, begin, end;
+  // The pieces of one record, the same for every record; unit u is piece u % P of record u / P.
+  struct Piece {
+    std::size_t firstCurve, nCurves, begin, end;
   };
-  std::vector<Unit> units;
-  std::vector<std::atomic<std::size_t>> unitsLeft(nRecords);
-  for (std::size_t k = 0; k < nRecords; ++k) {
-    std::size_t left = 0;
-    for (std::size_t first = 0; first < nDampings; first += perPass) {
-      const std::size_t count = std::min(perPass, nDampings - first);
-      const auto total = static_cast<std::int32_t>(count * n);
-      const auto slices = static_cast<std::int32_t>(
-          std::min<std::size_t>(wanted, static_cast<std::size_t>(detail::laneBlockCount(total))));
-      for (std::int32_t s = 0; s < slices; ++s) {
-        units.push_back({k, first, count,
-                         static_cast<std::size_t>(detail::laneSliceStart(total, slices, s)),
-                         static_cast<std::size_t>(detail::laneSliceStart(total, slices, s + 1))});
-      }
-      left += static_cast<std::size_t>(slices);
+  std::vector<Piece> pieces;
+  for (std::size_t first = 0; first < nDampings; first += perPass) {
+    const std::size_t count = std::min(perPass, nDampings - first);
+    const auto total = static_cast<std::int32_t>(count * n);
+    const auto slices = static_cast<std::int32_t>(
+        std::min<std::size_t>(wanted, static_cast<std::size_t>(detail::laneBlockCount(total))));
+    for (std::int32_t s = 0; s < slices; ++s) {
+      pieces.push_back({first, count,
+                        static_cast<std::size_t>(detail::laneSliceStart(total, slices, s)),
+                        static_cast<std::size_t>(detail::laneSliceStart(total, slices, s + 1))});
     }
-    unitsLeft[k].store(left);
   }
+  const std::size_t nUnits = nRecords * pieces.size();
+  std::vector<std::atomic<std::size_t>> unitsLeft(nRecords);
+  for (std::atomic<std::size_t>& left : unitsLeft) left.store(pieces.size());
   std::vector<PreparedRecord> prepared(nRecords);
   std::vector<std::string> reasons(nRecords);  // why record k failed its checks, if it did
 
@@ -448,12 +446,12 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
     if (anyBad.load() || stop.load()) return;
     try {
       Workspace w;
-      for (std::size_t u; !stop.load() && (u = nextUnit++) < units.size();) {
-        const Unit& unit = units[u];
-        fillCurves(prepared[unit.record], frequencies,
-                   results[unit.record].curves.data() + unit.firstCurve, unit.nCurves, unit.begin,
-                   unit.end, w);
-        if (--unitsLeft[unit.record] == 0) {
+      for (std::size_t u; !stop.load() && (u = nextUnit++) < nUnits;) {
+        const std::size_t k = u / pieces.size();
+        const Piece& piece = pieces[u % pieces.size()];
+        fillCurves(prepared[k], frequencies, results[k].curves.data() + piece.firstCurve,
+                   piece.nCurves, piece.begin, piece.end, w);
+        if (--unitsLeft[k] == 0) {
           const std::lock_guard<std::mutex> lock(reportMutex);
           ++recordsDone;
           if (progress && !stop.load()) progress(recordsDone, nRecords);
@@ -463,7 +461,7 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
       fault();
     }
   };
-  const std::size_t nThreads = std::min<std::size_t>(jobs, units.size());
+  const std::size_t nThreads = std::min<std::size_t>(jobs, nUnits);
   std::vector<std::thread> pool;
   pool.reserve(nThreads - 1);
   try {
