@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench_inputs.hpp"
-#include "spectra/spectra.hpp"
+#include "spectra/spectrum_kernels.hpp"
 #include "structnum/structnum.h"
 
 namespace {
@@ -58,10 +58,9 @@ void runSpecfr(benchmark::State& state, sn::LanePath path) {
   }
   const std::vector<double> record = syntheticRecord(static_cast<std::size_t>(n));
   const std::vector<double> freqs = logFrequencies(nFreq);
-  const sn::SharedSettings settings = sn::INITRS(1, 1, 5, 1);
   std::vector<double> values(static_cast<std::size_t>(nFreq));
   for (auto _ : state) {
-    sn::SPECFR(settings, record.data(), freqs.data(), &kDamping,
+    sn::SPECFR(sn::SpectralQuantity::pseudoAcceleration, record.data(), freqs.data(), &kDamping,
                sn::MatrixView{values.data(), nFreq}, n, nFreq, 1, kTimeStep, path);
     benchmark::DoNotOptimize(values.data());
     benchmark::ClobberMemory();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "api/check.hpp"
-#include "combine/combine.hpp"
+#include "combine/combine_kernels.hpp"
 
 namespace structnum {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "api/check.hpp"
-#include "orient/orient.hpp"
+#include "orient/orient_kernels.hpp"
 
 namespace structnum {
 

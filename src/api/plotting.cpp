@@ -1,5 +1,5 @@
 // The checked plotting functions: each packs the table into the column-major layout of the
-// kernels, calls them with the constants of the C routines' settings and unpacks the result.
+// kernels, calls them with the library's constants and typed kinds and unpacks the result.
 #include "structnum/plotting.hpp"
 
 #include <algorithm>
@@ -8,8 +8,9 @@
 #include <string>
 
 #include "api/check.hpp"
-#include "frame/settings.hpp"
-#include "plotting/plotting.hpp"
+#include "core/constants.hpp"
+#include "core/kinds.hpp"
+#include "plotting/plot_kernels.hpp"
 
 namespace structnum {
 
@@ -18,9 +19,8 @@ namespace {
 using api::fail;
 using api::show;
 
-// Settings of the C routines for one call: the plot's selectors and the two constants.
-detail::SharedSettings settingsFor(int abscissaKind, int xKind, int yKind) {
-  return detail::INITRS(abscissaKind, xKind, 5, yKind);
+detail::AxisKind kernelKind(AxisKind kind) noexcept {
+  return kind == AxisKind::linear ? detail::AxisKind::linear : detail::AxisKind::logarithmic;
 }
 
 void checkTable(const SpectrumTable& t, bool needCurves) {
@@ -95,7 +95,7 @@ std::vector<int> peakFlags(std::span<const double> ordinates, double broadeningP
     }
   }
   std::vector<std::int32_t> flags(ordinates.size());
-  detail::PEAKS(settingsFor(1, 1, 1), ordinates.data(), flags.data(),
+  detail::PEAKS(detail::kTolerance, ordinates.data(), flags.data(),
                 static_cast<std::int32_t>(ordinates.size()), broadeningPercent);
   return {flags.begin(), flags.end()};
 }
@@ -117,8 +117,7 @@ SpectrumTable broaden(const SpectrumTable& table,
   }
   std::size_t flagged = 0;
   for (const int f : flags) flagged += f != 0 ? 1 : 0;
-  const detail::SharedSettings s = settingsFor(1, 1, 1);
-  if (broadeningPercent < s.tolerance) return table;
+  if (broadeningPercent < detail::kTolerance) return table;
   const std::size_t n = table.abscissae.size();
   if (flagged > (api::kMaxCount - n) / 2) fail("the broadened table would have too many rows");
   const std::size_t total = n + 2 * flagged;
@@ -126,10 +125,10 @@ SpectrumTable broaden(const SpectrumTable& table,
   std::copy(table.abscissae.begin(), table.abscissae.end(), abscissae.begin());
   std::vector<double> values = pack(table, total);
   const std::vector<std::int32_t> f32(flags.begin(), flags.end());
-  detail::SPREAD(s, detail::MatrixView{values.data(), static_cast<std::int32_t>(total)},
-                 abscissae.data(), f32.data(), static_cast<std::int32_t>(n),
-                 static_cast<std::int32_t>(total), static_cast<std::int32_t>(table.curves.size()),
-                 broadeningPercent);
+  detail::SPREAD(
+      detail::kTolerance, detail::MatrixView{values.data(), static_cast<std::int32_t>(total)},
+      abscissae.data(), f32.data(), static_cast<std::int32_t>(n), static_cast<std::int32_t>(total),
+      static_cast<std::int32_t>(table.curves.size()), broadeningPercent);
   return unpack(abscissae, values, table.curves.size());
 }
 
@@ -193,13 +192,12 @@ PlotLayout plotLayout(const SpectrumTable& table,
   const std::size_t n = table.abscissae.size();
   std::vector<double> abscissae = table.abscissae;
   std::vector<double> values = pack(table, n);
-  const detail::SharedSettings s =
-      settingsFor(abscissa == Abscissa::frequency ? 1 : 2, xAxis == AxisKind::linear ? 1 : 2,
-                  yAxis == AxisKind::linear ? 1 : 2);
   detail::AxisScale x, y;
   detail::SPSCALE(
-      s, abscissae.data(), detail::MatrixView{values.data(), static_cast<std::int32_t>(n)},
-      static_cast<std::int32_t>(n), static_cast<std::int32_t>(table.curves.size()), x, y);
+      abscissa == Abscissa::frequency ? detail::Abscissa::frequency : detail::Abscissa::period,
+      kernelKind(xAxis), kernelKind(yAxis), abscissae.data(),
+      detail::MatrixView{values.data(), static_cast<std::int32_t>(n)}, static_cast<std::int32_t>(n),
+      static_cast<std::int32_t>(table.curves.size()), x, y);
   PlotLayout p;
   p.table = unpack(abscissae, values, table.curves.size());
   p.x = toLayout(x, xAxis);

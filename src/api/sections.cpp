@@ -11,7 +11,7 @@
 #include <string>
 
 #include "api/check.hpp"
-#include "sections/sections.hpp"
+#include "sections/section_kernels.hpp"
 
 namespace structnum {
 

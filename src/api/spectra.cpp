@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "api/check.hpp"
-#include "frame/settings.hpp"
-#include "spectra/spectra.hpp"
+#include "core/constants.hpp"
+#include "spectra/spectrum_kernels.hpp"
 
 namespace structnum {
 
@@ -24,9 +24,6 @@ namespace {
 
 using api::fail;
 using api::show;
-
-// The constants of the C routines' settings (pi and the near-duplicate tolerance).
-const detail::SharedSettings kSettings = detail::INITRS(1, 1, 5, 1);
 
 void checkTimeStep(double timeStep) {
   if (!(timeStep > 0.0)) fail("time step " + show(timeStep) + " must be positive");
@@ -130,7 +127,7 @@ std::vector<double> frequencyList(std::span<const double> frequencies,
     api::requirePositive("period", periods[k], k + 1);
   std::vector<double> list(frequencies.size() + periods.size());
   const std::int32_t count =
-      detail::FRELST(kSettings, frequencies.data(), nullptr, periods.data(), list.data(),
+      detail::FRELST(detail::kTolerance, frequencies.data(), nullptr, periods.data(), list.data(),
                      static_cast<std::int32_t>(frequencies.size()), 0,
                      static_cast<std::int32_t>(periods.size()), 1, 0, 1);
   list.resize(static_cast<std::size_t>(count));
@@ -306,7 +303,7 @@ void fillCurves(const PreparedRecord& r,
   for (std::size_t k = begin; k < end; ++k) {
     const auto index = static_cast<std::size_t>(w.order[k]);
     const double xi = curves[index / n].damping;
-    const double omega = (2.0 * kSettings.pi) * frequencies[index % n];
+    const double omega = (2.0 * detail::pi()) * frequencies[index % n];
     const double omega2 = omega * omega;
     const double omega3 = omega2 * omega;
     const double omegaD = omega * std::sqrt(1.0 - xi * xi);

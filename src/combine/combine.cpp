@@ -1,8 +1,8 @@
-#include "combine/combine.hpp"
-
 #include <cmath>
 #include <cstddef>
 #include <limits>
+
+#include "combine/combine_kernels.hpp"
 
 namespace structnum::detail {
 

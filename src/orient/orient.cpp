@@ -1,6 +1,6 @@
-#include "orient/orient.hpp"
-
 #include <cmath>
+
+#include "orient/orient_kernels.hpp"
 
 namespace structnum::detail {
 

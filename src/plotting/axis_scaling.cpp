@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "plotting/plotting.hpp"
+#include "plotting/plot_kernels.hpp"
 
 namespace structnum::detail {
 

@@ -1,14 +1,14 @@
-#include "plotting/plotting.hpp"
+#include "plotting/plot_kernels.hpp"
 
 namespace structnum::detail {
 
-std::int32_t PEAKS(const SharedSettings& settings,
+std::int32_t PEAKS(double tolerance,
                    const double* ordinates,
                    std::int32_t* peakFlags,
                    std::int32_t nPoints,
                    double broadening) noexcept {
   for (std::int32_t i = 0; i < nPoints; ++i) peakFlags[i] = 0;
-  if (settings.tolerance > broadening) return 0;
+  if (tolerance > broadening) return 0;
   // Both comparisons are non-strict: every interior row of a flat top is a peak.
   std::int32_t nPeaks = 0;
   for (std::int32_t i = 1; i + 1 < nPoints; ++i) {

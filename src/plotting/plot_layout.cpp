@@ -1,27 +1,26 @@
-#include "plotting/plotting.hpp"
+#include "plotting/plot_kernels.hpp"
 
 namespace structnum::detail {
 
 namespace {
 
-// The two axis kinds: 1 linear, 2 logarithmic (one division per decade). Any kind other than 2
-// takes the linear entries, as it takes the linear layout.
+// The two axis kinds, linear and logarithmic (one division per decade).
 constexpr std::int32_t kDivisions[2] = {10, 4};
 constexpr double kXDivisionLength[2] = {static_cast<double>(0.7f), 1.75};
 constexpr double kYDivisionLength[2] = {static_cast<double>(0.65f), 1.625};
 static_assert(kXDivisionLength[0] == 0.699999988079071);
 static_assert(kYDivisionLength[0] == 0.6499999761581421);
 
-constexpr int kindIndex(std::int32_t kind) noexcept { return kind == 2 ? 1 : 0; }
+constexpr int kindIndex(AxisKind kind) noexcept { return kind == AxisKind::logarithmic ? 1 : 0; }
 
 // Lays out one axis over data(1..nRows, 1..nCols); `start` or `firstDecade` is the field the
 // other kind leaves alone.
-void scaleAxis(std::int32_t kind,
+void scaleAxis(AxisKind kind,
                ConstMatrixView data,
                std::int32_t nRows,
                std::int32_t nCols,
                AxisScale& axis) noexcept {
-  if (kind == 2) {
+  if (kind == AxisKind::logarithmic) {
     LOGAXS(data, nRows, nCols, axis.firstDecade, axis.divisions);
   } else {
     const LinearAxis a = LINAXS(data, nRows, nCols, axis.divisions);
@@ -32,14 +31,15 @@ void scaleAxis(std::int32_t kind,
 
 }  // namespace
 
-void SCALES(const SharedSettings& settings,
+void SCALES(AxisKind xKind,
+            AxisKind yKind,
             ConstMatrixView values,
             const double* abscissae,
             std::int32_t nRows,
             std::int32_t nCurves,
             AxisScale& xAxis,
             AxisScale& yAxis) noexcept {
-  const int x = kindIndex(settings.xAxisKind), y = kindIndex(settings.yAxisKind);
+  const int x = kindIndex(xKind), y = kindIndex(yKind);
   xAxis.divisions = kDivisions[x];
   xAxis.divisionLength = kXDivisionLength[x];
   yAxis.divisions = kDivisions[y];
@@ -47,18 +47,20 @@ void SCALES(const SharedSettings& settings,
   xAxis.step = 0.0;
   yAxis.step = 0.0;
   // The x axis first, over the abscissae as a one-column matrix.
-  scaleAxis(settings.xAxisKind, ConstMatrixView{abscissae, values.ld}, nRows, 1, xAxis);
-  scaleAxis(settings.yAxisKind, values, nRows, nCurves, yAxis);
+  scaleAxis(xKind, ConstMatrixView{abscissae, values.ld}, nRows, 1, xAxis);
+  scaleAxis(yKind, values, nRows, nCurves, yAxis);
 }
 
-void SPSCALE(const SharedSettings& settings,
+void SPSCALE(Abscissa abscissa,
+             AxisKind xKind,
+             AxisKind yKind,
              double* abscissae,
              MatrixView values,
              std::int32_t nRows,
              std::int32_t nCurves,
              AxisScale& xAxis,
              AxisScale& yAxis) noexcept {
-  if (settings.abscissaKind != 1) {
+  if (abscissa == Abscissa::period) {
     // Frequencies become periods, and reversing the rows makes ascending frequencies ascending
     // periods; an odd middle row stays in place.
     for (std::int32_t i = 0; i < nRows; ++i) abscissae[i] = 1.0 / abscissae[i];
@@ -74,7 +76,7 @@ void SPSCALE(const SharedSettings& settings,
       }
     }
   }
-  SCALES(settings, ConstMatrixView{values.data, values.ld}, abscissae, nRows, nCurves, xAxis,
+  SCALES(xKind, yKind, ConstMatrixView{values.data, values.ld}, abscissae, nRows, nCurves, xAxis,
          yAxis);
 }
 

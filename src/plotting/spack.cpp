@@ -1,4 +1,4 @@
-#include "plotting/plotting.hpp"
+#include "plotting/plot_kernels.hpp"
 
 namespace structnum::detail {
 

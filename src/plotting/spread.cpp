@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "plotting/plotting.hpp"
+#include "plotting/plot_kernels.hpp"
 
 namespace structnum::detail {
 
@@ -40,7 +40,7 @@ void SORTCO(MatrixView values, double* abscissae, std::int32_t n, std::int32_t n
   }
 }
 
-void SPREAD(const SharedSettings& settings,
+void SPREAD(double tolerance,
             MatrixView values,
             double* abscissae,
             const std::int32_t* peakFlags,
@@ -48,7 +48,7 @@ void SPREAD(const SharedSettings& settings,
             std::int32_t nTotal,
             std::int32_t nCurves,
             double broadening) noexcept {
-  if (settings.tolerance > broadening) return;
+  if (tolerance > broadening) return;
   const std::int32_t n = nPoints;
   double* f = abscissae;
 
@@ -84,9 +84,9 @@ void SPREAD(const SharedSettings& settings,
   SORTCO(values, f, nTotal, nCurves);
 
   // Neighbours within the tolerance (absolute) are pushed apart, relative to the lower one.
-  const double push = 1.0 + settings.tolerance;
+  const double push = 1.0 + tolerance;
   for (std::int32_t j = 2; j <= nTotal; ++j) {
-    if (f[j - 1] - f[j - 2] <= settings.tolerance) f[j - 1] = push * f[j - 2];
+    if (f[j - 1] - f[j - 2] <= tolerance) f[j - 1] = push * f[j - 2];
   }
 }
 

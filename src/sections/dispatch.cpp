@@ -1,5 +1,5 @@
 // The shape-code dispatch and the record that persists between calls.
-#include "sections/sections.hpp"
+#include "sections/section_kernels.hpp"
 
 namespace structnum::detail {
 

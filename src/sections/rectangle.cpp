@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "sections/plates.hpp"
-#include "sections/sections.hpp"
+#include "sections/section_kernels.hpp"
 
 namespace structnum::detail {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "spectra/spectra.hpp"
+#include "spectra/spectrum_kernels.hpp"
 
 namespace structnum::detail {
 
@@ -17,7 +17,7 @@ void SORTUP(double* vector, std::int32_t n) noexcept {
   }
 }
 
-std::int32_t FRELST(const SharedSettings& settings,
+std::int32_t FRELST(double tolerance,
                     const double* firstFrequencies,
                     const double* secondFrequencies,
                     const double* periods,
@@ -45,7 +45,7 @@ std::int32_t FRELST(const SharedSettings& settings,
   // Of a chain of values each within the tolerance of the next, only the last survives. The
   // survivors are marked by their sign; each comparison sees its pair before marking.
   for (std::int32_t k = 1; k < total; ++k) {
-    if (std::fabs(f[k - 1] - f[k]) > settings.tolerance) f[k - 1] = 0.0 - f[k - 1];
+    if (std::fabs(f[k - 1] - f[k]) > tolerance) f[k - 1] = 0.0 - f[k - 1];
   }
   f[total - 1] = 0.0 - f[total - 1];
 

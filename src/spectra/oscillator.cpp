@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "spectra/spectra.hpp"
+#include "spectra/spectrum_kernels.hpp"
 
 namespace structnum::detail {
 

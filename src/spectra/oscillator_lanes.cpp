@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "spectra/spectra.hpp"
+#include "spectra/spectrum_kernels.hpp"
 
 #if (defined(__GNUC__) || defined(__clang__)) && \
     (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))

@@ -1,4 +1,4 @@
-#include "spectra/spectra.hpp"
+#include "spectra/spectrum_kernels.hpp"
 
 namespace structnum::detail {
 

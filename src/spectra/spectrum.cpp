@@ -1,11 +1,11 @@
 #include <cmath>
-#include <limits>
 
-#include "spectra/spectra.hpp"
+#include "core/constants.hpp"
+#include "spectra/spectrum_kernels.hpp"
 
 namespace structnum::detail {
 
-void SPECFR(const SharedSettings& settings,
+void SPECFR(SpectralQuantity quantity,
             const double* record,
             const double* frequencies,
             const double* dampings,
@@ -25,14 +25,17 @@ void SPECFR(const SharedSettings& settings,
   // fixed block on the stack; the chunk is a whole number of lane blocks on every path.
   constexpr std::int32_t kChunk = 128;
   // Sd, PSV and PSA come from the displacement peak alone.
-  const std::int32_t kind = settings.spectrumKind;
-  const PeakSet tracked = kind == 2 || kind == 4 ? PeakSet::kAll : PeakSet::kDisplacement;
+  const PeakSet tracked =
+      quantity == SpectralQuantity::velocity || quantity == SpectralQuantity::acceleration
+          ? PeakSet::kAll
+          : PeakSet::kDisplacement;
+  const double pi = detail::pi();
   Oscillator oscillators[kChunk];
   Peaks peaks[kChunk];
   for (std::int32_t start = 0; start < nFreq; start += kChunk) {
     const std::int32_t count = nFreq - start < kChunk ? nFreq - start : kChunk;
     for (std::int32_t j = 0; j < count; ++j) {
-      const double omega = (2.0 * settings.pi) * frequencies[start + j];
+      const double omega = (2.0 * pi) * frequencies[start + j];
       const double omega2 = omega * omega;
       const double omega3 = omega2 * omega;
       const double omegaD = omega * root;
@@ -44,25 +47,21 @@ void SPECFR(const SharedSettings& settings,
       const double omega = oscillators[j].omega;
       const Peaks& p = peaks[j];
       double& value = column[start + j];
-      switch (settings.spectrumKind) {
-        case 1:
+      switch (quantity) {
+        case SpectralQuantity::displacement:
           value = p.maxDisplacement;
           break;
-        case 2:
+        case SpectralQuantity::velocity:
           value = p.maxVelocity;
           break;
-        case 3:
+        case SpectralQuantity::pseudoVelocity:
           value = omega * p.maxDisplacement;
           break;
-        case 4:
+        case SpectralQuantity::acceleration:
           value = p.maxAcceleration;
           break;
-        case 5:
+        case SpectralQuantity::pseudoAcceleration:
           value = p.maxDisplacement * oscillators[j].omega2;
-          break;
-        // An unknown quantity: a zero would pass for a valid spectral ordinate.
-        default:
-          value = std::numeric_limits<double>::quiet_NaN();
           break;
       }
     }

@@ -1,7 +1,5 @@
 // TANGTA through the exported routine and ATNQUD directly: the cases of interest, the vertical
 // case, the signs of zeros, which cosines are read, and a round trip through rotation matrices.
-#include "orient/orient.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "orient/orient_kernels.hpp"
 #include "structnum/structnum.h"
 #include "support/elementary.hpp"
 

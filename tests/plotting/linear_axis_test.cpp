@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "plotting/plotting.hpp"
+#include "plotting/plot_kernels.hpp"
 #include "support/elementary.hpp"
 
 namespace sn = structnum::detail;

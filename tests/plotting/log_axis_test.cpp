@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "plotting/plotting.hpp"
+#include "plotting/plot_kernels.hpp"
 
 namespace sn = structnum::detail;
 

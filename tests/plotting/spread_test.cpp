@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/matrix_view.hpp"
-#include "plotting/plotting.hpp"
+#include "core/matrix_view.hpp"
+#include "plotting/plot_kernels.hpp"
 #include "structnum/structnum.h"
 
 namespace {

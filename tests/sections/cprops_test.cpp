@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sections/sections.hpp"
+#include "sections/section_kernels.hpp"
 #include "structnum/structnum.h"
 #include "support/elementary.hpp"
 

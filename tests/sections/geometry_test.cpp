@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "sections/sections.hpp"
+#include "sections/section_kernels.hpp"
 #include "structnum/structnum.h"
 
 namespace sn = structnum::detail;

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "spectra/spectra.hpp"
+#include "spectra/spectrum_kernels.hpp"
 #include "structnum/structnum.h"
 
 namespace {

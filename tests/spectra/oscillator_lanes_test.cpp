@@ -14,7 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "spectra/spectra.hpp"
+#include "core/constants.hpp"
+#include "spectra/spectrum_kernels.hpp"
 
 namespace sn = structnum::detail;
 
@@ -297,14 +298,14 @@ TEST_P(LaneSpectrum, EveryQuantityEqualsTheOneFrequencyAtATimeCurve) {
   const double dampings[] = {0.3, 0.05};
   const int32_t nFreq = 300, ld = 303, n = 1200;
   for (int32_t kind = 1; kind <= 5; ++kind) {
-    const sn::SharedSettings settings = sn::INITRS(1, 1, kind, 1);
+    const auto quantity = static_cast<sn::SpectralQuantity>(kind - 1);
     std::vector<double> values(2 * ld, kNaN);
-    sn::SPECFR(settings, record.data(), freqs.data(), dampings, sn::MatrixView{values.data(), ld},
+    sn::SPECFR(quantity, record.data(), freqs.data(), dampings, sn::MatrixView{values.data(), ld},
                n, nFreq, 2, 0.01, path);
     for (int32_t j = 0; j < ld; ++j) EXPECT_TRUE(std::isnan(values[static_cast<std::size_t>(j)]));
     for (int32_t j = 0; j < nFreq; ++j) {
       const sn::Oscillator o = oscillator(freqs[static_cast<std::size_t>(j)], 0.05);
-      const double omega = (2.0 * settings.pi) * freqs[static_cast<std::size_t>(j)];
+      const double omega = (2.0 * sn::pi()) * freqs[static_cast<std::size_t>(j)];
       ASSERT_EQ(o.omega, omega);
       const sn::Peaks p = reference(record, o, 0.01, 1);
       const double want[] = {p.maxDisplacement, p.maxVelocity, omega * p.maxDisplacement,

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "spectra/spectra.hpp"
+#include "spectra/spectrum_kernels.hpp"
 
 namespace sn = structnum::detail;
 

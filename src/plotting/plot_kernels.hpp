@@ -2,20 +2,20 @@
 // spectrum table, and the layout of the two axes of a spectrum plot. Arrays are the caller's,
 // 1-based in the descriptions below; nothing is checked (the exported routines document the
 // limits).
-#ifndef STRUCTNUM_PLOTTING_PLOTTING_HPP
-#define STRUCTNUM_PLOTTING_PLOTTING_HPP
+#ifndef STRUCTNUM_PLOTTING_PLOT_KERNELS_HPP
+#define STRUCTNUM_PLOTTING_PLOT_KERNELS_HPP
 
 #include <cstdint>
 
-#include "frame/matrix_view.hpp"
-#include "frame/settings.hpp"
+#include "core/kinds.hpp"
+#include "core/matrix_view.hpp"
 
 namespace structnum::detail {
 
 // Flags the interior rows of ordinates[1..nPoints] that are not lower than either neighbour
-// (1 at a peak, 0 elsewhere) and returns their number. When broadening is below
-// settings.tolerance no broadening will follow and nothing is flagged.
-std::int32_t PEAKS(const SharedSettings& settings,
+// (1 at a peak, 0 elsewhere) and returns their number. When broadening is below `tolerance` no
+// broadening will follow and nothing is flagged.
+std::int32_t PEAKS(double tolerance,
                    const double* ordinates,
                    std::int32_t* peakFlags,
                    std::int32_t nPoints,
@@ -29,10 +29,10 @@ void SORTCO(MatrixView values, double* abscissae, std::int32_t n, std::int32_t n
 // Peak broadening of a spectrum table of nPoints rows (values.ld == nTotal): two band-edge rows
 // are appended per flagged row, every curve is raised to the peak's ordinate across each band of
 // +-|broadening| percent of the peak frequency (clamped to the first and last abscissa), the
-// nTotal rows are sorted by abscissa and abscissae within settings.tolerance of their lower
-// neighbour are pushed up by the factor 1 + tolerance. Nothing happens when broadening is below
-// the tolerance.
-void SPREAD(const SharedSettings& settings,
+// nTotal rows are sorted by abscissa and abscissae within `tolerance` of their lower neighbour
+// are pushed up by the factor 1 + tolerance. Nothing happens when broadening is below the
+// tolerance.
+void SPREAD(double tolerance,
             MatrixView values,
             double* abscissae,
             const std::int32_t* peakFlags,
@@ -90,9 +90,9 @@ void LOGAXS(ConstMatrixView data,
             std::int32_t divisions) noexcept;
 
 // Lays out both plot axes: the x axis over abscissae[1..nRows], the y axis over rows 1..nRows and
-// columns 1..nCurves of `values`, each linear or logarithmic as settings.xAxisKind and
-// settings.yAxisKind say (2 logarithmic, any other value linear).
-void SCALES(const SharedSettings& settings,
+// columns 1..nCurves of `values`, each linear or logarithmic as xKind and yKind say.
+void SCALES(AxisKind xKind,
+            AxisKind yKind,
             ConstMatrixView values,
             const double* abscissae,
             std::int32_t nRows,
@@ -100,9 +100,11 @@ void SCALES(const SharedSettings& settings,
             AxisScale& xAxis,
             AxisScale& yAxis) noexcept;
 
-// Plot preparation: unless settings.abscissaKind is 1, the abscissae become periods (1 / f) and
-// rows 1..nRows are reversed; then SCALES lays out both axes.
-void SPSCALE(const SharedSettings& settings,
+// Plot preparation: for a period abscissa the abscissae become periods (1 / f) and rows 1..nRows
+// are reversed; then SCALES lays out both axes.
+void SPSCALE(Abscissa abscissa,
+             AxisKind xKind,
+             AxisKind yKind,
              double* abscissae,
              MatrixView values,
              std::int32_t nRows,
@@ -112,4 +114,4 @@ void SPSCALE(const SharedSettings& settings,
 
 }  // namespace structnum::detail
 
-#endif  // STRUCTNUM_PLOTTING_PLOTTING_HPP
+#endif  // STRUCTNUM_PLOTTING_PLOT_KERNELS_HPP

@@ -9,8 +9,8 @@
 // formed as one factor times the reciprocal of the other, and the single-precision constants of
 // the formulas are carried as the doubles they widen to. Nothing is checked: degenerate dimensions
 // give whatever IEEE arithmetic makes of the formulas (NaN, Inf), never a trap.
-#ifndef STRUCTNUM_SECTIONS_SECTIONS_HPP
-#define STRUCTNUM_SECTIONS_SECTIONS_HPP
+#ifndef STRUCTNUM_SECTIONS_SECTION_KERNELS_HPP
+#define STRUCTNUM_SECTIONS_SECTION_KERNELS_HPP
 
 #include <cstdint>
 #include <type_traits>
@@ -87,4 +87,4 @@ void CPROPS(const double* dims,
 
 }  // namespace structnum::detail
 
-#endif  // STRUCTNUM_SECTIONS_SECTIONS_HPP
+#endif  // STRUCTNUM_SECTIONS_SECTION_KERNELS_HPP

@@ -1,27 +1,75 @@
-// The exported routines: thin adapters that read the scalars once, wrap the caller's arrays in
-// views and call one kernel with the library's static state. No logic and no checks live here.
-// This file owns that static state: zero at load, and the only values kept between calls.
-#include "combine/combine.hpp"
-#include "frame/matrix_view.hpp"
-#include "frame/settings.hpp"
-#include "orient/orient.hpp"
-#include "plotting/plotting.hpp"
-#include "sections/sections.hpp"
-#include "spectra/spectra.hpp"
+// The exports room: the extern "C" routines the host loads, on top of every other room. Each is a
+// thin adapter that reads the scalars once, wraps the caller's arrays in views, turns the
+// integer selector codes of INITRS into the kernels' typed arguments and calls one kernel. No
+// arithmetic and no checks live here. This file owns the library's only lasting state, the
+// legacy record below: zero at load, and the only values kept between calls.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "combine/combine_kernels.hpp"
+#include "core/constants.hpp"
+#include "core/kinds.hpp"
+#include "core/matrix_view.hpp"
+#include "orient/orient_kernels.hpp"
+#include "plotting/plot_kernels.hpp"
+#include "sections/section_kernels.hpp"
+#include "spectra/spectrum_kernels.hpp"
 #include "structnum/structnum.h"
 
 namespace {
 
 namespace sn = structnum::detail;
 
-sn::SharedSettings sharedSettings{};
+// Everything the routines keep between calls, in one record.
+struct LegacyState {
+  // What INITRS stores: the host's four selectors unchanged, and the two constants (pi and the
+  // near-duplicate tolerance, both zero until INITRS runs).
+  double pi;
+  double tolerance;
+  std::int32_t abscissaKind;  // 1: frequencies stay; any other value: periods
+  std::int32_t xAxisKind;     // 2: logarithmic; any other value: linear
+  std::int32_t spectrumKind;  // 1 Sd, 2 Sv, 3 w Sd, 4 Sa, 5 Sd w^2; any other value: NaN
+  std::int32_t yAxisKind;     // 2: logarithmic; any other value: linear
+  // The layout of the last plot axes: written by SPSCALE, read by GETAXS.
+  sn::AxisScale xAxis;
+  sn::AxisScale yAxis;
+  // The record of the last section computed; codes that name no shape hand it back.
+  sn::SectionProperties lastSection;
+};
 
-// The layout of the last plot axes: written by SPSCALE, read by GETAXS.
-sn::AxisScale xAxis{};
-sn::AxisScale yAxis{};
+LegacyState state{};
 
-// The record of the last section computed; codes that name no shape hand it back.
-sn::SectionProperties lastSection{};
+sn::AxisKind axisKind(std::int32_t code) noexcept {
+  return code == 2 ? sn::AxisKind::logarithmic : sn::AxisKind::linear;
+}
+
+sn::Abscissa abscissa(std::int32_t code) noexcept {
+  return code == 1 ? sn::Abscissa::frequency : sn::Abscissa::period;
+}
+
+// The quantity a spectrumKind code selects; false for a code that names none.
+bool spectralQuantity(std::int32_t code, sn::SpectralQuantity& quantity) noexcept {
+  switch (code) {
+    case 1:
+      quantity = sn::SpectralQuantity::displacement;
+      return true;
+    case 2:
+      quantity = sn::SpectralQuantity::velocity;
+      return true;
+    case 3:
+      quantity = sn::SpectralQuantity::pseudoVelocity;
+      return true;
+    case 4:
+      quantity = sn::SpectralQuantity::acceleration;
+      return true;
+    case 5:
+      quantity = sn::SpectralQuantity::pseudoAcceleration;
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -33,7 +81,12 @@ STRUCTNUM_API void STRUCTNUM_CALL INITRS(const int32_t* abscissaKind,
                                          const int32_t* xAxisKind,
                                          const int32_t* spectrumKind,
                                          const int32_t* yAxisKind) noexcept {
-  sharedSettings = sn::INITRS(*abscissaKind, *xAxisKind, *spectrumKind, *yAxisKind);
+  state.abscissaKind = *abscissaKind;
+  state.xAxisKind = *xAxisKind;
+  state.spectrumKind = *spectrumKind;
+  state.yAxisKind = *yAxisKind;
+  state.pi = sn::pi();
+  state.tolerance = sn::kTolerance;
 }
 
 // ---- Response spectra ----------------------------------------------------------------------
@@ -47,8 +100,18 @@ STRUCTNUM_API void STRUCTNUM_CALL SPECFR(const double* record,
                                          const int32_t* nFreq,
                                          const int32_t* curve,
                                          const double* timeStep) noexcept {
-  sn::SPECFR(sharedSettings, record, frequencies, dampings, sn::MatrixView{values, *ld}, *nSamples,
-             *nFreq, *curve, *timeStep);
+  const sn::MatrixView table{values, *ld};
+  sn::SpectralQuantity quantity{};
+  if (spectralQuantity(state.spectrumKind, quantity)) {
+    sn::SPECFR(quantity, record, frequencies, dampings, table, *nSamples, *nFreq, *curve,
+               *timeStep);
+    return;
+  }
+  // A code that names no quantity: a zero would pass for a valid spectral ordinate.
+  double* column = table.column(*curve);
+  for (std::int32_t j = 0; j < *ld; ++j) {
+    column[j] = j < *nFreq ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+  }
 }
 
 STRUCTNUM_API void STRUCTNUM_CALL FRELST(const double* firstFrequencies,
@@ -62,7 +125,7 @@ STRUCTNUM_API void STRUCTNUM_CALL FRELST(const double* firstFrequencies,
                                          const int32_t* useFirst,
                                          const int32_t* useSecond,
                                          const int32_t* usePeriods) noexcept {
-  *nList = sn::FRELST(sharedSettings, firstFrequencies, secondFrequencies, periods, frequencyList,
+  *nList = sn::FRELST(state.tolerance, firstFrequencies, secondFrequencies, periods, frequencyList,
                       *nFirst, *nSecond, *nPeriods, *useFirst, *useSecond, *usePeriods);
 }
 
@@ -81,7 +144,7 @@ STRUCTNUM_API void STRUCTNUM_CALL PEAKS(const double* ordinates,
                                         const int32_t* nPoints,
                                         int32_t* nPeaks,
                                         const double* broadening) noexcept {
-  *nPeaks = sn::PEAKS(sharedSettings, ordinates, peakFlags, *nPoints, *broadening);
+  *nPeaks = sn::PEAKS(state.tolerance, ordinates, peakFlags, *nPoints, *broadening);
 }
 
 STRUCTNUM_API void STRUCTNUM_CALL SPREAD(double* values,
@@ -91,7 +154,7 @@ STRUCTNUM_API void STRUCTNUM_CALL SPREAD(double* values,
                                          const int32_t* nTotal,
                                          const int32_t* nCurves,
                                          const double* broadening) noexcept {
-  sn::SPREAD(sharedSettings, sn::MatrixView{values, *nTotal}, abscissae, peakFlags, *nPoints,
+  sn::SPREAD(state.tolerance, sn::MatrixView{values, *nTotal}, abscissae, peakFlags, *nPoints,
              *nTotal, *nCurves, *broadening);
 }
 
@@ -113,8 +176,8 @@ STRUCTNUM_API void STRUCTNUM_CALL SPSCALE(double* abscissae,
                                           const int32_t* ld,
                                           const int32_t* nRows,
                                           const int32_t* nCurves) noexcept {
-  sn::SPSCALE(sharedSettings, abscissae, sn::MatrixView{values, *ld}, *nRows, *nCurves, xAxis,
-              yAxis);
+  sn::SPSCALE(abscissa(state.abscissaKind), axisKind(state.xAxisKind), axisKind(state.yAxisKind),
+              abscissae, sn::MatrixView{values, *ld}, *nRows, *nCurves, state.xAxis, state.yAxis);
 }
 
 STRUCTNUM_API void STRUCTNUM_CALL GETAXS(int32_t* xDivisions,
@@ -127,6 +190,8 @@ STRUCTNUM_API void STRUCTNUM_CALL GETAXS(int32_t* xDivisions,
                                          double* yStep,
                                          int32_t* xFirstDecade,
                                          int32_t* yFirstDecade) noexcept {
+  const sn::AxisScale& xAxis = state.xAxis;
+  const sn::AxisScale& yAxis = state.yAxis;
   *xDivisions = xAxis.divisions;
   *yDivisions = yAxis.divisions;
   *xDivisionLength = xAxis.divisionLength;
@@ -165,7 +230,7 @@ STRUCTNUM_API void STRUCTNUM_CALL TANGTA(const double* cosines, double* angles) 
 STRUCTNUM_API void STRUCTNUM_CALL CPROPS(const double* dims,
                                          double* props,
                                          const int32_t* code) noexcept {
-  sn::CPROPS(dims, props, *code, lastSection);
+  sn::CPROPS(dims, props, *code, state.lastSection);
 }
 
 }  // extern "C"

@@ -1,8 +1,8 @@
 // Views of the caller's column-major arrays with 1-based indices, the layout of the exported
 // routines: A(i, j) lies at offset (i - 1) + (j - 1) * ld. The offset is formed in ptrdiff_t so
 // that large tables do not overflow 32-bit arithmetic.
-#ifndef STRUCTNUM_FRAME_MATRIX_VIEW_HPP
-#define STRUCTNUM_FRAME_MATRIX_VIEW_HPP
+#ifndef STRUCTNUM_CORE_MATRIX_VIEW_HPP
+#define STRUCTNUM_CORE_MATRIX_VIEW_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -29,4 +29,4 @@ using ConstMatrixView = BasicMatrixView<const double>;
 
 }  // namespace structnum::detail
 
-#endif  // STRUCTNUM_FRAME_MATRIX_VIEW_HPP
+#endif  // STRUCTNUM_CORE_MATRIX_VIEW_HPP

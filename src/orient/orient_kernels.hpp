@@ -1,6 +1,6 @@
 // Axis orientation: the three rotation angles of a local axis system from its direction cosines.
-#ifndef STRUCTNUM_ORIENT_ORIENT_HPP
-#define STRUCTNUM_ORIENT_ORIENT_HPP
+#ifndef STRUCTNUM_ORIENT_ORIENT_KERNELS_HPP
+#define STRUCTNUM_ORIENT_ORIENT_KERNELS_HPP
 
 namespace structnum::detail {
 
@@ -19,4 +19,4 @@ void TANGTA(const double* cosines, double* angles) noexcept;
 
 }  // namespace structnum::detail
 
-#endif  // STRUCTNUM_ORIENT_ORIENT_HPP
+#endif  // STRUCTNUM_ORIENT_ORIENT_KERNELS_HPP

@@ -2,12 +2,12 @@
 // mode by mode for each of three directions of excitation and then over the directions. Arrays
 // are the caller's, 1-based in the descriptions below; nothing is checked (the exported routine
 // documents the limits).
-#ifndef STRUCTNUM_COMBINE_COMBINE_HPP
-#define STRUCTNUM_COMBINE_COMBINE_HPP
+#ifndef STRUCTNUM_COMBINE_COMBINE_KERNELS_HPP
+#define STRUCTNUM_COMBINE_COMBINE_KERNELS_HPP
 
 #include <cstdint>
 
-#include "frame/matrix_view.hpp"
+#include "core/matrix_view.hpp"
 
 namespace structnum::detail {
 
@@ -32,4 +32,4 @@ void CQC(double* results,
 
 }  // namespace structnum::detail
 
-#endif  // STRUCTNUM_COMBINE_COMBINE_HPP
+#endif  // STRUCTNUM_COMBINE_COMBINE_KERNELS_HPP

@@ -1,13 +1,13 @@
 // Response spectrum generation: the oscillator response, one spectrum curve, the frequency list
 // and the resampling of a record at a constant step. Arrays are the caller's, 1-based in the
 // descriptions below; nothing is checked (the exported routines document the limits).
-#ifndef STRUCTNUM_SPECTRA_SPECTRA_HPP
-#define STRUCTNUM_SPECTRA_SPECTRA_HPP
+#ifndef STRUCTNUM_SPECTRA_SPECTRUM_KERNELS_HPP
+#define STRUCTNUM_SPECTRA_SPECTRUM_KERNELS_HPP
 
 #include <cstdint>
 
-#include "frame/matrix_view.hpp"
-#include "frame/settings.hpp"
+#include "core/kinds.hpp"
+#include "core/matrix_view.hpp"
 
 namespace structnum::detail {
 
@@ -108,12 +108,11 @@ std::int32_t laneBlockCount(std::int32_t count) noexcept;
 std::int32_t laneSliceStart(std::int32_t count, std::int32_t slices, std::int32_t s) noexcept;
 
 // One curve of a response spectrum: column `curve` of `values` gets, for each of the nFreq
-// frequencies (cycles per time unit), the quantity that settings.spectrumKind selects (1 Sd,
-// 2 Sv, 3 w Sd, 4 Sa, 5 Sd w^2; any other kind a quiet NaN); rows nFreq+1..ld are cleared.
-// Reads settings.pi and settings.spectrumKind. The frequencies advance together through
-// oscillatorPeaks on `path`, tracking only the peak the quantity needs; no allocation, no
-// threads.
-void SPECFR(const SharedSettings& settings,
+// frequencies (cycles per time unit), the spectral quantity `quantity` (Sd, Sv, w Sd, Sa or
+// Sd w^2, with w = 2 pi f and pi = 4 atan(1)); rows nFreq+1..ld are cleared. The frequencies
+// advance together through oscillatorPeaks on `path`, tracking only the peak the quantity needs;
+// no allocation, no threads.
+void SPECFR(SpectralQuantity quantity,
             const double* record,
             const double* frequencies,
             const double* dampings,
@@ -128,8 +127,9 @@ void SPECFR(const SharedSettings& settings,
 void SORTUP(double* vector, std::int32_t n) noexcept;
 
 // The joined, sorted frequency list without near-duplicates (see FRELST in structnum.h);
-// returns the number of frequencies kept. Reads settings.tolerance.
-std::int32_t FRELST(const SharedSettings& settings,
+// returns the number of frequencies kept. Neighbours within `tolerance` (absolute) are
+// near-duplicates.
+std::int32_t FRELST(double tolerance,
                     const double* firstFrequencies,
                     const double* secondFrequencies,
                     const double* periods,
@@ -151,4 +151,4 @@ void EQUAL(const double* points,
 
 }  // namespace structnum::detail
 
-#endif  // STRUCTNUM_SPECTRA_SPECTRA_HPP
+#endif  // STRUCTNUM_SPECTRA_SPECTRUM_KERNELS_HPP

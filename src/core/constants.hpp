@@ -1,0 +1,23 @@
+// The ground room: what every subsystem shares and nothing of ours beneath it. This file holds
+// the library's two numerical constants.
+#ifndef STRUCTNUM_CORE_CONSTANTS_HPP
+#define STRUCTNUM_CORE_CONSTANTS_HPP
+
+#include <cmath>
+
+namespace structnum::detail {
+
+// 1.0e-5 held in single precision: values closer than this (absolute) count as equal.
+constexpr double kTolerance = static_cast<double>(1.0e-5f);
+static_assert(kTolerance == 9.999999747378752e-06);
+
+// pi as the library has always formed it, atan(1) * 4, by the platform's arctangent at run time
+// (a compile-time value could differ from the one every result so far was computed with).
+inline double pi() noexcept {
+  static const double value = std::atan(1.0) * 4.0;
+  return value;
+}
+
+}  // namespace structnum::detail
+
+#endif  // STRUCTNUM_CORE_CONSTANTS_HPP
