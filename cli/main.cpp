@@ -5,13 +5,16 @@
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "structnum/version.hpp"
 
 int main(int argc, char** argv) {
-  CLI::App app{"structnum " STRUCTNUM_VERSION ": engineering arithmetic for structural analysis."};
-  app.set_version_flag("--version", "structnum " STRUCTNUM_VERSION);
+  const std::string version = "structnum " + std::string(structnum::version());
+  CLI::App app{version + ": engineering arithmetic for structural analysis."};
+  app.set_version_flag("--version", version);
   app.require_subcommand(1);
   structnum::cli::addSpectrumCommand(app);
   structnum::cli::addSectionCommand(app);

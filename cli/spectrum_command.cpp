@@ -268,7 +268,7 @@ std::string toCsv(const std::vector<Job>& jobs,
 
 std::string toJson(const std::vector<Job>& jobs, const OutputUnits& units, const SpectrumArgs& a) {
   nlohmann::ordered_json root;
-  root["generator"] = std::string("structnum ") + STRUCTNUM_VERSION;
+  root["generator"] = "structnum " + std::string(structnum::version());
   root["sub_steps"] = a.substeps;
   nlohmann::ordered_json unitsJson;
   unitsJson["period"] = "s";
@@ -391,7 +391,7 @@ std::string broadenedJson(const std::vector<Job>& jobs,
                           const OutputUnits& units,
                           const SpectrumArgs& a) {
   nlohmann::ordered_json root;
-  root["generator"] = std::string("structnum ") + STRUCTNUM_VERSION;
+  root["generator"] = "structnum " + std::string(structnum::version());
   root["sub_steps"] = a.substeps;
   root["broadening_percent"] = a.broaden;
   root["quantity"] = std::string(name(q));

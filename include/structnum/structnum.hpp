@@ -10,5 +10,6 @@
 #include "structnum/records.hpp"
 #include "structnum/sections.hpp"
 #include "structnum/spectra.hpp"
+#include "structnum/version.hpp"
 
 #endif  // STRUCTNUM_STRUCTNUM_HPP
