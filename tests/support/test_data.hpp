@@ -1,5 +1,6 @@
 // Access to the real records and published spectra beside the project, for the tests that
-// compare with them. Where the folder is missing the tests skip with a message.
+// compare with them. Where the folder is missing the tests skip with a message, unless the build
+// requires the data (STRUCTNUM_REQUIRE_DATA, on in continuous integration): then they fail.
 #ifndef STRUCTNUM_TESTS_TEST_DATA_HPP
 #define STRUCTNUM_TESTS_TEST_DATA_HPP
 
@@ -28,12 +29,23 @@ inline std::filesystem::path privateTempPath(const std::string& name) {
   return std::filesystem::path(::testing::TempDir()) / (tag + "_" + name);
 }
 
-// GTEST_SKIP unless the data file exists; use as the first statement of a test.
-#define STRUCTNUM_REQUIRE_DATA(relative)                                                  \
-  do {                                                                                    \
-    if (!std::filesystem::exists(::structnum::testing::dataDir() / (relative)))           \
-      GTEST_SKIP() << "reference data " << (::structnum::testing::dataDir() / (relative)) \
-                   << " is not present; skipping";                                        \
+#if defined(STRUCTNUM_DATA_REQUIRED)
+inline constexpr bool kDataRequired = true;
+#else
+inline constexpr bool kDataRequired = false;
+#endif
+
+// GTEST_SKIP unless the data file exists (a failure where the build requires the data); use as
+// the first statement of a test.
+#define STRUCTNUM_REQUIRE_DATA(relative)                                                           \
+  do {                                                                                             \
+    const std::filesystem::path structnumDataPath_ = ::structnum::testing::dataDir() / (relative); \
+    if (!std::filesystem::exists(structnumDataPath_)) {                                            \
+      if (::structnum::testing::kDataRequired)                                                     \
+        FAIL() << "reference data " << structnumDataPath_                                          \
+               << " is missing, and this build requires it";                                       \
+      GTEST_SKIP() << "reference data " << structnumDataPath_ << " is not present; skipping";      \
+    }                                                                                              \
   } while (0)
 
 // A PEER .AT2 record: four header lines, NPTS and DT on the fourth, then the values.
