@@ -1,7 +1,8 @@
-// Response combination: the design value of each response item from its modal responses, combined
-// mode by mode for each of three directions of excitation and then over the directions. Arrays
-// are the caller's, 1-based in the descriptions below; nothing is checked (the exported routine
-// documents the limits).
+// A kernel room (src/combine): plain functions of typed arguments, including only the ground
+// room (src/core) and their own. Response combination: the design value of each response item from
+// its modal responses, combined mode by mode for each of three directions of excitation and then
+// over the directions. Arrays are the caller's, 1-based in the descriptions below; nothing is
+// checked (the exported routine documents the limits).
 #ifndef STRUCTNUM_COMBINE_COMBINE_KERNELS_HPP
 #define STRUCTNUM_COMBINE_COMBINE_KERNELS_HPP
 

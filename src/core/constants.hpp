@@ -1,5 +1,5 @@
-// The ground room: what every subsystem shares and nothing of ours beneath it. This file holds
-// the library's two numerical constants.
+// The ground room (src/core), including nothing of ours. This file: the library's two numerical
+// constants.
 #ifndef STRUCTNUM_CORE_CONSTANTS_HPP
 #define STRUCTNUM_CORE_CONSTANTS_HPP
 

@@ -1,5 +1,6 @@
-// The ground room's typed kinds: the choices the kernels take as enums instead of the integer
-// selector codes of the exported routines (the adapters translate those codes).
+// The ground room (src/core), including nothing of ours. This file: the typed kinds, the choices
+// the kernels take as enums instead of the integer selector codes of the exported routines (the
+// adapters in src/exports translate those codes).
 #ifndef STRUCTNUM_CORE_KINDS_HPP
 #define STRUCTNUM_CORE_KINDS_HPP
 

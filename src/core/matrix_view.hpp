@@ -1,6 +1,7 @@
-// Views of the caller's column-major arrays with 1-based indices, the layout of the exported
-// routines: A(i, j) lies at offset (i - 1) + (j - 1) * ld. The offset is formed in ptrdiff_t so
-// that large tables do not overflow 32-bit arithmetic.
+// The ground room (src/core): what every room shares, including nothing of ours. This file:
+// views of the caller's column-major arrays with 1-based indices, the layout of the exported
+// routines: A(i, j) lies at offset (i - 1) + (j - 1) * ld. The offset is formed in ptrdiff_t
+// so that large tables do not overflow 32-bit arithmetic.
 #ifndef STRUCTNUM_CORE_MATRIX_VIEW_HPP
 #define STRUCTNUM_CORE_MATRIX_VIEW_HPP
 

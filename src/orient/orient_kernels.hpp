@@ -1,4 +1,6 @@
-// Axis orientation: the three rotation angles of a local axis system from its direction cosines.
+// A kernel room (src/orient): plain functions of typed arguments, including only the ground room
+// (src/core) and their own. Axis orientation: the three rotation angles of a local axis system from
+// its direction cosines.
 #ifndef STRUCTNUM_ORIENT_ORIENT_KERNELS_HPP
 #define STRUCTNUM_ORIENT_ORIENT_KERNELS_HPP
 

@@ -1,7 +1,8 @@
-// Spectrum post-processing and plot layout: peak flags, peak broadening, scaled copies of a
-// spectrum table, and the layout of the two axes of a spectrum plot. Arrays are the caller's,
-// 1-based in the descriptions below; nothing is checked (the exported routines document the
-// limits).
+// A kernel room (src/plotting): plain functions of typed arguments, including only the ground
+// room (src/core) and their own. Spectrum post-processing and plot layout: peak flags, peak
+// broadening, scaled copies of a spectrum table, and the layout of the two axes of a spectrum plot.
+// Arrays are the caller's, 1-based in the descriptions below; nothing is checked (the exported
+// routines document the limits).
 #ifndef STRUCTNUM_PLOTTING_PLOT_KERNELS_HPP
 #define STRUCTNUM_PLOTTING_PLOT_KERNELS_HPP
 
