@@ -138,7 +138,8 @@ STRUCTNUM_API void STRUCTNUM_CALL FRELST(const double* firstFrequencies,
  *  [in]  timeStep  the step, > 0, in the unit of the point times
  * When resampling, some segment of positive length must end at or after the time of the last
  * sample: the number of points is not passed, and the routine reads on until it is reached.
- * Outside these limits the result is undefined. */
+ * Outside these limits the result is undefined, except that a time step that is NaN or infinite
+ * writes no sample, and resampling stops where the running sum of the steps overflows. */
 STRUCTNUM_API void STRUCTNUM_CALL EQUAL(const double* points,
                                         double* samples,
                                         const int32_t* resample,
@@ -162,7 +163,7 @@ STRUCTNUM_API void STRUCTNUM_CALL EQUAL(const double* points,
  *  [in]  nPoints     number of rows
  *  [out] nPeaks      number of rows flagged 1
  *  [in]  broadening  the broadening in percent that SPREAD will be given; when it is below the
- *                    tolerance (also when negative) no row is flagged and nPeaks is 0
+ *                    tolerance (also when negative or NaN) no row is flagged and nPeaks is 0
  * A NaN ordinate is never a peak and makes neither neighbour one. peakFlags must not alias
  * ordinates. Outside these limits the result is undefined. */
 STRUCTNUM_API void STRUCTNUM_CALL PEAKS(const double* ordinates,
@@ -191,7 +192,7 @@ STRUCTNUM_API void STRUCTNUM_CALL PEAKS(const double* ordinates,
  *                       whatever they hold.
  *  [in]     nCurves     number of curves (columns)
  *  [in]     broadening  half-width of the bands in percent of the peak's abscissa; below the
- *                       tolerance nothing is changed, not even sorted
+ *                       tolerance (also when NaN) nothing is changed, not even sorted
  * The arrays must not alias one another. Outside these limits the result is undefined. */
 STRUCTNUM_API void STRUCTNUM_CALL SPREAD(double* values,
                                          double* abscissae,

@@ -48,7 +48,8 @@ void SPREAD(double tolerance,
             std::int32_t nTotal,
             std::int32_t nCurves,
             double broadening) noexcept {
-  if (tolerance > broadening) return;
+  // Below the tolerance nothing changes; a NaN broadening counts as below.
+  if (!(broadening >= tolerance)) return;
   const std::int32_t n = nPoints;
   double* f = abscissae;
 

@@ -13,6 +13,10 @@ void EQUAL(const double* points,
     for (std::int32_t j = 0; j < nSamples; ++j) samples[j] = 0.0;
     return;
   }
+  // A step that is not finite, or a running sum that stops being finite, would never pass the
+  // last point: the loop below would read on past the points. Nothing more is written then
+  // (x - x is 0 exactly for finite x only).
+  if (!(timeStep - timeStep == 0.0)) return;
   const ConstMatrixView p{points, 2};
   double t = 0.0;
   std::int32_t j = 0;
@@ -27,7 +31,7 @@ void EQUAL(const double* points,
       samples[j] = (t - p(1, k)) * slope + p(2, k);
       ++j;
       t = t + timeStep;
-      if (j >= nSamples) return;
+      if (j >= nSamples || !(t - t == 0.0)) return;
     }
   }
 }

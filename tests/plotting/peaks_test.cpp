@@ -45,6 +45,7 @@ const PeaksCase kCases[] = {
     {"NegativeBroadening", {1, 3, 2, 5, 4}, -10.0, {0, 0, 0, 0, 0}},
     {"BroadeningEqualToTheTolerance", {1, 3, 2}, kTolerance, {0, 1, 0}},
     {"BroadeningJustBelowTheTolerance", {1, 3, 2}, 0x1.4f8b57fffffffp-17, {0, 0, 0}},
+    {"NaNBroadeningCountsAsBelowTheTolerance", {1, 3, 2, 5, 4}, std::nan(""), {0, 0, 0, 0, 0}},
     {"FlatTopFlagsBothRows", {1, 2, 2, 1}, 10.0, {0, 1, 1, 0}},
     {"ConstantCurveFlagsEveryInteriorRow", {4, 4, 4, 4, 4}, 10.0, {0, 1, 1, 1, 0}},
     {"PlateauRisingToTheEndIsFlatTopped", {1, 2, 2, 2}, 10.0, {0, 1, 1, 0}},

@@ -115,6 +115,13 @@ const SpreadCase kCases[] = {
      0.0,
      {3.0, 1.0, 2.0},
      {{1, 2, 3}}},
+    {"NaNBroadeningLeavesTheTableAsItIs",
+     {3.0, 1.0, 2.0},
+     {{1, 2, 3}},
+     {0, 1, 0},
+     kNaN,
+     {3.0, 1.0, 2.0},
+     {{1, 2, 3}}},
 };
 INSTANTIATE_TEST_SUITE_P(Spread, Spread, ::testing::ValuesIn(kCases), [](const auto& p) {
   return std::string(p.param.name);

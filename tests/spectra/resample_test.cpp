@@ -1,6 +1,7 @@
 // EQUAL through the exported routine: jumps, backward segments, extrapolation, zero fill.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -54,6 +55,25 @@ TEST(Resample, ZeroFillReadsNoPoints) {
   std::vector<double> samples(5, -1.0);
   EQUAL(nullptr, samples.data(), &off, &n, &step);
   EXPECT_EQ(samples, (std::vector<double>{0, 0, 0, 0, -1.0}));
+}
+
+TEST(Resample, StepThatIsNotFiniteWritesNothingAndReadsNoFurther) {
+  // Two points only: reading on past them would leave the array (AddressSanitizer sees it). A
+  // running sum that overflows stops the resampling where it does.
+  const std::vector<double> points = {0, 1, 1e308, 2};
+  const int32_t resample = 1, n = 4;
+  for (const double step : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    std::vector<double> samples(4, -3.0);
+    EQUAL(points.data(), samples.data(), &resample, &n, &step);
+    EXPECT_EQ(samples, std::vector<double>(4, -3.0)) << step;
+  }
+  const double huge = 1e308;
+  std::vector<double> samples(4, -3.0);
+  EQUAL(points.data(), samples.data(), &resample, &n, &huge);
+  EXPECT_EQ(samples[0], 1.0);
+  EXPECT_NE(samples[1], -3.0);  // t = 1e308, the end of the segment
+  EXPECT_EQ(samples[2], -3.0);  // t overflows
+  EXPECT_EQ(samples[3], -3.0);
 }
 
 TEST(Resample, EmptyRequestWritesNothing) {
