@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace structnum {
@@ -154,6 +155,12 @@ struct ShapeInfo {
 // fields are its dimensions in the order listed here) and dimensionCount.
 std::span<const ShapeInfo> shapes() noexcept;
 const ShapeInfo& shapeInfo(Shape shape) noexcept;
+// The shape codes of the table (each code and the further code 9), ascending, each once: the codes
+// sectionProperties(code, dims) takes.
+std::span<const int> shapeCodes() noexcept;
+// Those codes as text, runs of three or more as their ends: with " to ", ", " and " and " it reads
+// "1 to 9 and 11"; `last` stands before the last item, `comma` between the others.
+std::string listOfCodes(std::string_view through, std::string_view comma, std::string_view last);
 // The shape of a name as listed with ShapeInfo; case is ignored and "_" may stand for "-"
 // ("double_angle", "IShape"). Nothing for any other text.
 std::optional<Shape> shapeFromName(std::string_view name) noexcept;

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "api/check.hpp"
 #include "sections/section_kernels.hpp"
@@ -282,9 +283,30 @@ constexpr auto kShapes = [] {
   return infos;
 }();
 
-bool names(const ShapeRow& r, int code) noexcept {
+constexpr bool names(const ShapeRow& r, int code) noexcept {
   return code == r.info.code || (r.otherCode != 0 && code == r.otherCode);
 }
+
+// The codes the table names, ascending, each once.
+constexpr std::size_t kCodeCount = [] {
+  std::size_t count = 0;
+  for (int code = 1; code <= 99; ++code) {
+    if (std::ranges::any_of(kRows, [code](const ShapeRow& r) { return names(r, code); })) ++count;
+  }
+  return count;
+}();
+constexpr auto kCodes = [] {
+  std::array<int, kCodeCount> codes{};
+  std::size_t k = 0;
+  for (int code = 1; code <= 99; ++code) {
+    if (std::ranges::any_of(kRows, [code](const ShapeRow& r) { return names(r, code); }))
+      codes[k++] = code;
+  }
+  return codes;
+}();
+static_assert(std::ranges::all_of(kRows, [](const ShapeRow& r) {
+  return r.info.code >= 1 && r.info.code <= 99 && r.otherCode >= 0 && r.otherCode <= 99;
+}));
 
 // The last position of the code's vector that a shape reads.
 int lastPosition(const ShapeRow& r) noexcept {
@@ -401,6 +423,31 @@ int dimensionCount(int code) noexcept {
 
 std::span<const ShapeInfo> shapes() noexcept { return kShapes; }
 
+std::span<const int> shapeCodes() noexcept { return kCodes; }
+
+std::string listOfCodes(std::string_view through, std::string_view comma, std::string_view last) {
+  // Runs of three or more consecutive codes as their ends, "1 to 9".
+  std::vector<std::string> items;
+  for (std::size_t k = 0; k < kCodes.size();) {
+    std::size_t end = k;
+    while (end + 1 < kCodes.size() && kCodes[end + 1] == kCodes[end] + 1) ++end;
+    if (end >= k + 2) {
+      items.push_back(std::to_string(kCodes[k]) + std::string(through) +
+                      std::to_string(kCodes[end]));
+    } else {
+      end = k;
+      items.push_back(std::to_string(kCodes[k]));
+    }
+    k = end + 1;
+  }
+  std::string text;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) text += k + 1 == items.size() ? last : comma;
+    text += items[k];
+  }
+  return text;
+}
+
 const ShapeInfo& shapeInfo(Shape shape) noexcept {
   const auto k = static_cast<std::size_t>(shape);
   return kShapes[k < std::size(kShapes) ? k : 0];
@@ -429,7 +476,9 @@ SectionProperties sectionProperties(Shape shape, std::span<const double> dimensi
 SectionProperties sectionProperties(int code, std::span<const double> dims) {
   if (code == 10) fail("shape code 10 names no shape");
   const int needed = dimensionCount(code);
-  if (needed == 0) fail("shape code " + std::to_string(code) + " is not one of 1 to 9 and 11");
+  if (needed == 0)
+    fail("shape code " + std::to_string(code) + " is not one of " +
+         listOfCodes(" to ", ", ", " and "));
   if (dims.size() < static_cast<std::size_t>(needed)) {
     fail("shape code " + std::to_string(code) + " reads " + std::to_string(needed) +
          " dimensions; " + std::to_string(dims.size()) + " are given");
