@@ -147,7 +147,8 @@ void addSectionCommand(CLI::App& app) {
     shapesHelp += "\n  " + std::string(s.name) + " (code " + std::to_string(s.code) + "):";
     for (const DimensionInfo& d : s.dimensions) shapesHelp += " " + std::string(d.name);
   }
-  cmd->add_option("SHAPE", a->shape, "Shape name, or shape code 1-9, 11")->required();
+  cmd->add_option("SHAPE", a->shape, "Shape name, or shape code " + listOfCodes("-", ", ", ", "))
+      ->required();
   cmd->add_option("DIMS", a->dims, "Dimensions in the order of the shape (see below)")->required();
   cmd->add_option("--format", a->format, "Output: table, csv or json")
       ->check(CLI::IsMember({"table", "csv", "json"}))

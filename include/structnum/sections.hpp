@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace structnum {
@@ -108,11 +109,14 @@ SectionProperties sectionProperties(const Rectangle& s);
 // By shape code and dimension vector, as CPROPS reads them: 1 I-shape (6 dimensions), 2 channel,
 // 3 tee, 4 angle, 6 box (4 each), 5 double angle, 11 double channel (5 each), 7 and 9 circular
 // section (4: diameter, two unused, wall thickness, zero for a solid circle), 8 rectangle (2).
+// The shape of the code is found in the table of shapes() below, and its dimensions read from
+// their positions are checked as those of its struct.
 // Throws: std::invalid_argument for any other code, too few dimensions, or dimensions that the
 // shape's checks reject.
 SectionProperties sectionProperties(int code, std::span<const double> dims);
 
-// Number of dimensions that shape code reads, 0 for a code that names no shape.
+// Number of dimensions that shape code reads (the last position its shapes in the table read),
+// 0 for a code that names no shape.
 int dimensionCount(int code) noexcept;
 
 // The shapes as the command-line tool names them, one per struct above.
@@ -140,14 +144,23 @@ struct ShapeInfo {
   Shape shape;
   std::string_view name;  // "ishape", "channel", "tee", "angle", "double-angle", "box", "pipe",
                           // "circle", "rectangle", "double-channel"
-  int code;               // the shape code of the C routine (7 for both pipe and circle)
+  int code;               // the shape code of the C routine (7 for both pipe and circle; code 9
+                          // names them too, the circle when the wall thickness is zero)
   std::string_view description;               // one line for help text
   std::span<const DimensionInfo> dimensions;  // in the order of the struct and of the C routine
 };
 
-// Every shape, in the order of the enumeration (which is that of the codes).
+// Every shape, in the order of the enumeration (which is that of the codes). This one table gives
+// the names, the dispatch of both forms of sectionProperties by shape and by code (each struct's
+// fields are its dimensions in the order listed here) and dimensionCount.
 std::span<const ShapeInfo> shapes() noexcept;
 const ShapeInfo& shapeInfo(Shape shape) noexcept;
+// The shape codes of the table (each code and the further code 9), ascending, each once: the codes
+// sectionProperties(code, dims) takes.
+std::span<const int> shapeCodes() noexcept;
+// Those codes as text, runs of three or more as their ends: with " to ", ", " and " and " it reads
+// "1 to 9 and 11"; `last` stands before the last item, `comma` between the others.
+std::string listOfCodes(std::string_view through, std::string_view comma, std::string_view last);
 // The shape of a name as listed with ShapeInfo; case is ignored and "_" may stand for "-"
 // ("double_angle", "IShape"). Nothing for any other text.
 std::optional<Shape> shapeFromName(std::string_view name) noexcept;

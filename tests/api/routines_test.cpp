@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "structnum/structnum.h"
@@ -253,6 +256,94 @@ TEST(ApiRoutines, ShapeNamesReadBack) {
   }
   EXPECT_EQ(structnum::shapeFromName("Double_Angle"), Shape::doubleAngle);
   EXPECT_EQ(structnum::shapeFromName("hexagon"), std::nullopt);
+}
+
+// The codes the table names and the number of dimensions each reads, as CPROPS takes them.
+TEST(ApiRoutines, ShapeCodesAndTheirDimensionCounts) {
+  const std::vector<std::pair<int, int>> counts = {{1, 6}, {2, 4}, {3, 4}, {4, 4}, {5, 5},
+                                                   {6, 4}, {7, 4}, {8, 2}, {9, 4}, {11, 5}};
+  std::vector<int> codes;
+  for (const auto& [code, count] : counts) {
+    codes.push_back(code);
+    EXPECT_EQ(structnum::dimensionCount(code), count) << code;
+  }
+  const auto listed = structnum::shapeCodes();
+  EXPECT_EQ(std::vector<int>(listed.begin(), listed.end()), codes);
+  for (const int code : {-1, 0, 10, 12, 99}) EXPECT_EQ(structnum::dimensionCount(code), 0) << code;
+  EXPECT_EQ(structnum::listOfCodes(" to ", ", ", " and "), "1 to 9 and 11");
+  EXPECT_EQ(structnum::listOfCodes("-", ", ", ", "), "1-9, 11");
+}
+
+// The first case of kShapes for the shape: dimensions it accepts, as CPROPS reads them.
+const ShapeCase* caseOf(structnum::Shape shape) {
+  for (const ShapeCase& c : kShapes) {
+    if (c.shape == shape) return &c;
+  }
+  return nullptr;
+}
+
+std::vector<double> inTableOrder(const structnum::ShapeInfo& s, const std::array<double, 6>& v) {
+  std::vector<double> d;
+  for (const auto& dim : s.dimensions) d.push_back(v[static_cast<std::size_t>(dim.position - 1)]);
+  return d;
+}
+
+// Every shape of the table computes, by shape and by its code (the code's dimension count given,
+// no more), the record CPROPS gives for its code, and takes exactly its dimension count.
+TEST(ApiRoutines, EveryShapeOfTheTableDispatchesToItsCode) {
+  for (const structnum::ShapeInfo& s : structnum::shapes()) {
+    const ShapeCase* c = caseOf(s.shape);
+    ASSERT_NE(c, nullptr) << s.name << " has no case in kShapes";
+    std::array<double, 12> expected{};
+    const int32_t code = s.code;
+    CPROPS(c->dims.data(), expected.data(), &code);
+    std::vector<double> d = inTableOrder(s, c->dims);
+    EXPECT_EQ(structnum::sectionProperties(s.shape, d).values(), expected) << s.name;
+    const auto count = static_cast<std::size_t>(structnum::dimensionCount(s.code));
+    const std::span<const double> byCode(c->dims.data(), count);
+    EXPECT_EQ(structnum::sectionProperties(s.code, byCode).values(), expected) << s.name;
+    EXPECT_THROW(structnum::sectionProperties(s.code, byCode.first(count - 1)),
+                 std::invalid_argument)
+        << s.name;
+    d.push_back(1.0);
+    EXPECT_THROW(structnum::sectionProperties(s.shape, d), std::invalid_argument) << s.name;
+    d.resize(d.size() - 2);
+    EXPECT_THROW(structnum::sectionProperties(s.shape, d), std::invalid_argument) << s.name;
+  }
+  // Code 9 names the circular sections as 7 does: the tube, or the circle for a wall of zero.
+  for (const Shape shape : {Shape::pipe, Shape::circle}) {
+    const std::array<double, 6>& v = caseOf(shape)->dims;
+    for (const int32_t code : {7, 9}) {
+      std::array<double, 12> expected{};
+      CPROPS(v.data(), expected.data(), &code);
+      EXPECT_EQ(structnum::sectionProperties(code, v).values(), expected) << code;
+    }
+  }
+}
+
+// A dimension made negative is refused by the shape's checks, with the same message by shape and
+// by code, naming that dimension: each dimension is checked where the code's vector holds it.
+TEST(ApiRoutines, EveryDimensionIsCheckedAtItsPosition) {
+  const auto message = [](const auto& call) -> std::string {
+    try {
+      call();
+    } catch (const std::invalid_argument& e) {
+      return e.what();
+    }
+    return "nothing thrown";
+  };
+  for (const structnum::ShapeInfo& s : structnum::shapes()) {
+    for (std::size_t k = 0; k < s.dimensions.size(); ++k) {
+      std::array<double, 6> v = caseOf(s.shape)->dims;
+      v[static_cast<std::size_t>(s.dimensions[k].position - 1)] = -1.0;
+      const std::vector<double> d = inTableOrder(s, v);
+      const std::string byShape = message([&] { structnum::sectionProperties(s.shape, d); });
+      std::string name(s.dimensions[k].name);
+      for (char& ch : name) ch = ch == '_' ? ' ' : ch;
+      EXPECT_EQ(byShape.find(name + " -1 must"), 0u) << s.name << ": " << byShape;
+      EXPECT_EQ(message([&] { structnum::sectionProperties(s.code, v); }), byShape) << s.name;
+    }
+  }
 }
 
 TEST(ApiRoutines, CombinationEqualsCqc) {
