@@ -23,19 +23,39 @@ struct SpectrumTable {
 // broadening is negative.
 std::vector<int> peakFlags(std::span<const double> ordinates, double broadeningPercent);
 
+// How a broadened table treats the raw curves between their rows.
+enum class BroadeningRule {
+  // The exported routine SPREAD's rule, bit for bit: the two band-edge rows of a flagged row are
+  // copies of that row, and the curves are raised across each band to the flagged row's
+  // ordinate. Where a raw curve between two of its rows is higher than that ordinate, a band
+  // edge can fall below the raw curve.
+  plateau,
+  // The plateaus, then every value raised to at least the raw curve at its abscissa, the raw
+  // curve interpolated between its two neighbouring rows linearly in log(abscissa) and
+  // log(ordinate) (linearly in the ordinate where either neighbour's ordinate is not positive;
+  // the end row's value beyond the last abscissa). The broadened curve is then an envelope of
+  // the raw one as a log-log plot draws it. The interpolation passes through log and exp.
+  envelope,
+};
+
 // The table with every flagged row widened into a plateau of +-percent of its frequency: two
 // band-edge rows per flagged row are added, every curve is raised to the flagged row's ordinate
 // across the band (never lowered), the rows are sorted by frequency and frequencies closer than
-// 1.0e-5 are pushed apart. Unchanged when the percentage is below 1.0e-5.
+// 1.0e-5 are pushed apart; with BroadeningRule::envelope no value is below the raw curve. Unchanged
+// when the percentage is below 1.0e-5.
 // Throws: std::invalid_argument unless the abscissae are positive, finite and ascending, the
 // curves and flags have one entry per abscissa, the ordinates are finite and the percentage is
 // finite and not negative.
 SpectrumTable broaden(const SpectrumTable& table,
                       std::span<const int> flags,
-                      double broadeningPercent);
+                      double broadeningPercent,
+                      BroadeningRule rule = BroadeningRule::plateau);
 
 // The same, broadening around the peaks of one curve of the table (peakFlags of curves[curve]).
-SpectrumTable broaden(const SpectrumTable& table, std::size_t curve, double broadeningPercent);
+SpectrumTable broaden(const SpectrumTable& table,
+                      std::size_t curve,
+                      double broadeningPercent,
+                      BroadeningRule rule = BroadeningRule::plateau);
 
 // A copy with every ordinate times `scale`, the abscissae unchanged.
 // Throws: std::invalid_argument when the scale is not finite or the curves do not match the

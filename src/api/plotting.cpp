@@ -100,9 +100,32 @@ std::vector<int> peakFlags(std::span<const double> ordinates, double broadeningP
   return {flags.begin(), flags.end()};
 }
 
+namespace {
+
+// The raw curve `ordinates` over `abscissae` (ascending) at abscissa f, as BroadeningRule::envelope
+// interpolates it.
+double rawCurveAt(const std::vector<double>& abscissae,
+                  const std::vector<double>& ordinates,
+                  double f) {
+  const auto above = std::lower_bound(abscissae.begin(), abscissae.end(), f);
+  if (above == abscissae.end()) return ordinates.back();
+  const auto b = static_cast<std::size_t>(above - abscissae.begin());
+  if (*above == f || b == 0) return ordinates[b];
+  const std::size_t a = b - 1;
+  const double fa = abscissae[a], fb = abscissae[b], va = ordinates[a], vb = ordinates[b];
+  if (va > 0.0 && vb > 0.0) {
+    const double s = std::log(f / fa) / std::log(fb / fa);
+    return std::exp(std::log(va) + s * (std::log(vb) - std::log(va)));
+  }
+  return va + (f - fa) / (fb - fa) * (vb - va);
+}
+
+}  // namespace
+
 SpectrumTable broaden(const SpectrumTable& table,
                       std::span<const int> flags,
-                      double broadeningPercent) {
+                      double broadeningPercent,
+                      BroadeningRule rule) {
   checkTable(table, false);
   checkPercent(broadeningPercent);
   for (std::size_t j = 1; j < table.abscissae.size(); ++j) {
@@ -129,16 +152,28 @@ SpectrumTable broaden(const SpectrumTable& table,
       detail::kTolerance, detail::MatrixView{values.data(), static_cast<std::int32_t>(total)},
       abscissae.data(), f32.data(), static_cast<std::int32_t>(n), static_cast<std::int32_t>(total),
       static_cast<std::int32_t>(table.curves.size()), broadeningPercent);
-  return unpack(abscissae, values, table.curves.size());
+  SpectrumTable broadened = unpack(abscissae, values, table.curves.size());
+  if (rule == BroadeningRule::envelope) {
+    for (std::size_t k = 0; k < table.curves.size(); ++k) {
+      for (std::size_t j = 0; j < total; ++j) {
+        double& v = broadened.curves[k][j];
+        v = std::max(v, rawCurveAt(table.abscissae, table.curves[k], broadened.abscissae[j]));
+      }
+    }
+  }
+  return broadened;
 }
 
-SpectrumTable broaden(const SpectrumTable& table, std::size_t curve, double broadeningPercent) {
+SpectrumTable broaden(const SpectrumTable& table,
+                      std::size_t curve,
+                      double broadeningPercent,
+                      BroadeningRule rule) {
   if (curve >= table.curves.size()) {
     fail("curve " + std::to_string(curve + 1) + " does not exist; the table has " +
          std::to_string(table.curves.size()));
   }
   const std::vector<int> flags = peakFlags(table.curves[curve], broadeningPercent);
-  return broaden(table, flags, broadeningPercent);
+  return broaden(table, flags, broadeningPercent, rule);
 }
 
 SpectrumTable scaled(const SpectrumTable& table, double scale) {

@@ -248,6 +248,34 @@ INSTANTIATE_TEST_SUITE_P(Api, ApiSections, ::testing::ValuesIn(kShapes), [](cons
   return std::string(p.param.name);
 });
 
+TEST(Broadening, EnvelopeKeepsEveryValueAtLeastTheRawCurve) {
+  // Curve 1 peaks at 2 Hz; curve 2 is a power law, 0.1 f^3, so that its raw curve between rows is
+  // known exactly where log-log interpolation follows it. The plateau rule copies the peak row's
+  // 0.8 of curve 2 to the band edge at 2.2 Hz, where the raw curve is 0.1 x 2.2^3 = 1.0648.
+  const structnum::SpectrumTable t{{1.0, 2.0, 3.0, 4.0},
+                                   {{1.0, 5.0, 2.0, 1.0}, {0.1, 0.8, 2.7, 6.4}}};
+  const structnum::SpectrumTable plateau = structnum::broaden(t, 0, 10.0);
+  const structnum::SpectrumTable envelope =
+      structnum::broaden(t, 0, 10.0, structnum::BroadeningRule::envelope);
+  ASSERT_EQ(envelope.abscissae, plateau.abscissae);
+  ASSERT_EQ(plateau.abscissae.size(), 6u);
+  EXPECT_EQ(envelope.curves[0], plateau.curves[0]);  // the peak's own curve is not below itself
+  std::size_t raised = 0;
+  for (std::size_t j = 0; j < envelope.abscissae.size(); ++j) {
+    const double f = envelope.abscissae[j];
+    EXPECT_GE(envelope.curves[1][j], plateau.curves[1][j]) << f;
+    EXPECT_NEAR(envelope.curves[1][j], std::max(plateau.curves[1][j], 0.1 * f * f * f), 1e-12) << f;
+    if (envelope.curves[1][j] > plateau.curves[1][j]) ++raised;
+  }
+  EXPECT_EQ(raised, 1u);  // the upper band edge
+  // Curves that are not positive are interpolated linearly in the ordinate.
+  const structnum::SpectrumTable signedTable{{1.0, 2.0, 3.0}, {{1.0, 5.0, 1.0}, {0.0, 0.0, 4.0}}};
+  const structnum::SpectrumTable e =
+      structnum::broaden(signedTable, 0, 10.0, structnum::BroadeningRule::envelope);
+  EXPECT_EQ(e.abscissae[3], 2.2);
+  EXPECT_NEAR(e.curves[1][3], 0.2 * 4.0, 1e-12);
+}
+
 TEST(ApiRoutines, ShapeNamesReadBack) {
   for (const structnum::ShapeInfo& s : structnum::shapes()) {
     EXPECT_EQ(structnum::shapeFromName(s.name), s.shape) << s.name;
