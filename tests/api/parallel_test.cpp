@@ -1,0 +1,98 @@
+// The parallel loop: every index runs exactly once whatever the number of threads, one thread
+// runs inline and in order, and of several exceptions the lowest index's reaches the caller after
+// the threads have joined.
+#include "structnum/parallel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Loop {
+  std::size_t n;
+  unsigned jobs;
+};
+
+void PrintTo(const Loop& l, std::ostream* os) { *os << l.n << " indices, " << l.jobs << " jobs"; }
+
+class ParallelFor : public ::testing::TestWithParam<Loop> {};
+
+TEST_P(ParallelFor, RunsEveryIndexExactlyOnce) {
+  const auto [n, jobs] = GetParam();
+  std::vector<std::atomic<int>> runs(n);
+  std::atomic<std::size_t> offCaller{0};
+  const std::thread::id caller = std::this_thread::get_id();
+  structnum::parallelFor(n, jobs, [&](std::size_t i) {
+    ++runs[i];
+    if (std::this_thread::get_id() != caller) ++offCaller;
+  });
+  for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(runs[i].load(), 1) << "index " << i;
+  if (jobs <= 1 || n <= 1) {
+    EXPECT_EQ(offCaller.load(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Api,
+                         ParallelFor,
+                         ::testing::Values(Loop{0, 0},
+                                           Loop{0, 4},
+                                           Loop{1, 8},
+                                           Loop{5, 0},
+                                           Loop{5, 1},
+                                           Loop{7, 16},
+                                           Loop{1000, 3},
+                                           Loop{1000, 8}));
+
+TEST(ParallelFor, OneJobRunsInOrderAndStopsAtTheFirstException) {
+  std::vector<std::size_t> order;
+  EXPECT_THROW(structnum::parallelFor(10, 1,
+                                      [&](std::size_t i) {
+                                        order.push_back(i);
+                                        if (i == 4) throw std::runtime_error("4");
+                                      }),
+               std::runtime_error);
+  EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+}
+
+// Indices 13, 40 and 77 throw; on several threads index 13 throws last, after index 40 has
+// (so that the first exception in time is not the one expected).
+TEST(ParallelFor, RethrowsTheLowestIndexsExceptionAfterAllHaveRun) {
+  struct Failure {
+    std::size_t index;
+  };
+  for (const unsigned jobs : {1u, 2u, 4u, 8u}) {
+    std::vector<std::atomic<int>> runs(100);
+    std::atomic<bool> fortyThrown{false};
+    std::size_t caught = 0;
+    try {
+      structnum::parallelFor(100, jobs, [&](std::size_t i) {
+        ++runs[i];
+        if (i == 13 && jobs > 1) {
+          // Bounded, in case the system gave no second thread.
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+          while (!fortyThrown.load() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+          }
+        }
+        if (i == 13 || i == 40 || i == 77) {
+          if (i == 40) fortyThrown.store(true);
+          throw Failure{i};
+        }
+      });
+      ADD_FAILURE() << jobs << " jobs: no exception";
+    } catch (const Failure& f) {
+      caught = f.index;
+    }
+    EXPECT_EQ(caught, 13u) << jobs << " jobs";
+    for (std::size_t i = 0; i <= 13; ++i) EXPECT_EQ(runs[i].load(), 1) << jobs << " jobs, " << i;
+    for (std::size_t i = 14; i < 100; ++i) EXPECT_LE(runs[i].load(), 1) << jobs << " jobs, " << i;
+  }
+}
+
+}  // namespace
