@@ -1,10 +1,11 @@
-// A parallel loop over the indices 0 to n - 1 on threads of the standard library, whose
-// exceptions reach the caller: the batch spectra and the tool run their work through it.
+// Parallel loops over the indices 0 to n - 1 on threads of the standard library, whose exceptions
+// reach the caller: the batch spectra and the tool run their work through them.
 #ifndef STRUCTNUM_PARALLEL_HPP
 #define STRUCTNUM_PARALLEL_HPP
 
 #include <cstddef>
 #include <functional>
+#include <span>
 
 namespace structnum {
 
@@ -17,6 +18,19 @@ namespace structnum {
 // threw is rethrown. Every index below that one has run, so which exception arrives does not
 // depend on the scheduling when f's failures do not.
 void parallelFor(std::size_t n, unsigned jobs, const std::function<void(std::size_t)>& f);
+
+// One loop of parallelLoops: f(i) for every i in [0, n).
+struct ParallelLoop {
+  std::size_t n = 0;
+  std::function<void(std::size_t)> f;
+};
+
+// The loops one after the other, each as parallelFor runs it, on threads started once for all of
+// them (starting threads can cost more than a short loop): every call of a loop has returned
+// before any call of the next one starts.
+// Throws: as parallelFor, for the first loop in which a call throws; the loops after it do not
+// start.
+void parallelLoops(unsigned jobs, std::span<const ParallelLoop> loops);
 
 }  // namespace structnum
 

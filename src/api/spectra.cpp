@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <mutex>
 #include <numeric>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "api/check.hpp"
 #include "core/constants.hpp"
 #include "spectra/spectrum_kernels.hpp"
+#include "structnum/parallel.hpp"
 
 namespace structnum {
 
@@ -400,80 +398,47 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
     }
   }
   const std::size_t nUnits = nRecords * pieces.size();
+
+  std::vector<PreparedRecord> prepared(nRecords);
   std::vector<std::atomic<std::size_t>> unitsLeft(nRecords);
   for (std::atomic<std::size_t>& left : unitsLeft) left.store(pieces.size());
-  std::vector<PreparedRecord> prepared(nRecords);
-  std::vector<std::string> reasons(nRecords);  // why record k failed its checks, if it did
-
-  // Two phases on the same threads: every record is checked (and its results laid out), and
-  // only when all have passed does any oscillator start. A thread without a record left to
-  // check waits for the others' checks to finish (spinning: they are short, and a sleeping
-  // thread would be slow to wake).
-  std::atomic<std::size_t> nextCheck{0}, checksDone{0}, nextUnit{0};
-  std::atomic<bool> anyBad{false}, stop{false};
-  std::mutex reportMutex;  // guards recordsDone, the progress calls and `failure`
+  std::mutex reportMutex;  // guards recordsDone, stopped and the progress calls
   std::size_t recordsDone = 0;
-  std::exception_ptr failure;
-  const auto fault = [&]() noexcept {
-    const std::lock_guard<std::mutex> lock(reportMutex);
-    if (!failure) failure = std::current_exception();
-    stop.store(true);
-  };
-  const auto work = [&]() noexcept {
-    // Every record taken is counted as checked, whatever happens to it, so that no thread
-    // waits for ever.
-    for (std::size_t k; (k = nextCheck++) < nRecords; ++checksDone) {
-      if (stop.load()) continue;
-      try {
-        checkRecord(records[k].samples, records[k].timeStep);
-        prepared[k] = prepare(records[k].samples, records[k].timeStep, frequencies, rule);
-        results[k] = emptySpectrum(frequencies, dampings);
-      } catch (const std::invalid_argument& e) {
-        anyBad.store(true);
-        try {
-          reasons[k] = e.what();
-        } catch (...) {
-          fault();
-        }
-      } catch (...) {
-        fault();
-      }
-    }
-    while (checksDone.load() < nRecords) std::this_thread::yield();
-    if (anyBad.load() || stop.load()) return;
-    try {
-      Workspace w;
-      for (std::size_t u; !stop.load() && (u = nextUnit++) < nUnits;) {
-        const std::size_t k = u / pieces.size();
-        const Piece& piece = pieces[u % pieces.size()];
-        fillCurves(prepared[k], frequencies, results[k].curves.data() + piece.firstCurve,
-                   piece.nCurves, piece.begin, piece.end, w);
-        if (--unitsLeft[k] == 0) {
-          const std::lock_guard<std::mutex> lock(reportMutex);
-          ++recordsDone;
-          if (progress && !stop.load()) progress(recordsDone, nRecords);
-        }
-      }
-    } catch (...) {
-      fault();
-    }
-  };
-  const std::size_t nThreads = std::min<std::size_t>(jobs, nUnits);
-  std::vector<std::thread> pool;
-  pool.reserve(nThreads - 1);
-  try {
-    for (std::size_t t = 1; t < nThreads; ++t) pool.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones running, and this one, share the work.
-  }
-  work();
-  for (std::thread& t : pool) t.join();
-  if (failure) std::rethrow_exception(failure);
-  if (anyBad.load()) {
-    for (std::size_t k = 0; k < nRecords; ++k) {
-      if (!reasons[k].empty()) throw BatchError(k, reasons[k]);
-    }
-  }
+  bool stopped = false;  // once `progress` has thrown, it is not called again
+  // Two loops on the same threads: every record is checked (and its results laid out), and only
+  // when all have passed does any oscillator start. Of several bad records the first one's error
+  // is passed on.
+  const ParallelLoop loops[] = {
+      {nRecords,
+       [&](std::size_t k) {
+         try {
+           checkRecord(records[k].samples, records[k].timeStep);
+           prepared[k] = prepare(records[k].samples, records[k].timeStep, frequencies, rule);
+         } catch (const std::invalid_argument& e) {
+           throw BatchError(k, e.what());
+         }
+         results[k] = emptySpectrum(frequencies, dampings);
+       }},
+      {nUnits, [&](std::size_t u) {
+         const std::size_t k = u / pieces.size();
+         const Piece& piece = pieces[u % pieces.size()];
+         Workspace w;  // its arrays are the size of the pass, small beside the pass's arithmetic
+         fillCurves(prepared[k], frequencies, results[k].curves.data() + piece.firstCurve,
+                    piece.nCurves, piece.begin, piece.end, w);
+         if (--unitsLeft[k] == 0) {
+           const std::lock_guard<std::mutex> lock(reportMutex);
+           ++recordsDone;
+           if (progress && !stopped) {
+             try {
+               progress(recordsDone, nRecords);
+             } catch (...) {
+               stopped = true;
+               throw;
+             }
+           }
+         }
+       }}};
+  parallelLoops(jobs, loops);
   return results;
 }
 

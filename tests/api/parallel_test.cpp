@@ -1,6 +1,6 @@
-// The parallel loop: every index runs exactly once whatever the number of threads, one thread
-// runs inline and in order, and of several exceptions the lowest index's reaches the caller after
-// the threads have joined.
+// The parallel loops: every index runs exactly once whatever the number of threads, one thread
+// runs inline and in order, of several exceptions the lowest index's reaches the caller after the
+// threads have joined, and loops run in turn on the same threads.
 #include "structnum/parallel.hpp"
 
 #include <gtest/gtest.h>
@@ -92,6 +92,49 @@ TEST(ParallelFor, RethrowsTheLowestIndexsExceptionAfterAllHaveRun) {
     EXPECT_EQ(caught, 13u) << jobs << " jobs";
     for (std::size_t i = 0; i <= 13; ++i) EXPECT_EQ(runs[i].load(), 1) << jobs << " jobs, " << i;
     for (std::size_t i = 14; i < 100; ++i) EXPECT_LE(runs[i].load(), 1) << jobs << " jobs, " << i;
+  }
+}
+
+TEST(ParallelLoops, EachLoopEndsBeforeTheNextStartsAndAFailureStopsTheRest) {
+  for (const unsigned jobs : {1u, 3u, 8u}) {
+    std::atomic<int> clock{0}, lastOfFirst{-1}, firstOfSecond{1 << 30};
+    std::vector<std::atomic<int>> runs(40 + 300);
+    const auto stamp = [&](std::atomic<int>& bound, bool latest) {
+      const int now = clock++;
+      for (int seen = bound.load(); latest ? now > seen : now < seen;) {
+        if (bound.compare_exchange_weak(seen, now)) break;
+      }
+    };
+    // A short loop and a long one: without waiting for one another, threads done with the first
+    // would start the second while a slow call of the first still runs.
+    const structnum::ParallelLoop loops[] = {{40,
+                                              [&](std::size_t i) {
+                                                if (i == 39) std::this_thread::yield();
+                                                ++runs[i];
+                                                stamp(lastOfFirst, true);
+                                              }},
+                                             {300, [&](std::size_t i) {
+                                                stamp(firstOfSecond, false);
+                                                ++runs[40 + i];
+                                              }}};
+    structnum::parallelLoops(jobs, loops);
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << jobs << ", " << i;
+    EXPECT_LT(lastOfFirst.load(), firstOfSecond.load()) << jobs << " jobs";
+
+    std::atomic<int> secondRuns{0};
+    const structnum::ParallelLoop failing[] = {{50,
+                                                [](std::size_t i) {
+                                                  if (i % 10 == 7)
+                                                    throw std::out_of_range(std::to_string(i));
+                                                }},
+                                               {50, [&](std::size_t) { ++secondRuns; }}};
+    try {
+      structnum::parallelLoops(jobs, failing);
+      ADD_FAILURE() << jobs << " jobs: no exception";
+    } catch (const std::out_of_range& e) {
+      EXPECT_STREQ(e.what(), "7") << jobs << " jobs";
+    }
+    EXPECT_EQ(secondRuns.load(), 0) << jobs << " jobs";
   }
 }
 
