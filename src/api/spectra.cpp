@@ -96,22 +96,6 @@ std::vector<double> frequencyList(std::span<const double> frequencies,
   return list;
 }
 
-std::string_view name(Quantity q) noexcept {
-  switch (q) {
-    case Quantity::displacement:
-      return "sd";
-    case Quantity::velocity:
-      return "sv";
-    case Quantity::pseudoVelocity:
-      return "psv";
-    case Quantity::acceleration:
-      return "sa";
-    case Quantity::pseudoAcceleration:
-      return "psa";
-  }
-  return "?";
-}
-
 const std::vector<double>& SpectrumCurve::operator[](Quantity q) const noexcept {
   switch (q) {
     case Quantity::displacement:
