@@ -76,7 +76,7 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
   for (std::atomic<std::size_t>& left : unitsLeft) left.store(pieces.size());
   std::mutex reportMutex;  // guards recordsDone, stopped and the progress calls
   std::size_t recordsDone = 0;
-  bool stopped = false;  // once `progress` has thrown, it is not called again
+  bool stopped = false;  // once a unit has failed, `progress` is not called again
   // Two loops on the same threads: every record is checked (and its results laid out), and only
   // when all have passed does any oscillator start. Of several bad records the first one's error
   // is passed on.
@@ -94,9 +94,15 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
       {nUnits, [&](std::size_t u) {
          const std::size_t k = u / pieces.size();
          const Piece& piece = pieces[u % pieces.size()];
-         Workspace w;  // its arrays are the size of the pass, small beside the pass's arithmetic
-         fillCurves(prepared[k], frequencies, results[k].curves.data() + piece.firstCurve,
-                    piece.nCurves, piece.begin, piece.end, w);
+         Workspace w;  // its arrays are the size of the pass, small beside its arithmetic
+         try {
+           fillCurves(prepared[k], frequencies, results[k].curves.data() + piece.firstCurve,
+                      piece.nCurves, piece.begin, piece.end, w);
+         } catch (...) {
+           const std::lock_guard<std::mutex> lock(reportMutex);
+           stopped = true;  // the batch stops: no report is due after this
+           throw;
+         }
          if (--unitsLeft[k] == 0) {
            const std::lock_guard<std::mutex> lock(reportMutex);
            ++recordsDone;
