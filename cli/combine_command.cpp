@@ -1,5 +1,7 @@
 // `structnum combine` (modal and directional combination of response items) and
-// `structnum angles` (direction angles of a local axis system).
+// `structnum angles` (direction angles of a local axis system): each turns its options into a
+// typed request (combine reads its tables there), computes with the C++ API and writes a table,
+// CSV or JSON.
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cerrno>
@@ -16,16 +18,11 @@
 #include "common.hpp"
 #include "structnum/combine.hpp"
 #include "structnum/orient.hpp"
+#include "text.hpp"
 
 namespace structnum::cli {
 
 namespace {
-
-std::string number(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.10g", v);
-  return buffer;
-}
 
 std::string trimmed(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r");
@@ -106,27 +103,55 @@ NumberTable readTable(const std::string& path) {
   return t;
 }
 
-struct CombineArgs {
+// The three output forms of both commands.
+enum class TableFormat { table, csv, json };
+
+TableFormat formatOf(const std::string& format) {
+  return format == "json"  ? TableFormat::json
+         : format == "csv" ? TableFormat::csv
+                           : TableFormat::table;
+}
+
+// The option values of `structnum combine` as given.
+struct CombineOptions {
   std::string responses, coefficients, method = "cqc", directions, format = "table", out;
   double factor = 0.0;
 };
 
-void runCombine(const CombineArgs& a) {
+// What `structnum combine` is to compute: the tables read and laid out for the API.
+struct CombineRequest {
+  std::vector<std::string> labels;  // one per item: the file's, or 1, 2, ... where it has none
+  std::size_t nItems = 0, nModes = 0;
+  std::vector<double> modal;  // modal[i + m * nItems]: item i in mode m
+  ModalRule rule = ModalRule::cqc;
+  std::vector<double> coefficients;  // 3 blocks of nModes x nModes, X, Y and Z
+  std::array<bool, 3> directions = {true, false, false};
+  double factor = 0.0;
+  TableFormat format = TableFormat::table;
+  std::string out;
+};
+
+// Reads the tables and checks that they fit together.
+// Throws: InputError naming the file, line or option at fault.
+CombineRequest parseCombineRequest(const CombineOptions& a) {
+  CombineRequest r;
   const NumberTable modal = readTable(a.responses);
-  const std::size_t nItems = modal.rows.size(), nModes = modal.rows.front().size();
-  const ModalRule rule = a.method == "cqc"    ? ModalRule::cqc
-                         : a.method == "srss" ? ModalRule::srss
-                                              : ModalRule::absoluteSum;
+  r.nItems = modal.rows.size();
+  r.nModes = modal.rows.front().size();
+  const std::size_t nItems = r.nItems, nModes = r.nModes;
+  r.rule = a.method == "cqc"    ? ModalRule::cqc
+           : a.method == "srss" ? ModalRule::srss
+                                : ModalRule::absoluteSum;
   // One block of coefficients serves every direction; three blocks are X, Y and Z.
-  std::vector<double> coefficients(3 * nModes * nModes, 0.0);
+  r.coefficients.assign(3 * nModes * nModes, 0.0);
   std::size_t blocks = 1;
   if (a.coefficients.empty()) {
-    if (rule == ModalRule::cqc) {
+    if (r.rule == ModalRule::cqc) {
       throw InputError("combine: the cqc method needs --coefficients (mode-pair coefficients)");
     }
     for (std::size_t d = 0; d < 3; ++d) {
       for (std::size_t m = 0; m < nModes; ++m)
-        coefficients[m + m * nModes + d * nModes * nModes] = 1.0;
+        r.coefficients[m + m * nModes + d * nModes * nModes] = 1.0;
     }
   } else {
     const NumberTable c = readTable(a.coefficients);
@@ -143,99 +168,124 @@ void runCombine(const CombineArgs& a) {
       const std::size_t b = blocks == 3 ? d : 0;
       for (std::size_t j = 0; j < nModes; ++j) {
         for (std::size_t m = 0; m < nModes; ++m) {
-          coefficients[j + m * nModes + d * nModes * nModes] = c.rows[b * nModes + j][m];
+          r.coefficients[j + m * nModes + d * nModes * nModes] = c.rows[b * nModes + j][m];
         }
       }
     }
   }
-  std::array<bool, 3> on = {true, blocks == 3, blocks == 3};
+  r.directions = {true, blocks == 3, blocks == 3};
   if (!a.directions.empty()) {
-    on = {false, false, false};
+    r.directions = {false, false, false};
     for (const char ch : a.directions) {
       if (ch == 'x' || ch == 'X')
-        on[0] = true;
+        r.directions[0] = true;
       else if (ch == 'y' || ch == 'Y')
-        on[1] = true;
+        r.directions[1] = true;
       else if (ch == 'z' || ch == 'Z')
-        on[2] = true;
+        r.directions[2] = true;
       else if (ch != ',') {
         throw InputError("--directions: '" + a.directions + "' is not a list of x, y and z");
       }
     }
   }
-  std::vector<double> columnMajor(nItems * nModes);
+  r.modal.resize(nItems * nModes);
   for (std::size_t i = 0; i < nItems; ++i) {
-    for (std::size_t m = 0; m < nModes; ++m) columnMajor[i + m * nItems] = modal.rows[i][m];
+    for (std::size_t m = 0; m < nModes; ++m) r.modal[i + m * nItems] = modal.rows[i][m];
   }
+  for (std::size_t i = 0; i < nItems; ++i) {
+    r.labels.push_back(modal.labels.empty() ? std::to_string(i + 1) : modal.labels[i]);
+  }
+  r.factor = a.factor;
+  r.format = formatOf(a.format);
+  r.out = a.out;
+  return r;
+}
+
+void runCombine(const CombineRequest& r) {
   std::vector<double> results;
   try {
-    results = combine(columnMajor, nItems, nModes, rule, coefficients, on, a.factor);
+    results = combine(r.modal, r.nItems, r.nModes, r.rule, r.coefficients, r.directions, r.factor);
   } catch (const std::invalid_argument& e) {
     throw InputError(std::string("combine: ") + e.what());
   }
-  auto label = [&](std::size_t i) {
-    return modal.labels.empty() ? std::to_string(i + 1) : modal.labels[i];
-  };
   std::string out;
-  if (a.format == "json") {
+  if (r.format == TableFormat::json) {
     nlohmann::ordered_json j;
-    j["method"] = a.method;
-    j["directions"] = {on[0], on[1], on[2]};
-    j["percentage_factor"] = a.factor;
+    j["method"] = std::string(name(r.rule));
+    j["directions"] = {r.directions[0], r.directions[1], r.directions[2]};
+    j["percentage_factor"] = r.factor;
     j["items"] = nlohmann::ordered_json::array();
-    for (std::size_t i = 0; i < nItems; ++i) {
-      j["items"].push_back({{"item", label(i)}, {"combined", results[i]}});
+    for (std::size_t i = 0; i < r.nItems; ++i) {
+      j["items"].push_back({{"item", r.labels[i]}, {"combined", results[i]}});
     }
     out = j.dump(2) + "\n";
-  } else if (a.format == "csv") {
+  } else if (r.format == TableFormat::csv) {
     out = "item,combined\n";
-    for (std::size_t i = 0; i < nItems; ++i) out += label(i) + "," + number(results[i]) + "\n";
+    for (std::size_t i = 0; i < r.nItems; ++i) {
+      out += r.labels[i] + "," + number(results[i]) + "\n";
+    }
   } else {
     char line[128];
-    for (std::size_t i = 0; i < nItems; ++i) {
-      std::snprintf(line, sizeof line, "%-16s %16s\n", label(i).c_str(),
+    for (std::size_t i = 0; i < r.nItems; ++i) {
+      std::snprintf(line, sizeof line, "%-16s %16s\n", r.labels[i].c_str(),
                     number(results[i]).c_str());
       out += line;
     }
   }
-  writeOutput(a.out, out);
+  writeOutput(r.out, out);
 }
 
-struct AnglesArgs {
+// The option values of `structnum angles` as given.
+struct AnglesOptions {
   std::vector<std::string> cosines;
   double tolerance = kOrthonormalTolerance;
   std::string format = "table";
   std::string out;
 };
 
-void runAngles(const AnglesArgs& a) {
+struct AnglesRequest {
+  std::array<double, 9> cosines{};
+  double tolerance = kOrthonormalTolerance;
+  TableFormat format = TableFormat::table;
+  std::string out;
+};
+
+// Throws: InputError unless there are nine cosines, each a number.
+AnglesRequest parseAnglesRequest(const AnglesOptions& a) {
   if (a.cosines.size() != 9) {
     throw InputError("angles: 9 direction cosines are needed (local axis 1, 2, 3, each X Y Z); " +
                      std::to_string(a.cosines.size()) + " are given");
   }
-  std::array<double, 9> c{};
+  AnglesRequest r;
   for (std::size_t k = 0; k < 9; ++k) {
     const auto v = parseNumber(a.cosines[k]);
     if (!v)
       throw InputError("angles: cosine " + std::to_string(k + 1) + " '" + a.cosines[k] +
                        "' is not a number");
-    c[k] = *v;
+    r.cosines[k] = *v;
   }
+  r.tolerance = a.tolerance;
+  r.format = formatOf(a.format);
+  r.out = a.out;
+  return r;
+}
+
+void runAngles(const AnglesRequest& r) {
   DirectionAngles d;
   try {
-    d = directionAngles(c, a.tolerance);
+    d = directionAngles(r.cosines, r.tolerance);
   } catch (const std::invalid_argument& e) {
     throw InputError(std::string("angles: ") + e.what());
   } catch (const std::domain_error& e) {
     throw InputError(std::string("angles: ") + e.what());
   }
   std::string out;
-  if (a.format == "json") {
+  if (r.format == TableFormat::json) {
     out =
         nlohmann::ordered_json{{"alpha_deg", d.alpha}, {"beta_deg", d.beta}, {"gamma_deg", d.gamma}}
             .dump(2) +
         "\n";
-  } else if (a.format == "csv") {
+  } else if (r.format == TableFormat::csv) {
     out = "alpha_deg,beta_deg,gamma_deg\n" + number(d.alpha) + "," + number(d.beta) + "," +
           number(d.gamma) + "\n";
   } else {
@@ -243,13 +293,13 @@ void runAngles(const AnglesArgs& a) {
           " deg  (about the once-rotated Y)\ngamma " + number(d.gamma) +
           " deg  (about local axis 1)\n";
   }
-  writeOutput(a.out, out);
+  writeOutput(r.out, out);
 }
 
 }  // namespace
 
 void addCombineCommand(CLI::App& app) {
-  auto a = std::make_shared<CombineArgs>();
+  auto a = std::make_shared<CombineOptions>();
   CLI::App* cmd = app.add_subcommand(
       "combine", "Combined design values of response items from their modal responses.");
   cmd->add_option("RESPONSES", a->responses,
@@ -274,11 +324,11 @@ void addCombineCommand(CLI::App& app) {
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->capture_default_str();
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
-  cmd->callback([a] { runCombine(*a); });
+  cmd->callback([a] { runCombine(parseCombineRequest(*a)); });
 }
 
 void addAnglesCommand(CLI::App& app) {
-  auto a = std::make_shared<AnglesArgs>();
+  auto a = std::make_shared<AnglesOptions>();
   CLI::App* cmd = app.add_subcommand(
       "angles", "Direction angles (degrees) of a local axis system from its direction cosines.");
   cmd->add_option("COSINES", a->cosines,
@@ -294,7 +344,7 @@ void addAnglesCommand(CLI::App& app) {
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->footer(
       "Example (axis 1 along global Y, axis 2 along -X):\n  structnum angles 0 1 0 -1 0 0 0 0 1");
-  cmd->callback([a] { runAngles(*a); });
+  cmd->callback([a] { runAngles(parseAnglesRequest(*a)); });
 }
 
 }  // namespace structnum::cli

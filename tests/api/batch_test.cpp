@@ -179,11 +179,16 @@ TEST(BatchSpectra, ProgressCountsRecordsAndItsExceptionStopsTheBatch) {
   EXPECT_EQ(seen, expected);
 
   struct Cancelled {};
-  EXPECT_THROW(structnum::spectra(records, freqs, damp, SubSteps::one, 3,
-                                  [](std::size_t done, std::size_t) {
-                                    if (done == 2) throw Cancelled{};
-                                  }),
-               Cancelled);
+  for (const unsigned jobs : {1u, 3u}) {
+    int calls = 0;
+    EXPECT_THROW(structnum::spectra(records, freqs, damp, SubSteps::one, jobs,
+                                    [&](std::size_t done, std::size_t) {
+                                      ++calls;
+                                      if (done == 2) throw Cancelled{};
+                                    }),
+                 Cancelled);
+    EXPECT_EQ(calls, 2) << jobs << " jobs: no report after the one that threw";
+  }
 }
 
 }  // namespace

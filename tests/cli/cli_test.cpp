@@ -415,6 +415,24 @@ TEST_F(Cli, SeveralRecordsGetOnePlotEach) {
   EXPECT_FALSE(fs::exists(dir_ / "p.svg"));
 }
 
+TEST_F(Cli, OutputIsTheSameOnAnyNumberOfThreads) {
+  std::vector<double> samples;
+  write("a.AT2", at2Text(samples));
+  std::string two = "time,acc (m/s2)\n";
+  for (int k = 0; k <= 300; ++k)
+    two += std::to_string(0.01 * k) + "," + std::to_string(k % 5) + "\n";
+  write("b.csv", two);
+  write("c.AT2", at2Text(samples));
+  const std::string args = "spectrum a.AT2 b.csv c.AT2 --damping 0,0.02,0.05,0.1,0.2 --format json";
+  const Outcome one = run(args + " --jobs 1");
+  ASSERT_EQ(one.code, 0) << one.err;
+  for (const char* jobs : {"2", "3", "16"}) {
+    const Outcome many = run(args + " --jobs " + jobs);
+    ASSERT_EQ(many.code, 0) << many.err;
+    EXPECT_EQ(many.out, one.out) << jobs << " jobs";
+  }
+}
+
 TEST_F(Cli, OneBadRecordAmongGoodOnesWritesNothing) {
   std::vector<double> samples;
   write("good.AT2", at2Text(samples));

@@ -1,0 +1,65 @@
+// What `structnum spectrum` is asked to do: the option values as given on the command line, and
+// the typed request they are turned into, once, before any record is read.
+#ifndef STRUCTNUM_CLI_SPECTRUM_REQUEST_HPP
+#define STRUCTNUM_CLI_SPECTRUM_REQUEST_HPP
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "structnum/plotting.hpp"
+#include "structnum/records.hpp"
+#include "structnum/spectra.hpp"
+
+namespace structnum::cli {
+
+// The option values as the command line gives them (the defaults are the options' defaults).
+struct SpectrumOptions {
+  std::vector<std::string> records;
+  bool demo = false;
+  std::string damping = "0.05";
+  std::string periods;
+  std::string substeps = "auto";
+  std::string units;
+  double dt = 0.0;
+  bool dtGiven = false;
+  std::string format;
+  std::string out;
+  unsigned jobs = 0;
+  std::string plot;
+  std::string quantity = "psa";
+  std::string axes = "log-log";
+  bool tripartite = false;
+  double broaden = 0.0;
+  bool broadenGiven = false;
+};
+
+enum class OutputFormat { csv, json };
+
+// The checked request: every number parsed and every choice an enumeration.
+struct SpectrumRequest {
+  std::vector<std::string> files;  // the record files, read in this order after the demo record
+  bool demo = false;               // the built-in synthetic record first
+  std::vector<double> dampings, periods;
+  SubSteps subSteps = SubSteps::automatic;
+  Quantity quantity = Quantity::pseudoAcceleration;  // plotted and broadened
+  RecordOptions recordOptions;                       // --units and --dt
+  std::optional<double> broadenPercent;
+  OutputFormat format = OutputFormat::csv;
+  std::string out;   // empty or "-" for standard output
+  std::string plot;  // empty for no plot
+  AxisKind xAxis = AxisKind::logarithmic, yAxis = AxisKind::logarithmic;  // log for tripartite
+  bool tripartite = false;
+  unsigned jobs = 1;  // threads that read and compute
+};
+
+// The name --substeps gives the rule: "one" or "auto".
+std::string_view optionName(SubSteps rule) noexcept;
+
+// Throws: InputError naming the option at fault.
+SpectrumRequest parseSpectrumRequest(const SpectrumOptions& options);
+
+}  // namespace structnum::cli
+
+#endif  // STRUCTNUM_CLI_SPECTRUM_REQUEST_HPP

@@ -1,0 +1,75 @@
+// The outputs of `structnum spectrum`: the spectra as CSV or JSON, the broadened spectra as CSV or
+// JSON, and the SVG plot of one record. Every output lists its rows by ascending period, through
+// the one arrangement of PeriodRows.
+#ifndef STRUCTNUM_CLI_WRITERS_HPP
+#define STRUCTNUM_CLI_WRITERS_HPP
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "spectrum_request.hpp"
+#include "structnum/records.hpp"
+#include "structnum/spectra.hpp"
+
+namespace structnum::cli {
+
+// One record's spectra, with what the outputs tell of the record.
+struct RecordSpectra {
+  std::string file;  // as given; empty for the demonstration record
+  Record record;     // its name labels the rows and plots
+  Spectrum spectrum;
+};
+
+// One broadened curve of the chosen quantity, in the reported units: ascending frequencies.
+struct BroadenedCurve {
+  double damping = 0.0;
+  std::vector<double> frequencies, values;
+};
+
+// Curves given at ascending frequencies, arranged as the outputs list them: row k holds
+// periods[k], frequencies[k] and curves[c][k] of every curve c, the periods ascending.
+struct PeriodRows {
+  std::vector<double> periods, frequencies;
+  std::vector<std::vector<double>> curves;
+};
+PeriodRows byPeriod(std::span<const double> frequencies,
+                    const std::vector<std::vector<double>>& curves);
+
+// The unit the outputs give accelerations in: the records' own, or g when they differ.
+AccelerationUnit reportedUnit(const std::vector<RecordSpectra>& records);
+
+// Every quantity of every damping, one row per record and period.
+std::string spectraCsv(const std::vector<RecordSpectra>& records,
+                       const std::vector<double>& dampings,
+                       AccelerationUnit unit);
+std::string spectraJson(const std::vector<RecordSpectra>& records,
+                        AccelerationUnit unit,
+                        const SpectrumRequest& request);
+
+// The broadened curves of each record (curves[r] those of records[r]): one row per damping and
+// abscissa, since each curve has its own abscissae.
+std::string broadenedCsv(const std::vector<RecordSpectra>& records,
+                         const std::vector<std::vector<BroadenedCurve>>& curves,
+                         Quantity q,
+                         AccelerationUnit unit);
+std::string broadenedJson(const std::vector<RecordSpectra>& records,
+                          const std::vector<std::vector<BroadenedCurve>>& curves,
+                          Quantity q,
+                          AccelerationUnit unit,
+                          const SpectrumRequest& request);
+
+// The plot file of one record: the name given, or with several records the name with the
+// record's inserted before the extension.
+std::string plotPath(const std::string& plot, const RecordSpectra& r, bool several);
+
+// The SVG plot of one record against period, one curve per damping: the request's quantity (PSV
+// on a tripartite plot), broadened where `broadened` is given and the plot is not tripartite.
+std::string spectrumPlot(const RecordSpectra& r,
+                         const SpectrumRequest& request,
+                         AccelerationUnit unit,
+                         const std::vector<BroadenedCurve>* broadened);
+
+}  // namespace structnum::cli
+
+#endif  // STRUCTNUM_CLI_WRITERS_HPP

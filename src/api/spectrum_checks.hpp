@@ -1,0 +1,27 @@
+// The checks of the spectrum functions' inputs, shared by the one-record spectrum and the batch:
+// each throws std::invalid_argument naming the value at fault.
+#ifndef STRUCTNUM_API_SPECTRUM_CHECKS_HPP
+#define STRUCTNUM_API_SPECTRUM_CHECKS_HPP
+
+#include <span>
+
+namespace structnum::api {
+
+// The step must be positive and finite.
+void checkTimeStep(double timeStep);
+
+// Times and values of the same length of at least 2 (and at most kMaxCount), all finite, the
+// times never decreasing and not all equal.
+void checkTimeFunction(std::span<const double> times, std::span<const double> values);
+
+// The checks of one record and its step; the message names the value at fault.
+void checkRecord(std::span<const double> record, double timeStep);
+
+// At least one frequency (at most kMaxCount), each positive and finite; at least one damping, each
+// in [0, 1).
+void checkFrequenciesAndDampings(std::span<const double> frequencies,
+                                 std::span<const double> dampings);
+
+}  // namespace structnum::api
+
+#endif  // STRUCTNUM_API_SPECTRUM_CHECKS_HPP
