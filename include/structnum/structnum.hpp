@@ -6,10 +6,12 @@
 
 #include "structnum/combine.hpp"
 #include "structnum/orient.hpp"
+#include "structnum/parallel.hpp"
 #include "structnum/plotting.hpp"
 #include "structnum/records.hpp"
 #include "structnum/sections.hpp"
 #include "structnum/spectra.hpp"
+#include "structnum/units.hpp"
 #include "structnum/version.hpp"
 
 #endif  // STRUCTNUM_STRUCTNUM_HPP
