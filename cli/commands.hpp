@@ -1,4 +1,5 @@
-// The commands of the structnum tool.
+// The tool's room (cli): the structnum command-line tool, on the public C++ API alone
+// (include/structnum/*.hpp). This file: the commands of the tool.
 #ifndef STRUCTNUM_CLI_COMMANDS_HPP
 #define STRUCTNUM_CLI_COMMANDS_HPP
 

@@ -1,4 +1,6 @@
-// Helpers of the C++ API's argument checks: values printed as they were given (the shortest text
+// The API room (src/api): the checked C++ API of include/structnum/*.hpp, over the kernel rooms
+// and the ground room (src/core), never the exported adapters (src/exports). This file: helpers
+// of the C++ API's argument checks: values printed as they were given (the shortest text
 // that reads back to the same double) and the exception the checks throw.
 #ifndef STRUCTNUM_API_CHECK_HPP
 #define STRUCTNUM_API_CHECK_HPP

@@ -1,7 +1,8 @@
-// Section properties of frame members: the twelve properties of a cross-section from a shape code
-// and a vector of plate dimensions. Every section but the circular one is an assembly of
-// rectangular plates (flanges, webs, legs, walls); the open shapes' torsion constants are the
-// usual thin-plate sums b t^3 / 3 - k t^4 with end and junction corrections.
+// A kernel room (src/sections): plain functions of typed arguments, including only the ground
+// room (src/core) and their own. Section properties of frame members: the twelve properties of a
+// cross-section from a shape code and a vector of plate dimensions. Every section but the circular
+// one is an assembly of rectangular plates (flanges, webs, legs, walls); the open shapes' torsion
+// constants are the usual thin-plate sums b t^3 / 3 - k t^4 with end and junction corrections.
 //
 // Conventions of every routine here: dims is the caller's dimension vector, read only, and only
 // the positions the shape uses are read; the record passed in is overwritten in all twelve fields.
