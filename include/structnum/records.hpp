@@ -31,6 +31,7 @@ struct Record {
   std::string title;  // the event and station line, where the file has one
   RecordFormat format = RecordFormat::oneColumn;
   double timeStep = 0.0;                 // s
+  double startTime = 0.0;                // s, the time of the first sample (0 but for two columns)
   std::vector<double> samples;           // acceleration in `unit`
   std::optional<AccelerationUnit> unit;  // as the file states it, or as given
 };
@@ -63,9 +64,10 @@ class RecordError : public std::invalid_argument {
 // data line. Throws: RecordError when the file cannot be read or holds no data.
 RecordFormat detectRecordFormat(const std::filesystem::path& path);
 
-// Reads a record. A two-column file is resampled at the chosen or its own step from t = 0 up to
-// its last time, through the checked resampling. Every value must be a finite number, the counts
-// in the header must equal the values that follow, and the time step must be positive.
+// Reads a record. A two-column file is resampled at the chosen or its own step from its first time
+// (the record's startTime) up to its last, through the checked resampling; its times must
+// increase. Every value must be a finite number, the counts in the header must equal the values
+// that follow, and the time step must be positive.
 // Throws: RecordError naming the file and the line at fault.
 Record readRecord(const std::filesystem::path& path, const RecordOptions& options = {});
 

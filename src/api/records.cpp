@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <system_error>
 
 #include "api/check.hpp"
@@ -314,16 +315,9 @@ Record readText(const TextFile& file, const RecordOptions& options) {
   const std::vector<double>& t = c.columns[0];
   const std::vector<double>& a = c.columns[1];
   if (t.size() < 2) file.fail(c.lineOf[0], "a time/value record needs at least 2 lines of data");
-  for (std::size_t k = 1; k < t.size(); ++k) {
-    if (t[k] < t[k - 1]) {
-      file.fail(c.lineOf[k], "time " + show(t[k]) + " s is before the time " + show(t[k - 1]) +
-                                 " s on line " + std::to_string(c.lineOf[k - 1]));
-    }
-  }
   double step = 0.0;
   if (options.timeStep) {
     step = *options.timeStep;
-    if (t.front() == t.back()) file.fail(c.lineOf.back(), "the times span no time");
   } else {
     // The file's own step: the first one, which every later step must repeat (to 1 %).
     step = t[1] - t[0];
@@ -331,6 +325,18 @@ Record readText(const TextFile& file, const RecordOptions& options) {
       file.fail(c.lineOf[1], "the time step " + show(step) + " s from line " +
                                  std::to_string(c.lineOf[0]) + " must be positive");
     }
+  }
+  for (std::size_t k = 1; k < t.size(); ++k) {
+    if (t[k] < t[k - 1]) {
+      file.fail(c.lineOf[k], "time " + show(t[k]) + " s is before the time " + show(t[k - 1]) +
+                                 " s on line " + std::to_string(c.lineOf[k - 1]));
+    }
+    if (t[k] == t[k - 1]) {
+      file.fail(c.lineOf[k], "time " + show(t[k]) + " s repeats the time on line " +
+                                 std::to_string(c.lineOf[k - 1]) + "; the times must increase");
+    }
+  }
+  if (!options.timeStep) {
     for (std::size_t k = 2; k < t.size(); ++k) {
       const double d = t[k] - t[k - 1];
       if (std::fabs(d - step) > 0.01 * step) {
@@ -342,15 +348,29 @@ Record readText(const TextFile& file, const RecordOptions& options) {
       }
     }
   }
-  if (t.back() < 0.0) {
-    file.fail(c.lineOf.back(), "the times end at " + show(t.back()) + " s, before t = 0");
+  // The samples start at the first time. The resampling counts its sample times from t = 0, so
+  // the times are taken relative to the first one. A record that starts at t = 0 (or -0) is
+  // resampled from its own times, bit for bit. Otherwise t - t0 is the exact difference only
+  // where it is representable (by Sterbenz's lemma whenever t0 <= t <= 2 t0 for t0 > 0, and for
+  // times on a common binary grid such as whole seconds); elsewhere it is rounded to the nearest
+  // double, at most half an ulp of the difference, and the samples are interpolated at those
+  // rounded offsets. The step, its uniformity and the order of the times are checked on the
+  // times as printed.
+  const double t0 = t.front();
+  std::vector<double> shifted;
+  std::span<const double> times = t;
+  if (t0 != 0.0) {
+    shifted.resize(t.size());
+    for (std::size_t k = 0; k < t.size(); ++k) shifted[k] = t[k] - t0;
+    times = shifted;
   }
   try {
-    r.samples = resample(t, a, step);
+    r.samples = resample(times, a, step);
   } catch (const std::invalid_argument& e) {
     file.fail(0, e.what());
   }
   r.timeStep = step;
+  r.startTime = t0;
   return r;
 }
 

@@ -159,6 +159,44 @@ TEST_F(Fixture, SmcWithGluedNegativeValues) {
   EXPECT_EQ(r.samples, (std::vector<double>{1.0, -2.5, 0.3, -4.0, 5.0, -6.0}));
 }
 
+// The message of the RecordError that reading `path` throws ("" where it reads).
+std::string readError(const fs::path& path, const structnum::RecordOptions& options = {}) {
+  try {
+    structnum::readRecord(path, options);
+  } catch (const structnum::RecordError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST_F(Fixture, TwoColumnRecordsStartAtTheirFirstTime) {
+  // Sampled from the first time on, not extrapolated back to t = 0 nor cut at it.
+  const auto late = structnum::readRecord(write("late.txt", "10 0.25\n10.5 -0.5\n11 0.75\n"));
+  EXPECT_EQ(late.startTime, 10.0);
+  EXPECT_EQ(late.timeStep, 0.5);
+  EXPECT_EQ(late.samples, (std::vector<double>{0.25, -0.5, 0.75}));
+  const auto early = structnum::readRecord(write("early.txt", "-1 2\n-0.5 0\n0 1\n0.5 3\n"));
+  EXPECT_EQ(early.startTime, -1.0);
+  EXPECT_EQ(early.samples, (std::vector<double>{2.0, 0.0, 1.0, 3.0}));
+  structnum::RecordOptions half;
+  half.timeStep = 0.5;
+  const auto given = structnum::readRecord(write("given.txt", "10 0\n11 2\n12 0\n"), half);
+  EXPECT_EQ(given.startTime, 10.0);
+  EXPECT_EQ(given.samples, (std::vector<double>{0.0, 1.0, 2.0, 1.0, 0.0}));
+  // Records of the other formats, and two-column ones from 0, start at 0.
+  EXPECT_EQ(structnum::readRecord(write("a.at2", kAt2)).startTime, 0.0);
+  const fs::path zero = write("zero.txt", "0 1\n0.3 2\n0.6 -1\n0.9 4\n");
+  const auto fromZero = structnum::readRecord(zero);
+  EXPECT_EQ(fromZero.startTime, 0.0);
+  const std::vector<double> t{0.0, 0.3, 0.6, 0.9}, a{1.0, 2.0, -1.0, 4.0};
+  EXPECT_EQ(fromZero.samples, structnum::resample(t, a, 0.3));
+  // A repeated time is refused also where a step to resample at is given.
+  const fs::path repeat = write("repeat.txt", "0 0\n0.5 1\n0.5 2\n1 3\n");
+  EXPECT_EQ(readError(repeat, half), repeat.string() +
+                                         ":3: time 0.5 s repeats the time on line 2; the times "
+                                         "must increase");
+}
+
 struct BadFile {
   const char* name;
   const char* text;
@@ -216,6 +254,8 @@ const BadFile kBadFiles[] = {
      ":4: the time step 0.02 s differs from the step 0.01 s of the first lines; give a time step "
      "to resample at"},
     {"TextZeroStep", "0 0\n0 1\n", ":2: the time step 0 s from line 1 must be positive"},
+    {"TextTimeRepeats", "0 0\n0.5 1\n0.5 2\n1 3\n",
+     ":3: time 0.5 s repeats the time on line 2; the times must increase"},
     {"TextOneColumnNoStep", "0.1\n0.2\n",
      ": holds one column of values and no time step; the time step must be given"},
     {"TextNoNumbers", "time,acc\n", ": holds no numbers"},
