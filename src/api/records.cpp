@@ -109,22 +109,85 @@ bool startsWithNumber(std::string_view line) {
          std::isfinite(v);
 }
 
-// The unit a header line states, if any: "UNITS OF G", "(g)", "cm/s^2", "gal", "m/s2".
-std::optional<AccelerationUnit> unitInText(std::string_view text) {
-  const std::string u = upper(text);
-  if (u.find("CM/S") != std::string::npos || u.find("CM/SEC") != std::string::npos ||
-      u.find("GAL") != std::string::npos) {
-    return AccelerationUnit::centimetresPerSecondSquared;
-  }
-  if (u.find("M/S") != std::string::npos) return AccelerationUnit::metresPerSecondSquared;
-  for (const char* g : {"UNITS OF G", "(G)", "[G]", "IN G", "UNITS: G", "UNIT: G"}) {
-    const std::size_t at = u.find(g);
-    if (at == std::string::npos) continue;
-    const std::size_t after = at + std::strlen(g);
-    if (after >= u.size() || !std::isalpha(static_cast<unsigned char>(u[after]))) {
-      return AccelerationUnit::g;
+// A header line, by its number in the file.
+struct HeaderLine {
+  std::size_t lineNo;
+  std::string_view text;
+};
+
+// The unit a word of a header names: "cm/s2", "cm/s^2", "cm/s**2", "cm/s/s", "cm/s²", each also
+// with "sec" for "s", "gal" and "gals", the same in m; "g" only where `stated`, since a lone
+// letter g is also a name or a label. Case is ignored; a full stop after the word is dropped.
+std::optional<AccelerationUnit> unitOfWord(std::string_view word, bool stated) {
+  std::string u = upper(word);
+  if (!u.empty() && u.back() == '.') u.pop_back();
+  for (std::size_t at; (at = u.find("SEC")) != std::string::npos;) u.replace(at, 3, "S");
+  for (std::size_t at; (at = u.find("\xC2\xB2")) != std::string::npos;) u.replace(at, 2, "2");
+  if (u == "GALS") return AccelerationUnit::centimetresPerSecondSquared;
+  if (u == "G" && !stated) return std::nullopt;
+  return parseAccelerationUnit(u);
+}
+
+bool isWordBreak(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) || std::strchr(",;:=()[]{}\"'", c) != nullptr;
+}
+
+// The unit the header lines state, if any. Units are read from whole words only. A word in
+// brackets ("acc (g)", "a [cm/s^2]") or after "units", "units of", "units are", "unit is" or "in"
+// states the unit; elsewhere a word such as "gal" or "cm/s2" only mentions it, and a stated unit
+// wins over units mentioned. Two different units stated (or, with none stated, mentioned) make
+// the header ambiguous: an error that asks for the unit, unless `given` overrides it anyway.
+std::optional<AccelerationUnit> unitOfHeader(const TextFile& file,
+                                             const std::vector<HeaderLine>& lines,
+                                             bool given) {
+  struct Found {
+    AccelerationUnit unit;
+    std::size_t lineNo;
+  };
+  std::optional<Found> stated, mentioned;
+  auto note = [&](std::optional<Found>& found, AccelerationUnit unit, std::size_t lineNo) {
+    if (!found) {
+      found = Found{unit, lineNo};
+    } else if (found->unit != unit && !given) {
+      file.fail(lineNo, "the header states the unit " + std::string(name(unit)) + " here and " +
+                            std::string(name(found->unit)) + " on line " +
+                            std::to_string(found->lineNo) +
+                            "; give the unit of the record (--units)");
+    }
+  };
+  for (const HeaderLine& line : lines) {
+    const std::string_view s = line.text;
+    std::string before, beforeThat;  // the two words before, in upper case
+    std::size_t i = 0;
+    while (i < s.size()) {
+      if (isWordBreak(s[i])) {
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      while (end < s.size() && !isWordBreak(s[end])) ++end;
+      const std::string_view word = s.substr(i, end - i);
+      std::size_t open = i, close = end;
+      while (open > 0 && s[open - 1] == ' ') --open;
+      while (close < s.size() && s[close] == ' ') ++close;
+      const bool bracketed =
+          open > 0 && close < s.size() &&
+          ((s[open - 1] == '(' && s[close] == ')') || (s[open - 1] == '[' && s[close] == ']') ||
+           (s[open - 1] == '{' && s[close] == '}'));
+      const bool afterUnits = before == "UNITS" || before == "UNIT" || before == "IN" ||
+                              ((before == "OF" || before == "ARE" || before == "IS") &&
+                               (beforeThat == "UNITS" || beforeThat == "UNIT"));
+      const bool isStated = bracketed || afterUnits;
+      if (const auto unit = unitOfWord(word, isStated)) {
+        note(isStated ? stated : mentioned, *unit, line.lineNo);
+      }
+      beforeThat = std::move(before);
+      before = upper(word);
+      i = end;
     }
   }
+  if (stated) return stated->unit;
+  if (mentioned) return mentioned->unit;
   return std::nullopt;
 }
 
@@ -185,7 +248,7 @@ std::size_t checkedCount(const TextFile& file, std::size_t lineNo, double v, con
   return static_cast<std::size_t>(v);
 }
 
-Record readAt2(const TextFile& file) {
+Record readAt2(const TextFile& file, bool given) {
   if (file.lines.size() < 4) {
     file.fail(file.lines.size(), "the file ends inside the 4-line header of a PEER .AT2 record");
   }
@@ -199,7 +262,7 @@ Record readAt2(const TextFile& file) {
   r.format = RecordFormat::at2;
   r.title = std::string(trim(file.lines[1]));
   r.timeStep = *dt;
-  r.unit = unitInText(file.lines[2]);
+  r.unit = unitOfHeader(file, {{3, file.lines[2]}}, given);
   r.samples = readValues(file, 5, count, 4, "NPTS=");
   return r;
 }
@@ -261,7 +324,7 @@ struct Columns {
   std::size_t width = 0;
   std::vector<std::vector<double>> columns;
   std::vector<std::size_t> lineOf;  // the line of each row
-  std::string header;
+  std::vector<HeaderLine> header;
 };
 
 Columns readColumns(const TextFile& file) {
@@ -271,7 +334,7 @@ Columns readColumns(const TextFile& file) {
     const std::string_view line = trim(file.lines[lineNo - 1]);
     if (line.empty() || line.front() == '#') continue;
     if (c.width == 0 && !startsWithNumber(line)) {
-      c.header += std::string(line) + "\n";
+      c.header.push_back({lineNo, line});
       continue;
     }
     row.clear();
@@ -301,7 +364,7 @@ Columns readColumns(const TextFile& file) {
 Record readText(const TextFile& file, const RecordOptions& options) {
   Columns c = readColumns(file);
   Record r;
-  r.unit = unitInText(c.header);
+  r.unit = unitOfHeader(file, c.header, options.unit.has_value());
   if (c.width == 1) {
     r.format = RecordFormat::oneColumn;
     if (!options.timeStep) {
@@ -478,7 +541,7 @@ Record readRecord(const std::filesystem::path& path, const RecordOptions& option
   Record r;
   switch (format) {
     case RecordFormat::at2:
-      r = readAt2(file);
+      r = readAt2(file, options.unit.has_value());
       break;
     case RecordFormat::smc:
       r = readSmc(file);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,62 @@ TEST_F(Fixture, TwoColumnRecordsStartAtTheirFirstTime) {
   EXPECT_EQ(readError(repeat, half), repeat.string() +
                                          ":3: time 0.5 s repeats the time on line 2; the times "
                                          "must increase");
+}
+
+struct HeaderUnit {
+  const char* name;
+  const char* header;  // the lines before the data of a two-column file
+  std::optional<AccelerationUnit> unit;
+};
+
+void PrintTo(const HeaderUnit& h, std::ostream* os) { *os << h.name; }
+
+class HeaderUnits : public Fixture, public ::testing::WithParamInterface<HeaderUnit> {};
+
+TEST_P(HeaderUnits, AreWholeWordsAndAStatedOneWins) {
+  const auto r = structnum::readRecord(write(std::string(GetParam().name) + ".txt",
+                                             std::string(GetParam().header) + "0 0.5\n0.5 1\n"));
+  EXPECT_EQ(r.unit, GetParam().unit);
+}
+
+const HeaderUnit kHeaderUnits[] = {
+    {"PlaceNameHoldingGal", "Galway Bay station\ntime,acc (g)\n", AccelerationUnit::g},
+    {"StatedBeatsFreeText", "time, acc (g), converted from m/s2\n", AccelerationUnit::g},
+    {"InUnitsOf", "acceleration in units of g\n", AccelerationUnit::g},
+    {"UnitsKeyword", "units: g\n", AccelerationUnit::g},
+    {"GalWord", "acceleration in gal\n", AccelerationUnit::centimetresPerSecondSquared},
+    {"FreeTextOnly", "values are gal\n", AccelerationUnit::centimetresPerSecondSquared},
+    {"SecondsSpelledOut", "t, a [cm/sec/sec]\n", AccelerationUnit::centimetresPerSecondSquared},
+    {"Superscript", "t (s), a (m/s\u00b2)\n", AccelerationUnit::metresPerSecondSquared},
+    {"VelocityIsNoAcceleration", "time, acc; peak velocity 30 cm/s\n", std::nullopt},
+    {"LetterGInAWord", "station G12, gauge\n", std::nullopt},
+    {"NoUnit", "time,acc\n", std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records,
+                         HeaderUnits,
+                         ::testing::ValuesIn(kHeaderUnits),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Fixture, At2UnitLineAndAmbiguousHeaders) {
+  std::string at2 = kAt2;
+  at2.replace(at2.find("IN UNITS OF G"), 13, "IN UNITS OF G, GALLATIN ARRAY, M/S2 FILTERED");
+  EXPECT_EQ(structnum::readRecord(write("galatin.at2", at2)).unit, AccelerationUnit::g);
+
+  // Two units stated: the unit must be given, and then the given one is read.
+  const fs::path both = write("both.txt", "time (s), acc (g)\nsee [cm/s2]\n0 0\n0.5 1\n");
+  EXPECT_EQ(readError(both), both.string() +
+                                 ":2: the header states the unit cm/s2 here and g on line 1; give "
+                                 "the unit of the record (--units)");
+  structnum::RecordOptions cm;
+  cm.unit = AccelerationUnit::centimetresPerSecondSquared;
+  EXPECT_EQ(structnum::readRecord(both, cm).unit, AccelerationUnit::centimetresPerSecondSquared);
+  std::string twice = kAt2;
+  twice.replace(twice.find("IN UNITS OF G"), 13, "IN UNITS OF G (CM/S2)");
+  const fs::path at2Both = write("both.at2", twice);
+  EXPECT_EQ(readError(at2Both), at2Both.string() +
+                                    ":3: the header states the unit cm/s2 here and g on line 3; "
+                                    "give the unit of the record (--units)");
 }
 
 struct BadFile {
