@@ -56,6 +56,8 @@ TextFile readLines(const std::filesystem::path& path) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A UTF-8 byte-order mark is no part of the first line.
+    if (file.lines.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     if (line.find('\0') != std::string::npos) {
       file.fail(file.lines.size() + 1, "holds binary data, not a text record");
     }
@@ -272,13 +274,16 @@ Record readSmc(const TextFile& file) {
   std::size_t lineNo = kTextLines;
   if (file.lines.size() <= lineNo)
     file.fail(file.lines.size(), "the file ends inside the SMC text header");
+  std::vector<std::size_t> lineOfReal;  // the line of each real of the header
   auto block = [&](std::size_t wanted, const char* what) {
     std::vector<double> v;
+    lineOfReal.clear();
     while (v.size() < wanted) {
       if (++lineNo > file.lines.size()) {
         file.fail(file.lines.size(), std::string("the file ends inside the SMC ") + what);
       }
       parseNumbers(file, lineNo, true, v);
+      lineOfReal.resize(v.size(), lineNo);
     }
     if (v.size() > wanted) {
       file.fail(lineNo, std::string("the SMC ") + what + " holds more than " +
@@ -289,7 +294,6 @@ Record readSmc(const TextFile& file) {
   const std::vector<double> integers = block(kIntegers, "integer header");
   const std::size_t integerEnd = lineNo;
   const std::vector<double> reals = block(kReals, "real header");
-  const std::size_t realStart = integerEnd + 1;
   const double nComments = integers[15];
   if (!(nComments >= 0.0) || nComments != std::floor(nComments) ||
       nComments > static_cast<double>(file.lines.size())) {
@@ -299,8 +303,13 @@ Record readSmc(const TextFile& file) {
   const double rate = reals[1];
   // 1.7e38 marks an unknown value in SMC headers.
   if (!(rate > 0.0) || rate >= 1.0e38) {
-    file.fail(realStart,
+    file.fail(lineOfReal[1],
               "the sampling rate " + show(rate) + " per second must be given and positive");
+  }
+  const double step = 1.0 / rate;
+  if (!std::isfinite(step)) {
+    file.fail(lineOfReal[1], "the sampling rate " + show(rate) +
+                                 " per second gives a time step that is not finite");
   }
   for (std::size_t k = 0; k < static_cast<std::size_t>(nComments); ++k) {
     if (++lineNo > file.lines.size())
@@ -313,7 +322,7 @@ Record readSmc(const TextFile& file) {
   }
   Record r;
   r.format = RecordFormat::smc;
-  r.timeStep = 1.0 / rate;
+  r.timeStep = step;
   r.unit = AccelerationUnit::centimetresPerSecondSquared;
   r.samples = readValues(file, lineNo + 1, count, integerEnd, "the sample count");
   return r;
@@ -361,6 +370,28 @@ Columns readColumns(const TextFile& file) {
   return c;
 }
 
+// Values interpolated between two finite values can still overflow, where the values change by
+// more than the largest double or the times lie closer than its inverse. The first sample that
+// is not finite is blamed on the lines of its segment, found as the resampling finds it: the
+// running sample time, and the first segment that ends at or after it.
+void checkResampled(const TextFile& file,
+                    const std::vector<std::size_t>& lineOf,
+                    std::span<const double> times,
+                    double step,
+                    double t0,
+                    const std::vector<double>& samples) {
+  const auto bad =
+      std::find_if(samples.begin(), samples.end(), [](double v) { return !std::isfinite(v); });
+  if (bad == samples.end()) return;
+  double at = 0.0;
+  for (auto it = samples.begin(); it != bad; ++it) at = at + step;
+  std::size_t k = 0;
+  while (k + 2 < times.size() && times[k + 1] - at < 0.0) ++k;
+  file.fail(lineOf[k + 1], "resampling from line " + std::to_string(lineOf[k]) + " to line " +
+                               std::to_string(lineOf[k + 1]) + " gives " + show(*bad) +
+                               " at t = " + show(t0 + at) + " s; the values change too steeply");
+}
+
 Record readText(const TextFile& file, const RecordOptions& options) {
   Columns c = readColumns(file);
   Record r;
@@ -398,6 +429,11 @@ Record readText(const TextFile& file, const RecordOptions& options) {
       file.fail(c.lineOf[k], "time " + show(t[k]) + " s repeats the time on line " +
                                  std::to_string(c.lineOf[k - 1]) + "; the times must increase");
     }
+    if (!std::isfinite(t[k] - t[k - 1])) {
+      file.fail(c.lineOf[k], "time " + show(t[k]) + " s is too far from the time " +
+                                 show(t[k - 1]) + " s on line " + std::to_string(c.lineOf[k - 1]) +
+                                 "; their difference overflows");
+    }
   }
   if (!options.timeStep) {
     for (std::size_t k = 2; k < t.size(); ++k) {
@@ -424,7 +460,14 @@ Record readText(const TextFile& file, const RecordOptions& options) {
   std::span<const double> times = t;
   if (t0 != 0.0) {
     shifted.resize(t.size());
-    for (std::size_t k = 0; k < t.size(); ++k) shifted[k] = t[k] - t0;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      shifted[k] = t[k] - t0;
+      if (!std::isfinite(shifted[k])) {
+        file.fail(c.lineOf[k], "time " + show(t[k]) + " s is too far from the first time " +
+                                   show(t0) + " s on line " + std::to_string(c.lineOf[0]) +
+                                   "; their difference overflows");
+      }
+    }
     times = shifted;
   }
   try {
@@ -432,6 +475,7 @@ Record readText(const TextFile& file, const RecordOptions& options) {
   } catch (const std::invalid_argument& e) {
     file.fail(0, e.what());
   }
+  checkResampled(file, c.lineOf, times, step, t0, r.samples);
   r.timeStep = step;
   r.startTime = t0;
   return r;

@@ -137,7 +137,9 @@ TEST_F(Fixture, At2AndOneAndTwoColumnText) {
   EXPECT_EQ(fine.samples, (std::vector<double>{0.0, 0.5, 1.0, 2.0, 3.0, 2.5, 2.0}));
 }
 
-TEST_F(Fixture, SmcWithGluedNegativeValues) {
+// An SMC record of 6 samples at `rate` samples per second; its first real header line is
+// line 18.
+std::string smcRecord(const std::string& rate) {
   std::string smc = "2 CORRECTED ACCELEROGRAM\n";
   for (int i = 0; i < 10; ++i) smc += "*\n";
   const char* ints[] = {
@@ -146,14 +148,18 @@ TEST_F(Fixture, SmcWithGluedNegativeValues) {
       "         6    -32768    -32768    -32768    -32768    -32768    -32768    -32768\n"};
   for (const char* line : ints) smc += line;
   for (int i = 0; i < 3; ++i) smc += std::string(ints[0]);
-  smc += "  0.1700000E+39  0.1000000E+03  0.1700000E+39  0.1700000E+39  0.1700000E+39\n";
+  smc += "  0.1700000E+39  " + rate + "  0.1700000E+39  0.1700000E+39  0.1700000E+39\n";
   for (int i = 0; i < 9; ++i) {
     smc += "  0.1700000E+39  0.1700000E+39  0.1700000E+39  0.1700000E+39  0.1700000E+39\n";
   }
   smc += "| comment\n|\n";
   smc += " 1.0000000E+00-2.5000000E+00 3.0000000E-01-4.0000000E+00 5.0000000E+00\n";
   smc += "-6.0000000E+00\n";
-  const auto r = structnum::readRecord(write("r.smc", smc));
+  return smc;
+}
+
+TEST_F(Fixture, SmcWithGluedNegativeValues) {
+  const auto r = structnum::readRecord(write("r.smc", smcRecord("0.1000000E+03")));
   EXPECT_EQ(r.format, RecordFormat::smc);
   EXPECT_EQ(r.timeStep, 0.01);
   EXPECT_EQ(r.unit, AccelerationUnit::centimetresPerSecondSquared);
@@ -252,6 +258,41 @@ TEST_F(Fixture, At2UnitLineAndAmbiguousHeaders) {
   EXPECT_EQ(readError(at2Both), at2Both.string() +
                                     ":3: the header states the unit cm/s2 here and g on line 3; "
                                     "give the unit of the record (--units)");
+}
+
+TEST_F(Fixture, ValuesThatOverflowNameTheirLines) {
+  // Each value of the file is finite; what is formed from them must be too.
+  const fs::path smc = write("slow.smc", smcRecord("1e-320"));
+  EXPECT_EQ(readError(smc), smc.string() +
+                                ":18: the sampling rate 1e-320 per second gives a time "
+                                "step that is not finite");
+  const fs::path steep = write("steep.txt", "0,1e308\n1,-1e308\n");
+  EXPECT_EQ(readError(steep), steep.string() +
+                                  ":2: resampling from line 1 to line 2 gives nan at "
+                                  "t = 0 s; the values change too steeply");
+  const fs::path apart = write("apart.txt", "-1e308 0\n1e308 1\n");
+  EXPECT_EQ(readError(apart), apart.string() +
+                                  ":2: time 1e+308 s is too far from the time "
+                                  "-1e+308 s on line 1; their difference overflows");
+  structnum::RecordOptions step;
+  step.timeStep = 1e307;
+  const fs::path span = write("span.txt", "-1e308 0\n0 1\n1e308 2\n");
+  EXPECT_EQ(readError(span, step), span.string() +
+                                       ":3: time 1e+308 s is too far from the first "
+                                       "time -1e+308 s on line 1; their difference "
+                                       "overflows");
+}
+
+TEST_F(Fixture, ByteOrderMarkBeforeTheFirstNumber) {
+  structnum::RecordOptions step;
+  step.timeStep = 0.01;
+  const auto r = structnum::readRecord(write("bom.txt",
+                                             "\xEF\xBB\xBF"
+                                             "0.5\n-1.5\n0.25\n1\n2\n"),
+                                       step);
+  EXPECT_EQ(r.samples, (std::vector<double>{0.5, -1.5, 0.25, 1.0, 2.0}));
+  const auto at2 = structnum::readRecord(write("bom.at2", std::string("\xEF\xBB\xBF") + kAt2));
+  EXPECT_EQ(at2.samples.size(), 7u);
 }
 
 struct BadFile {
