@@ -80,7 +80,9 @@ void parseNumbers(const TextFile& file, std::size_t lineNo, bool glued, std::vec
     }
     const char* const begin = s.data() + i;
     const char* p = begin;
-    if (*p == '+' && p + 1 < end) ++p;
+    // from_chars takes no plus sign; one before a digit or a point is skipped.
+    if (*p == '+' && p + 1 < end && (std::isdigit(static_cast<unsigned char>(p[1])) || p[1] == '.'))
+      ++p;
     double v = 0.0;
     const auto [ptr, ec] = std::from_chars(p, end, v);
     const bool ends = ptr == end || isSeparator(*ptr) || (glued && (*ptr == '-' || *ptr == '+'));
@@ -207,6 +209,13 @@ std::optional<double> keywordValue(const TextFile& file, std::size_t lineNo, con
       const auto [ptr, ec] = std::from_chars(u.data() + p, u.data() + u.size(), v);
       if (ec != std::errc{} || !std::isfinite(v)) {
         file.fail(lineNo, std::string(key) + "= is not followed by a number");
+      }
+      // The number is the whole field: "DT= 0x10" or "NPTS= 2pts" is not read as its start.
+      if (ptr != u.data() + u.size() && !isSeparator(*ptr)) {
+        std::size_t stop = p;
+        while (stop < u.size() && !isSeparator(u[stop])) ++stop;
+        file.fail(lineNo, std::string(key) + "= '" + file.lines[lineNo - 1].substr(p, stop - p) +
+                              "' is not a number");
       }
       return v;
     }

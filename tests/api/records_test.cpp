@@ -266,6 +266,8 @@ TEST_F(Fixture, ValuesThatOverflowNameTheirLines) {
   EXPECT_EQ(readError(smc), smc.string() +
                                 ":18: the sampling rate 1e-320 per second gives a time "
                                 "step that is not finite");
+  const fs::path hex = write("hex.smc", smcRecord("0x10"));
+  EXPECT_EQ(readError(hex), hex.string() + ":18: '0x10' is not a number");
   const fs::path steep = write("steep.txt", "0,1e308\n1,-1e308\n");
   EXPECT_EQ(readError(steep), steep.string() +
                                   ":2: resampling from line 1 to line 2 gives nan at "
@@ -341,6 +343,10 @@ const BadFile kBadFiles[] = {
      ":4: NPTS= 2.5 must be a whole number from 1 to 2147483647"},
     {"At2BadStep", AT2_HEADER("NPTS= 2, DT= x SEC,") "  .1E-01  .2E-01\n",
      ":4: DT= is not followed by a number"},
+    {"At2HexStep", AT2_HEADER("NPTS= 2, DT= 0x10 SEC,") "  .1E-01  .2E-01\n",
+     ":4: DT= '0x10' is not a number"},
+    {"At2CountWithText", AT2_HEADER("NPTS= 2pts, DT= .01 SEC,") "  .1E-01  .2E-01\n",
+     ":4: NPTS= '2pts' is not a number"},
     {"TextColumnsDisagree", "0 0\n0.1 1\n0.2 2 3\n",
      ":3: the line holds 3 values; the lines before it hold 2"},
     {"TextThreeColumns", "t a b\n0 0 1\n",
@@ -358,6 +364,7 @@ const BadFile kBadFiles[] = {
      ": holds one column of values and no time step; the time step must be given"},
     {"TextNoNumbers", "time,acc\n", ": holds no numbers"},
     {"TextInfinity", "0 0\n0.1 inf\n", ":2: value inf is not finite"},
+    {"TextTwoSigns", "0 0\n0.1 +-1\n", ":2: '+-1' is not a number"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, BadFiles, ::testing::ValuesIn(kBadFiles), [](const auto& p) {
