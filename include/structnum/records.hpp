@@ -36,6 +36,13 @@ struct Record {
   std::optional<AccelerationUnit> unit;  // as the file states it, or as given
 };
 
+// The bounds on the samples a record read here may have, unless the options raise them: at most
+// kMaxRecordSamples (100 million, 800 MB of samples) in all, and a two-column file resampled to at
+// most kMaxSamplesPerRow samples for each row it has. They keep a mistaken step or a damaged file
+// from taking memory out of all proportion to the file.
+inline constexpr std::size_t kMaxRecordSamples = 100'000'000;
+inline constexpr std::size_t kMaxSamplesPerRow = 1000;
+
 struct RecordOptions {
   // The step of a one-column file; for a two-column file, the step to resample at (by default
   // the file's own, which must then be constant).
@@ -44,6 +51,12 @@ struct RecordOptions {
   std::optional<AccelerationUnit> unit;
   // Overrides the detection by name and content.
   std::optional<RecordFormat> format;
+  // The most samples the record may have: its count in the header, its rows, or the samples
+  // resampling gives. Raising it above 2147483647 (the largest record the routines take) raises
+  // nothing.
+  std::size_t maxSamples = kMaxRecordSamples;
+  // The most samples resampling may give for each row of a two-column file.
+  std::size_t maxSamplesPerRow = kMaxSamplesPerRow;
 };
 
 // A file that cannot be read as a record. what() is "FILE:LINE: message", or "FILE: message"
@@ -67,7 +80,8 @@ RecordFormat detectRecordFormat(const std::filesystem::path& path);
 // Reads a record. A two-column file is resampled at the chosen or its own step from its first time
 // (the record's startTime) up to its last, through the checked resampling; its times must
 // increase. Every value must be a finite number, the counts in the header must equal the values
-// that follow, and the time step must be positive.
+// that follow, and the time step must be positive. A record beyond the bounds of the options is
+// refused before its samples are stored.
 // Throws: RecordError naming the file and the line at fault.
 Record readRecord(const std::filesystem::path& path, const RecordOptions& options = {});
 

@@ -231,8 +231,13 @@ std::vector<double> readValues(const TextFile& file,
                                std::size_t countLine,
                                const std::string& countName) {
   std::vector<double> values;
-  // The count is only announced: the storage grows with the values actually read.
-  values.reserve(std::min<std::size_t>(count, 1u << 20));
+  // The count is only announced: no more is reserved than the lines that follow can hold, a
+  // value and a separator (or the sign of the next value) taking at least two characters.
+  std::size_t characters = 0;
+  for (std::size_t lineNo = first; lineNo <= file.lines.size(); ++lineNo) {
+    characters += file.lines[lineNo - 1].size() + 1;
+  }
+  values.reserve(std::min(count, characters / 2));
   std::size_t lastData = first - 1;
   for (std::size_t lineNo = first; lineNo <= file.lines.size(); ++lineNo) {
     const std::size_t before = values.size();
@@ -259,7 +264,20 @@ std::size_t checkedCount(const TextFile& file, std::size_t lineNo, double v, con
   return static_cast<std::size_t>(v);
 }
 
-Record readAt2(const TextFile& file, bool given) {
+// A count in the header, held to the bound of the options.
+void checkBound(const TextFile& file,
+                std::size_t lineNo,
+                std::size_t count,
+                const std::string& what,
+                const RecordOptions& options) {
+  if (count > options.maxSamples) {
+    file.fail(lineNo, what + " " + std::to_string(count) + " exceeds the " +
+                          std::to_string(options.maxSamples) +
+                          " samples allowed (the record options' maxSamples raises the bound)");
+  }
+}
+
+Record readAt2(const TextFile& file, const RecordOptions& options) {
   if (file.lines.size() < 4) {
     file.fail(file.lines.size(), "the file ends inside the 4-line header of a PEER .AT2 record");
   }
@@ -269,16 +287,17 @@ Record readAt2(const TextFile& file, bool given) {
   if (!dt) file.fail(4, "the header line has no DT= time step");
   if (!(*dt > 0.0)) file.fail(4, "DT= " + show(*dt) + " must be positive");
   const std::size_t count = checkedCount(file, 4, *npts, "NPTS=");
+  checkBound(file, 4, count, "NPTS=", options);
   Record r;
   r.format = RecordFormat::at2;
   r.title = std::string(trim(file.lines[1]));
   r.timeStep = *dt;
-  r.unit = unitOfHeader(file, {{3, file.lines[2]}}, given);
+  r.unit = unitOfHeader(file, {{3, file.lines[2]}}, options.unit.has_value());
   r.samples = readValues(file, 5, count, 4, "NPTS=");
   return r;
 }
 
-Record readSmc(const TextFile& file) {
+Record readSmc(const TextFile& file, const RecordOptions& options) {
   constexpr std::size_t kTextLines = 11, kIntegers = 48, kReals = 50;
   std::size_t lineNo = kTextLines;
   if (file.lines.size() <= lineNo)
@@ -309,6 +328,7 @@ Record readSmc(const TextFile& file) {
     file.fail(integerEnd, "the number of comment lines " + show(nComments) + " is not valid");
   }
   const std::size_t count = checkedCount(file, integerEnd, integers[16], "the sample count");
+  checkBound(file, integerEnd, count, "the sample count", options);
   const double rate = reals[1];
   // 1.7e38 marks an unknown value in SMC headers.
   if (!(rate > 0.0) || rate >= 1.0e38) {
@@ -401,6 +421,35 @@ void checkResampled(const TextFile& file,
                                " at t = " + show(t0 + at) + " s; the values change too steeply");
 }
 
+// The number of samples resampling gives from 0 to `span` at `step`, held to the bounds of the
+// options: `rows` times maxSamplesPerRow, and maxSamples. The count is formed (a loop over the
+// running sample times) only where the quotient span / step is within the bound.
+std::size_t resampledCount(const TextFile& file,
+                           double span,
+                           double step,
+                           std::size_t rows,
+                           const RecordOptions& options) {
+  const std::size_t bound = options.maxSamplesPerRow > options.maxSamples / rows
+                                ? options.maxSamples
+                                : options.maxSamplesPerRow * rows;
+  const double estimate = span / step;
+  std::string count;
+  std::size_t n = 0;
+  if (!(estimate <= static_cast<double>(bound))) {
+    count = std::isfinite(estimate) ? "about " + show(std::floor(estimate) + 1.0)
+                                    : std::string("more than 1e+308");
+  } else {
+    n = samplesUpTo(span, step);
+    if (n <= bound) return n;
+    count = std::to_string(n);
+  }
+  file.fail(0, "resampling at " + show(step) + " s would give " + count + " samples from the " +
+                   std::to_string(rows) + " rows of the file, more than the " +
+                   std::to_string(bound) + " allowed (" + std::to_string(options.maxSamplesPerRow) +
+                   " per row, at most " + std::to_string(options.maxSamples) +
+                   "; the record options maxSamplesPerRow and maxSamples raise the bound)");
+}
+
 Record readText(const TextFile& file, const RecordOptions& options) {
   Columns c = readColumns(file);
   Record r;
@@ -409,6 +458,11 @@ Record readText(const TextFile& file, const RecordOptions& options) {
     r.format = RecordFormat::oneColumn;
     if (!options.timeStep) {
       file.fail(0, "holds one column of values and no time step; the time step must be given");
+    }
+    if (c.lineOf.size() > options.maxSamples) {
+      file.fail(0, "holds " + std::to_string(c.lineOf.size()) + " values, more than the " +
+                       std::to_string(options.maxSamples) +
+                       " samples allowed (the record options' maxSamples raises the bound)");
     }
     r.timeStep = *options.timeStep;
     r.samples = std::move(c.columns[0]);
@@ -479,8 +533,9 @@ Record readText(const TextFile& file, const RecordOptions& options) {
     }
     times = shifted;
   }
+  const std::size_t n = resampledCount(file, times.back(), step, t.size(), options);
   try {
-    r.samples = resample(times, a, step);
+    r.samples = resample(times, a, step, n);
   } catch (const std::invalid_argument& e) {
     file.fail(0, e.what());
   }
@@ -594,10 +649,10 @@ Record readRecord(const std::filesystem::path& path, const RecordOptions& option
   Record r;
   switch (format) {
     case RecordFormat::at2:
-      r = readAt2(file, options.unit.has_value());
+      r = readAt2(file, options);
       break;
     case RecordFormat::smc:
-      r = readSmc(file);
+      r = readSmc(file, options);
       break;
     case RecordFormat::twoColumn:
     case RecordFormat::oneColumn:

@@ -297,6 +297,55 @@ TEST_F(Fixture, ByteOrderMarkBeforeTheFirstNumber) {
   EXPECT_EQ(at2.samples.size(), 7u);
 }
 
+TEST_F(Fixture, SampleCountsAreBoundedByTheFile) {
+  // 2 rows resampled at 1 us: a million samples, beyond 1000 per row, unless the bound is raised.
+  structnum::RecordOptions fine;
+  fine.timeStep = 1e-6;
+  const fs::path two = write("short.txt", "0 0\n1 1\n");
+  EXPECT_EQ(readError(two, fine),
+            two.string() +
+                ": resampling at 1e-06 s would give about 1000001 samples from the 2 rows of "
+                "the file, more than the 2000 allowed (1000 per row, at most "
+                "100000000; the record options maxSamplesPerRow and maxSamples raise "
+                "the bound)");
+  fine.maxSamplesPerRow = 1'000'000;
+  // The running sum of the steps passes t = 1 s just before its millionth step.
+  EXPECT_EQ(structnum::readRecord(two, fine).samples.size(), 1000000u);
+  fine.maxSamples = 1000;
+  EXPECT_EQ(readError(two, fine),
+            two.string() +
+                ": resampling at 1e-06 s would give about 1000001 samples from the 2 "
+                "rows of the file, more than the 1000 allowed (1000000 per row, at "
+                "most 1000; the record options maxSamplesPerRow and maxSamples raise "
+                "the bound)");
+  // Far beyond the bound, the count is not formed.
+  fine.timeStep = 1e-300;
+  const fs::path far = write("far.txt", "0 0\n1e300 1\n");
+  EXPECT_EQ(readError(far, fine),
+            far.string() +
+                ": resampling at 1e-300 s would give more than 1e+308 samples from the "
+                "2 rows of the file, more than the 1000 allowed (1000000 per row, at "
+                "most 1000; the record options maxSamplesPerRow and maxSamples raise "
+                "the bound)");
+
+  // A count in the header, and the rows of a one-column file, are held to maxSamples.
+  structnum::RecordOptions few;
+  few.maxSamples = 6;
+  const fs::path at2 = write("seven.at2", kAt2);
+  EXPECT_EQ(readError(at2, few), at2.string() +
+                                     ":4: NPTS= 7 exceeds the 6 samples allowed (the "
+                                     "record options' maxSamples raises the bound)");
+  few.maxSamples = 7;
+  EXPECT_EQ(structnum::readRecord(at2, few).samples.size(), 7u);
+  few.maxSamples = 2;
+  few.timeStep = 0.01;
+  const fs::path one = write("three.txt", "1\n2\n3\n");
+  EXPECT_EQ(readError(one, few), one.string() +
+                                     ": holds 3 values, more than the 2 samples allowed "
+                                     "(the record options' maxSamples raises the "
+                                     "bound)");
+}
+
 struct BadFile {
   const char* name;
   const char* text;
