@@ -11,9 +11,11 @@
 #include <cstring>
 #include <fstream>
 #include <span>
+#include <sstream>
 #include <system_error>
 
 #include "api/check.hpp"
+#include "api/record_text.hpp"
 #include "structnum/spectra.hpp"
 
 namespace structnum {
@@ -47,24 +49,38 @@ struct TextFile {
   }
 };
 
-TextFile readLines(const std::filesystem::path& path) {
+// The lines of `text`, as std::getline reads them: split at '\n', a final '\n' ending the last
+// line rather than starting an empty one; a '\r' before the '\n' and a UTF-8 byte-order mark
+// before the first line are dropped.
+TextFile splitLines(const std::filesystem::path& path, std::string_view text) {
   TextFile file{path, {}};
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) file.fail(0, "is a directory, not a record");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) file.fail(0, std::string("cannot be opened: ") + std::strerror(errno));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    // A UTF-8 byte-order mark is no part of the first line.
-    if (file.lines.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (line.find('\0') != std::string::npos) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  while (!text.empty()) {
+    const std::size_t stop = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, stop);
+    text.remove_prefix(std::min(stop + 1, text.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find('\0') != std::string_view::npos) {
       file.fail(file.lines.size() + 1, "holds binary data, not a text record");
     }
-    file.lines.push_back(std::move(line));
+    file.lines.emplace_back(line);
   }
-  if (in.bad()) file.fail(0, std::string("cannot be read: ") + std::strerror(errno));
   return file;
+}
+
+TextFile readLines(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    throw RecordError(path, 0, "is a directory, not a record");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw RecordError(path, 0, std::string("cannot be opened: ") + std::strerror(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad() || text.bad()) {
+    throw RecordError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+  }
+  return splitLines(path, text.view());
 }
 
 // The numbers of one line, separated by blanks, commas or semicolons. With `glued`, a sign right
@@ -452,6 +468,16 @@ std::size_t resampledCount(const TextFile& file,
 
 Record readText(const TextFile& file, const RecordOptions& options) {
   Columns c = readColumns(file);
+  // A format given in the options holds: the columns must be the ones it has.
+  const std::size_t forced = options.format == RecordFormat::oneColumn   ? 1
+                             : options.format == RecordFormat::twoColumn ? 2
+                                                                         : c.width;
+  if (c.width != forced) {
+    file.fail(c.lineOf[0], "the line holds " + std::to_string(c.width) +
+                               (c.width == 1 ? " value" : " values") + "; a " +
+                               std::string(name(*options.format)) + " record has " +
+                               std::to_string(forced) + " on each line");
+  }
   Record r;
   r.unit = unitOfHeader(file, c.header, options.unit.has_value());
   if (c.width == 1) {
@@ -562,6 +588,29 @@ RecordFormat detect(const TextFile& file) {
   return readColumns(file).width == 1 ? RecordFormat::oneColumn : RecordFormat::twoColumn;
 }
 
+Record read(const TextFile& file, const RecordOptions& options) {
+  if (options.timeStep && !(*options.timeStep > 0.0 && std::isfinite(*options.timeStep))) {
+    file.fail(0, "the given time step " + show(*options.timeStep) + " must be positive and finite");
+  }
+  const RecordFormat format = options.format ? *options.format : detect(file);
+  Record r;
+  switch (format) {
+    case RecordFormat::at2:
+      r = readAt2(file, options);
+      break;
+    case RecordFormat::smc:
+      r = readSmc(file, options);
+      break;
+    case RecordFormat::twoColumn:
+    case RecordFormat::oneColumn:
+      r = readText(file, options);
+      break;
+  }
+  if (options.unit) r.unit = options.unit;
+  r.name = file.path.filename().string();
+  return r;
+}
+
 }  // namespace
 
 namespace {
@@ -641,27 +690,21 @@ RecordFormat detectRecordFormat(const std::filesystem::path& path) {
 }
 
 Record readRecord(const std::filesystem::path& path, const RecordOptions& options) {
-  const TextFile file = readLines(path);
-  if (options.timeStep && !(*options.timeStep > 0.0 && std::isfinite(*options.timeStep))) {
-    file.fail(0, "the given time step " + show(*options.timeStep) + " must be positive and finite");
-  }
-  const RecordFormat format = options.format ? *options.format : detect(file);
-  Record r;
-  switch (format) {
-    case RecordFormat::at2:
-      r = readAt2(file, options);
-      break;
-    case RecordFormat::smc:
-      r = readSmc(file, options);
-      break;
-    case RecordFormat::twoColumn:
-    case RecordFormat::oneColumn:
-      r = readText(file, options);
-      break;
-  }
-  if (options.unit) r.unit = options.unit;
-  r.name = path.filename().string();
-  return r;
+  return read(readLines(path), options);
 }
+
+namespace api {
+
+RecordFormat detectRecordFormatOfText(const std::filesystem::path& path, std::string_view text) {
+  return detect(splitLines(path, text));
+}
+
+Record readRecordOfText(const std::filesystem::path& path,
+                        std::string_view text,
+                        const RecordOptions& options) {
+  return read(splitLines(path, text), options);
+}
+
+}  // namespace api
 
 }  // namespace structnum

@@ -346,6 +346,21 @@ TEST_F(Fixture, SampleCountsAreBoundedByTheFile) {
                                      "bound)");
 }
 
+TEST_F(Fixture, AGivenFormatHolds) {
+  structnum::RecordOptions options;
+  options.format = RecordFormat::twoColumn;
+  const fs::path one = write("one.txt", "# a\n0.5\n1.5\n");
+  EXPECT_EQ(
+      readError(one, options),
+      one.string() + ":2: the line holds 1 value; a time/value text record has 2 on each line");
+  options.format = RecordFormat::oneColumn;
+  options.timeStep = 0.01;
+  const fs::path two = write("two.txt", "0 0.5\n0.01 1.5\n");
+  EXPECT_EQ(
+      readError(two, options),
+      two.string() + ":1: the line holds 2 values; a one-column text record has 1 on each line");
+}
+
 struct BadFile {
   const char* name;
   const char* text;
