@@ -30,10 +30,12 @@ struct Record {
   std::string name;   // the file name without its folder
   std::string title;  // the event and station line, where the file has one
   RecordFormat format = RecordFormat::oneColumn;
-  double timeStep = 0.0;                 // s
-  double startTime = 0.0;                // s, the time of the first sample (0 but for two columns)
-  std::vector<double> samples;           // acceleration in `unit`
-  std::optional<AccelerationUnit> unit;  // as the file states it, or as given
+  double timeStep = 0.0;        // s
+  double startTime = 0.0;       // s, the time of the first sample (0 but for two columns)
+  std::vector<double> samples;  // acceleration in `unit`
+  // As given, or as the file states it: the third line of an AT2 file, the header lines of a
+  // text file (whole words: "(g)", "[cm/s^2]", "in units of g", "gal"), always cm/s2 in SMC.
+  std::optional<AccelerationUnit> unit;
 };
 
 // The bounds on the samples a record read here may have, unless the options raise them: at most
@@ -47,7 +49,7 @@ struct RecordOptions {
   // The step of a one-column file; for a two-column file, the step to resample at (by default
   // the file's own, which must then be constant).
   std::optional<double> timeStep;
-  // Overrides the unit the file states; needed where it states none.
+  // Overrides the unit the file states; needed where it states none, or two different ones.
   std::optional<AccelerationUnit> unit;
   // Overrides the detection by name and content.
   std::optional<RecordFormat> format;
