@@ -3,13 +3,15 @@
 # Uses sudo when not run as root.
 #   --cross  also the 32-bit toolchains: mingw-w64 for the Windows DLL, Wine to run its tests,
 #            and g++-multilib for the 32-bit Linux build
+#   --fuzz   also Clang and its libFuzzer (libclang-rt-14-dev), for tests/fuzz/run.sh
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev)
 cross=0
 for arg in "$@"; do
   case "$arg" in
     --cross) cross=1 ;;
-    *) echo "usage: $0 [--cross]" >&2; exit 2 ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "usage: $0 [--cross] [--fuzz]" >&2; exit 2 ;;
   esac
 done
 if [ "$cross" -eq 1 ]; then

@@ -30,19 +30,35 @@ struct Record {
   std::string name;   // the file name without its folder
   std::string title;  // the event and station line, where the file has one
   RecordFormat format = RecordFormat::oneColumn;
-  double timeStep = 0.0;                 // s
-  std::vector<double> samples;           // acceleration in `unit`
-  std::optional<AccelerationUnit> unit;  // as the file states it, or as given
+  double timeStep = 0.0;        // s
+  double startTime = 0.0;       // s, the time of the first sample (0 but for two columns)
+  std::vector<double> samples;  // acceleration in `unit`
+  // As given, or as the file states it: the third line of an AT2 file, the header lines of a
+  // text file (whole words: "(g)", "[cm/s^2]", "in units of g", "gal"), always cm/s2 in SMC.
+  std::optional<AccelerationUnit> unit;
 };
+
+// The bounds on the samples a record read here may have, unless the options raise them: at most
+// kMaxRecordSamples (100 million, 800 MB of samples) in all, and a two-column file resampled to at
+// most kMaxSamplesPerRow samples for each row it has. They keep a mistaken step or a damaged file
+// from taking memory out of all proportion to the file.
+inline constexpr std::size_t kMaxRecordSamples = 100'000'000;
+inline constexpr std::size_t kMaxSamplesPerRow = 1000;
 
 struct RecordOptions {
   // The step of a one-column file; for a two-column file, the step to resample at (by default
   // the file's own, which must then be constant).
   std::optional<double> timeStep;
-  // Overrides the unit the file states; needed where it states none.
+  // Overrides the unit the file states; needed where it states none, or two different ones.
   std::optional<AccelerationUnit> unit;
   // Overrides the detection by name and content.
   std::optional<RecordFormat> format;
+  // The most samples the record may have: its count in the header, its rows, or the samples
+  // resampling gives. Raising it above 2147483647 (the largest record the routines take) raises
+  // nothing.
+  std::size_t maxSamples = kMaxRecordSamples;
+  // The most samples resampling may give for each row of a two-column file.
+  std::size_t maxSamplesPerRow = kMaxSamplesPerRow;
 };
 
 // A file that cannot be read as a record. what() is "FILE:LINE: message", or "FILE: message"
@@ -63,9 +79,11 @@ class RecordError : public std::invalid_argument {
 // data line. Throws: RecordError when the file cannot be read or holds no data.
 RecordFormat detectRecordFormat(const std::filesystem::path& path);
 
-// Reads a record. A two-column file is resampled at the chosen or its own step from t = 0 up to
-// its last time, through the checked resampling. Every value must be a finite number, the counts
-// in the header must equal the values that follow, and the time step must be positive.
+// Reads a record. A two-column file is resampled at the chosen or its own step from its first time
+// (the record's startTime) up to its last, through the checked resampling; its times must
+// increase. Every value must be a finite number, the counts in the header must equal the values
+// that follow, and the time step must be positive. A record beyond the bounds of the options is
+// refused before its samples are stored.
 // Throws: RecordError naming the file and the line at fault.
 Record readRecord(const std::filesystem::path& path, const RecordOptions& options = {});
 

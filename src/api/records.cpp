@@ -10,9 +10,12 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <span>
+#include <sstream>
 #include <system_error>
 
 #include "api/check.hpp"
+#include "api/record_text.hpp"
 #include "structnum/spectra.hpp"
 
 namespace structnum {
@@ -46,22 +49,38 @@ struct TextFile {
   }
 };
 
-TextFile readLines(const std::filesystem::path& path) {
+// The lines of `text`, as std::getline reads them: split at '\n', a final '\n' ending the last
+// line rather than starting an empty one; a '\r' before the '\n' and a UTF-8 byte-order mark
+// before the first line are dropped.
+TextFile splitLines(const std::filesystem::path& path, std::string_view text) {
   TextFile file{path, {}};
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) file.fail(0, "is a directory, not a record");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) file.fail(0, std::string("cannot be opened: ") + std::strerror(errno));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find('\0') != std::string::npos) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  while (!text.empty()) {
+    const std::size_t stop = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, stop);
+    text.remove_prefix(std::min(stop + 1, text.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find('\0') != std::string_view::npos) {
       file.fail(file.lines.size() + 1, "holds binary data, not a text record");
     }
-    file.lines.push_back(std::move(line));
+    file.lines.emplace_back(line);
   }
-  if (in.bad()) file.fail(0, std::string("cannot be read: ") + std::strerror(errno));
   return file;
+}
+
+TextFile readLines(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    throw RecordError(path, 0, "is a directory, not a record");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw RecordError(path, 0, std::string("cannot be opened: ") + std::strerror(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad() || text.bad()) {
+    throw RecordError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+  }
+  return splitLines(path, text.view());
 }
 
 // The numbers of one line, separated by blanks, commas or semicolons. With `glued`, a sign right
@@ -77,7 +96,9 @@ void parseNumbers(const TextFile& file, std::size_t lineNo, bool glued, std::vec
     }
     const char* const begin = s.data() + i;
     const char* p = begin;
-    if (*p == '+' && p + 1 < end) ++p;
+    // from_chars takes no plus sign; one before a digit or a point is skipped.
+    if (*p == '+' && p + 1 < end && (std::isdigit(static_cast<unsigned char>(p[1])) || p[1] == '.'))
+      ++p;
     double v = 0.0;
     const auto [ptr, ec] = std::from_chars(p, end, v);
     const bool ends = ptr == end || isSeparator(*ptr) || (glued && (*ptr == '-' || *ptr == '+'));
@@ -108,22 +129,85 @@ bool startsWithNumber(std::string_view line) {
          std::isfinite(v);
 }
 
-// The unit a header line states, if any: "UNITS OF G", "(g)", "cm/s^2", "gal", "m/s2".
-std::optional<AccelerationUnit> unitInText(std::string_view text) {
-  const std::string u = upper(text);
-  if (u.find("CM/S") != std::string::npos || u.find("CM/SEC") != std::string::npos ||
-      u.find("GAL") != std::string::npos) {
-    return AccelerationUnit::centimetresPerSecondSquared;
-  }
-  if (u.find("M/S") != std::string::npos) return AccelerationUnit::metresPerSecondSquared;
-  for (const char* g : {"UNITS OF G", "(G)", "[G]", "IN G", "UNITS: G", "UNIT: G"}) {
-    const std::size_t at = u.find(g);
-    if (at == std::string::npos) continue;
-    const std::size_t after = at + std::strlen(g);
-    if (after >= u.size() || !std::isalpha(static_cast<unsigned char>(u[after]))) {
-      return AccelerationUnit::g;
+// A header line, by its number in the file.
+struct HeaderLine {
+  std::size_t lineNo;
+  std::string_view text;
+};
+
+// The unit a word of a header names: "cm/s2", "cm/s^2", "cm/s**2", "cm/s/s", "cm/s²", each also
+// with "sec" for "s", "gal" and "gals", the same in m; "g" only where `stated`, since a lone
+// letter g is also a name or a label. Case is ignored; a full stop after the word is dropped.
+std::optional<AccelerationUnit> unitOfWord(std::string_view word, bool stated) {
+  std::string u = upper(word);
+  if (!u.empty() && u.back() == '.') u.pop_back();
+  for (std::size_t at; (at = u.find("SEC")) != std::string::npos;) u.replace(at, 3, "S");
+  for (std::size_t at; (at = u.find("\xC2\xB2")) != std::string::npos;) u.replace(at, 2, "2");
+  if (u == "GALS") return AccelerationUnit::centimetresPerSecondSquared;
+  if (u == "G" && !stated) return std::nullopt;
+  return parseAccelerationUnit(u);
+}
+
+bool isWordBreak(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) || std::strchr(",;:=()[]{}\"'", c) != nullptr;
+}
+
+// The unit the header lines state, if any. Units are read from whole words only. A word in
+// brackets ("acc (g)", "a [cm/s^2]") or after "units", "units of", "units are", "unit is" or "in"
+// states the unit; elsewhere a word such as "gal" or "cm/s2" only mentions it, and a stated unit
+// wins over units mentioned. Two different units stated (or, with none stated, mentioned) make
+// the header ambiguous: an error that asks for the unit, unless `given` overrides it anyway.
+std::optional<AccelerationUnit> unitOfHeader(const TextFile& file,
+                                             const std::vector<HeaderLine>& lines,
+                                             bool given) {
+  struct Found {
+    AccelerationUnit unit;
+    std::size_t lineNo;
+  };
+  std::optional<Found> stated, mentioned;
+  auto note = [&](std::optional<Found>& found, AccelerationUnit unit, std::size_t lineNo) {
+    if (!found) {
+      found = Found{unit, lineNo};
+    } else if (found->unit != unit && !given) {
+      file.fail(lineNo, "the header states the unit " + std::string(name(unit)) + " here and " +
+                            std::string(name(found->unit)) + " on line " +
+                            std::to_string(found->lineNo) +
+                            "; give the unit of the record (--units)");
+    }
+  };
+  for (const HeaderLine& line : lines) {
+    const std::string_view s = line.text;
+    std::string before, beforeThat;  // the two words before, in upper case
+    std::size_t i = 0;
+    while (i < s.size()) {
+      if (isWordBreak(s[i])) {
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      while (end < s.size() && !isWordBreak(s[end])) ++end;
+      const std::string_view word = s.substr(i, end - i);
+      std::size_t open = i, close = end;
+      while (open > 0 && s[open - 1] == ' ') --open;
+      while (close < s.size() && s[close] == ' ') ++close;
+      const bool bracketed =
+          open > 0 && close < s.size() &&
+          ((s[open - 1] == '(' && s[close] == ')') || (s[open - 1] == '[' && s[close] == ']') ||
+           (s[open - 1] == '{' && s[close] == '}'));
+      const bool afterUnits = before == "UNITS" || before == "UNIT" || before == "IN" ||
+                              ((before == "OF" || before == "ARE" || before == "IS") &&
+                               (beforeThat == "UNITS" || beforeThat == "UNIT"));
+      const bool isStated = bracketed || afterUnits;
+      if (const auto unit = unitOfWord(word, isStated)) {
+        note(isStated ? stated : mentioned, *unit, line.lineNo);
+      }
+      beforeThat = std::move(before);
+      before = upper(word);
+      i = end;
     }
   }
+  if (stated) return stated->unit;
+  if (mentioned) return mentioned->unit;
   return std::nullopt;
 }
 
@@ -142,6 +226,13 @@ std::optional<double> keywordValue(const TextFile& file, std::size_t lineNo, con
       if (ec != std::errc{} || !std::isfinite(v)) {
         file.fail(lineNo, std::string(key) + "= is not followed by a number");
       }
+      // The number is the whole field: "DT= 0x10" or "NPTS= 2pts" is not read as its start.
+      if (ptr != u.data() + u.size() && !isSeparator(*ptr)) {
+        std::size_t stop = p;
+        while (stop < u.size() && !isSeparator(u[stop])) ++stop;
+        file.fail(lineNo, std::string(key) + "= '" + file.lines[lineNo - 1].substr(p, stop - p) +
+                              "' is not a number");
+      }
       return v;
     }
     at = p;
@@ -156,8 +247,13 @@ std::vector<double> readValues(const TextFile& file,
                                std::size_t countLine,
                                const std::string& countName) {
   std::vector<double> values;
-  // The count is only announced: the storage grows with the values actually read.
-  values.reserve(std::min<std::size_t>(count, 1u << 20));
+  // The count is only announced: no more is reserved than the lines that follow can hold, a
+  // value and a separator (or the sign of the next value) taking at least two characters.
+  std::size_t characters = 0;
+  for (std::size_t lineNo = first; lineNo <= file.lines.size(); ++lineNo) {
+    characters += file.lines[lineNo - 1].size() + 1;
+  }
+  values.reserve(std::min(count, characters / 2));
   std::size_t lastData = first - 1;
   for (std::size_t lineNo = first; lineNo <= file.lines.size(); ++lineNo) {
     const std::size_t before = values.size();
@@ -184,7 +280,20 @@ std::size_t checkedCount(const TextFile& file, std::size_t lineNo, double v, con
   return static_cast<std::size_t>(v);
 }
 
-Record readAt2(const TextFile& file) {
+// A count in the header, held to the bound of the options.
+void checkBound(const TextFile& file,
+                std::size_t lineNo,
+                std::size_t count,
+                const std::string& what,
+                const RecordOptions& options) {
+  if (count > options.maxSamples) {
+    file.fail(lineNo, what + " " + std::to_string(count) + " exceeds the " +
+                          std::to_string(options.maxSamples) +
+                          " samples allowed (the record options' maxSamples raises the bound)");
+  }
+}
+
+Record readAt2(const TextFile& file, const RecordOptions& options) {
   if (file.lines.size() < 4) {
     file.fail(file.lines.size(), "the file ends inside the 4-line header of a PEER .AT2 record");
   }
@@ -194,27 +303,31 @@ Record readAt2(const TextFile& file) {
   if (!dt) file.fail(4, "the header line has no DT= time step");
   if (!(*dt > 0.0)) file.fail(4, "DT= " + show(*dt) + " must be positive");
   const std::size_t count = checkedCount(file, 4, *npts, "NPTS=");
+  checkBound(file, 4, count, "NPTS=", options);
   Record r;
   r.format = RecordFormat::at2;
   r.title = std::string(trim(file.lines[1]));
   r.timeStep = *dt;
-  r.unit = unitInText(file.lines[2]);
+  r.unit = unitOfHeader(file, {{3, file.lines[2]}}, options.unit.has_value());
   r.samples = readValues(file, 5, count, 4, "NPTS=");
   return r;
 }
 
-Record readSmc(const TextFile& file) {
+Record readSmc(const TextFile& file, const RecordOptions& options) {
   constexpr std::size_t kTextLines = 11, kIntegers = 48, kReals = 50;
   std::size_t lineNo = kTextLines;
   if (file.lines.size() <= lineNo)
     file.fail(file.lines.size(), "the file ends inside the SMC text header");
+  std::vector<std::size_t> lineOfReal;  // the line of each real of the header
   auto block = [&](std::size_t wanted, const char* what) {
     std::vector<double> v;
+    lineOfReal.clear();
     while (v.size() < wanted) {
       if (++lineNo > file.lines.size()) {
         file.fail(file.lines.size(), std::string("the file ends inside the SMC ") + what);
       }
       parseNumbers(file, lineNo, true, v);
+      lineOfReal.resize(v.size(), lineNo);
     }
     if (v.size() > wanted) {
       file.fail(lineNo, std::string("the SMC ") + what + " holds more than " +
@@ -225,18 +338,23 @@ Record readSmc(const TextFile& file) {
   const std::vector<double> integers = block(kIntegers, "integer header");
   const std::size_t integerEnd = lineNo;
   const std::vector<double> reals = block(kReals, "real header");
-  const std::size_t realStart = integerEnd + 1;
   const double nComments = integers[15];
   if (!(nComments >= 0.0) || nComments != std::floor(nComments) ||
       nComments > static_cast<double>(file.lines.size())) {
     file.fail(integerEnd, "the number of comment lines " + show(nComments) + " is not valid");
   }
   const std::size_t count = checkedCount(file, integerEnd, integers[16], "the sample count");
+  checkBound(file, integerEnd, count, "the sample count", options);
   const double rate = reals[1];
   // 1.7e38 marks an unknown value in SMC headers.
   if (!(rate > 0.0) || rate >= 1.0e38) {
-    file.fail(realStart,
+    file.fail(lineOfReal[1],
               "the sampling rate " + show(rate) + " per second must be given and positive");
+  }
+  const double step = 1.0 / rate;
+  if (!std::isfinite(step)) {
+    file.fail(lineOfReal[1], "the sampling rate " + show(rate) +
+                                 " per second gives a time step that is not finite");
   }
   for (std::size_t k = 0; k < static_cast<std::size_t>(nComments); ++k) {
     if (++lineNo > file.lines.size())
@@ -249,7 +367,7 @@ Record readSmc(const TextFile& file) {
   }
   Record r;
   r.format = RecordFormat::smc;
-  r.timeStep = 1.0 / rate;
+  r.timeStep = step;
   r.unit = AccelerationUnit::centimetresPerSecondSquared;
   r.samples = readValues(file, lineNo + 1, count, integerEnd, "the sample count");
   return r;
@@ -260,7 +378,7 @@ struct Columns {
   std::size_t width = 0;
   std::vector<std::vector<double>> columns;
   std::vector<std::size_t> lineOf;  // the line of each row
-  std::string header;
+  std::vector<HeaderLine> header;
 };
 
 Columns readColumns(const TextFile& file) {
@@ -270,7 +388,7 @@ Columns readColumns(const TextFile& file) {
     const std::string_view line = trim(file.lines[lineNo - 1]);
     if (line.empty() || line.front() == '#') continue;
     if (c.width == 0 && !startsWithNumber(line)) {
-      c.header += std::string(line) + "\n";
+      c.header.push_back({lineNo, line});
       continue;
     }
     row.clear();
@@ -297,14 +415,80 @@ Columns readColumns(const TextFile& file) {
   return c;
 }
 
+// Values interpolated between two finite values can still overflow, where the values change by
+// more than the largest double or the times lie closer than its inverse. The first sample that
+// is not finite is blamed on the lines of its segment, found as the resampling finds it: the
+// running sample time, and the first segment that ends at or after it.
+void checkResampled(const TextFile& file,
+                    const std::vector<std::size_t>& lineOf,
+                    std::span<const double> times,
+                    double step,
+                    double t0,
+                    const std::vector<double>& samples) {
+  const auto bad =
+      std::find_if(samples.begin(), samples.end(), [](double v) { return !std::isfinite(v); });
+  if (bad == samples.end()) return;
+  double at = 0.0;
+  for (auto it = samples.begin(); it != bad; ++it) at = at + step;
+  std::size_t k = 0;
+  while (k + 2 < times.size() && times[k + 1] - at < 0.0) ++k;
+  file.fail(lineOf[k + 1], "resampling from line " + std::to_string(lineOf[k]) + " to line " +
+                               std::to_string(lineOf[k + 1]) + " gives " + show(*bad) +
+                               " at t = " + show(t0 + at) + " s; the values change too steeply");
+}
+
+// The number of samples resampling gives from 0 to `span` at `step`, held to the bounds of the
+// options: `rows` times maxSamplesPerRow, and maxSamples. The count is formed (a loop over the
+// running sample times) only where the quotient span / step is within the bound.
+std::size_t resampledCount(const TextFile& file,
+                           double span,
+                           double step,
+                           std::size_t rows,
+                           const RecordOptions& options) {
+  const std::size_t bound = options.maxSamplesPerRow > options.maxSamples / rows
+                                ? options.maxSamples
+                                : options.maxSamplesPerRow * rows;
+  const double estimate = span / step;
+  std::string count;
+  std::size_t n = 0;
+  if (!(estimate <= static_cast<double>(bound))) {
+    count = std::isfinite(estimate) ? "about " + show(std::floor(estimate) + 1.0)
+                                    : std::string("more than 1e+308");
+  } else {
+    n = samplesUpTo(span, step);
+    if (n <= bound) return n;
+    count = std::to_string(n);
+  }
+  file.fail(0, "resampling at " + show(step) + " s would give " + count + " samples from the " +
+                   std::to_string(rows) + " rows of the file, more than the " +
+                   std::to_string(bound) + " allowed (" + std::to_string(options.maxSamplesPerRow) +
+                   " per row, at most " + std::to_string(options.maxSamples) +
+                   "; the record options maxSamplesPerRow and maxSamples raise the bound)");
+}
+
 Record readText(const TextFile& file, const RecordOptions& options) {
   Columns c = readColumns(file);
+  // A format given in the options holds: the columns must be the ones it has.
+  const std::size_t forced = options.format == RecordFormat::oneColumn   ? 1
+                             : options.format == RecordFormat::twoColumn ? 2
+                                                                         : c.width;
+  if (c.width != forced) {
+    file.fail(c.lineOf[0], "the line holds " + std::to_string(c.width) +
+                               (c.width == 1 ? " value" : " values") + "; a " +
+                               std::string(name(*options.format)) + " record has " +
+                               std::to_string(forced) + " on each line");
+  }
   Record r;
-  r.unit = unitInText(c.header);
+  r.unit = unitOfHeader(file, c.header, options.unit.has_value());
   if (c.width == 1) {
     r.format = RecordFormat::oneColumn;
     if (!options.timeStep) {
       file.fail(0, "holds one column of values and no time step; the time step must be given");
+    }
+    if (c.lineOf.size() > options.maxSamples) {
+      file.fail(0, "holds " + std::to_string(c.lineOf.size()) + " values, more than the " +
+                       std::to_string(options.maxSamples) +
+                       " samples allowed (the record options' maxSamples raises the bound)");
     }
     r.timeStep = *options.timeStep;
     r.samples = std::move(c.columns[0]);
@@ -314,16 +498,9 @@ Record readText(const TextFile& file, const RecordOptions& options) {
   const std::vector<double>& t = c.columns[0];
   const std::vector<double>& a = c.columns[1];
   if (t.size() < 2) file.fail(c.lineOf[0], "a time/value record needs at least 2 lines of data");
-  for (std::size_t k = 1; k < t.size(); ++k) {
-    if (t[k] < t[k - 1]) {
-      file.fail(c.lineOf[k], "time " + show(t[k]) + " s is before the time " + show(t[k - 1]) +
-                                 " s on line " + std::to_string(c.lineOf[k - 1]));
-    }
-  }
   double step = 0.0;
   if (options.timeStep) {
     step = *options.timeStep;
-    if (t.front() == t.back()) file.fail(c.lineOf.back(), "the times span no time");
   } else {
     // The file's own step: the first one, which every later step must repeat (to 1 %).
     step = t[1] - t[0];
@@ -331,6 +508,23 @@ Record readText(const TextFile& file, const RecordOptions& options) {
       file.fail(c.lineOf[1], "the time step " + show(step) + " s from line " +
                                  std::to_string(c.lineOf[0]) + " must be positive");
     }
+  }
+  for (std::size_t k = 1; k < t.size(); ++k) {
+    if (t[k] < t[k - 1]) {
+      file.fail(c.lineOf[k], "time " + show(t[k]) + " s is before the time " + show(t[k - 1]) +
+                                 " s on line " + std::to_string(c.lineOf[k - 1]));
+    }
+    if (t[k] == t[k - 1]) {
+      file.fail(c.lineOf[k], "time " + show(t[k]) + " s repeats the time on line " +
+                                 std::to_string(c.lineOf[k - 1]) + "; the times must increase");
+    }
+    if (!std::isfinite(t[k] - t[k - 1])) {
+      file.fail(c.lineOf[k], "time " + show(t[k]) + " s is too far from the time " +
+                                 show(t[k - 1]) + " s on line " + std::to_string(c.lineOf[k - 1]) +
+                                 "; their difference overflows");
+    }
+  }
+  if (!options.timeStep) {
     for (std::size_t k = 2; k < t.size(); ++k) {
       const double d = t[k] - t[k - 1];
       if (std::fabs(d - step) > 0.01 * step) {
@@ -342,15 +536,38 @@ Record readText(const TextFile& file, const RecordOptions& options) {
       }
     }
   }
-  if (t.back() < 0.0) {
-    file.fail(c.lineOf.back(), "the times end at " + show(t.back()) + " s, before t = 0");
+  // The samples start at the first time. The resampling counts its sample times from t = 0, so
+  // the times are taken relative to the first one. A record that starts at t = 0 (or -0) is
+  // resampled from its own times, bit for bit. Otherwise t - t0 is the exact difference only
+  // where it is representable (by Sterbenz's lemma whenever t0 <= t <= 2 t0 for t0 > 0, and for
+  // times on a common binary grid such as whole seconds); elsewhere it is rounded to the nearest
+  // double, at most half an ulp of the difference, and the samples are interpolated at those
+  // rounded offsets. The step, its uniformity and the order of the times are checked on the
+  // times as printed.
+  const double t0 = t.front();
+  std::vector<double> shifted;
+  std::span<const double> times = t;
+  if (t0 != 0.0) {
+    shifted.resize(t.size());
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      shifted[k] = t[k] - t0;
+      if (!std::isfinite(shifted[k])) {
+        file.fail(c.lineOf[k], "time " + show(t[k]) + " s is too far from the first time " +
+                                   show(t0) + " s on line " + std::to_string(c.lineOf[0]) +
+                                   "; their difference overflows");
+      }
+    }
+    times = shifted;
   }
+  const std::size_t n = resampledCount(file, times.back(), step, t.size(), options);
   try {
-    r.samples = resample(t, a, step);
+    r.samples = resample(times, a, step, n);
   } catch (const std::invalid_argument& e) {
     file.fail(0, e.what());
   }
+  checkResampled(file, c.lineOf, times, step, t0, r.samples);
   r.timeStep = step;
+  r.startTime = t0;
   return r;
 }
 
@@ -369,6 +586,29 @@ RecordFormat detect(const TextFile& file) {
   if (hasSmcExtension(file.path)) return RecordFormat::smc;
   if (looksLikeAt2(file)) return RecordFormat::at2;
   return readColumns(file).width == 1 ? RecordFormat::oneColumn : RecordFormat::twoColumn;
+}
+
+Record read(const TextFile& file, const RecordOptions& options) {
+  if (options.timeStep && !(*options.timeStep > 0.0 && std::isfinite(*options.timeStep))) {
+    file.fail(0, "the given time step " + show(*options.timeStep) + " must be positive and finite");
+  }
+  const RecordFormat format = options.format ? *options.format : detect(file);
+  Record r;
+  switch (format) {
+    case RecordFormat::at2:
+      r = readAt2(file, options);
+      break;
+    case RecordFormat::smc:
+      r = readSmc(file, options);
+      break;
+    case RecordFormat::twoColumn:
+    case RecordFormat::oneColumn:
+      r = readText(file, options);
+      break;
+  }
+  if (options.unit) r.unit = options.unit;
+  r.name = file.path.filename().string();
+  return r;
 }
 
 }  // namespace
@@ -450,27 +690,21 @@ RecordFormat detectRecordFormat(const std::filesystem::path& path) {
 }
 
 Record readRecord(const std::filesystem::path& path, const RecordOptions& options) {
-  const TextFile file = readLines(path);
-  if (options.timeStep && !(*options.timeStep > 0.0 && std::isfinite(*options.timeStep))) {
-    file.fail(0, "the given time step " + show(*options.timeStep) + " must be positive and finite");
-  }
-  const RecordFormat format = options.format ? *options.format : detect(file);
-  Record r;
-  switch (format) {
-    case RecordFormat::at2:
-      r = readAt2(file);
-      break;
-    case RecordFormat::smc:
-      r = readSmc(file);
-      break;
-    case RecordFormat::twoColumn:
-    case RecordFormat::oneColumn:
-      r = readText(file, options);
-      break;
-  }
-  if (options.unit) r.unit = options.unit;
-  r.name = path.filename().string();
-  return r;
+  return read(readLines(path), options);
 }
+
+namespace api {
+
+RecordFormat detectRecordFormatOfText(const std::filesystem::path& path, std::string_view text) {
+  return detect(splitLines(path, text));
+}
+
+Record readRecordOfText(const std::filesystem::path& path,
+                        std::string_view text,
+                        const RecordOptions& options) {
+  return read(splitLines(path, text), options);
+}
+
+}  // namespace api
 
 }  // namespace structnum

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,9 @@ TEST_F(Fixture, At2AndOneAndTwoColumnText) {
   EXPECT_EQ(fine.samples, (std::vector<double>{0.0, 0.5, 1.0, 2.0, 3.0, 2.5, 2.0}));
 }
 
-TEST_F(Fixture, SmcWithGluedNegativeValues) {
+// An SMC record of 6 samples at `rate` samples per second; its first real header line is
+// line 18.
+std::string smcRecord(const std::string& rate) {
   std::string smc = "2 CORRECTED ACCELEROGRAM\n";
   for (int i = 0; i < 10; ++i) smc += "*\n";
   const char* ints[] = {
@@ -145,18 +148,217 @@ TEST_F(Fixture, SmcWithGluedNegativeValues) {
       "         6    -32768    -32768    -32768    -32768    -32768    -32768    -32768\n"};
   for (const char* line : ints) smc += line;
   for (int i = 0; i < 3; ++i) smc += std::string(ints[0]);
-  smc += "  0.1700000E+39  0.1000000E+03  0.1700000E+39  0.1700000E+39  0.1700000E+39\n";
+  smc += "  0.1700000E+39  " + rate + "  0.1700000E+39  0.1700000E+39  0.1700000E+39\n";
   for (int i = 0; i < 9; ++i) {
     smc += "  0.1700000E+39  0.1700000E+39  0.1700000E+39  0.1700000E+39  0.1700000E+39\n";
   }
   smc += "| comment\n|\n";
   smc += " 1.0000000E+00-2.5000000E+00 3.0000000E-01-4.0000000E+00 5.0000000E+00\n";
   smc += "-6.0000000E+00\n";
-  const auto r = structnum::readRecord(write("r.smc", smc));
+  return smc;
+}
+
+TEST_F(Fixture, SmcWithGluedNegativeValues) {
+  const auto r = structnum::readRecord(write("r.smc", smcRecord("0.1000000E+03")));
   EXPECT_EQ(r.format, RecordFormat::smc);
   EXPECT_EQ(r.timeStep, 0.01);
   EXPECT_EQ(r.unit, AccelerationUnit::centimetresPerSecondSquared);
   EXPECT_EQ(r.samples, (std::vector<double>{1.0, -2.5, 0.3, -4.0, 5.0, -6.0}));
+}
+
+// The message of the RecordError that reading `path` throws ("" where it reads).
+std::string readError(const fs::path& path, const structnum::RecordOptions& options = {}) {
+  try {
+    structnum::readRecord(path, options);
+  } catch (const structnum::RecordError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST_F(Fixture, TwoColumnRecordsStartAtTheirFirstTime) {
+  // Sampled from the first time on, not extrapolated back to t = 0 nor cut at it.
+  const auto late = structnum::readRecord(write("late.txt", "10 0.25\n10.5 -0.5\n11 0.75\n"));
+  EXPECT_EQ(late.startTime, 10.0);
+  EXPECT_EQ(late.timeStep, 0.5);
+  EXPECT_EQ(late.samples, (std::vector<double>{0.25, -0.5, 0.75}));
+  const auto early = structnum::readRecord(write("early.txt", "-1 2\n-0.5 0\n0 1\n0.5 3\n"));
+  EXPECT_EQ(early.startTime, -1.0);
+  EXPECT_EQ(early.samples, (std::vector<double>{2.0, 0.0, 1.0, 3.0}));
+  structnum::RecordOptions half;
+  half.timeStep = 0.5;
+  const auto given = structnum::readRecord(write("given.txt", "10 0\n11 2\n12 0\n"), half);
+  EXPECT_EQ(given.startTime, 10.0);
+  EXPECT_EQ(given.samples, (std::vector<double>{0.0, 1.0, 2.0, 1.0, 0.0}));
+  // Records of the other formats, and two-column ones from 0, start at 0.
+  EXPECT_EQ(structnum::readRecord(write("a.at2", kAt2)).startTime, 0.0);
+  const fs::path zero = write("zero.txt", "0 1\n0.3 2\n0.6 -1\n0.9 4\n");
+  const auto fromZero = structnum::readRecord(zero);
+  EXPECT_EQ(fromZero.startTime, 0.0);
+  const std::vector<double> t{0.0, 0.3, 0.6, 0.9}, a{1.0, 2.0, -1.0, 4.0};
+  EXPECT_EQ(fromZero.samples, structnum::resample(t, a, 0.3));
+  // A repeated time is refused also where a step to resample at is given.
+  const fs::path repeat = write("repeat.txt", "0 0\n0.5 1\n0.5 2\n1 3\n");
+  EXPECT_EQ(readError(repeat, half), repeat.string() +
+                                         ":3: time 0.5 s repeats the time on line 2; the times "
+                                         "must increase");
+}
+
+struct HeaderUnit {
+  const char* name;
+  const char* header;  // the lines before the data of a two-column file
+  std::optional<AccelerationUnit> unit;
+};
+
+void PrintTo(const HeaderUnit& h, std::ostream* os) { *os << h.name; }
+
+class HeaderUnits : public Fixture, public ::testing::WithParamInterface<HeaderUnit> {};
+
+TEST_P(HeaderUnits, AreWholeWordsAndAStatedOneWins) {
+  const auto r = structnum::readRecord(write(std::string(GetParam().name) + ".txt",
+                                             std::string(GetParam().header) + "0 0.5\n0.5 1\n"));
+  EXPECT_EQ(r.unit, GetParam().unit);
+}
+
+const HeaderUnit kHeaderUnits[] = {
+    {"PlaceNameHoldingGal", "Galway Bay station\ntime,acc (g)\n", AccelerationUnit::g},
+    {"StatedBeatsFreeText", "time, acc (g), converted from m/s2\n", AccelerationUnit::g},
+    {"InUnitsOf", "acceleration in units of g\n", AccelerationUnit::g},
+    {"UnitsKeyword", "units: g\n", AccelerationUnit::g},
+    {"GalWord", "acceleration in gal\n", AccelerationUnit::centimetresPerSecondSquared},
+    {"FreeTextOnly", "values are gal\n", AccelerationUnit::centimetresPerSecondSquared},
+    {"SecondsSpelledOut", "t, a [cm/sec/sec]\n", AccelerationUnit::centimetresPerSecondSquared},
+    {"Superscript", "t (s), a (m/s\u00b2)\n", AccelerationUnit::metresPerSecondSquared},
+    {"VelocityIsNoAcceleration", "time, acc; peak velocity 30 cm/s\n", std::nullopt},
+    {"LetterGInAWord", "station G12, gauge\n", std::nullopt},
+    {"NoUnit", "time,acc\n", std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records,
+                         HeaderUnits,
+                         ::testing::ValuesIn(kHeaderUnits),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Fixture, At2UnitLineAndAmbiguousHeaders) {
+  std::string at2 = kAt2;
+  at2.replace(at2.find("IN UNITS OF G"), 13, "IN UNITS OF G, GALLATIN ARRAY, M/S2 FILTERED");
+  EXPECT_EQ(structnum::readRecord(write("galatin.at2", at2)).unit, AccelerationUnit::g);
+
+  // Two units stated: the unit must be given, and then the given one is read.
+  const fs::path both = write("both.txt", "time (s), acc (g)\nsee [cm/s2]\n0 0\n0.5 1\n");
+  EXPECT_EQ(readError(both), both.string() +
+                                 ":2: the header states the unit cm/s2 here and g on line 1; give "
+                                 "the unit of the record (--units)");
+  structnum::RecordOptions cm;
+  cm.unit = AccelerationUnit::centimetresPerSecondSquared;
+  EXPECT_EQ(structnum::readRecord(both, cm).unit, AccelerationUnit::centimetresPerSecondSquared);
+  std::string twice = kAt2;
+  twice.replace(twice.find("IN UNITS OF G"), 13, "IN UNITS OF G (CM/S2)");
+  const fs::path at2Both = write("both.at2", twice);
+  EXPECT_EQ(readError(at2Both), at2Both.string() +
+                                    ":3: the header states the unit cm/s2 here and g on line 3; "
+                                    "give the unit of the record (--units)");
+}
+
+TEST_F(Fixture, ValuesThatOverflowNameTheirLines) {
+  // Each value of the file is finite; what is formed from them must be too.
+  const fs::path smc = write("slow.smc", smcRecord("1e-320"));
+  EXPECT_EQ(readError(smc), smc.string() +
+                                ":18: the sampling rate 1e-320 per second gives a time "
+                                "step that is not finite");
+  const fs::path hex = write("hex.smc", smcRecord("0x10"));
+  EXPECT_EQ(readError(hex), hex.string() + ":18: '0x10' is not a number");
+  const fs::path steep = write("steep.txt", "0,1e308\n1,-1e308\n");
+  EXPECT_EQ(readError(steep), steep.string() +
+                                  ":2: resampling from line 1 to line 2 gives nan at "
+                                  "t = 0 s; the values change too steeply");
+  const fs::path apart = write("apart.txt", "-1e308 0\n1e308 1\n");
+  EXPECT_EQ(readError(apart), apart.string() +
+                                  ":2: time 1e+308 s is too far from the time "
+                                  "-1e+308 s on line 1; their difference overflows");
+  structnum::RecordOptions step;
+  step.timeStep = 1e307;
+  const fs::path span = write("span.txt", "-1e308 0\n0 1\n1e308 2\n");
+  EXPECT_EQ(readError(span, step), span.string() +
+                                       ":3: time 1e+308 s is too far from the first "
+                                       "time -1e+308 s on line 1; their difference "
+                                       "overflows");
+}
+
+TEST_F(Fixture, ByteOrderMarkBeforeTheFirstNumber) {
+  structnum::RecordOptions step;
+  step.timeStep = 0.01;
+  const auto r = structnum::readRecord(write("bom.txt",
+                                             "\xEF\xBB\xBF"
+                                             "0.5\n-1.5\n0.25\n1\n2\n"),
+                                       step);
+  EXPECT_EQ(r.samples, (std::vector<double>{0.5, -1.5, 0.25, 1.0, 2.0}));
+  const auto at2 = structnum::readRecord(write("bom.at2", std::string("\xEF\xBB\xBF") + kAt2));
+  EXPECT_EQ(at2.samples.size(), 7u);
+}
+
+TEST_F(Fixture, SampleCountsAreBoundedByTheFile) {
+  // 2 rows resampled at 1 us: a million samples, beyond 1000 per row, unless the bound is raised.
+  structnum::RecordOptions fine;
+  fine.timeStep = 1e-6;
+  const fs::path two = write("short.txt", "0 0\n1 1\n");
+  EXPECT_EQ(readError(two, fine),
+            two.string() +
+                ": resampling at 1e-06 s would give about 1000001 samples from the 2 rows of "
+                "the file, more than the 2000 allowed (1000 per row, at most "
+                "100000000; the record options maxSamplesPerRow and maxSamples raise "
+                "the bound)");
+  fine.maxSamplesPerRow = 1'000'000;
+  // The running sum of the steps passes t = 1 s just before its millionth step.
+  EXPECT_EQ(structnum::readRecord(two, fine).samples.size(), 1000000u);
+  fine.maxSamples = 1000;
+  EXPECT_EQ(readError(two, fine),
+            two.string() +
+                ": resampling at 1e-06 s would give about 1000001 samples from the 2 "
+                "rows of the file, more than the 1000 allowed (1000000 per row, at "
+                "most 1000; the record options maxSamplesPerRow and maxSamples raise "
+                "the bound)");
+  // Far beyond the bound, the count is not formed.
+  fine.timeStep = 1e-300;
+  const fs::path far = write("far.txt", "0 0\n1e300 1\n");
+  EXPECT_EQ(readError(far, fine),
+            far.string() +
+                ": resampling at 1e-300 s would give more than 1e+308 samples from the "
+                "2 rows of the file, more than the 1000 allowed (1000000 per row, at "
+                "most 1000; the record options maxSamplesPerRow and maxSamples raise "
+                "the bound)");
+
+  // A count in the header, and the rows of a one-column file, are held to maxSamples.
+  structnum::RecordOptions few;
+  few.maxSamples = 6;
+  const fs::path at2 = write("seven.at2", kAt2);
+  EXPECT_EQ(readError(at2, few), at2.string() +
+                                     ":4: NPTS= 7 exceeds the 6 samples allowed (the "
+                                     "record options' maxSamples raises the bound)");
+  few.maxSamples = 7;
+  EXPECT_EQ(structnum::readRecord(at2, few).samples.size(), 7u);
+  few.maxSamples = 2;
+  few.timeStep = 0.01;
+  const fs::path one = write("three.txt", "1\n2\n3\n");
+  EXPECT_EQ(readError(one, few), one.string() +
+                                     ": holds 3 values, more than the 2 samples allowed "
+                                     "(the record options' maxSamples raises the "
+                                     "bound)");
+}
+
+TEST_F(Fixture, AGivenFormatHolds) {
+  structnum::RecordOptions options;
+  options.format = RecordFormat::twoColumn;
+  const fs::path one = write("one.txt", "# a\n0.5\n1.5\n");
+  EXPECT_EQ(
+      readError(one, options),
+      one.string() + ":2: the line holds 1 value; a time/value text record has 2 on each line");
+  options.format = RecordFormat::oneColumn;
+  options.timeStep = 0.01;
+  const fs::path two = write("two.txt", "0 0.5\n0.01 1.5\n");
+  EXPECT_EQ(
+      readError(two, options),
+      two.string() + ":1: the line holds 2 values; a one-column text record has 1 on each line");
 }
 
 struct BadFile {
@@ -205,6 +407,10 @@ const BadFile kBadFiles[] = {
      ":4: NPTS= 2.5 must be a whole number from 1 to 2147483647"},
     {"At2BadStep", AT2_HEADER("NPTS= 2, DT= x SEC,") "  .1E-01  .2E-01\n",
      ":4: DT= is not followed by a number"},
+    {"At2HexStep", AT2_HEADER("NPTS= 2, DT= 0x10 SEC,") "  .1E-01  .2E-01\n",
+     ":4: DT= '0x10' is not a number"},
+    {"At2CountWithText", AT2_HEADER("NPTS= 2pts, DT= .01 SEC,") "  .1E-01  .2E-01\n",
+     ":4: NPTS= '2pts' is not a number"},
     {"TextColumnsDisagree", "0 0\n0.1 1\n0.2 2 3\n",
      ":3: the line holds 3 values; the lines before it hold 2"},
     {"TextThreeColumns", "t a b\n0 0 1\n",
@@ -216,10 +422,13 @@ const BadFile kBadFiles[] = {
      ":4: the time step 0.02 s differs from the step 0.01 s of the first lines; give a time step "
      "to resample at"},
     {"TextZeroStep", "0 0\n0 1\n", ":2: the time step 0 s from line 1 must be positive"},
+    {"TextTimeRepeats", "0 0\n0.5 1\n0.5 2\n1 3\n",
+     ":3: time 0.5 s repeats the time on line 2; the times must increase"},
     {"TextOneColumnNoStep", "0.1\n0.2\n",
      ": holds one column of values and no time step; the time step must be given"},
     {"TextNoNumbers", "time,acc\n", ": holds no numbers"},
     {"TextInfinity", "0 0\n0.1 inf\n", ":2: value inf is not finite"},
+    {"TextTwoSigns", "0 0\n0.1 +-1\n", ":2: '+-1' is not a number"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, BadFiles, ::testing::ValuesIn(kBadFiles), [](const auto& p) {
