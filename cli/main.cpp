@@ -11,7 +11,18 @@
 #include "common.hpp"
 #include "structnum/version.hpp"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Line ends stay "\n" on Windows too: what standard output carries is byte for byte the file
+  // that --out writes, and the messages end their lines as on every other system.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   const std::string version = "structnum " + std::string(structnum::version());
   CLI::App app{version + ": engineering arithmetic for structural analysis."};
   app.set_version_flag("--version", version);

@@ -1,7 +1,6 @@
 // The structnum tool end to end: its CSV and JSON carry the API's numbers, bad input gives one
 // message naming the file and line or the option with exit code 2, and nothing partial is left.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "run_tool.hpp"
 #include "structnum/structnum.hpp"
 #include "support/test_data.hpp"
 
@@ -52,11 +52,8 @@ class Cli : public ::testing::Test {
   }
 
   Outcome run(const std::string& args) {
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" STRUCTNUM_CLI "' " + args + " >stdout.txt 2>stderr.txt";
     Outcome r;
-    const int status = std::system(command.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.code = st::runTool(STRUCTNUM_CLI, args, dir_, dir_ / "stdout.txt", dir_ / "stderr.txt");
     r.out = slurp(dir_ / "stdout.txt");
     r.err = slurp(dir_ / "stderr.txt");
     return r;
@@ -207,8 +204,14 @@ std::size_t xmlElements(const std::string& xml, const std::string& name, std::st
   return count;
 }
 
+// The host's python3 checks the SVG with a real XML parser where it can be run: not from the
+// Windows test program under Wine, whose programs cannot start the host's.
 bool havePython() {
+#if defined(_WIN32)
+  return false;
+#else
   return std::system("python3 -c 'import xml.etree.ElementTree' 2>/dev/null") == 0;
+#endif
 }
 
 TEST_F(Cli, DemoWritesItsCsvAndSvgAndSaysWhere) {
