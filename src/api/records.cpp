@@ -238,6 +238,9 @@ Record readSmc(const TextFile& file) {
     file.fail(realStart,
               "the sampling rate " + show(rate) + " per second must be given and positive");
   }
+  // The title: the first comment line that, like an AT2's second line, gives the event and the
+  // station separated by commas.
+  std::string title;
   for (std::size_t k = 0; k < static_cast<std::size_t>(nComments); ++k) {
     if (++lineNo > file.lines.size())
       file.fail(file.lines.size(), "the file ends inside the SMC comments");
@@ -246,8 +249,12 @@ Record readSmc(const TextFile& file) {
       file.fail(lineNo, "comment line " + std::to_string(k + 1) + " of " + show(nComments) +
                             " does not start with '|'");
     }
+    if (title.empty() && line.find(',') != std::string_view::npos) {
+      title = std::string(trim(line.substr(1)));
+    }
   }
   Record r;
+  r.title = title;
   r.format = RecordFormat::smc;
   r.timeStep = 1.0 / rate;
   r.unit = AccelerationUnit::centimetresPerSecondSquared;
