@@ -155,6 +155,7 @@ std::string broadenedJson(const std::vector<RecordSpectra>& records,
   root["generator"] = generator();
   root["sub_steps"] = std::string(optionName(request.subSteps));
   root["broadening_percent"] = request.broadenPercent.value_or(0.0);
+  root["broadening_rule"] = std::string(optionName(request.broadenRule));
   root["quantity"] = std::string(name(q));
   root["unit"] = unitText(q, unit);
   root["records"] = Json::array();
