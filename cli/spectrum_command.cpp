@@ -119,13 +119,14 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
 std::vector<BroadenedCurve> broadened(const RecordSpectra& r,
                                       Quantity q,
                                       double percent,
+                                      BroadeningRule rule,
                                       AccelerationUnit unit) {
   std::vector<BroadenedCurve> out;
   const double factor = reportFactor(q, *r.record.unit, unit);
   for (const SpectrumCurve& c : r.spectrum.curves) {
     SpectrumTable t{r.spectrum.frequencies, {c[q]}};
     for (double& v : t.curves[0]) v *= factor;
-    const SpectrumTable b = broaden(t, 0, percent);
+    const SpectrumTable b = broaden(t, 0, percent, rule);
     out.push_back({c.damping, b.abscissae, b.curves[0]});
   }
   return out;
@@ -142,7 +143,8 @@ void run(const SpectrumRequest& request) {
   std::string text;
   if (request.broadenPercent) {
     for (const RecordSpectra& r : records) {
-      curves.push_back(broadened(r, request.quantity, *request.broadenPercent, unit));
+      curves.push_back(
+          broadened(r, request.quantity, *request.broadenPercent, request.broadenRule, unit));
     }
     text = json ? broadenedJson(records, curves, request.quantity, unit, request)
                 : broadenedCsv(records, curves, request.quantity, unit);
@@ -223,6 +225,14 @@ void addSpectrumCommand(CLI::App& app) {
       "--broaden", a->broaden,
       "Broaden the peaks of --quantity by +-PCT % of their frequency; the output then holds that "
       "quantity per damping and period");
+  cmd->add_option("--broaden-rule", a->broadenRule,
+                  "How --broaden treats the raw curve between its periods: 'envelope' raises the "
+                  "plateaus to at least the raw curve interpolated log-log between its periods, "
+                  "so no broadened value is below it; 'plateau' is the exported routine SPREAD's "
+                  "rule, bit for bit, whose band edges can fall below the raw curve")
+      ->check(CLI::IsMember({"plateau", "envelope"}))
+      ->capture_default_str()
+      ->needs("--broaden");
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the records' unit (in g when several "
       "records differ).\nExamples:\n  structnum spectrum --demo\n  structnum spectrum "

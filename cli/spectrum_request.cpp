@@ -67,6 +67,10 @@ std::string_view optionName(SubSteps rule) noexcept {
   return rule == SubSteps::one ? "one" : "auto";
 }
 
+std::string_view optionName(BroadeningRule rule) noexcept {
+  return rule == BroadeningRule::plateau ? "plateau" : "envelope";
+}
+
 SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   if (a.records.empty() && !a.demo) {
     throw InputError("spectrum: give one or more RECORD files, or --demo for the built-in record");
@@ -76,7 +80,7 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   r.demo = a.demo;
   r.dampings = dampingsOf(a);
   r.periods = periodsOf(a);
-  // CLI11 has checked the choices of --substeps, --quantity, --axes and --format.
+  // CLI11 has checked the choices of --substeps, --quantity, --axes, --broaden-rule and --format.
   r.subSteps = a.substeps == "one" ? SubSteps::one : SubSteps::automatic;
   r.quantity = parseQuantity(a.quantity).value_or(Quantity::pseudoAcceleration);
   r.recordOptions.unit = unitsOf(a);
@@ -90,6 +94,7 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
     }
     r.broadenPercent = a.broaden;
   }
+  r.broadenRule = a.broadenRule == "plateau" ? BroadeningRule::plateau : BroadeningRule::envelope;
   const std::string format = !a.format.empty()          ? a.format
                              : endsWith(a.out, ".json") ? "json"
                                                         : "csv";

@@ -33,6 +33,7 @@ struct SpectrumOptions {
   bool tripartite = false;
   double broaden = 0.0;
   bool broadenGiven = false;
+  std::string broadenRule = "envelope";
 };
 
 enum class OutputFormat { csv, json };
@@ -46,6 +47,7 @@ struct SpectrumRequest {
   Quantity quantity = Quantity::pseudoAcceleration;  // plotted and broadened
   RecordOptions recordOptions;                       // --units and --dt
   std::optional<double> broadenPercent;
+  BroadeningRule broadenRule = BroadeningRule::envelope;  // --broaden-rule
   OutputFormat format = OutputFormat::csv;
   std::string out;   // empty or "-" for standard output
   std::string plot;  // empty for no plot
@@ -56,6 +58,9 @@ struct SpectrumRequest {
 
 // The name --substeps gives the rule: "one" or "auto".
 std::string_view optionName(SubSteps rule) noexcept;
+
+// The name --broaden-rule gives the rule: "plateau" or "envelope".
+std::string_view optionName(BroadeningRule rule) noexcept;
 
 // Throws: InputError naming the option at fault.
 SpectrumRequest parseSpectrumRequest(const SpectrumOptions& options);

@@ -42,6 +42,12 @@ PeriodRows rowsOf(const BroadenedCurve& c) { return byPeriod(c.frequencies, {c.v
 
 std::string unitText(Quantity q, AccelerationUnit unit) { return std::string(unitName(q, unit)); }
 
+// The quantity's symbol on a plot axis, as the long names write it: Sd, Sv, PSV, Sa, PSA.
+std::string_view plotSymbol(Quantity q) {
+  const std::string_view full = longName(q);
+  return full.substr(full.rfind(' ') + 1);
+}
+
 }  // namespace
 
 PeriodRows byPeriod(std::span<const double> frequencies,
@@ -155,6 +161,7 @@ std::string broadenedJson(const std::vector<RecordSpectra>& records,
   root["generator"] = generator();
   root["sub_steps"] = std::string(optionName(request.subSteps));
   root["broadening_percent"] = request.broadenPercent.value_or(0.0);
+  root["broadening_rule"] = std::string(optionName(request.broadenRule));
   root["quantity"] = std::string(name(q));
   root["unit"] = unitText(q, unit);
   root["records"] = Json::array();
@@ -190,37 +197,37 @@ std::string spectrumPlot(const RecordSpectra& r,
                          AccelerationUnit unit,
                          const std::vector<BroadenedCurve>* broadened) {
   const Quantity shown = request.tripartite ? Quantity::pseudoVelocity : request.quantity;
+  const bool broad = broadened != nullptr && !request.tripartite;
   const double factor = reportFactor(shown, *r.record.unit, unit);
-  SpectrumTable t{r.spectrum.frequencies, {}};
-  for (const SpectrumCurve& c : r.spectrum.curves) t.curves.push_back(scaled(c[shown], factor));
-  const PlotLayout layout = plotLayout(t, Abscissa::period, request.xAxis, request.yAxis);
+  std::vector<std::vector<double>> raw;
+  for (const SpectrumCurve& c : r.spectrum.curves) raw.push_back(scaled(c[shown], factor));
+  const PeriodRows rows = byPeriod(r.spectrum.frequencies, raw);
   PlotSpec plot;
   plot.title = r.record.name + (r.record.title.empty() ? "" : " - " + r.record.title);
-  plot.subtitle =
-      std::string(request.tripartite ? "tripartite plot of the " : "") +
-      std::string(longName(shown)) + ", sub-steps " + std::string(optionName(request.subSteps)) +
-      (broadened ? ", peaks broadened by +-" + shortest(*request.broadenPercent) + " %" : "") +
-      ", dt " + shortest(r.record.timeStep) + " s, " + std::to_string(r.record.samples.size()) +
-      " samples";
+  plot.subtitle = std::string(request.tripartite ? "tripartite plot of the " : "") +
+                  std::string(longName(shown)) + ", sub-steps " +
+                  std::string(optionName(request.subSteps)) +
+                  (broad ? ", peaks broadened by +-" + shortest(*request.broadenPercent) + " % (" +
+                               std::string(optionName(request.broadenRule)) + ")"
+                         : "") +
+                  ", dt " + shortest(r.record.timeStep) + " s, " +
+                  std::to_string(r.record.samples.size()) + " samples";
   plot.xLabel = "Period T [s]";
-  plot.yLabel = std::string(upperName(shown)) + " [" + unitText(shown, unit) + "]";
-  plot.x = layout.x;
-  plot.y = layout.y;
+  plot.yLabel = std::string(plotSymbol(shown)) + " [" + unitText(shown, unit) + "]";
+  plot.xAxis = request.xAxis;
+  plot.yAxis = request.yAxis;
   plot.tripartite = request.tripartite;
   plot.accelerationUnit = std::string(name(unit));
   plot.accelerationInCm = centimetresPerSecondSquared(unit);
   for (std::size_t k = 0; k < r.spectrum.curves.size(); ++k) {
-    PlotCurve c;
-    c.label = "damping " + shortest(r.spectrum.curves[k].damping * 100.0) + " %";
-    if (broadened != nullptr && !request.tripartite) {
-      const PeriodRows rows = rowsOf((*broadened)[k]);
-      c.x = rows.periods;
-      c.y = rows.curves[0];
+    const std::string damping = "damping " + shortest(r.spectrum.curves[k].damping * 100.0) + " %";
+    if (broad) {
+      const PeriodRows b = rowsOf((*broadened)[k]);
+      plot.curves.push_back({damping + ", broadened", b.periods, b.curves[0], k, false});
+      plot.curves.push_back({damping + ", raw", rows.periods, rows.curves[k], k, true});
     } else {
-      c.x = layout.table.abscissae;
-      c.y = layout.table.curves[k];
+      plot.curves.push_back({damping, rows.periods, rows.curves[k], k, false});
     }
-    plot.curves.push_back(std::move(c));
   }
   return renderSvg(plot);
 }

@@ -356,6 +356,9 @@ Record readSmc(const TextFile& file, const RecordOptions& options) {
     file.fail(lineOfReal[1], "the sampling rate " + show(rate) +
                                  " per second gives a time step that is not finite");
   }
+  // The title: the first comment line that, like an AT2's second line, gives the event and the
+  // station separated by commas.
+  std::string title;
   for (std::size_t k = 0; k < static_cast<std::size_t>(nComments); ++k) {
     if (++lineNo > file.lines.size())
       file.fail(file.lines.size(), "the file ends inside the SMC comments");
@@ -364,8 +367,12 @@ Record readSmc(const TextFile& file, const RecordOptions& options) {
       file.fail(lineNo, "comment line " + std::to_string(k + 1) + " of " + show(nComments) +
                             " does not start with '|'");
     }
+    if (title.empty() && line.find(',') != std::string_view::npos) {
+      title = std::string(trim(line.substr(1)));
+    }
   }
   Record r;
+  r.title = title;
   r.format = RecordFormat::smc;
   r.timeStep = step;
   r.unit = AccelerationUnit::centimetresPerSecondSquared;

@@ -269,7 +269,8 @@ TEST_F(Cli, BroadenedPeaksNeverLowerTheSpectrum) {
   }
   EXPECT_EQ(matched, 111u);
   std::string error;
-  EXPECT_EQ(xmlElements(slurp(dir_ / "w.svg"), "path", error), 1u);
+  // The broadened curve and the raw one beneath it.
+  EXPECT_EQ(xmlElements(slurp(dir_ / "w.svg"), "path", error), 2u);
   EXPECT_EQ(error, "");
 }
 
