@@ -1,7 +1,9 @@
 // The structnum command-line tool: response spectra of records, section properties, modal
 // combination and direction angles on the structnum library.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -11,7 +13,9 @@
 #include "common.hpp"
 #include "structnum/version.hpp"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   const std::string version = "structnum " + std::string(structnum::version());
   CLI::App app{version + ": engineering arithmetic for structural analysis."};
   app.set_version_flag("--version", version);
@@ -43,4 +47,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// The exit code of the command, or 1 when what it wrote to standard output (its results, help,
+// the version) did not all arrive.
+int main(int argc, char** argv) {
+  structnum::cli::prepareStandardStreams();
+  const int code = run(argc, argv);
+  if (!structnum::cli::closeStandardOutput()) {
+    std::fprintf(stderr, "structnum: standard output: cannot be written: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    return code != 0 ? code : 1;
+  }
+  return code;
 }
