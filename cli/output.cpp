@@ -312,6 +312,7 @@ void OutputFiles::commit() {
     if (fd < 0) fail(o, errno);
     Stat st{};
     if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_dev) != o.device ||
         static_cast<std::uint64_t>(st.st_ino) != o.inode) {
       ::close(fd);
       throw std::runtime_error(o.given + ": was replaced while the tool ran");
