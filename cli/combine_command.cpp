@@ -116,6 +116,7 @@ TableFormat formatOf(const std::string& format) {
 struct CombineOptions {
   std::string responses, coefficients, method = "cqc", directions, format = "table", out;
   double factor = 0.0;
+  bool force = false;
 };
 
 // What `structnum combine` is to compute: the tables read and laid out for the API.
@@ -129,6 +130,7 @@ struct CombineRequest {
   double factor = 0.0;
   TableFormat format = TableFormat::table;
   std::string out;
+  bool force = false;
 };
 
 // Reads the tables and checks that they fit together.
@@ -198,10 +200,13 @@ CombineRequest parseCombineRequest(const CombineOptions& a) {
   r.factor = a.factor;
   r.format = formatOf(a.format);
   r.out = a.out;
+  r.force = a.force;
   return r;
 }
 
 void runCombine(const CombineRequest& r) {
+  OutputFiles files(r.force);  // checked before the combination is computed
+  const std::size_t output = files.reserveOut(r.out);
   std::vector<double> results;
   try {
     results = combine(r.modal, r.nItems, r.nModes, r.rule, r.coefficients, r.directions, r.factor);
@@ -232,7 +237,8 @@ void runCombine(const CombineRequest& r) {
       out += line;
     }
   }
-  writeOutput(r.out, out);
+  files.set(output, out);
+  files.commit();
 }
 
 // The option values of `structnum angles` as given.
@@ -241,6 +247,7 @@ struct AnglesOptions {
   double tolerance = kOrthonormalTolerance;
   std::string format = "table";
   std::string out;
+  bool force = false;
 };
 
 struct AnglesRequest {
@@ -248,6 +255,7 @@ struct AnglesRequest {
   double tolerance = kOrthonormalTolerance;
   TableFormat format = TableFormat::table;
   std::string out;
+  bool force = false;
 };
 
 // Throws: InputError unless there are nine cosines, each a number.
@@ -267,6 +275,7 @@ AnglesRequest parseAnglesRequest(const AnglesOptions& a) {
   r.tolerance = a.tolerance;
   r.format = formatOf(a.format);
   r.out = a.out;
+  r.force = a.force;
   return r;
 }
 
@@ -293,7 +302,7 @@ void runAngles(const AnglesRequest& r) {
           " deg  (about the once-rotated Y)\ngamma " + number(d.gamma) +
           " deg  (about local axis 1)\n";
   }
-  writeOutput(r.out, out);
+  writeOutput(r.out, out, r.force);
 }
 
 }  // namespace
@@ -324,6 +333,7 @@ void addCombineCommand(CLI::App& app) {
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->capture_default_str();
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
+  cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
   cmd->callback([a] { runCombine(parseCombineRequest(*a)); });
 }
 
@@ -342,6 +352,7 @@ void addAnglesCommand(CLI::App& app) {
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->capture_default_str();
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
+  cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
   cmd->footer(
       "Example (axis 1 along global Y, axis 2 along -X):\n  structnum angles 0 1 0 -1 0 0 0 0 1");
   cmd->callback([a] { runAngles(parseAnglesRequest(*a)); });

@@ -6,20 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
-#include <system_error>
 
 #if defined(_WIN32)
 #include <io.h>
-#include <process.h>
 #define STRUCTNUM_ISATTY _isatty
 #define STRUCTNUM_FILENO _fileno
-#define STRUCTNUM_GETPID _getpid
 #else
 #include <unistd.h>
 #define STRUCTNUM_ISATTY isatty
 #define STRUCTNUM_FILENO fileno
-#define STRUCTNUM_GETPID getpid
 #endif
 
 namespace structnum::cli {
@@ -112,49 +107,6 @@ std::vector<double> readFirstColumn(const std::filesystem::path& path, std::stri
   if (in.bad()) throw InputError(path.string() + ": cannot be read: " + std::strerror(errno));
   if (values.empty()) throw InputError(path.string() + ": holds no " + std::string(what) + "s");
   return values;
-}
-
-OutputFiles::~OutputFiles() {
-  for (const Pending& p : pending_) {
-    std::error_code ec;
-    std::filesystem::remove(p.temporary, ec);
-  }
-}
-
-void OutputFiles::add(const std::filesystem::path& path, const std::string& contents) {
-  Pending p{path, path};
-  p.temporary += ".tmp-" + std::to_string(STRUCTNUM_GETPID());
-  pending_.push_back(p);
-  std::ofstream out(p.temporary, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    throw InputError(path.string() + ": cannot be written: " + std::strerror(errno));
-  }
-  out << contents;
-  out.close();
-  if (!out) throw std::runtime_error(path.string() + ": writing failed: " + std::strerror(errno));
-}
-
-void OutputFiles::commit() {
-  for (const Pending& p : pending_) {
-    std::error_code ec;
-    std::filesystem::rename(p.temporary, p.target, ec);
-    if (ec)
-      throw std::runtime_error(p.target.string() +
-                               ": cannot be renamed into place: " + ec.message());
-  }
-  pending_.clear();
-}
-
-void writeOutput(const std::string& path, const std::string& text) {
-  if (path.empty() || path == "-") {
-    std::cout << text;
-    std::cout.flush();
-    if (!std::cout) throw std::runtime_error("writing to standard output failed");
-    return;
-  }
-  OutputFiles files;
-  files.add(path, text);
-  files.commit();
 }
 
 bool stderrIsTerminal() { return STRUCTNUM_ISATTY(STRUCTNUM_FILENO(stderr)) != 0; }

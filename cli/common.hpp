@@ -1,6 +1,6 @@
 // Pieces that every command of the structnum tool shares: the error that means bad input (exit
-// code 2), number lists from option values and files, and output files that appear only when
-// they are complete.
+// code 2), number lists from option values and files, and (in output.hpp) the outputs that appear
+// only when all of them are complete.
 #ifndef STRUCTNUM_CLI_COMMON_HPP
 #define STRUCTNUM_CLI_COMMON_HPP
 
@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "output.hpp"
 
 namespace structnum::cli {
 
@@ -32,28 +34,6 @@ bool looksLikeList(std::string_view text);
 // The first column of a text file of numbers ('#' comments and one header line allowed);
 // `what` names the values in messages ("FILE:3: 'x' is not a period").
 std::vector<double> readFirstColumn(const std::filesystem::path& path, std::string_view what);
-
-// Files written under temporary names and renamed into place together once all are complete, so
-// that a failure leaves no partial output behind.
-class OutputFiles {
- public:
-  OutputFiles() = default;
-  OutputFiles(const OutputFiles&) = delete;
-  OutputFiles& operator=(const OutputFiles&) = delete;
-  ~OutputFiles();  // removes whatever was not committed
-
-  void add(const std::filesystem::path& path, const std::string& contents);
-  void commit();  // renames every file into place
-
- private:
-  struct Pending {
-    std::filesystem::path target, temporary;
-  };
-  std::vector<Pending> pending_;
-};
-
-// Writes the text to `path`, or to standard output when path is empty or "-".
-void writeOutput(const std::string& path, const std::string& text);
 
 // A progress line on standard error, shown only when it is a terminal.
 bool stderrIsTerminal();

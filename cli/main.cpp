@@ -1,7 +1,9 @@
 // The structnum command-line tool: response spectra of records, section properties, modal
 // combination and direction angles on the structnum library.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -16,13 +18,9 @@
 #include <io.h>
 #endif
 
-int main(int argc, char** argv) {
-#if defined(_WIN32)
-  // Line ends stay "\n" on Windows too: what standard output carries is byte for byte the file
-  // that --out writes, and the messages end their lines as on every other system.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+namespace {
+
+int run(int argc, char** argv) {
   const std::string version = "structnum " + std::string(structnum::version());
   CLI::App app{version + ": engineering arithmetic for structural analysis."};
   app.set_version_flag("--version", version);
@@ -54,4 +52,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// The exit code of the command, or 1 when what it wrote to standard output (its results, help,
+// the version) did not all arrive.
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Line ends stay "\n" on Windows too: what standard output carries is byte for byte the file
+  // that --out writes, and the messages end their lines as on every other system.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  structnum::cli::prepareStandardStreams();
+  const int code = run(argc, argv);
+  if (!structnum::cli::closeStandardOutput()) {
+    std::fprintf(stderr, "structnum: standard output: cannot be written: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    return code != 0 ? code : 1;
+  }
+  return code;
 }

@@ -23,6 +23,7 @@ struct SectionArgs {
   std::string format = "table";
   std::string unit = "mm";
   std::string out;
+  bool force = false;
 };
 
 std::string number(double v) {
@@ -133,7 +134,7 @@ void run(const SectionArgs& a) {
       out += line;
     }
   }
-  writeOutput(a.out, out);
+  writeOutput(a.out, out, a.force);
 }
 
 }  // namespace
@@ -154,6 +155,7 @@ void addSectionCommand(CLI::App& app) {
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->capture_default_str();
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
+  cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
   cmd->add_option("--unit", a->unit, "Length unit of the dimensions, for the labels only")
       ->capture_default_str();
   cmd->footer("Shapes and their dimensions:" + shapesHelp +

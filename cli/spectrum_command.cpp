@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.hpp"
@@ -132,11 +134,42 @@ std::vector<BroadenedCurve> broadened(const RecordSpectra& r,
   return out;
 }
 
+// Each record's plot and what it is called in messages, in the order compute() returns the
+// records: known before any record is read, since a plot is named after the record's file.
+std::vector<std::pair<std::string, std::string>> plotNames(const SpectrumRequest& request) {
+  std::vector<std::string> files;
+  if (request.demo) files.emplace_back();
+  files.insert(files.end(), request.files.begin(), request.files.end());
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const std::string& file : files) {
+    RecordSpectra named{file, {}, {}};
+    named.record.name = file.empty() ? kDemoName : fs::path(file).filename().string();
+    names.emplace_back(plotPath(request.plot, named, files.size() > 1),
+                       files.size() == 1 ? "--plot" : "the plot of " + where(named));
+  }
+  return names;
+}
+
 void run(const SpectrumRequest& request) {
+  // Every output is named and checked before any record is read (two of them naming one file
+  // is an input error); all are formed in memory and appear together once all are written.
+  OutputFiles files(request.force);
+  std::vector<std::string> plots;
+  std::vector<std::size_t> plotOutputs;
+  if (!request.plot.empty()) {
+    for (const auto& [path, what] : plotNames(request)) {
+      plots.push_back(path);
+      plotOutputs.push_back(files.reserve(path, what));
+    }
+  }
+  const bool toStdout = request.out.empty() || request.out == "-";
+  const std::size_t textOutput = files.reserveOut(request.out);
+  std::optional<std::size_t> messages;
+  if (request.demo && !toStdout) messages = files.reserveStandardOutput();
+
   const std::vector<double> frequencies = frequencyList({}, request.periods);
   const std::vector<RecordSpectra> records = compute(request, frequencies);
 
-  // Everything is formed in memory first; the files appear together once all are written.
   const AccelerationUnit unit = reportedUnit(records);
   const bool json = request.format == OutputFormat::json;
   std::vector<std::vector<BroadenedCurve>> curves;
@@ -151,26 +184,24 @@ void run(const SpectrumRequest& request) {
   } else {
     text = json ? spectraJson(records, unit, request) : spectraCsv(records, request.dampings, unit);
   }
-  OutputFiles files;
-  std::vector<std::string> plots;
-  if (!request.plot.empty()) {
-    for (std::size_t r = 0; r < records.size(); ++r) {
-      plots.push_back(plotPath(request.plot, records[r], records.size() > 1));
-      files.add(plots.back(), spectrumPlot(records[r], request, unit,
+  for (std::size_t r = 0; r < plots.size(); ++r) {
+    files.set(plotOutputs[r], spectrumPlot(records[r], request, unit,
                                            request.broadenPercent ? &curves[r] : nullptr));
-    }
   }
-  const bool toStdout = request.out.empty() || request.out == "-";
-  if (!toStdout) files.add(request.out, text);
-  files.commit();
-  if (toStdout) writeOutput("", text);
   if (request.demo) {
-    std::cout << "structnum: wrote the spectra of the " << kDemoName << " to "
-              << fs::absolute(request.out).string() << "\n";
+    std::string said = "structnum: wrote the spectra of the " + std::string(kDemoName) + " to " +
+                       fs::absolute(request.out).string() + "\n";
     for (const std::string& p : plots) {
-      std::cout << "structnum: wrote the plot to " << fs::absolute(p).string() << "\n";
+      said += "structnum: wrote the plot to " + fs::absolute(p).string() + "\n";
+    }
+    if (messages) {
+      files.set(*messages, said);
+    } else {
+      text += said;
     }
   }
+  files.set(textOutput, text);
+  files.commit();
 }
 
 }  // namespace
@@ -206,6 +237,7 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
+  cmd->add_flag("--force", a->force, "Replace output files that are read-only");
   cmd->add_option("--jobs,-j", a->jobs,
                   "Threads that read the records and compute their spectra (default: one per core)")
       ->check(CLI::Range(1u, 1024u));

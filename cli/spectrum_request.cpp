@@ -101,6 +101,7 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   r.format = format == "json" ? OutputFormat::json : OutputFormat::csv;
   r.out = a.out;
   r.plot = a.plot;
+  r.force = a.force;
   if (a.demo && r.out.empty()) r.out = kDemoOut + format;
   if (a.demo && r.plot.empty()) r.plot = kDemoPlot;
   r.tripartite = a.tripartite;

@@ -26,6 +26,7 @@ struct SpectrumOptions {
   bool dtGiven = false;
   std::string format;
   std::string out;
+  bool force = false;
   unsigned jobs = 0;
   std::string plot;
   std::string quantity = "psa";
@@ -49,8 +50,9 @@ struct SpectrumRequest {
   std::optional<double> broadenPercent;
   BroadeningRule broadenRule = BroadeningRule::envelope;  // --broaden-rule
   OutputFormat format = OutputFormat::csv;
-  std::string out;   // empty or "-" for standard output
-  std::string plot;  // empty for no plot
+  std::string out;     // empty or "-" for standard output
+  std::string plot;    // empty for no plot
+  bool force = false;  // replace read-only output files
   AxisKind xAxis = AxisKind::logarithmic, yAxis = AxisKind::logarithmic;  // log for tripartite
   bool tripartite = false;
   unsigned jobs = 1;  // threads that read and compute
