@@ -86,6 +86,8 @@ std::vector<double> readFirstColumn(const std::filesystem::path& path, std::stri
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A byte-order mark some editors put before the first line is no part of its text.
+    if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     const std::vector<std::string_view> cells = split(line);
     if (cells.empty() || cells.front().front() == '#') continue;
     const auto v = parseNumber(cells.front());
