@@ -191,8 +191,10 @@ void addSpectrumCommand(CLI::App& app) {
                   "Periods [s]: a comma-separated list, or a file whose first column holds them; "
                   "default the 111 standard periods from 0.01 s to 20 s");
   cmd->add_option("--substeps", a->substeps,
-                  "Sub-steps per record step: 'one' follows the samples, 'auto' divides each step "
-                  "into ceil(10 dt / T) so short periods are resolved")
+                  "Sub-steps per record step: 'auto' divides each step into ceil(10 dt / T) so "
+                  "short periods are resolved (this matches the NGA-West2 database's spectra); "
+                  "'one' follows the samples (this matches programs that step at the record's own "
+                  "sample, such as smc2psa, and the C routine SPECFR)")
       ->check(CLI::IsMember({"one", "auto"}))
       ->capture_default_str();
   cmd->add_option("--units", a->units,

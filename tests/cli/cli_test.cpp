@@ -174,7 +174,8 @@ TEST_F(Cli, JsonShapeForSeveralRecords) {
   }
   // With one sub-step the tool's numbers are the exported routine's.
   const auto freqs = structnum::frequencyList({}, structnum::kStandardPeriods);
-  const auto s = structnum::spectrum(samples, 0.01, freqs, std::vector<double>{0.05});
+  const auto s = structnum::spectrum(samples, 0.01, freqs, std::vector<double>{0.05},
+                                     structnum::SubSteps::one);
   EXPECT_EQ(j["records"][0]["spectra"][0]["psa"][0].get<double>(), s.curves[0].psa[110]);
 }
 
