@@ -132,6 +132,8 @@ std::vector<BroadenedCurve> broadened(const RecordSpectra& r,
 }
 
 void run(const SpectrumRequest& request) {
+  for (const std::string& note : request.notes)
+    std::fprintf(stderr, "structnum: note: %s\n", note.c_str());
   const std::vector<double> frequencies = frequencyList({}, request.periods);
   const std::vector<RecordSpectra> records = compute(request, frequencies);
 
@@ -210,17 +212,19 @@ void addSpectrumCommand(CLI::App& app) {
                   "Threads that read the records and compute their spectra (default: one per core)")
       ->check(CLI::Range(1u, 1024u));
   cmd->add_option("--plot", a->plot,
-                  "Write an SVG plot against period, one curve per damping (with several "
-                  "records, one file each, named after the record)");
-  cmd->add_option("--quantity", a->quantity,
-                  "Quantity to plot and to broaden: sd, sv, psv, sa or psa")
-      ->check(CLI::IsMember({"sd", "sv", "psv", "sa", "psa"}))
-      ->capture_default_str();
+                  "Write an SVG plot against period to FILE.svg, one curve per damping (with "
+                  "several records, one file each, named after the record)");
+  const CLI::Option* quantity =
+      cmd->add_option("--quantity", a->quantity,
+                      "Quantity to plot and to broaden: sd, sv, psv, sa or psa")
+          ->check(CLI::IsMember({"sd", "sv", "psv", "sa", "psa"}))
+          ->capture_default_str();
   cmd->add_option("--axes", a->axes, "Plot axes, x then y: log-log, log-lin, lin-log or lin-lin")
       ->check(CLI::IsMember({"log-log", "log-lin", "lin-log", "lin-lin"}))
       ->capture_default_str();
   cmd->add_flag("--tripartite", a->tripartite,
-                "Plot PSV on four-way log axes with lines of constant Sd and PSA");
+                "Plot PSV on four-way log axes with lines of constant Sd and PSA (with --plot; "
+                "not with other --axes or --quantity)");
   const CLI::Option* broaden = cmd->add_option(
       "--broaden", a->broaden,
       "Broaden the peaks of --quantity by +-PCT % of their frequency; the output then holds that "
@@ -230,9 +234,10 @@ void addSpectrumCommand(CLI::App& app) {
       "records differ).\nExamples:\n  structnum spectrum --demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");
-  cmd->callback([a, dt, broaden] {
+  cmd->callback([a, dt, broaden, quantity] {
     a->dtGiven = dt->count() > 0;
     a->broadenGiven = broaden->count() > 0;
+    a->quantityGiven = quantity->count() > 0;
     run(parseSpectrumRequest(*a));
   });
 }

@@ -29,6 +29,7 @@ struct SpectrumOptions {
   unsigned jobs = 0;
   std::string plot;
   std::string quantity = "psa";
+  bool quantityGiven = false;
   std::string axes = "log-log";
   bool tripartite = false;
   double broaden = 0.0;
@@ -52,12 +53,17 @@ struct SpectrumRequest {
   AxisKind xAxis = AxisKind::logarithmic, yAxis = AxisKind::logarithmic;  // log for tripartite
   bool tripartite = false;
   unsigned jobs = 1;  // threads that read and compute
+  // What the tool tells on standard error before it computes: periods given twice or in another
+  // order than the rows have.
+  std::vector<std::string> notes;
 };
 
 // The name --substeps gives the rule: "one" or "auto".
 std::string_view optionName(SubSteps rule) noexcept;
 
-// Throws: InputError naming the option at fault.
+// Throws: InputError naming the option at fault: also for a list with an empty item, a damping
+// given twice, the same record given twice, a plot name not ending in .svg, and --tripartite
+// without a plot or with axes or a quantity other than the tripartite plot's.
 SpectrumRequest parseSpectrumRequest(const SpectrumOptions& options);
 
 }  // namespace structnum::cli
