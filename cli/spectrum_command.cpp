@@ -139,17 +139,32 @@ void run(const SpectrumRequest& request) {
 
   // Everything is formed in memory first; the files appear together once all are written.
   const AccelerationUnit unit = reportedUnit(records);
+  if (unitsDiffer(records)) {
+    std::string units;
+    for (const RecordSpectra& r : records) {
+      const std::string u(name(*r.record.unit));
+      if (units.find(u) == std::string::npos) units += (units.empty() ? "" : ", ") + u;
+    }
+    std::fprintf(stderr,
+                 "structnum: note: the records' units differ (%s); accelerations are given in %s, "
+                 "the unit of the first record, %s\n",
+                 units.c_str(), std::string(name(unit)).c_str(), where(records.front()).c_str());
+  }
   const bool json = request.format == OutputFormat::json;
+  const bool long_ = request.layout == CsvLayout::long_;
   std::vector<std::vector<BroadenedCurve>> curves;
   std::string text;
   if (request.broadenPercent) {
     for (const RecordSpectra& r : records) {
       curves.push_back(broadened(r, request.quantity, *request.broadenPercent, unit));
     }
-    text = json ? broadenedJson(records, curves, request.quantity, unit, request)
-                : broadenedCsv(records, curves, request.quantity, unit);
+    text = json    ? broadenedJson(records, curves, request.quantity, unit, request)
+           : long_ ? broadenedLongCsv(records, curves, request.quantity, unit)
+                   : broadenedCsv(records, curves, request.quantity, unit);
   } else {
-    text = json ? spectraJson(records, unit, request) : spectraCsv(records, request.dampings, unit);
+    text = json    ? spectraJson(records, unit, request)
+           : long_ ? spectraLongCsv(records, unit)
+                   : spectraCsv(records, request.dampings, unit);
   }
   OutputFiles files;
   std::vector<std::string> plots;
@@ -200,13 +215,20 @@ void addSpectrumCommand(CLI::App& app) {
       ->check(CLI::IsMember({"one", "auto"}))
       ->capture_default_str();
   cmd->add_option("--units", a->units,
-                  "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");
+                  "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state, "
+                  "and so is the unit of the output's accelerations");
   const CLI::Option* dt = cmd->add_option("--dt", a->dt,
                                           "Time step [s] of one-column text records; for "
                                           "time/value text the step to resample at (default the "
                                           "file's own)");
   cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
+  cmd->add_option("--layout", a->layout,
+                  "CSV layout: 'wide', a column per quantity and damping named "
+                  "<quantity>_<unit>_<damping> (psa_g_5pct, sv_cm_s_2pct), or 'long', one value "
+                  "a row: record,damping,period_s,quantity,unit,value")
+      ->check(CLI::IsMember({"wide", "long"}))
+      ->capture_default_str();
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->add_option("--jobs,-j", a->jobs,
                   "Threads that read the records and compute their spectra (default: one per core)")
@@ -228,10 +250,12 @@ void addSpectrumCommand(CLI::App& app) {
   const CLI::Option* broaden = cmd->add_option(
       "--broaden", a->broaden,
       "Broaden the peaks of --quantity by +-PCT % of their frequency; the output then holds that "
-      "quantity per damping and period");
+      "quantity, a column per damping (empty where a band edge of another damping's curve "
+      "adds a row)");
   cmd->footer(
-      "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the records' unit (in g when several "
-      "records differ).\nExamples:\n  structnum spectrum --demo\n  structnum spectrum "
+      "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the unit of the first record for "
+      "every record (--units gives all records one unit).\nExamples:\n  structnum spectrum "
+      "--demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");
   cmd->callback([a, dt, broaden, quantity] {

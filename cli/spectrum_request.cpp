@@ -199,7 +199,7 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   r.dampings = dampingsOf(a);
   r.periods = periodsOf(a);
   if (!a.periods.empty()) r.notes = periodNotes(r.periods);
-  // CLI11 has checked the choices of --substeps, --quantity, --axes and --format.
+  // CLI11 has checked the choices of --substeps, --quantity, --axes, --format and --layout.
   r.subSteps = a.substeps == "one" ? SubSteps::one : SubSteps::automatic;
   r.quantity = parseQuantity(a.quantity).value_or(Quantity::pseudoAcceleration);
   r.recordOptions.unit = unitsOf(a);
@@ -217,6 +217,10 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
                              : endsWith(a.out, ".json") ? "json"
                                                         : "csv";
   r.format = format == "json" ? OutputFormat::json : OutputFormat::csv;
+  r.layout = a.layout == "long" ? CsvLayout::long_ : CsvLayout::wide;
+  if (r.layout == CsvLayout::long_ && r.format == OutputFormat::json) {
+    throw InputError("--layout long: arranges the CSV output; JSON has a layout of its own");
+  }
   r.out = a.out;
   r.plot = a.plot;
   if (a.demo && r.out.empty()) r.out = kDemoOut + format;

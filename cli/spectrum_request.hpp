@@ -25,6 +25,7 @@ struct SpectrumOptions {
   double dt = 0.0;
   bool dtGiven = false;
   std::string format;
+  std::string layout = "wide";
   std::string out;
   unsigned jobs = 0;
   std::string plot;
@@ -37,6 +38,8 @@ struct SpectrumOptions {
 };
 
 enum class OutputFormat { csv, json };
+// The CSV's arrangement: a column per quantity and damping, or one value a row.
+enum class CsvLayout { wide, long_ };
 
 // The checked request: every number parsed and every choice an enumeration.
 struct SpectrumRequest {
@@ -48,6 +51,7 @@ struct SpectrumRequest {
   RecordOptions recordOptions;                       // --units and --dt
   std::optional<double> broadenPercent;
   OutputFormat format = OutputFormat::csv;
+  CsvLayout layout = CsvLayout::wide;
   std::string out;   // empty or "-" for standard output
   std::string plot;  // empty for no plot
   AxisKind xAxis = AxisKind::logarithmic, yAxis = AxisKind::logarithmic;  // log for tripartite
@@ -62,7 +66,8 @@ struct SpectrumRequest {
 std::string_view optionName(SubSteps rule) noexcept;
 
 // Throws: InputError naming the option at fault: also for a list with an empty item, a damping
-// given twice, the same record given twice, a plot name not ending in .svg, and --tripartite
+// given twice, the same record given twice, a plot name not ending in .svg, --layout long with
+// JSON, and --tripartite
 // without a plot or with axes or a quantity other than the tripartite plot's.
 SpectrumRequest parseSpectrumRequest(const SpectrumOptions& options);
 

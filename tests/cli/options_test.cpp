@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +65,15 @@ std::string at2Text(int samples = 400) {
     if (k % 5 == 4) t += "\n";
   }
   return t + "\n";
+}
+
+// Time/value text in cm/s2 at 0.02 s.
+std::string textRecord() {
+  std::string t = "time,acc (cm/s2)\n";
+  for (int k = 0; k <= 200; ++k) {
+    t += std::to_string(0.02 * k) + "," + std::to_string((k % 7) * 10) + "\n";
+  }
+  return t;
 }
 
 // A scratch folder per test, the working directory of the tool.
@@ -170,6 +181,8 @@ const Refusal kRefusals[] = {
      "structnum: spectrum: in.AT2 is given twice; give each record once"},
     {"RecordTwiceUnderTwoNames", "spectrum in.AT2 ./in.AT2",
      "structnum: spectrum: in.AT2 and ./in.AT2 are the same record; give each record once"},
+    {"LongLayoutOfJson", "spectrum in.AT2 --layout long --format json",
+     "structnum: --layout long: arranges the CSV output; JSON has a layout of its own"},
     {"UnknownCommand", "foo",
      "structnum: 'foo' is not a command; the commands are spectrum, section, combine, angles"},
     {"IShapeOfFiveDimensions", "section ishape 400 200 16 10 150",
@@ -218,6 +231,128 @@ TEST_F(Options, ShapeCodeHelpListsEveryCodeOnce) {
                 contains(r.out, "or " + c + ")") || contains(r.out, "or " + c + ","))
         << code;
   }
+}
+
+// A column name that spreadsheets, R and pandas take as it is.
+bool plainName(const std::string& name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    if (!(std::islower(static_cast<unsigned char>(c)) ||
+          std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '.')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(Options, EveryCommandNamesItsColumnsPlainly) {
+  write("in.csv", textRecord());
+  const Outcome r = run("spectrum in.csv --damping 0.005,0.02,0.05 --periods 0.1,1");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto header = csvRows(r.out).front();
+  EXPECT_EQ(header,
+            (std::vector<std::string>{
+                "period_s", "frequency_hz", "sd_cm_0.5pct", "sv_cm_s_0.5pct", "psv_cm_s_0.5pct",
+                "sa_cm_s2_0.5pct", "psa_cm_s2_0.5pct", "sd_cm_2pct", "sv_cm_s_2pct",
+                "psv_cm_s_2pct", "sa_cm_s2_2pct", "psa_cm_s2_2pct", "sd_cm_5pct", "sv_cm_s_5pct",
+                "psv_cm_s_5pct", "sa_cm_s2_5pct", "psa_cm_s2_5pct"}));
+  write("modal.csv", "item,mode 1,mode 2\nM1,3,4\n");
+  for (const char* args :
+       {"spectrum in.csv --broaden 10", "spectrum in.csv --layout long",
+        "spectrum in.csv --units m/s2 --periods 1", "section box 300 200 10 8 --format csv",
+        "combine modal.csv --method srss --format csv", "angles 1 0 0 0 1 0 0 0 1 --format csv"}) {
+    const Outcome c = run(args);
+    ASSERT_EQ(c.code, 0) << args << ": " << c.err;
+    const auto rows = csvRows(c.out);
+    ASSERT_FALSE(rows.empty()) << args;
+    for (const std::string& name : rows.front()) {
+      EXPECT_TRUE(plainName(name)) << args << ": '" << name << "'";
+    }
+  }
+}
+
+TEST_F(Options, SeveralRecordsShareTheFirstRecordsAccelerationUnit) {
+  write("a.csv", textRecord());  // cm/s2
+  write("b.AT2", at2Text());     // g
+  const Outcome mixed = run("spectrum a.csv b.AT2 --periods 0.2,1 --out s.csv");
+  ASSERT_EQ(mixed.code, 0) << mixed.err;
+  EXPECT_EQ(mixed.err.substr(0, mixed.err.find('\n')),
+            "structnum: note: the records' units differ (cm/s2, g); accelerations are given in "
+            "cm/s2, the unit of the first record, a.csv");
+  const auto rows = csvRows(slurp(dir_ / "s.csv"));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0][7], "psa_cm_s2_5pct");
+  EXPECT_EQ(rows[4][0], "b.AT2");
+  // The g record's accelerations converted, its lengths as they were.
+  const auto alone = csvRows(run("spectrum b.AT2 --periods 0.2,1").out);
+  ASSERT_EQ(alone.size(), 3u);
+  EXPECT_NEAR(std::stod(rows[4][7]), std::stod(alone[2][6]) * 980.665,
+              1e-8 * std::stod(rows[4][7]));
+  EXPECT_EQ(rows[4][3], alone[2][2]);  // sd in cm
+
+  const auto j = nlohmann::json::parse(run("spectrum a.csv b.AT2 --periods 1 --format json").out);
+  EXPECT_EQ(j["acceleration_unit"], "cm/s2");
+  EXPECT_EQ(j["acceleration_unit_from"], "the first record");
+  EXPECT_EQ(j["units"]["psa"], "cm/s2");
+  const auto k = nlohmann::json::parse(run("spectrum b.AT2 a.csv --periods 1 --format json").out);
+  EXPECT_EQ(k["acceleration_unit"], "g");
+  const Outcome same = run("spectrum a.csv b.AT2 --units g --periods 1 --format json");
+  ASSERT_EQ(same.code, 0) << same.err;
+  EXPECT_EQ(nlohmann::json::parse(same.out)["acceleration_unit_from"], "--units");
+  EXPECT_FALSE(contains(same.err, "note")) << same.err;
+}
+
+TEST_F(Options, BroadenedSpectraInTheWideLayoutAndEveryOutputInTheLongOne) {
+  write("in.AT2", at2Text());
+  // The synthetic record's peaks differ between the dampings, and so do the band edges.
+  const std::string base = "spectrum --demo --damping 0.02,0.05 --broaden 15";
+  const Outcome w = run(base + " --out w.csv");
+  const Outcome l = run(base + " --out l.csv --layout long");
+  ASSERT_EQ(w.code, 0) << w.err;
+  ASSERT_EQ(l.code, 0) << l.err;
+  const auto wide = csvRows(slurp(dir_ / "w.csv"));
+  const auto tidy = csvRows(slurp(dir_ / "l.csv"));
+  EXPECT_EQ(wide[0],
+            (std::vector<std::string>{"period_s", "frequency_hz", "psa_g_2pct", "psa_g_5pct"}));
+  EXPECT_EQ(tidy[0], (std::vector<std::string>{"record", "damping", "period_s", "quantity", "unit",
+                                               "value"}));
+  // Every value of the long layout stands in the wide one at its period and damping, and every
+  // filled cell of the wide one is one of them.
+  std::size_t filled = 0, bothFilled = 0;
+  for (std::size_t k = 1; k < wide.size(); ++k) {
+    if (k > 1) {
+      EXPECT_GT(std::stod(wide[k][0]), std::stod(wide[k - 1][0]));
+    }
+    const bool first = wide[k].size() > 2 && !wide[k][2].empty(), second = wide[k].size() > 3;
+    filled += (first ? 1 : 0) + (second ? 1 : 0);
+    bothFilled += first && second ? 1 : 0;
+  }
+  EXPECT_EQ(filled, tidy.size() - 1);
+  EXPECT_GE(bothFilled, 111u);             // the standard periods
+  EXPECT_LT(bothFilled, wide.size() - 1);  // each curve's band edges are its own
+  for (std::size_t t = 1; t < tidy.size(); ++t) {
+    ASSERT_EQ(tidy[t].size(), 6u);
+    EXPECT_EQ(tidy[t][0], "synthetic record");
+    EXPECT_EQ(tidy[t][3], "psa");
+    EXPECT_EQ(tidy[t][4], "g");
+    const std::size_t column = tidy[t][1] == "0.02" ? 2 : 3;
+    bool found = false;
+    for (std::size_t k = 1; k < wide.size() && !found; ++k) {
+      found = wide[k][0] == tidy[t][2] && wide[k].size() > column && wide[k][column] == tidy[t][5];
+    }
+    EXPECT_TRUE(found) << tidy[t][1] << " " << tidy[t][2];
+  }
+
+  // The spectra in the long layout: five quantities a period, the wide layout's numbers.
+  const Outcome sw = run("spectrum in.AT2 --damping 0.02,0.05 --periods 0.1,1");
+  const Outcome sl = run("spectrum in.AT2 --damping 0.02,0.05 --periods 0.1,1 --layout long");
+  ASSERT_EQ(sl.code, 0) << sl.err;
+  const auto spectraWide = csvRows(sw.out), spectraTidy = csvRows(sl.out);
+  ASSERT_EQ(spectraTidy.size(), 1u + 2 * 2 * 5);
+  const std::vector<std::string> first = {"in.AT2", "0.02", "0.1", "sd", "cm", spectraWide[1][2]};
+  EXPECT_EQ(spectraTidy[1], first);
+  const std::vector<std::string> last = {"in.AT2", "0.05", "1", "psa", "g", spectraWide[2][11]};
+  EXPECT_EQ(spectraTidy.back(), last);
 }
 
 }  // namespace
