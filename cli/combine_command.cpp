@@ -19,6 +19,7 @@
 #include "structnum/combine.hpp"
 #include "structnum/orient.hpp"
 #include "text.hpp"
+#include "written.hpp"
 
 namespace structnum::cli {
 
@@ -233,6 +234,9 @@ void runCombine(const CombineRequest& r) {
     }
   }
   writeOutput(r.out, out);
+  if (isFile(r.out)) {
+    sayWritten(r.out, r.format == TableFormat::csv ? rowCount(out, 1) : count(r.nItems, "item"));
+  }
 }
 
 // The option values of `structnum angles` as given.
@@ -294,6 +298,7 @@ void runAngles(const AnglesRequest& r) {
           " deg  (about local axis 1)\n";
   }
   writeOutput(r.out, out);
+  if (isFile(r.out)) sayWritten(r.out, "3 angles");
 }
 
 }  // namespace

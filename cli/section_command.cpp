@@ -13,6 +13,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "structnum/sections.hpp"
+#include "written.hpp"
 
 namespace structnum::cli {
 
@@ -142,6 +143,11 @@ void run(const SectionArgs& a) {
     }
   }
   writeOutput(a.out, out);
+  if (isFile(a.out)) {
+    sayWritten(a.out, a.format == "json"  ? "12 properties as JSON"
+                      : a.format == "csv" ? rowCount(out, 1)
+                                          : "12 properties");
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "structnum/units.hpp"
 #include "text.hpp"
 #include "writers.hpp"
+#include "written.hpp"
 
 namespace structnum::cli {
 
@@ -175,16 +176,19 @@ void run(const SpectrumRequest& request) {
                                            request.broadenPercent ? &curves[r] : nullptr));
     }
   }
-  const bool toStdout = request.out.empty() || request.out == "-";
+  const bool toStdout = !isFile(request.out);
   if (!toStdout) files.add(request.out, text);
   files.commit();
   if (toStdout) writeOutput("", text);
-  if (request.demo) {
-    std::cout << "structnum: wrote the spectra of the " << kDemoName << " to "
-              << fs::absolute(request.out).string() << "\n";
-    for (const std::string& p : plots) {
-      std::cout << "structnum: wrote the plot to " << fs::absolute(p).string() << "\n";
-    }
+  // The demonstration's files are named by the tool, not the user: told with their whole path.
+  const auto shown = [&](const std::string& path) {
+    return request.demo ? fs::absolute(path).string() : path;
+  };
+  if (!toStdout) {
+    sayWritten(shown(request.out), json ? count(records.size(), "record") : rowCount(text, 1));
+  }
+  for (std::size_t r = 0; r < plots.size(); ++r) {
+    sayWritten(shown(plots[r]), "plot of " + where(records[r]));
   }
 }
 

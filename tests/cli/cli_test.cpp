@@ -215,8 +215,9 @@ bool havePython() {
 TEST_F(Cli, DemoWritesItsCsvAndSvgAndSaysWhere) {
   const Outcome r = run("spectrum --demo --damping 0.02,0.05,0.1");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("structnum-demo.csv"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("structnum-demo.svg"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("structnum-demo.csv"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("structnum-demo.svg"), std::string::npos) << r.err;
   const std::string svg = slurp(dir_ / "structnum-demo.svg");
   std::string error;
   EXPECT_EQ(xmlElements(svg, "path", error), 3u);

@@ -355,4 +355,46 @@ TEST_F(Options, BroadenedSpectraInTheWideLayoutAndEveryOutputInTheLongOne) {
   EXPECT_EQ(spectraTidy.back(), last);
 }
 
+TEST_F(Options, EveryFileWrittenIsToldOnStandardError) {
+  write("a.AT2", at2Text());
+  write("b.AT2", at2Text(300));
+  write("modal.csv", "item,mode 1,mode 2\nM1,3,4\nM2,1,2\n");
+  struct Told {
+    const char* args;
+    std::vector<std::string> lines;  // the whole of standard error
+  };
+  const Told runs[] = {
+      {"spectrum a.AT2 --out s.csv", {"structnum: wrote s.csv (111 rows)"}},
+      {"spectrum a.AT2 b.AT2 --periods 0.1,1 --out s.json --plot p.svg",
+       {"structnum: wrote s.json (2 records)", "structnum: wrote p-a.svg (plot of a.AT2)",
+        "structnum: wrote p-b.svg (plot of b.AT2)"}},
+      {"spectrum a.AT2 --periods 1 --layout long --out l.csv", {"structnum: wrote l.csv (5 rows)"}},
+      {"section rectangle 20 10 --format csv --out r.csv", {"structnum: wrote r.csv (12 rows)"}},
+      {"section rectangle 20 10 --out r.txt", {"structnum: wrote r.txt (12 properties)"}},
+      {"combine modal.csv --method srss --format csv --out c.csv",
+       {"structnum: wrote c.csv (2 rows)"}},
+      {"combine modal.csv --method srss --format json --out c.json",
+       {"structnum: wrote c.json (2 items)"}},
+      {"angles 1 0 0 0 1 0 0 0 1 --out a.txt", {"structnum: wrote a.txt (3 angles)"}},
+      // To standard output nothing is told.
+      {"spectrum a.AT2 --periods 1", {}},
+      {"combine modal.csv --method srss", {}},
+  };
+  for (const Told& t : runs) {
+    const Outcome r = run(t.args);
+    ASSERT_EQ(r.code, 0) << t.args << ": " << r.err;
+    std::string expected;
+    for (const std::string& line : t.lines) expected += line + "\n";
+    EXPECT_EQ(r.err, expected) << t.args;
+  }
+  // The demonstration's files go into the working directory, told with their whole path.
+  const Outcome demo = run("spectrum --demo");
+  ASSERT_EQ(demo.code, 0) << demo.err;
+  EXPECT_EQ(demo.out, "");
+  EXPECT_EQ(demo.err, "structnum: wrote " + (fs::canonical(dir_) / "structnum-demo.csv").string() +
+                          " (111 rows)\nstructnum: wrote " +
+                          (fs::canonical(dir_) / "structnum-demo.svg").string() +
+                          " (plot of synthetic record)\n");
+}
+
 }  // namespace
