@@ -397,4 +397,38 @@ TEST_F(Options, EveryFileWrittenIsToldOnStandardError) {
                           " (plot of synthetic record)\n");
 }
 
+TEST_F(Options, CombineNamesItsColumnsUnitAndDirections) {
+  // Per-direction responses: mode-shape responses, and each direction's squared modal
+  // amplitudes as the srss weights (X: 1 and 0.5, Y: 0.2 and 0.8).
+  write("modal.csv", "item,mode 1,mode 2\nM1,3,4\nM2,1,-2\n");
+  write("weights.csv", "# X\n1,0\n0,0.25\n# Y\n0.04,0\n0,0.64\n# Z\n0,0\n0,0\n");
+  const std::string base =
+      "combine modal.csv --method srss --coefficients weights.csv --directions x,y";
+  const Outcome table = run(base);
+  ASSERT_EQ(table.code, 0) << table.err;
+  EXPECT_EQ(table.out.substr(0, table.out.find('\n')),
+            "item                     combined (in the unit of the modal responses)");
+  const Outcome labelled = run(base + " --unit kNm");
+  EXPECT_EQ(labelled.out.substr(0, labelled.out.find('\n')),
+            "item                     combined [kNm]");
+  // M1: X gives 3 and 2, Y 0.6 and 3.2.
+  EXPECT_EQ(labelled.out.substr(labelled.out.find('\n') + 1, 29),
+            "M1                    " + std::string("4.85798"));
+
+  const auto csv = csvRows(run(base + " --unit kNm --format csv").out);
+  ASSERT_EQ(csv.size(), 3u);
+  EXPECT_EQ(csv[0], (std::vector<std::string>{"item", "combined", "unit"}));
+  EXPECT_EQ(csv[2][0], "M2");
+  EXPECT_EQ(csv[2][2], "kNm");
+
+  const auto j = nlohmann::json::parse(run(base + " --format json").out);
+  EXPECT_EQ(j["directions"], nlohmann::json::array({"x", "y"}));
+  EXPECT_TRUE(j["unit"].is_null());
+  EXPECT_NEAR(j["items"][0]["combined"].get<double>(), std::sqrt(13.0 + 10.6), 1e-12);
+  const auto k = nlohmann::json::parse(
+      run("combine modal.csv --method srss --directions z --unit kN --format json").out);
+  EXPECT_EQ(k["directions"], nlohmann::json::array({"z"}));
+  EXPECT_EQ(k["unit"], "kN");
+}
+
 }  // namespace
