@@ -90,7 +90,8 @@ Capacity capacity(const Batch& b, unsigned threads, std::chrono::milliseconds sp
   const auto work = [&](unsigned k) {
     long mine = 0;
     while (std::chrono::steady_clock::now() < end) {
-      structnum::Spectrum s = structnum::spectrum(b.samples[k], kTimeStep, b.freqs, kDamping);
+      structnum::Spectrum s =
+          structnum::spectrum(b.samples[k], kTimeStep, b.freqs, kDamping, structnum::SubSteps::one);
       benchmark::DoNotOptimize(s.curves.data());
       ++mine;
     }

@@ -19,6 +19,7 @@
 #include "structnum/combine.hpp"
 #include "structnum/orient.hpp"
 #include "text.hpp"
+#include "written.hpp"
 
 namespace structnum::cli {
 
@@ -115,6 +116,7 @@ TableFormat formatOf(const std::string& format) {
 // The option values of `structnum combine` as given.
 struct CombineOptions {
   std::string responses, coefficients, method = "cqc", directions, format = "table", out;
+  std::string unit;  // a label of the modal responses' unit
   double factor = 0.0;
   bool force = false;
 };
@@ -129,6 +131,7 @@ struct CombineRequest {
   std::array<bool, 3> directions = {true, false, false};
   double factor = 0.0;
   TableFormat format = TableFormat::table;
+  std::string unit;  // the label given, or empty: the combined values are in the unit of the input
   std::string out;
   bool force = false;
 };
@@ -199,6 +202,7 @@ CombineRequest parseCombineRequest(const CombineOptions& a) {
   }
   r.factor = a.factor;
   r.format = formatOf(a.format);
+  r.unit = a.unit;
   r.out = a.out;
   r.force = a.force;
   return r;
@@ -217,20 +221,29 @@ void runCombine(const CombineRequest& r) {
   if (r.format == TableFormat::json) {
     nlohmann::ordered_json j;
     j["method"] = std::string(name(r.rule));
-    j["directions"] = {r.directions[0], r.directions[1], r.directions[2]};
+    j["directions"] = nlohmann::ordered_json::array();
+    for (std::size_t d = 0; d < 3; ++d) {
+      if (r.directions[d]) j["directions"].push_back(std::string(1, "xyz"[d]));
+    }
     j["percentage_factor"] = r.factor;
+    // Without a label the values are in the unit of the modal responses.
+    j["unit"] = r.unit.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.unit);
     j["items"] = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < r.nItems; ++i) {
       j["items"].push_back({{"item", r.labels[i]}, {"combined", results[i]}});
     }
     out = j.dump(2) + "\n";
   } else if (r.format == TableFormat::csv) {
-    out = "item,combined\n";
+    out = "item,combined,unit\n";
     for (std::size_t i = 0; i < r.nItems; ++i) {
-      out += r.labels[i] + "," + number(results[i]) + "\n";
+      out += csvField(r.labels[i]) + "," + number(results[i]) + "," + csvField(r.unit) + "\n";
     }
   } else {
     char line[128];
+    const std::string unit =
+        r.unit.empty() ? "(in the unit of the modal responses)" : "[" + r.unit + "]";
+    std::snprintf(line, sizeof line, "%-16s %16s %s\n", "item", "combined", unit.c_str());
+    out += line;
     for (std::size_t i = 0; i < r.nItems; ++i) {
       std::snprintf(line, sizeof line, "%-16s %16s\n", r.labels[i].c_str(),
                     number(results[i]).c_str());
@@ -239,6 +252,9 @@ void runCombine(const CombineRequest& r) {
   }
   files.set(output, out);
   files.commit();
+  if (isFile(r.out)) {
+    sayWritten(r.out, r.format == TableFormat::csv ? rowCount(out, 1) : count(r.nItems, "item"));
+  }
 }
 
 // The option values of `structnum angles` as given.
@@ -303,6 +319,7 @@ void runAngles(const AnglesRequest& r) {
           " deg  (about local axis 1)\n";
   }
   writeOutput(r.out, out, r.force);
+  if (isFile(r.out)) sayWritten(r.out, "3 angles");
 }
 
 }  // namespace
@@ -332,8 +349,17 @@ void addCombineCommand(CLI::App& app) {
   cmd->add_option("--format", a->format, "Output: table, csv or json")
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->capture_default_str();
+  cmd->add_option("--unit", a->unit,
+                  "Unit of the modal responses, as a label for the output (the combined values "
+                  "are in the unit of the input)");
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
+  cmd->footer(
+      "Per-direction modal responses: RESPONSES holds each item's response in each mode per unit "
+      "modal amplitude, and the coefficient block of direction d the modal amplitudes a(m, d) "
+      "that direction excites: C(j, m) = rho(j, m) a(j, d) a(m, d) for cqc, C(m, m) = a(m, d)^2 "
+      "for srss and |a(m, d)| for abs.\nExample:\n  structnum combine modal.csv --coefficients "
+      "rho.csv --directions x,y,z --factor 0.3 --unit kNm");
   cmd->callback([a] { runCombine(parseCombineRequest(*a)); });
 }
 

@@ -29,6 +29,24 @@ int run(int argc, char** argv) {
   structnum::cli::addSectionCommand(app);
   structnum::cli::addCombineCommand(app);
   structnum::cli::addAnglesCommand(app);
+  // A first word that is neither an option nor a command is named, rather than reported as a
+  // missing command.
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    std::string commands;
+    bool known = false;
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      known = known || sub->get_name() == word;
+      commands += (commands.empty() ? "" : ", ") + sub->get_name();
+    }
+    if (!known) {
+      std::fprintf(stderr,
+                   "structnum: '%s' is not a command; the commands are %s\nRun 'structnum "
+                   "--help' or 'structnum COMMAND --help'.\n",
+                   word.c_str(), commands.c_str());
+      return 2;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -1,5 +1,6 @@
 // `structnum section`: the twelve properties of a cross-section, by shape name or code.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "structnum/sections.hpp"
+#include "written.hpp"
 
 namespace structnum::cli {
 
@@ -25,6 +27,9 @@ struct SectionArgs {
   std::string out;
   bool force = false;
 };
+
+// The four dimensions of an I-shape of equal flanges.
+constexpr const char* kEqualFlangeNames = "depth flange_width flange_thickness web_thickness";
 
 std::string number(double v) {
   char buffer[32];
@@ -60,10 +65,14 @@ void run(const SectionArgs& a) {
         std::string list;
         for (const DimensionInfo& d : shapeEntry->dimensions)
           list += (list.empty() ? "" : " ") + std::string(d.name);
+        const std::string alternative =
+            *shape == Shape::ishape
+                ? std::string(", or 4 for equal flanges (") + kEqualFlangeNames + ")"
+                : "";
         throw InputError("section: " + std::string(shapeEntry->name) + " takes " +
                          std::to_string(shapeEntry->dimensions.size()) + " dimensions (" + list +
-                         "); " + std::to_string(dims.size()) + (dims.size() == 1 ? " is" : " are") +
-                         " given");
+                         ")" + alternative + "; " + std::to_string(dims.size()) +
+                         (dims.size() == 1 ? " is" : " are") + " given");
       }
       if (equalFlanges) {
         names = {"depth", "flange_width", "flange_thickness", "web_thickness"};
@@ -135,6 +144,11 @@ void run(const SectionArgs& a) {
     }
   }
   writeOutput(a.out, out, a.force);
+  if (isFile(a.out)) {
+    sayWritten(a.out, a.format == "json"  ? "12 properties as JSON"
+                      : a.format == "csv" ? rowCount(out, 1)
+                                          : "12 properties");
+  }
 }
 
 }  // namespace
@@ -143,9 +157,20 @@ void addSectionCommand(CLI::App& app) {
   auto a = std::make_shared<SectionArgs>();
   CLI::App* cmd = app.add_subcommand(
       "section", "The twelve properties of a frame cross-section from its shape and dimensions.");
+  // The shapes that share a code (pipe and circle, told apart by a zero wall thickness) are the
+  // ones that the further codes of the table name too (9, besides their 7).
   std::string shapesHelp;
   for (const ShapeInfo& s : shapes()) {
-    shapesHelp += "\n  " + std::string(s.name) + " (code " + std::to_string(s.code) + "):";
+    std::string codes = std::to_string(s.code);
+    if (std::ranges::count(shapes(), s.code, &ShapeInfo::code) > 1) {
+      for (const int c : shapeCodes()) {
+        if (std::ranges::count(shapes(), c, &ShapeInfo::code) == 0) {
+          codes += " or " + std::to_string(c);
+        }
+      }
+    }
+    shapesHelp += "\n  " + std::string(s.name) + " (code " + codes +
+                  (s.shape == Shape::circle ? ", wall thickness 0" : "") + "):";
     for (const DimensionInfo& d : s.dimensions) shapesHelp += " " + std::string(d.name);
   }
   cmd->add_option("SHAPE", a->shape, "Shape name, or shape code " + listOfCodes("-", ", ", ", "))

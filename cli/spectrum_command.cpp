@@ -18,6 +18,7 @@
 #include "structnum/units.hpp"
 #include "text.hpp"
 #include "writers.hpp"
+#include "written.hpp"
 
 namespace structnum::cli {
 
@@ -162,16 +163,28 @@ void run(const SpectrumRequest& request) {
       plotOutputs.push_back(files.reserve(path, what));
     }
   }
-  const bool toStdout = request.out.empty() || request.out == "-";
+  const bool toStdout = !isFile(request.out);
   const std::size_t textOutput = files.reserveOut(request.out);
-  std::optional<std::size_t> messages;
-  if (request.demo && !toStdout) messages = files.reserveStandardOutput();
+  for (const std::string& note : request.notes)
+    std::fprintf(stderr, "structnum: note: %s\n", note.c_str());
 
   const std::vector<double> frequencies = frequencyList({}, request.periods);
   const std::vector<RecordSpectra> records = compute(request, frequencies);
 
   const AccelerationUnit unit = reportedUnit(records);
+  if (unitsDiffer(records)) {
+    std::string units;
+    for (const RecordSpectra& r : records) {
+      const std::string u(name(*r.record.unit));
+      if (units.find(u) == std::string::npos) units += (units.empty() ? "" : ", ") + u;
+    }
+    std::fprintf(stderr,
+                 "structnum: note: the records' units differ (%s); accelerations are given in %s, "
+                 "the unit of the first record, %s\n",
+                 units.c_str(), std::string(name(unit)).c_str(), where(records.front()).c_str());
+  }
   const bool json = request.format == OutputFormat::json;
+  const bool long_ = request.layout == CsvLayout::long_;
   std::vector<std::vector<BroadenedCurve>> curves;
   std::string text;
   if (request.broadenPercent) {
@@ -179,29 +192,30 @@ void run(const SpectrumRequest& request) {
       curves.push_back(
           broadened(r, request.quantity, *request.broadenPercent, request.broadenRule, unit));
     }
-    text = json ? broadenedJson(records, curves, request.quantity, unit, request)
-                : broadenedCsv(records, curves, request.quantity, unit);
+    text = json    ? broadenedJson(records, curves, request.quantity, unit, request)
+           : long_ ? broadenedLongCsv(records, curves, request.quantity, unit)
+                   : broadenedCsv(records, curves, request.quantity, unit);
   } else {
-    text = json ? spectraJson(records, unit, request) : spectraCsv(records, request.dampings, unit);
+    text = json    ? spectraJson(records, unit, request)
+           : long_ ? spectraLongCsv(records, unit)
+                   : spectraCsv(records, request.dampings, unit);
   }
   for (std::size_t r = 0; r < plots.size(); ++r) {
     files.set(plotOutputs[r], spectrumPlot(records[r], request, unit,
                                            request.broadenPercent ? &curves[r] : nullptr));
   }
-  if (request.demo) {
-    std::string said = "structnum: wrote the spectra of the " + std::string(kDemoName) + " to " +
-                       fs::absolute(request.out).string() + "\n";
-    for (const std::string& p : plots) {
-      said += "structnum: wrote the plot to " + fs::absolute(p).string() + "\n";
-    }
-    if (messages) {
-      files.set(*messages, said);
-    } else {
-      text += said;
-    }
-  }
   files.set(textOutput, text);
   files.commit();
+  // The demonstration's files are named by the tool, not the user: told with their whole path.
+  const auto shown = [&](const std::string& path) {
+    return request.demo ? fs::absolute(path).string() : path;
+  };
+  if (!toStdout) {
+    sayWritten(shown(request.out), json ? count(records.size(), "record") : rowCount(text, 1));
+  }
+  for (std::size_t r = 0; r < plots.size(); ++r) {
+    sayWritten(shown(plots[r]), "plot of " + where(records[r]));
+  }
 }
 
 }  // namespace
@@ -224,39 +238,51 @@ void addSpectrumCommand(CLI::App& app) {
                   "Periods [s]: a comma-separated list, or a file whose first column holds them; "
                   "default the 111 standard periods from 0.01 s to 20 s");
   cmd->add_option("--substeps", a->substeps,
-                  "Sub-steps per record step: 'one' follows the samples, 'auto' divides each step "
-                  "into ceil(10 dt / T) so short periods are resolved")
+                  "Sub-steps per record step: 'auto' divides each step into ceil(10 dt / T) so "
+                  "short periods are resolved (this matches the NGA-West2 database's spectra); "
+                  "'one' follows the samples (this matches programs that step at the record's own "
+                  "sample, such as smc2psa, and the C routine SPECFR)")
       ->check(CLI::IsMember({"one", "auto"}))
       ->capture_default_str();
   cmd->add_option("--units", a->units,
-                  "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");
+                  "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state, "
+                  "and so is the unit of the output's accelerations");
   const CLI::Option* dt = cmd->add_option("--dt", a->dt,
                                           "Time step [s] of one-column text records; for "
                                           "time/value text the step to resample at (default the "
                                           "file's own)");
   cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
+  cmd->add_option("--layout", a->layout,
+                  "CSV layout: 'wide', a column per quantity and damping named "
+                  "<quantity>_<unit>_<damping> (psa_g_5pct, sv_cm_s_2pct), or 'long', one value "
+                  "a row: record,damping,period_s,quantity,unit,value")
+      ->check(CLI::IsMember({"wide", "long"}))
+      ->capture_default_str();
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->add_flag("--force", a->force, "Replace output files that are read-only");
   cmd->add_option("--jobs,-j", a->jobs,
                   "Threads that read the records and compute their spectra (default: one per core)")
       ->check(CLI::Range(1u, 1024u));
   cmd->add_option("--plot", a->plot,
-                  "Write an SVG plot against period, one curve per damping (with several "
-                  "records, one file each, named after the record)");
-  cmd->add_option("--quantity", a->quantity,
-                  "Quantity to plot and to broaden: sd, sv, psv, sa or psa")
-      ->check(CLI::IsMember({"sd", "sv", "psv", "sa", "psa"}))
-      ->capture_default_str();
+                  "Write an SVG plot against period to FILE.svg, one curve per damping (with "
+                  "several records, one file each, named after the record)");
+  const CLI::Option* quantity =
+      cmd->add_option("--quantity", a->quantity,
+                      "Quantity to plot and to broaden: sd, sv, psv, sa or psa")
+          ->check(CLI::IsMember({"sd", "sv", "psv", "sa", "psa"}))
+          ->capture_default_str();
   cmd->add_option("--axes", a->axes, "Plot axes, x then y: log-log, log-lin, lin-log or lin-lin")
       ->check(CLI::IsMember({"log-log", "log-lin", "lin-log", "lin-lin"}))
       ->capture_default_str();
   cmd->add_flag("--tripartite", a->tripartite,
-                "Plot PSV on four-way log axes with lines of constant Sd and PSA");
+                "Plot PSV on four-way log axes with lines of constant Sd and PSA (with --plot; "
+                "not with other --axes or --quantity)");
   const CLI::Option* broaden = cmd->add_option(
       "--broaden", a->broaden,
       "Broaden the peaks of --quantity by +-PCT % of their frequency; the output then holds that "
-      "quantity per damping and period");
+      "quantity, a column per damping (empty where a band edge of another damping's curve "
+      "adds a row)");
   cmd->add_option("--broaden-rule", a->broadenRule,
                   "How --broaden treats the raw curve between its periods: 'envelope' raises the "
                   "plateaus to at least the raw curve interpolated log-log between its periods, "
@@ -266,13 +292,15 @@ void addSpectrumCommand(CLI::App& app) {
       ->capture_default_str()
       ->needs("--broaden");
   cmd->footer(
-      "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the records' unit (in g when several "
-      "records differ).\nExamples:\n  structnum spectrum --demo\n  structnum spectrum "
+      "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the unit of the first record for "
+      "every record (--units gives all records one unit).\nExamples:\n  structnum spectrum "
+      "--demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");
-  cmd->callback([a, dt, broaden] {
+  cmd->callback([a, dt, broaden, quantity] {
     a->dtGiven = dt->count() > 0;
     a->broadenGiven = broaden->count() > 0;
+    a->quantityGiven = quantity->count() > 0;
     run(parseSpectrumRequest(*a));
   });
 }

@@ -2,7 +2,12 @@
 // name the option at fault.
 #include "spectrum_request.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "common.hpp"
 #include "structnum/units.hpp"
@@ -16,8 +21,31 @@ namespace {
 constexpr const char* kDemoOut = "structnum-demo.";
 constexpr const char* kDemoPlot = "structnum-demo.svg";
 
+// Throws: InputError when an item between commas or semicolons is empty ("1,,2", "1,2,"), which
+// the list parser would otherwise pass over.
+void checkNoEmptyItems(const std::string& text, const std::string& option) {
+  std::size_t item = 1, begin = 0;
+  for (std::size_t k = 0; k <= text.size(); ++k) {
+    if (k < text.size() && text[k] != ',' && text[k] != ';') continue;
+    const std::string piece = text.substr(begin, k - begin);
+    if (piece.find_first_not_of(" \t") == std::string::npos) {
+      throw InputError(option + ": item " + std::to_string(item) + " of '" + text + "' is empty");
+    }
+    ++item;
+    begin = k + 1;
+  }
+}
+
 std::vector<double> dampingsOf(const SpectrumOptions& a) {
+  checkNoEmptyItems(a.damping, "--damping");
   std::vector<double> dampings = parseList(a.damping, "--damping");
+  for (std::size_t k = 0; k < dampings.size(); ++k) {
+    if (std::find(dampings.begin(), dampings.begin() + static_cast<std::ptrdiff_t>(k),
+                  dampings[k]) != dampings.begin() + static_cast<std::ptrdiff_t>(k)) {
+      throw InputError("--damping: " + shortest(dampings[k]) +
+                       " is given twice; each damping has its own columns");
+    }
+  }
   for (const double d : dampings) {
     if (!(d >= 0.0 && d < 1.0)) {
       std::string message = "--damping: damping " + shortest(d) + " is outside [0, 1)";
@@ -31,9 +59,50 @@ std::vector<double> dampingsOf(const SpectrumOptions& a) {
   return dampings;
 }
 
+// What the output does with the periods given: those frequencyList keeps as one (the same value,
+// or values closer than its tolerance) are named, and a list out of ascending order is told of,
+// since the rows run by ascending period.
+std::vector<std::string> periodNotes(const std::vector<double>& periods) {
+  const std::vector<double> kept = frequencyList({}, periods);  // ascending frequencies
+  // Each period belongs to the row of the nearest kept frequency.
+  std::vector<std::vector<double>> rows(kept.size());
+  for (const double p : periods) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < kept.size(); ++k) {
+      if (std::fabs(kept[k] - 1.0 / p) < std::fabs(kept[best] - 1.0 / p)) best = k;
+    }
+    rows[best].push_back(p);
+  }
+  std::vector<std::string> notes;
+  for (std::size_t k = kept.size(); k-- > 0;) {  // by ascending period
+    const std::vector<double>& given = rows[k];
+    if (given.size() < 2) continue;
+    const bool same =
+        std::all_of(given.begin(), given.end(), [&](double p) { return p == given.front(); });
+    if (same) {
+      const std::string times =
+          given.size() == 2 ? "twice" : std::to_string(given.size()) + " times";
+      notes.push_back("--periods: " + shortest(given.front()) + " s is given " + times +
+                      "; the output has it once");
+    } else {
+      std::string list;
+      for (std::size_t i = 0; i < given.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == given.size() ? " and " : ", ") + shortest(given[i]);
+      }
+      notes.push_back("--periods: " + list + " s are merged into one row, at " +
+                      shortest(1.0 / kept[k]) + " s");
+    }
+  }
+  if (!std::is_sorted(periods.begin(), periods.end())) {
+    notes.emplace_back("--periods: the rows run by ascending period, not in the order given");
+  }
+  return notes;
+}
+
 std::vector<double> periodsOf(const SpectrumOptions& a) {
   if (a.periods.empty()) return {kStandardPeriods.begin(), kStandardPeriods.end()};
   if (looksLikeList(a.periods)) {
+    checkNoEmptyItems(a.periods, "--periods");
     const std::vector<double> periods = parseList(a.periods, "--periods");
     try {
       frequencyList({}, periods);
@@ -61,6 +130,58 @@ bool endsWith(const std::string& s, const std::string& suffix) {
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The same file under two names ("a.AT2" and "./a.AT2"): by the file system where both exist,
+// else by the names made plain.
+bool sameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const bool equivalent = fs::equivalent(a, b, ec);
+  if (!ec) return equivalent;
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+// Throws: InputError when a record is given twice: its spectra would be computed and listed twice.
+void checkRecordsDiffer(const std::vector<std::string>& files) {
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    for (std::size_t i = 0; i < k; ++i) {
+      if (!sameFile(files[i], files[k])) continue;
+      throw InputError(files[i] == files[k]
+                           ? "spectrum: " + files[k] + " is given twice; give each record once"
+                           : "spectrum: " + files[i] + " and " + files[k] +
+                                 " are the same record; give each record once");
+    }
+  }
+}
+
+// Throws: InputError unless the plot's name ends in .svg (in any case): the plot is SVG.
+void checkPlotName(const std::string& plot) {
+  std::string extension = std::filesystem::path(plot).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".svg") {
+    throw InputError(
+        "--plot: '" + plot +
+        "' does not end in .svg; the plot is written as SVG, give a name ending in .svg");
+  }
+}
+
+// Throws: InputError for what the tripartite plot cannot show: it needs a plot, has four-way
+// logarithmic axes and draws PSV.
+void checkTripartite(const SpectrumOptions& a, const std::string& plot) {
+  if (plot.empty()) {
+    throw InputError("--tripartite: it is a kind of plot; give --plot FILE.svg as well");
+  }
+  if (a.axes != "log-log") {
+    throw InputError("--tripartite: the tripartite plot has log-log axes; --axes " + a.axes +
+                     " cannot apply");
+  }
+  if (a.quantityGiven && a.quantity != "psv") {
+    throw InputError(
+        "--tripartite: the tripartite plot draws PSV (with Sd and PSA as its "
+        "diagonals); --quantity " +
+        a.quantity + " cannot apply");
+  }
+}
+
 }  // namespace
 
 std::string_view optionName(SubSteps rule) noexcept {
@@ -75,12 +196,15 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   if (a.records.empty() && !a.demo) {
     throw InputError("spectrum: give one or more RECORD files, or --demo for the built-in record");
   }
+  checkRecordsDiffer(a.records);
   SpectrumRequest r;
   r.files = a.records;
   r.demo = a.demo;
   r.dampings = dampingsOf(a);
   r.periods = periodsOf(a);
-  // CLI11 has checked the choices of --substeps, --quantity, --axes, --broaden-rule and --format.
+  if (!a.periods.empty()) r.notes = periodNotes(r.periods);
+  // CLI11 has checked the choices of --substeps, --quantity, --axes, --broaden-rule, --format and
+  // --layout.
   r.subSteps = a.substeps == "one" ? SubSteps::one : SubSteps::automatic;
   r.quantity = parseQuantity(a.quantity).value_or(Quantity::pseudoAcceleration);
   r.recordOptions.unit = unitsOf(a);
@@ -99,11 +223,17 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
                              : endsWith(a.out, ".json") ? "json"
                                                         : "csv";
   r.format = format == "json" ? OutputFormat::json : OutputFormat::csv;
+  r.layout = a.layout == "long" ? CsvLayout::long_ : CsvLayout::wide;
+  if (r.layout == CsvLayout::long_ && r.format == OutputFormat::json) {
+    throw InputError("--layout long: arranges the CSV output; JSON has a layout of its own");
+  }
   r.out = a.out;
   r.plot = a.plot;
   r.force = a.force;
   if (a.demo && r.out.empty()) r.out = kDemoOut + format;
   if (a.demo && r.plot.empty()) r.plot = kDemoPlot;
+  if (!r.plot.empty()) checkPlotName(r.plot);
+  if (a.tripartite) checkTripartite(a, r.plot);
   r.tripartite = a.tripartite;
   const bool logX = a.tripartite || a.axes == "log-log" || a.axes == "log-lin";
   const bool logY = a.tripartite || a.axes == "log-log" || a.axes == "lin-log";

@@ -25,11 +25,13 @@ struct SpectrumOptions {
   double dt = 0.0;
   bool dtGiven = false;
   std::string format;
+  std::string layout = "wide";
   std::string out;
   bool force = false;
   unsigned jobs = 0;
   std::string plot;
   std::string quantity = "psa";
+  bool quantityGiven = false;
   std::string axes = "log-log";
   bool tripartite = false;
   double broaden = 0.0;
@@ -38,6 +40,8 @@ struct SpectrumOptions {
 };
 
 enum class OutputFormat { csv, json };
+// The CSV's arrangement: a column per quantity and damping, or one value a row.
+enum class CsvLayout { wide, long_ };
 
 // The checked request: every number parsed and every choice an enumeration.
 struct SpectrumRequest {
@@ -50,12 +54,16 @@ struct SpectrumRequest {
   std::optional<double> broadenPercent;
   BroadeningRule broadenRule = BroadeningRule::envelope;  // --broaden-rule
   OutputFormat format = OutputFormat::csv;
+  CsvLayout layout = CsvLayout::wide;
   std::string out;     // empty or "-" for standard output
   std::string plot;    // empty for no plot
   bool force = false;  // replace read-only output files
   AxisKind xAxis = AxisKind::logarithmic, yAxis = AxisKind::logarithmic;  // log for tripartite
   bool tripartite = false;
   unsigned jobs = 1;  // threads that read and compute
+  // What the tool tells on standard error before it computes: periods given twice or in another
+  // order than the rows have.
+  std::vector<std::string> notes;
 };
 
 // The name --substeps gives the rule: "one" or "auto".
@@ -64,7 +72,10 @@ std::string_view optionName(SubSteps rule) noexcept;
 // The name --broaden-rule gives the rule: "plateau" or "envelope".
 std::string_view optionName(BroadeningRule rule) noexcept;
 
-// Throws: InputError naming the option at fault.
+// Throws: InputError naming the option at fault: also for a list with an empty item, a damping
+// given twice, the same record given twice, a plot name not ending in .svg, --layout long with
+// JSON, and --tripartite without a plot or with axes or a quantity other than the tripartite
+// plot's.
 SpectrumRequest parseSpectrumRequest(const SpectrumOptions& options);
 
 }  // namespace structnum::cli

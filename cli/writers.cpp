@@ -2,7 +2,9 @@
 // rows by ascending period through byPeriod.
 #include "writers.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "structnum/plotting.hpp"
@@ -48,6 +50,25 @@ std::string_view plotSymbol(Quantity q) {
   return full.substr(full.rfind(' ') + 1);
 }
 
+// Where the outputs' acceleration unit comes from, as the JSON header tells it.
+std::string unitSource(const std::vector<RecordSpectra>& records, const SpectrumRequest& request) {
+  if (request.recordOptions.unit) return "--units";
+  return unitsDiffer(records) ? "the first record" : "the records";
+}
+
+// One row of the long layout.
+std::string longRow(const std::string& record,
+                    double damping,
+                    double period,
+                    Quantity q,
+                    AccelerationUnit unit,
+                    double value) {
+  return csvField(record) + "," + shortest(damping) + "," + number(period) + "," +
+         std::string(name(q)) + "," + unitText(q, unit) + "," + number(value) + "\n";
+}
+
+constexpr const char* kLongHeader = "record,damping,period_s,quantity,unit,value\n";
+
 }  // namespace
 
 PeriodRows byPeriod(std::span<const double> frequencies,
@@ -63,11 +84,13 @@ PeriodRows byPeriod(std::span<const double> frequencies,
 }
 
 AccelerationUnit reportedUnit(const std::vector<RecordSpectra>& records) {
-  const AccelerationUnit first = *records.front().record.unit;
-  for (const RecordSpectra& r : records) {
-    if (*r.record.unit != first) return AccelerationUnit::g;
-  }
-  return first;
+  return *records.front().record.unit;
+}
+
+bool unitsDiffer(const std::vector<RecordSpectra>& records) {
+  return std::any_of(records.begin(), records.end(), [&](const RecordSpectra& r) {
+    return *r.record.unit != *records.front().record.unit;
+  });
 }
 
 std::string spectraCsv(const std::vector<RecordSpectra>& records,
@@ -77,9 +100,7 @@ std::string spectraCsv(const std::vector<RecordSpectra>& records,
   std::string out = several ? "record," : "";
   out += "period_s,frequency_hz";
   for (const double d : dampings) {
-    for (const Quantity q : kQuantities) {
-      out += "," + std::string(name(q)) + "_" + shortest(d) + "_" + unitText(q, unit);
-    }
+    for (const Quantity q : kQuantities) out += "," + columnName(q, unit, d);
   }
   out += "\n";
   for (const RecordSpectra& r : records) {
@@ -89,6 +110,22 @@ std::string spectraCsv(const std::vector<RecordSpectra>& records,
       out += number(rows.periods[k]) + "," + number(rows.frequencies[k]);
       for (const std::vector<double>& curve : rows.curves) out += "," + number(curve[k]);
       out += "\n";
+    }
+  }
+  return out;
+}
+
+std::string spectraLongCsv(const std::vector<RecordSpectra>& records, AccelerationUnit unit) {
+  std::string out = kLongHeader;
+  for (const RecordSpectra& r : records) {
+    const PeriodRows rows = rowsOf(r, unit);
+    for (std::size_t c = 0; c < r.spectrum.curves.size(); ++c) {
+      for (std::size_t k = 0; k < rows.periods.size(); ++k) {
+        for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+          out += longRow(r.record.name, r.spectrum.curves[c].damping, rows.periods[k],
+                         kQuantities[i], unit, rows.curves[c * kQuantities.size() + i][k]);
+        }
+      }
     }
   }
   return out;
@@ -105,6 +142,8 @@ std::string spectraJson(const std::vector<RecordSpectra>& records,
   units["frequency"] = "Hz";
   for (const Quantity q : kQuantities) units[std::string(name(q))] = unitText(q, unit);
   root["units"] = units;
+  root["acceleration_unit"] = std::string(name(unit));
+  root["acceleration_unit_from"] = unitSource(records, request);
   root["records"] = Json::array();
   for (const RecordSpectra& r : records) {
     Json rec;
@@ -138,14 +177,45 @@ std::string broadenedCsv(const std::vector<RecordSpectra>& records,
                          AccelerationUnit unit) {
   const bool several = records.size() > 1;
   std::string out = several ? "record," : "";
-  out += "damping,period_s,frequency_hz," + std::string(name(q)) + "_" + unitText(q, unit) + "\n";
+  out += "period_s,frequency_hz";
+  for (const BroadenedCurve& c : curves.front()) out += "," + columnName(q, unit, c.damping);
+  out += "\n";
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    // The rows: every abscissa of the record's curves, by descending frequency (ascending period).
+    std::vector<double> frequencies;
+    for (const BroadenedCurve& c : curves[r]) {
+      frequencies.insert(frequencies.end(), c.frequencies.begin(), c.frequencies.end());
+    }
+    std::sort(frequencies.begin(), frequencies.end(), std::greater<>());
+    frequencies.erase(std::unique(frequencies.begin(), frequencies.end()), frequencies.end());
+    std::vector<std::size_t> next(curves[r].size(), 0);  // each curve's row, from its last one
+    for (const double f : frequencies) {
+      if (several) out += csvField(records[r].record.name) + ",";
+      out += number(1.0 / f) + "," + number(f);
+      for (std::size_t c = 0; c < curves[r].size(); ++c) {
+        const BroadenedCurve& curve = curves[r][c];
+        std::size_t& k = next[c];  // the curve's abscissae ascend: walked from the top down
+        const std::size_t n = curve.frequencies.size();
+        out += ",";
+        if (k < n && curve.frequencies[n - 1 - k] == f) out += number(curve.values[n - 1 - k++]);
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+std::string broadenedLongCsv(const std::vector<RecordSpectra>& records,
+                             const std::vector<std::vector<BroadenedCurve>>& curves,
+                             Quantity q,
+                             AccelerationUnit unit) {
+  std::string out = kLongHeader;
   for (std::size_t r = 0; r < records.size(); ++r) {
     for (const BroadenedCurve& c : curves[r]) {
       const PeriodRows rows = rowsOf(c);
       for (std::size_t k = 0; k < rows.periods.size(); ++k) {
-        if (several) out += csvField(records[r].record.name) + ",";
-        out += shortest(c.damping) + "," + number(rows.periods[k]) + "," +
-               number(rows.frequencies[k]) + "," + number(rows.curves[0][k]) + "\n";
+        out +=
+            longRow(records[r].record.name, c.damping, rows.periods[k], q, unit, rows.curves[0][k]);
       }
     }
   }
@@ -164,6 +234,8 @@ std::string broadenedJson(const std::vector<RecordSpectra>& records,
   root["broadening_rule"] = std::string(optionName(request.broadenRule));
   root["quantity"] = std::string(name(q));
   root["unit"] = unitText(q, unit);
+  root["acceleration_unit"] = std::string(name(unit));
+  root["acceleration_unit_from"] = unitSource(records, request);
   root["records"] = Json::array();
   for (std::size_t r = 0; r < records.size(); ++r) {
     Json rec;

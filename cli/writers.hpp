@@ -36,23 +36,37 @@ struct PeriodRows {
 PeriodRows byPeriod(std::span<const double> frequencies,
                     const std::vector<std::vector<double>>& curves);
 
-// The unit the outputs give accelerations in: the records' own, or g when they differ.
+// The unit the outputs give accelerations in: that of the first record (with --units, that of
+// every record), whatever the others'.
 AccelerationUnit reportedUnit(const std::vector<RecordSpectra>& records);
+// True when the records state different units, so that some are converted to reportedUnit.
+bool unitsDiffer(const std::vector<RecordSpectra>& records);
 
-// Every quantity of every damping, one row per record and period.
+// Every quantity of every damping, one row per record and period; the columns are named by
+// columnName ("psa_g_5pct").
 std::string spectraCsv(const std::vector<RecordSpectra>& records,
                        const std::vector<double>& dampings,
                        AccelerationUnit unit);
+// The same numbers in the long layout, one value a row: record,damping,period_s,quantity,unit,
+// value, by record, damping, ascending period and quantity.
+std::string spectraLongCsv(const std::vector<RecordSpectra>& records, AccelerationUnit unit);
 std::string spectraJson(const std::vector<RecordSpectra>& records,
                         AccelerationUnit unit,
                         const SpectrumRequest& request);
 
-// The broadened curves of each record (curves[r] those of records[r]): one row per damping and
-// abscissa, since each curve has its own abscissae.
+// The broadened curves of each record (curves[r] those of records[r]) in the layout of
+// spectraCsv: one row per record and period, one column per damping. Each curve has abscissae of
+// its own (the band edges it inserts), so the rows are those of all of a record's curves, and a
+// curve's cell is empty at a row that is not one of its abscissae.
 std::string broadenedCsv(const std::vector<RecordSpectra>& records,
                          const std::vector<std::vector<BroadenedCurve>>& curves,
                          Quantity q,
                          AccelerationUnit unit);
+// The same in the long layout of spectraLongCsv, each curve at its own abscissae.
+std::string broadenedLongCsv(const std::vector<RecordSpectra>& records,
+                             const std::vector<std::vector<BroadenedCurve>>& curves,
+                             Quantity q,
+                             AccelerationUnit unit);
 std::string broadenedJson(const std::vector<RecordSpectra>& records,
                           const std::vector<std::vector<BroadenedCurve>>& curves,
                           Quantity q,

@@ -4,7 +4,8 @@
 // Every function is stateless: settings are arguments, results are owned values, and each input
 // is checked before any arithmetic. A failed check throws std::invalid_argument whose message
 // names the argument and the offending value; positions in messages count from 1. With one
-// sub-step per record step the numbers are bit for bit those of the C routines EQUAL, FRELST and
+// sub-step per record step (SubSteps::one, which must be asked for: the spectra default to
+// SubSteps::automatic) the numbers are bit for bit those of the C routines EQUAL, FRELST and
 // SPECFR on the same inputs.
 #ifndef STRUCTNUM_SPECTRA_HPP
 #define STRUCTNUM_SPECTRA_HPP
@@ -74,9 +75,11 @@ inline constexpr std::array<Quantity, 5> kQuantities = {
 std::string_view name(Quantity q) noexcept;
 
 // How each record step is divided for the oscillator. `one` follows the record's own samples (as
-// the C routine SPECFR does); `automatic` divides each step into m = ceil(10 dt / T) sub-steps at
-// period T, so that short periods are followed at ten points per cycle or more and peaks between
-// samples are not missed.
+// the C routine SPECFR does, and with it programs that step at the record's sample); `automatic`
+// divides each step into m = ceil(10 dt / T) sub-steps at period T, so that short periods are
+// followed at ten points per cycle or more and peaks between samples are not missed (the spectra
+// of the NGA-West2 database are computed so). `automatic` is the default of spectrum() and
+// spectra(), as of the command-line tool.
 enum class SubSteps { one, automatic };
 
 // Sub-steps per record step at this frequency under the rule.
@@ -110,7 +113,7 @@ Spectrum spectrum(std::span<const double> record,
                   double timeStep,
                   std::span<const double> frequencies,
                   std::span<const double> dampings,
-                  SubSteps rule = SubSteps::one);
+                  SubSteps rule = SubSteps::automatic);
 
 // One record of a batch: ground acceleration samples at the constant step timeStep. The samples
 // stay the caller's and must outlive the call.
@@ -152,7 +155,7 @@ class BatchError : public std::invalid_argument {
 std::vector<Spectrum> spectra(std::span<const RecordView> records,
                               std::span<const double> frequencies,
                               std::span<const double> dampings,
-                              SubSteps rule = SubSteps::one,
+                              SubSteps rule = SubSteps::automatic,
                               unsigned jobs = defaultJobs(),
                               const BatchProgress& progress = {});
 

@@ -27,7 +27,8 @@ structnum::SpectrumTable syntheticTable() {
   std::vector<double> periods;
   for (int k = 0; k < 40; ++k) periods.push_back(0.05 * std::pow(1.15, k));
   const auto freqs = structnum::frequencyList({}, periods);
-  const auto s = structnum::spectrum(record, 0.01, freqs, std::vector<double>{0.05});
+  const auto s =
+      structnum::spectrum(record, 0.01, freqs, std::vector<double>{0.05}, structnum::SubSteps::one);
   return {freqs, {s.curves[0].sd, s.curves[0].psv, s.curves[0].psa}};
 }
 

@@ -56,7 +56,8 @@ TEST(ApiSpectra, EqualsTheExportedRoutinesBitForBit) {
   ASSERT_EQ(freqs.size(), 8u);
 
   const std::vector<double> dampings = {0.0, 0.02, 0.05, 0.2};
-  const structnum::Spectrum s = structnum::spectrum(record, dt, freqs, dampings);
+  const structnum::Spectrum s =
+      structnum::spectrum(record, dt, freqs, dampings, structnum::SubSteps::one);
   ASSERT_EQ(s.curves.size(), dampings.size());
   EXPECT_EQ(s.frequencies, freqs);
   for (const Quantity q : structnum::kQuantities) {
@@ -129,6 +130,23 @@ TEST(ApiSpectra, SubStepsOnlyAtShortPeriodsAndPeaksOnlyGrow) {
     }
   }
   EXPECT_EQ(divided, 26);  // periods below 0.1 s
+}
+
+TEST(ApiSpectra, TheDefaultRuleIsAutomaticForOneRecordAndForBatches) {
+  // The tool computes with the automatic rule; the API's defaults give the same numbers.
+  const structnum::TimeFunction f = structnum::syntheticAcceleration();
+  const std::vector<double> record = structnum::resample(f.times, f.values, 0.01);
+  const std::vector<double> freqs = structnum::frequencyList({}, std::vector<double>{0.02, 1.0});
+  const std::vector<double> damp = {0.05};
+  const auto automatic = structnum::spectrum(record, 0.01, freqs, damp, SubSteps::automatic);
+  const auto one = structnum::spectrum(record, 0.01, freqs, damp, SubSteps::one);
+  ASSERT_NE(automatic.curves[0].psa[1], one.curves[0].psa[1]);  // 0.02 s: five sub-steps
+  const std::vector<structnum::RecordView> batch = {{record, 0.01}};
+  for (const structnum::Spectrum& s : {structnum::spectrum(record, 0.01, freqs, damp),
+                                       structnum::spectra(batch, freqs, damp).front()}) {
+    for (const Quantity q : structnum::kQuantities)
+      EXPECT_EQ(s.curves[0][q], automatic.curves[0][q]);
+  }
 }
 
 TEST(ApiSpectra, PseudoQuantitiesFollowFromTheDisplacement) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -85,6 +86,36 @@ TEST(Units, QuantityNames) {
   for (const char* bad : {"", "s", "psaa", "pga", "sd "}) {
     EXPECT_EQ(structnum::parseQuantity(bad), std::nullopt) << "'" << bad << "'";
   }
+}
+
+TEST(Units, ColumnNamesHoldQuantityUnitAndDampingInPercent) {
+  struct Column {
+    Quantity q;
+    AccelerationUnit unit;
+    double damping;
+    const char* name;
+  };
+  const Column columns[] = {
+      {Quantity::pseudoAcceleration, kG, 0.05, "psa_g_5pct"},
+      {Quantity::displacement, kCm, 0.05, "sd_cm_5pct"},
+      {Quantity::velocity, kG, 0.05, "sv_cm_s_5pct"},
+      {Quantity::pseudoVelocity, kM, 0.02, "psv_cm_s_2pct"},
+      {Quantity::acceleration, kCm, 0.005, "sa_cm_s2_0.5pct"},
+      {Quantity::pseudoAcceleration, kM, 0.125, "psa_m_s2_12.5pct"},
+      {Quantity::acceleration, kG, 0.0, "sa_g_0pct"},
+      {Quantity::displacement, kG, 0.1, "sd_cm_10pct"},
+      // 0.07 * 100 is 7.000000000000001 in double: the name keeps the digits as given.
+      {Quantity::displacement, kG, 0.07, "sd_cm_7pct"},
+      {Quantity::displacement, kG, 0.9999, "sd_cm_99.99pct"},
+      {Quantity::displacement, kG, 1.0e-5, "sd_cm_0.001pct"},
+      {Quantity::displacement, kG, 0.0123456789, "sd_cm_1.23456789pct"},
+  };
+  for (const Column& c : columns) {
+    EXPECT_EQ(structnum::columnName(c.q, c.unit, c.damping), c.name);
+    EXPECT_EQ(structnum::unitToken(c.q, c.unit).find('/'), std::string::npos);
+  }
+  // Neighbouring ratios keep distinct names.
+  EXPECT_NE(structnum::dampingToken(0.05), structnum::dampingToken(std::nextafter(0.05, 1.0)));
 }
 
 }  // namespace

@@ -115,9 +115,9 @@ TEST_F(Cli, CsvHasOneColumnPerQuantityAndDampingWithTheApisValues) {
   const auto rows = csvRows(slurp(dir_ / "s.csv"));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0],
-            (std::vector<std::string>{"period_s", "frequency_hz", "sd_0.02_cm", "sv_0.02_cm/s",
-                                      "psv_0.02_cm/s", "sa_0.02_g", "psa_0.02_g", "sd_0.05_cm",
-                                      "sv_0.05_cm/s", "psv_0.05_cm/s", "sa_0.05_g", "psa_0.05_g"}));
+            (std::vector<std::string>{"period_s", "frequency_hz", "sd_cm_2pct", "sv_cm_s_2pct",
+                                      "psv_cm_s_2pct", "sa_g_2pct", "psa_g_2pct", "sd_cm_5pct",
+                                      "sv_cm_s_5pct", "psv_cm_s_5pct", "sa_g_5pct", "psa_g_5pct"}));
   const std::vector<double> periods = {0.05, 0.5, 2.0};
   const auto freqs = structnum::frequencyList({}, periods);
   const auto s = structnum::spectrum(samples, 0.01, freqs, std::vector<double>{0.02, 0.05},
@@ -151,7 +151,7 @@ TEST_F(Cli, JsonShapeForSeveralRecords) {
   const auto j = nlohmann::json::parse(slurp(dir_ / "s.json"));
   EXPECT_EQ(j["sub_steps"], "one");
   EXPECT_EQ(j["units"]["sd"], "cm");
-  EXPECT_EQ(j["units"]["psa"], "g");  // the records' units differ
+  EXPECT_EQ(j["units"]["psa"], "g");  // the records' units differ: the first record's
   ASSERT_EQ(j["records"].size(), 2u);
   EXPECT_EQ(j["records"][0]["name"], "a.AT2");
   EXPECT_EQ(j["records"][0]["format"], "PEER AT2");
@@ -171,7 +171,8 @@ TEST_F(Cli, JsonShapeForSeveralRecords) {
   }
   // With one sub-step the tool's numbers are the exported routine's.
   const auto freqs = structnum::frequencyList({}, structnum::kStandardPeriods);
-  const auto s = structnum::spectrum(samples, 0.01, freqs, std::vector<double>{0.05});
+  const auto s = structnum::spectrum(samples, 0.01, freqs, std::vector<double>{0.05},
+                                     structnum::SubSteps::one);
   EXPECT_EQ(j["records"][0]["spectra"][0]["psa"][0].get<double>(), s.curves[0].psa[110]);
 }
 
@@ -217,8 +218,9 @@ bool havePython() {
 TEST_F(Cli, DemoWritesItsCsvAndSvgAndSaysWhere) {
   const Outcome r = run("spectrum --demo --damping 0.02,0.05,0.1");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("structnum-demo.csv"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("structnum-demo.svg"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("structnum-demo.csv"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("structnum-demo.svg"), std::string::npos) << r.err;
   const std::string svg = slurp(dir_ / "structnum-demo.svg");
   std::string error;
   EXPECT_EQ(xmlElements(svg, "path", error), 3u);
@@ -254,14 +256,14 @@ TEST_F(Cli, BroadenedPeaksNeverLowerTheSpectrum) {
   ASSERT_EQ(r.code, 0) << r.err;
   const auto plain = csvRows(slurp(dir_ / "plain.csv"));
   const auto wide = csvRows(slurp(dir_ / "wide.csv"));
-  EXPECT_EQ(wide[0], (std::vector<std::string>{"damping", "period_s", "frequency_hz", "psa_g"}));
+  EXPECT_EQ(wide[0], (std::vector<std::string>{"period_s", "frequency_hz", "psa_g_5pct"}));
   ASSERT_GT(wide.size(), plain.size());
   // At every standard period the broadened value is at least the computed one.
   std::size_t matched = 0;
   for (std::size_t i = 1; i < plain.size(); ++i) {
     for (std::size_t k = 1; k < wide.size(); ++k) {
-      if (wide[k][1] == plain[i][0]) {
-        EXPECT_GE(std::stod(wide[k][3]), std::stod(plain[i][6]) * (1 - 1e-9)) << plain[i][0];
+      if (wide[k][0] == plain[i][0]) {
+        EXPECT_GE(std::stod(wide[k][2]), std::stod(plain[i][6]) * (1 - 1e-9)) << plain[i][0];
         ++matched;
         break;
       }

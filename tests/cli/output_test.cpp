@@ -254,8 +254,11 @@ TEST_P(RefusedOutputs, LeaveEverythingAsItWas) {
   write("p.svg", "old plot\n");
   fs::permissions(dir_ / "ro.csv", static_cast<fs::perms>(0444));
   fs::create_directories(dir_ / "d");
+  fs::create_directories(dir_ / "d.svg");
   fs::create_directories(dir_ / "sub");
   fs::create_symlink("t.csv", dir_ / "link.csv");
+  fs::create_symlink("p.svg", dir_ / "link.svg");
+  fs::create_symlink("/dev/fd/1", dir_ / "fd1.svg");
   fs::create_symlink("missing.csv", dir_ / "dangling.csv");
   const Snapshot before = snapshot();
   const Outcome r = run(c.args);
@@ -268,26 +271,24 @@ TEST_P(RefusedOutputs, LeaveEverythingAsItWas) {
 const Refused kRefused[] = {
     {"OutIsADirectory", "spectrum r.AT2 --plot p.svg --out d", "structnum: d: is a directory\n"},
     {"OutEndsInASlash", "spectrum r.AT2 --out new/", "new/: is a directory"},
-    {"PlotIsADirectory", "spectrum r.AT2 --plot d --out s.csv", "d: is a directory"},
+    {"PlotIsADirectory", "spectrum r.AT2 --plot d.svg --out s.csv", "d.svg: is a directory"},
     {"MissingFolder", "spectrum r.AT2 --out nowhere/s.csv", "nowhere"},
     {"DanglingLink", "spectrum r.AT2 --out dangling.csv", "dangling.csv"},
     {"ReadOnly", "spectrum r.AT2 --plot p.svg --out ro.csv", "ro.csv: is read-only"},
-    {"PlotAndOutOneName", "spectrum r.AT2 --plot same.x --out same.x",
-     "structnum: same.x (--plot) and same.x (--out) are one file; give each output a name of its "
-     "own\n"},
+    {"PlotAndOutOneName", "spectrum r.AT2 --plot same.svg --out same.svg",
+     "structnum: same.svg (--plot) and same.svg (--out) are one file; give each output a name of "
+     "its own\n"},
     {"SameRecordTwice", "spectrum x.AT2 x.AT2 --plot p.svg --out s.csv", ""},
     {"TwoRecordsOfOneName", "spectrum a/x.AT2 b/x.AT2 --plot p.svg --out s.csv",
      "p-x.svg (the plot of a/x.AT2) and p-x.svg (the plot of b/x.AT2) are one file"},
-    {"ThroughDotDot", "spectrum r.AT2 --plot s.csv --out sub/../s.csv",
-     "s.csv (--plot) and sub/../s.csv (--out) are one file"},
-    {"ThroughALink", "spectrum r.AT2 --plot t.csv --out link.csv",
-     "t.csv (--plot) and link.csv (--out) are one file"},
-    {"PlotIsStandardOutput", "spectrum r.AT2 --plot stdout.txt",
-     "stdout.txt (--plot) and standard output are one file"},
-    {"OutIsStandardOutputByDescriptor", "spectrum r.AT2 --out /dev/fd/1 --plot /dev/fd/1",
-     "/dev/fd/1 (--plot) and /dev/fd/1 (--out) are one file"},
-    {"DemoSaysWhereOnTheFileItWrites", "spectrum --demo --out stdout.txt",
-     "stdout.txt (--out) and standard output are one file"},
+    {"ThroughDotDot", "spectrum r.AT2 --plot s.svg --out sub/../s.svg",
+     "s.svg (--plot) and sub/../s.svg (--out) are one file"},
+    {"ThroughALink", "spectrum r.AT2 --plot p.svg --out link.svg",
+     "p.svg (--plot) and link.svg (--out) are one file"},
+    {"PlotIsStandardOutputByDescriptor", "spectrum r.AT2 --plot fd1.svg",
+     "fd1.svg (--plot) and standard output are one file"},
+    {"OutAndPlotOneDescriptor", "spectrum r.AT2 --out /dev/fd/1 --plot fd1.svg",
+     "fd1.svg (--plot) and /dev/fd/1 (--out) are one file"},
     {"CombineOutIsADirectory", "combine modes.csv --method srss --out d", "d: is a directory"},
     {"SectionOutIsADirectory", "section rectangle 100 200 --out d", "d: is a directory"},
     {"AnglesOutIsADirectory", "angles 1 0 0 0 1 0 0 0 1 --out d/", "d/: is a directory"},
@@ -331,8 +332,6 @@ const Failed kFailed[] = {
      "s.csv: cannot be written: File too large"},
     {"StandardOutputClosedAfterThePlotIsReady", "TOOL spectrum r.AT2 --plot p.svg >&-",
      "structnum: standard output: cannot be written: Bad file descriptor\n"},
-    {"StandardOutputClosedForTheDemo", "TOOL spectrum --demo --out s.csv --plot p.svg >&-",
-     "standard output: cannot be written"},
     {"StandardOutputFull", STRUCTNUM_LIMITED(0) "spectrum r.AT2 --periods 1", ""},
     {"SectionToAClosedOutput", "TOOL section rectangle 100 200 >&-", "standard output"},
     {"CombineToAClosedOutput", "TOOL combine modes.csv --method srss >&-", "standard output"},

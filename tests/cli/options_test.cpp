@@ -1,0 +1,432 @@
+// The structnum tool's options as a user meets them: help that says which sub-step rule matches
+// which reference, options that would be ignored or odd refused with a reason, column names that
+// other tools can use, one acceleration unit per run, and a line on standard error for every file
+// written.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "structnum/structnum.hpp"
+#include "run_tool.hpp"
+#include "support/test_data.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cells;
+    std::stringstream cs(line);
+    for (std::string c; std::getline(cs, c, ',');) cells.push_back(c);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A small AT2 record in g: a decaying sine of `samples` values at 0.01 s.
+std::string at2Text(int samples = 400) {
+  std::string t =
+      "PEER NGA STRONG MOTION DATABASE RECORD\nTest, 1/1/2000, Station, 000\n"
+      "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=" +
+      std::to_string(samples) + ", DT=   .0100 SEC,\n";
+  char cell[32];
+  for (int k = 0; k < samples; ++k) {
+    std::snprintf(cell, sizeof cell, "%15.7E", std::exp(-0.01 * k) * std::sin(0.3 * k) * 0.25);
+    t += cell;
+    if (k % 5 == 4) t += "\n";
+  }
+  return t + "\n";
+}
+
+// Time/value text in cm/s2 at 0.02 s.
+std::string textRecord() {
+  std::string t = "time,acc (cm/s2)\n";
+  for (int k = 0; k <= 200; ++k) {
+    t += std::to_string(0.02 * k) + "," + std::to_string((k % 7) * 10) + "\n";
+  }
+  return t;
+}
+
+// A scratch folder per test, the working directory of the tool.
+class Options : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name =
+        std::string("structnum_options_") + info->test_suite_name() + "_" + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    dir_ = structnum::testing::privateTempPath(name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+
+  Outcome run(const std::string& args) {
+    Outcome r;
+    r.code = structnum::testing::runTool(STRUCTNUM_CLI, args, dir_, dir_ / "stdout.txt",
+                                         dir_ / "stderr.txt");
+    r.out = slurp(dir_ / "stdout.txt");
+    r.err = slurp(dir_ / "stderr.txt");
+    return r;
+  }
+
+  // Files in the scratch folder besides the tool's captured output and the ones named.
+  std::vector<std::string> others(std::initializer_list<const char*> known) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string n = e.path().filename().string();
+      bool listed = n == "stdout.txt" || n == "stderr.txt";
+      for (const char* k : known) listed = listed || n == k;
+      if (!listed) names.push_back(n);
+    }
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Options, HelpSaysWhichSubStepRuleMatchesWhichReference) {
+  const Outcome r = run("spectrum --help");
+  ASSERT_EQ(r.code, 0);
+  // CLI11 wraps nothing, so each statement is on one line of the help.
+  EXPECT_TRUE(contains(r.out, "'auto' divides each step into ceil(10 dt / T)")) << r.out;
+  EXPECT_TRUE(contains(r.out, "matches the NGA-West2 database's spectra")) << r.out;
+  EXPECT_TRUE(contains(r.out,
+                       "'one' follows the samples (this matches programs that step at the "
+                       "record's own sample, such as smc2psa"))
+      << r.out;
+}
+
+struct Refusal {
+  const char* name;
+  const char* args;     // run with in.AT2, a small record, in the folder
+  const char* message;  // the whole of standard error's first line
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class Refused : public Options, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(Refused, WithItsReasonExitCodeTwoAndNoOutput) {
+  const Refusal& c = GetParam();
+  write("in.AT2", at2Text());
+  const Outcome r = run(std::string(c.args) + " --out out.csv");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message);
+  EXPECT_TRUE(others({"in.AT2"}).empty());
+}
+
+const Refusal kRefusals[] = {
+    {"TripartiteWithoutPlot", "spectrum in.AT2 --tripartite",
+     "structnum: --tripartite: it is a kind of plot; give --plot FILE.svg as well"},
+    {"TripartiteOnLinearAxes", "spectrum in.AT2 --tripartite --plot t.svg --axes lin-lin",
+     "structnum: --tripartite: the tripartite plot has log-log axes; --axes lin-lin cannot apply"},
+    {"TripartiteOfSd", "spectrum --demo --tripartite --quantity sd",
+     "structnum: --tripartite: the tripartite plot draws PSV (with Sd and PSA as its diagonals); "
+     "--quantity sd cannot apply"},
+    {"PlotNotSvg", "spectrum in.AT2 --plot x.png",
+     "structnum: --plot: 'x.png' does not end in .svg; the plot is written as SVG, give a name "
+     "ending in .svg"},
+    {"PlotWithoutExtension", "spectrum in.AT2 --plot plot",
+     "structnum: --plot: 'plot' does not end in .svg; the plot is written as SVG, give a name "
+     "ending in .svg"},
+    {"DampingTwice", "spectrum in.AT2 --damping 0.02,0.05,0.050",
+     "structnum: --damping: 0.05 is given twice; each damping has its own columns"},
+    {"DampingEmptyItem", "spectrum in.AT2 --damping 0.02,",
+     "structnum: --damping: item 2 of '0.02,' is empty"},
+    {"PeriodsEmptyItem", "spectrum in.AT2 --periods 1,,2",
+     "structnum: --periods: item 2 of '1,,2' is empty"},
+    {"PeriodsBlankItem", "spectrum in.AT2 --periods '1, ;2'",
+     "structnum: --periods: item 2 of '1, ;2' is empty"},
+    {"RecordTwice", "spectrum in.AT2 in.AT2",
+     "structnum: spectrum: in.AT2 is given twice; give each record once"},
+    {"RecordTwiceUnderTwoNames", "spectrum in.AT2 ./in.AT2",
+     "structnum: spectrum: in.AT2 and ./in.AT2 are the same record; give each record once"},
+    {"LongLayoutOfJson", "spectrum in.AT2 --layout long --format json",
+     "structnum: --layout long: arranges the CSV output; JSON has a layout of its own"},
+    {"UnknownCommand", "foo",
+     "structnum: 'foo' is not a command; the commands are spectrum, section, combine, angles"},
+    {"IShapeOfFiveDimensions", "section ishape 400 200 16 10 150",
+     "structnum: section: ishape takes 6 dimensions (depth top_flange_width top_flange_thickness "
+     "web_thickness bottom_flange_width bottom_flange_thickness), or 4 for equal flanges (depth "
+     "flange_width flange_thickness web_thickness); 5 are given"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, Refused, ::testing::ValuesIn(kRefusals), [](const auto& p) {
+  return std::string(p.param.name);
+});
+
+TEST_F(Options, MergedAndReorderedPeriodsAreToldOnStandardError) {
+  write("in.AT2", at2Text());
+  const Outcome r = run("spectrum in.AT2 --periods 0.5,0.1,0.5,0.1000000001,2 --out s.csv");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(contains(r.err,
+                       "structnum: note: --periods: 0.1 and 0.1000000001 s are merged into "
+                       "one row, at 0.1 s\n"))
+      << r.err;
+  EXPECT_TRUE(
+      contains(r.err, "structnum: note: --periods: 0.5 s is given twice; the output has it once\n"))
+      << r.err;
+  EXPECT_TRUE(contains(r.err,
+                       "structnum: note: --periods: the rows run by ascending period, not "
+                       "in the order given\n"))
+      << r.err;
+  EXPECT_EQ(csvRows(slurp(dir_ / "s.csv")).size(), 4u);  // header, 0.1, 0.5 and 2 s
+  // Periods given once each in ascending order need no note; nor do the standard periods.
+  for (const char* args : {"--periods 0.1,0.5,2", ""}) {
+    const Outcome plain = run(std::string("spectrum in.AT2 --out s.csv ") + args);
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_FALSE(contains(plain.err, "note")) << args << ": " << plain.err;
+  }
+}
+
+TEST_F(Options, ShapeCodeHelpListsEveryCodeOnce) {
+  const Outcome r = run("section --help");
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(contains(r.out, "  pipe (code 7 or 9): diameter wall_thickness\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "  circle (code 7 or 9, wall thickness 0): diameter\n")) << r.out;
+  // Every code the library takes appears in the list of shapes.
+  for (const int code : structnum::shapeCodes()) {
+    const std::string c = std::to_string(code);
+    EXPECT_TRUE(contains(r.out, "(code " + c + ")") || contains(r.out, "(code " + c + " or") ||
+                contains(r.out, "or " + c + ")") || contains(r.out, "or " + c + ","))
+        << code;
+  }
+}
+
+// A column name that spreadsheets, R and pandas take as it is.
+bool plainName(const std::string& name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    if (!(std::islower(static_cast<unsigned char>(c)) ||
+          std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '.')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(Options, EveryCommandNamesItsColumnsPlainly) {
+  write("in.csv", textRecord());
+  const Outcome r = run("spectrum in.csv --damping 0.005,0.02,0.05 --periods 0.1,1");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto header = csvRows(r.out).front();
+  EXPECT_EQ(header,
+            (std::vector<std::string>{
+                "period_s", "frequency_hz", "sd_cm_0.5pct", "sv_cm_s_0.5pct", "psv_cm_s_0.5pct",
+                "sa_cm_s2_0.5pct", "psa_cm_s2_0.5pct", "sd_cm_2pct", "sv_cm_s_2pct",
+                "psv_cm_s_2pct", "sa_cm_s2_2pct", "psa_cm_s2_2pct", "sd_cm_5pct", "sv_cm_s_5pct",
+                "psv_cm_s_5pct", "sa_cm_s2_5pct", "psa_cm_s2_5pct"}));
+  write("modal.csv", "item,mode 1,mode 2\nM1,3,4\n");
+  for (const char* args :
+       {"spectrum in.csv --broaden 10", "spectrum in.csv --layout long",
+        "spectrum in.csv --units m/s2 --periods 1", "section box 300 200 10 8 --format csv",
+        "combine modal.csv --method srss --format csv", "angles 1 0 0 0 1 0 0 0 1 --format csv"}) {
+    const Outcome c = run(args);
+    ASSERT_EQ(c.code, 0) << args << ": " << c.err;
+    const auto rows = csvRows(c.out);
+    ASSERT_FALSE(rows.empty()) << args;
+    for (const std::string& name : rows.front()) {
+      EXPECT_TRUE(plainName(name)) << args << ": '" << name << "'";
+    }
+  }
+}
+
+TEST_F(Options, SeveralRecordsShareTheFirstRecordsAccelerationUnit) {
+  write("a.csv", textRecord());  // cm/s2
+  write("b.AT2", at2Text());     // g
+  const Outcome mixed = run("spectrum a.csv b.AT2 --periods 0.2,1 --out s.csv");
+  ASSERT_EQ(mixed.code, 0) << mixed.err;
+  EXPECT_EQ(mixed.err.substr(0, mixed.err.find('\n')),
+            "structnum: note: the records' units differ (cm/s2, g); accelerations are given in "
+            "cm/s2, the unit of the first record, a.csv");
+  const auto rows = csvRows(slurp(dir_ / "s.csv"));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0][7], "psa_cm_s2_5pct");
+  EXPECT_EQ(rows[4][0], "b.AT2");
+  // The g record's accelerations converted, its lengths as they were.
+  const auto alone = csvRows(run("spectrum b.AT2 --periods 0.2,1").out);
+  ASSERT_EQ(alone.size(), 3u);
+  EXPECT_NEAR(std::stod(rows[4][7]), std::stod(alone[2][6]) * 980.665,
+              1e-8 * std::stod(rows[4][7]));
+  EXPECT_EQ(rows[4][3], alone[2][2]);  // sd in cm
+
+  const auto j = nlohmann::json::parse(run("spectrum a.csv b.AT2 --periods 1 --format json").out);
+  EXPECT_EQ(j["acceleration_unit"], "cm/s2");
+  EXPECT_EQ(j["acceleration_unit_from"], "the first record");
+  EXPECT_EQ(j["units"]["psa"], "cm/s2");
+  const auto k = nlohmann::json::parse(run("spectrum b.AT2 a.csv --periods 1 --format json").out);
+  EXPECT_EQ(k["acceleration_unit"], "g");
+  const Outcome same = run("spectrum a.csv b.AT2 --units g --periods 1 --format json");
+  ASSERT_EQ(same.code, 0) << same.err;
+  EXPECT_EQ(nlohmann::json::parse(same.out)["acceleration_unit_from"], "--units");
+  EXPECT_FALSE(contains(same.err, "note")) << same.err;
+}
+
+TEST_F(Options, BroadenedSpectraInTheWideLayoutAndEveryOutputInTheLongOne) {
+  write("in.AT2", at2Text());
+  // The synthetic record's peaks differ between the dampings, and so do the band edges.
+  const std::string base = "spectrum --demo --damping 0.02,0.05 --broaden 15";
+  const Outcome w = run(base + " --out w.csv");
+  const Outcome l = run(base + " --out l.csv --layout long");
+  ASSERT_EQ(w.code, 0) << w.err;
+  ASSERT_EQ(l.code, 0) << l.err;
+  const auto wide = csvRows(slurp(dir_ / "w.csv"));
+  const auto tidy = csvRows(slurp(dir_ / "l.csv"));
+  EXPECT_EQ(wide[0],
+            (std::vector<std::string>{"period_s", "frequency_hz", "psa_g_2pct", "psa_g_5pct"}));
+  EXPECT_EQ(tidy[0], (std::vector<std::string>{"record", "damping", "period_s", "quantity", "unit",
+                                               "value"}));
+  // Every value of the long layout stands in the wide one at its period and damping, and every
+  // filled cell of the wide one is one of them.
+  std::size_t filled = 0, bothFilled = 0;
+  for (std::size_t k = 1; k < wide.size(); ++k) {
+    if (k > 1) {
+      EXPECT_GT(std::stod(wide[k][0]), std::stod(wide[k - 1][0]));
+    }
+    const bool first = wide[k].size() > 2 && !wide[k][2].empty(), second = wide[k].size() > 3;
+    filled += (first ? 1 : 0) + (second ? 1 : 0);
+    bothFilled += first && second ? 1 : 0;
+  }
+  EXPECT_EQ(filled, tidy.size() - 1);
+  EXPECT_GE(bothFilled, 111u);             // the standard periods
+  EXPECT_LT(bothFilled, wide.size() - 1);  // each curve's band edges are its own
+  for (std::size_t t = 1; t < tidy.size(); ++t) {
+    ASSERT_EQ(tidy[t].size(), 6u);
+    EXPECT_EQ(tidy[t][0], "synthetic record");
+    EXPECT_EQ(tidy[t][3], "psa");
+    EXPECT_EQ(tidy[t][4], "g");
+    const std::size_t column = tidy[t][1] == "0.02" ? 2 : 3;
+    bool found = false;
+    for (std::size_t k = 1; k < wide.size() && !found; ++k) {
+      found = wide[k][0] == tidy[t][2] && wide[k].size() > column && wide[k][column] == tidy[t][5];
+    }
+    EXPECT_TRUE(found) << tidy[t][1] << " " << tidy[t][2];
+  }
+
+  // The spectra in the long layout: five quantities a period, the wide layout's numbers.
+  const Outcome sw = run("spectrum in.AT2 --damping 0.02,0.05 --periods 0.1,1");
+  const Outcome sl = run("spectrum in.AT2 --damping 0.02,0.05 --periods 0.1,1 --layout long");
+  ASSERT_EQ(sl.code, 0) << sl.err;
+  const auto spectraWide = csvRows(sw.out), spectraTidy = csvRows(sl.out);
+  ASSERT_EQ(spectraTidy.size(), 1u + 2 * 2 * 5);
+  const std::vector<std::string> first = {"in.AT2", "0.02", "0.1", "sd", "cm", spectraWide[1][2]};
+  EXPECT_EQ(spectraTidy[1], first);
+  const std::vector<std::string> last = {"in.AT2", "0.05", "1", "psa", "g", spectraWide[2][11]};
+  EXPECT_EQ(spectraTidy.back(), last);
+}
+
+TEST_F(Options, EveryFileWrittenIsToldOnStandardError) {
+  write("a.AT2", at2Text());
+  write("b.AT2", at2Text(300));
+  write("modal.csv", "item,mode 1,mode 2\nM1,3,4\nM2,1,2\n");
+  struct Told {
+    const char* args;
+    std::vector<std::string> lines;  // the whole of standard error
+  };
+  const Told runs[] = {
+      {"spectrum a.AT2 --out s.csv", {"structnum: wrote s.csv (111 rows)"}},
+      {"spectrum a.AT2 b.AT2 --periods 0.1,1 --out s.json --plot p.svg",
+       {"structnum: wrote s.json (2 records)", "structnum: wrote p-a.svg (plot of a.AT2)",
+        "structnum: wrote p-b.svg (plot of b.AT2)"}},
+      {"spectrum a.AT2 --periods 1 --layout long --out l.csv", {"structnum: wrote l.csv (5 rows)"}},
+      {"section rectangle 20 10 --format csv --out r.csv", {"structnum: wrote r.csv (12 rows)"}},
+      {"section rectangle 20 10 --out r.txt", {"structnum: wrote r.txt (12 properties)"}},
+      {"combine modal.csv --method srss --format csv --out c.csv",
+       {"structnum: wrote c.csv (2 rows)"}},
+      {"combine modal.csv --method srss --format json --out c.json",
+       {"structnum: wrote c.json (2 items)"}},
+      {"angles 1 0 0 0 1 0 0 0 1 --out a.txt", {"structnum: wrote a.txt (3 angles)"}},
+      // To standard output nothing is told.
+      {"spectrum a.AT2 --periods 1", {}},
+      {"combine modal.csv --method srss", {}},
+  };
+  for (const Told& t : runs) {
+    const Outcome r = run(t.args);
+    ASSERT_EQ(r.code, 0) << t.args << ": " << r.err;
+    std::string expected;
+    for (const std::string& line : t.lines) expected += line + "\n";
+    EXPECT_EQ(r.err, expected) << t.args;
+  }
+  // The demonstration's files go into the working directory, told with their whole path.
+  const Outcome demo = run("spectrum --demo");
+  ASSERT_EQ(demo.code, 0) << demo.err;
+  EXPECT_EQ(demo.out, "");
+  EXPECT_EQ(demo.err, "structnum: wrote " + (fs::canonical(dir_) / "structnum-demo.csv").string() +
+                          " (111 rows)\nstructnum: wrote " +
+                          (fs::canonical(dir_) / "structnum-demo.svg").string() +
+                          " (plot of synthetic record)\n");
+}
+
+TEST_F(Options, CombineNamesItsColumnsUnitAndDirections) {
+  // Per-direction responses: mode-shape responses, and each direction's squared modal
+  // amplitudes as the srss weights (X: 1 and 0.5, Y: 0.2 and 0.8).
+  write("modal.csv", "item,mode 1,mode 2\nM1,3,4\nM2,1,-2\n");
+  write("weights.csv", "# X\n1,0\n0,0.25\n# Y\n0.04,0\n0,0.64\n# Z\n0,0\n0,0\n");
+  const std::string base =
+      "combine modal.csv --method srss --coefficients weights.csv --directions x,y";
+  const Outcome table = run(base);
+  ASSERT_EQ(table.code, 0) << table.err;
+  EXPECT_EQ(table.out.substr(0, table.out.find('\n')),
+            "item                     combined (in the unit of the modal responses)");
+  const Outcome labelled = run(base + " --unit kNm");
+  EXPECT_EQ(labelled.out.substr(0, labelled.out.find('\n')),
+            "item                     combined [kNm]");
+  // M1: X gives 3 and 2, Y 0.6 and 3.2.
+  EXPECT_EQ(labelled.out.substr(labelled.out.find('\n') + 1, 29),
+            "M1                    " + std::string("4.85798"));
+
+  const auto csv = csvRows(run(base + " --unit kNm --format csv").out);
+  ASSERT_EQ(csv.size(), 3u);
+  EXPECT_EQ(csv[0], (std::vector<std::string>{"item", "combined", "unit"}));
+  EXPECT_EQ(csv[2][0], "M2");
+  EXPECT_EQ(csv[2][2], "kNm");
+
+  const auto j = nlohmann::json::parse(run(base + " --format json").out);
+  EXPECT_EQ(j["directions"], nlohmann::json::array({"x", "y"}));
+  EXPECT_TRUE(j["unit"].is_null());
+  EXPECT_NEAR(j["items"][0]["combined"].get<double>(), std::sqrt(13.0 + 10.6), 1e-12);
+  const auto k = nlohmann::json::parse(
+      run("combine modal.csv --method srss --directions z --unit kN --format json").out);
+  EXPECT_EQ(k["directions"], nlohmann::json::array({"z"}));
+  EXPECT_EQ(k["unit"], "kN");
+}
+
+}  // namespace
