@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the record readers (Clang, libFuzzer, ASan and UBSan, in a build
+# Builds the fuzz targets of the record readers and of the tool's list and file parsers (Clang, libFuzzer, ASan and UBSan, in a build
 # tree of their own) and runs each for SECONDS seconds (default 5), seeded from the real records
 # beside the project. The corpus grows in a temporary folder, removed afterwards; an input that
 # fails is kept under BUILD/fuzz-artifacts/. An allocation beyond the limits fails the run.
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 build=${STRUCTNUM_FUZZ_BUILD:-build-fuzz}
 records=$(cd .. && pwd)/shared/data/records
 test -d "$records" || { echo "the records $records are missing" >&2; exit 2; }
-readers=(at2 smc two_column one_column detect)
+readers=(at2 smc two_column one_column detect parsers)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTRUCTNUM_BUILD_FUZZ=ON -DSTRUCTNUM_BUILD_TESTS=OFF -DSTRUCTNUM_BUILD_CLI=OFF \
@@ -30,6 +30,8 @@ for f in "$records"/*.smc; do
   sed -n '1,38p' "$f" | sed '13s/^ *[0-9]*/        10/' >"$tmp/seeds/short-$(basename "$f")"
 done
 head -20 "$records/elcentro_chopra_appendix6.csv" >"$tmp/seeds/short-two-column.csv"
+printf '0.01,0.02;0.05 1e-1\t+2\n' >"$tmp/seeds/list.txt"
+printf '\xef\xbb\xbfperiod_s,psa\r\n# note\r\n0.1,1\r\n0.2,2\r\n' >"$tmp/seeds/periods.csv"
 sed -n 5,8p "$records/RSN6_IMPVALL.I_I-ELC180.AT2" | tr -s ' ' '\n' | sed '/^$/d' >"$tmp/seeds/one-column.txt"
 
 mkdir -p "$build/fuzz-artifacts"
