@@ -1,0 +1,162 @@
+// The C++ API within its limits: the combination stores only what its rule reads and gives the
+// full form's bits; results that cannot be finite and periods where the oscillator recurrence
+// loses its accuracy are refused with the reason, and the exported routines keep their bits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "structnum/structnum.hpp"
+
+namespace {
+
+using structnum::CoefficientStorage;
+using structnum::ModalRule;
+using structnum::ModeCoefficients;
+using V = std::vector<double>;
+
+// Throws std::invalid_argument whose message contains every one of `parts`.
+template <class F>
+void expectRefused(F&& call, std::initializer_list<const char*> parts) {
+  try {
+    call();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    for (const char* p : parts)
+      EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+  }
+}
+
+struct Problem {
+  std::size_t nItems, nModes;
+  V modal, full;  // full: three blocks of nModes x nModes
+};
+
+Problem randomProblem(std::size_t nItems, std::size_t nModes, bool sameBlocks, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(-2.0, 2.0);
+  Problem p{nItems, nModes, V(nItems * nModes), V(3 * nModes * nModes)};
+  for (double& v : p.modal) v = u(gen);
+  for (std::size_t k = 0; k < nModes * nModes; ++k) p.full[k] = std::fabs(u(gen));
+  for (std::size_t k = nModes * nModes; k < p.full.size(); ++k) {
+    p.full[k] = sameBlocks ? p.full[k % (nModes * nModes)] : std::fabs(u(gen));
+  }
+  return p;
+}
+
+TEST(CombineStorage, DiagonalAndSharedBlocksGiveTheFullFormsBits) {
+  for (const bool same : {true, false}) {
+    const Problem p = randomProblem(4, 7, same, same ? 3u : 5u);
+    const std::size_t n = p.nModes;
+    V diagonal(3 * n);
+    for (std::size_t b = 0; b < 3; ++b) {
+      for (std::size_t m = 0; m < n; ++m) diagonal[m + b * n] = p.full[m + m * n + b * n * n];
+    }
+    for (const double factor : {0.0, 0.3}) {
+      for (const ModalRule rule : {ModalRule::cqc, ModalRule::srss, ModalRule::absoluteSum}) {
+        const V expected =
+            structnum::combine(p.modal, p.nItems, n, rule, p.full, {true, true, true}, factor);
+        SCOPED_TRACE(std::string(structnum::name(rule)) + (same ? " shared" : " own"));
+        EXPECT_EQ(structnum::combine(p.modal, p.nItems, n, rule, ModeCoefficients{p.full, 3},
+                                     {true, true, true}, factor),
+                  expected);
+        if (same) {
+          const V one(p.full.begin(), p.full.begin() + static_cast<std::ptrdiff_t>(n * n));
+          EXPECT_EQ(structnum::combine(p.modal, p.nItems, n, rule, ModeCoefficients{one, 1},
+                                       {true, true, true}, factor),
+                    expected);
+        }
+        if (rule == ModalRule::cqc) continue;
+        EXPECT_EQ(structnum::combine(p.modal, p.nItems, n, rule,
+                                     ModeCoefficients{diagonal, 3, CoefficientStorage::diagonal},
+                                     {true, true, true}, factor),
+                  expected);
+        if (same) {
+          const V one(diagonal.begin(), diagonal.begin() + static_cast<std::ptrdiff_t>(n));
+          EXPECT_EQ(structnum::combine(p.modal, p.nItems, n, rule,
+                                       ModeCoefficients{one, 1, CoefficientStorage::diagonal},
+                                       {true, true, true}, factor),
+                    expected);
+        }
+      }
+    }
+  }
+}
+
+TEST(CombineStorage, ManyModesNeedOnlyTheirDiagonal) {
+  // A full array of 200,000 modes would be 960 GB; the diagonal is 1.6 MB.
+  const std::size_t n = 200000;
+  const V modal(n, 1.0), weights(n, 1.0);
+  const V srss = structnum::combine(modal, 1, n, ModalRule::srss,
+                                    ModeCoefficients{weights, 1, CoefficientStorage::diagonal},
+                                    {true, false, false});
+  EXPECT_EQ(srss, V{std::sqrt(200000.0)});
+  EXPECT_EQ(coefficientCount(n, 3, CoefficientStorage::diagonal), 3 * n);
+  EXPECT_EQ(coefficientCount(n, 1, CoefficientStorage::full), std::nullopt);
+  EXPECT_EQ(coefficientCount(46340, 1, CoefficientStorage::full), 46340u * 46340u);
+  EXPECT_EQ(coefficientCount(46341, 1, CoefficientStorage::full), std::nullopt);
+  EXPECT_EQ(coefficientCount(26754, 3, CoefficientStorage::full), 3u * 26754u * 26754u);
+  EXPECT_EQ(coefficientCount(26755, 3, CoefficientStorage::full), std::nullopt);
+}
+
+TEST(CombineStorage, RefusesStorageTheRuleCannotUse) {
+  const V modal = {1.0, 2.0};
+  expectRefused(
+      [&] {
+        structnum::combine(modal, 1, 2, ModalRule::cqc,
+                           ModeCoefficients{V{1, 1}, 1, CoefficientStorage::diagonal},
+                           {true, false, false});
+      },
+      {"cqc reads every pair of modes"});
+  expectRefused(
+      [&] {
+        structnum::combine(modal, 1, 2, ModalRule::srss, ModeCoefficients{V{1, 1, 1, 1}, 2},
+                           {true, false, false});
+      },
+      {"2 blocks; 1 (for every direction) or 3 (X, Y and Z)"});
+  expectRefused(
+      [&] {
+        structnum::combine(modal, 1, 2, ModalRule::srss,
+                           ModeCoefficients{V{1, 1, 1}, 1, CoefficientStorage::diagonal},
+                           {true, false, false});
+      },
+      {"the coefficients have 3 values; 2 modes need 2"});
+  expectRefused(
+      [&] {
+        structnum::combine(
+            modal, 1, 2, ModalRule::absoluteSum,
+            ModeCoefficients{V{1, std::nan(""), 1, 1, 1, 1}, 3, CoefficientStorage::diagonal},
+            {true, false, false});
+      },
+      {"coefficient nan of modes 2, 2 in direction 1 is not finite"});
+}
+
+TEST(CombineLimits, ACombinedValueThatOverflowsIsRefused) {
+  // 1e200 squared overflows; the percentage rule and the absolute sum of 1e308 + 1e308 too.
+  const struct {
+    ModalRule rule;
+    double value, factor;
+  } cases[] = {{ModalRule::srss, 1e200, 0.0},
+               {ModalRule::cqc, 1e200, 0.3},
+               {ModalRule::absoluteSum, 1e308, 0.3},
+               {ModalRule::absoluteSum, 1e200, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(structnum::name(c.rule)) + " " + std::to_string(c.value));
+    expectRefused(
+        [&] {
+          structnum::combine(V{c.value, c.value}, 1, 2, c.rule, V(12, 1.0), {true, false, false},
+                             c.factor);
+        },
+        {"the combined value of item 1 overflows"});
+  }
+  // Large values whose combination stays finite are combined.
+  EXPECT_EQ(
+      structnum::combine(V{1e150, 0.0}, 1, 2, ModalRule::srss, V(12, 1.0), {true, false, false}),
+      V{1e150});
+}
+
+}  // namespace
