@@ -159,4 +159,85 @@ TEST(CombineLimits, ACombinedValueThatOverflowsIsRefused) {
       V{1e150});
 }
 
+// A record of n samples at dt: a decaying sine of about `peak` at its largest.
+V sineRecord(std::size_t n, double peak = 1.0) {
+  V a(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    a[k] =
+        peak * std::exp(-0.002 * static_cast<double>(k)) * std::sin(0.07 * static_cast<double>(k));
+  }
+  return a;
+}
+
+TEST(SpectrumLimits, PeriodsWhereTheRecurrenceLosesItsAccuracyAreRefusedWithTheBound) {
+  const struct {
+    const char* name;
+    double period, timeStep, peak;
+    structnum::SubSteps rule;
+    std::initializer_list<const char*> parts;
+  } cases[] = {
+      {"FarBeyondTheRecord",
+       1e6,
+       0.01,
+       1.0,
+       structnum::SubSteps::automatic,
+       {"period 1e+06 s is 1e+08 time steps of 0.01 s", "beyond T/dt = 1e5"}},
+      {"TinyStep",
+       0.01,
+       1e-20,
+       1.0,
+       structnum::SubSteps::one,
+       {"period 0.01 s is 1e+18 time steps of 1e-20 s", "beyond T/dt = 1e5"}},
+      {"JustBeyond", 1001.0, 0.01, 1.0, structnum::SubSteps::one, {"beyond T/dt = 1e5"}},
+      {"FarBelowTheStep",
+       1e-160,
+       0.01,
+       1.0,
+       structnum::SubSteps::one,
+       {"period 1e-160 s is 1e-158 time steps of 0.01 s", "below T/dt = 1e-6"}},
+      {"CoefficientsUnderflow",
+       1e300,
+       1e300,
+       1.0,
+       structnum::SubSteps::one,
+       {"past the range of doubles"}},
+      {"HugeValues",
+       1.0,
+       0.01,
+       1e305,
+       structnum::SubSteps::one,
+       {"past the range of doubles with record values up to 9.56"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const V record = sineRecord(200, c.peak), frequency = {1.0 / c.period};
+    expectRefused([&] { structnum::spectrum(record, c.timeStep, frequency, V{0.05}, c.rule); },
+                  c.parts);
+  }
+  // The batch names the record at fault: a step of 1e-20 s makes 0.01 s (100 Hz) 1e18 steps.
+  const V good = sineRecord(50), bad = sineRecord(60);
+  const structnum::RecordView views[] = {{good, 0.01}, {bad, 1e-20}, {good, 0.02}};
+  try {
+    structnum::spectra(views, V{100.0}, V{0.05}, structnum::SubSteps::automatic, 2);
+    ADD_FAILURE() << "no exception";
+  } catch (const structnum::BatchError& e) {
+    EXPECT_EQ(e.index(), 1u);
+    EXPECT_NE(e.reason().find("period 0.01 s is 1e+18 time steps of 1e-20 s"), std::string::npos)
+        << e.reason();
+  }
+}
+
+TEST(SpectrumLimits, PeriodsWithinTheBoundGiveFiniteResultsLongOnesIncluded) {
+  // 999 s is 99,900 steps of 0.01 s and 500 times the record; 1e-8 s is 1e-6 steps.
+  const V record = sineRecord(200);
+  const V frequencies = {1.0 / 999.0, 1.0, 1e8};
+  for (const double xi : {0.0, 0.05, 0.99}) {
+    const structnum::Spectrum s =
+        structnum::spectrum(record, 0.01, frequencies, V{xi}, structnum::SubSteps::one);
+    for (const structnum::Quantity q : structnum::kQuantities) {
+      for (const double v : s.curves[0][q]) EXPECT_TRUE(std::isfinite(v)) << v;
+    }
+  }
+}
+
 }  // namespace
