@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -127,7 +128,9 @@ struct CombineRequest {
   std::size_t nItems = 0, nModes = 0;
   std::vector<double> modal;  // modal[i + m * nItems]: item i in mode m
   ModalRule rule = ModalRule::cqc;
-  std::vector<double> coefficients;  // 3 blocks of nModes x nModes, X, Y and Z
+  std::vector<double> coefficients;  // `blocks` blocks (1 for all directions, or X, Y and Z)
+  std::size_t blocks = 1;
+  CoefficientStorage storage = CoefficientStorage::full;  // diagonal for srss and abs
   std::array<bool, 3> directions = {true, false, false};
   double factor = 0.0;
   TableFormat format = TableFormat::table;
@@ -147,17 +150,23 @@ CombineRequest parseCombineRequest(const CombineOptions& a) {
   r.rule = a.method == "cqc"    ? ModalRule::cqc
            : a.method == "srss" ? ModalRule::srss
                                 : ModalRule::absoluteSum;
-  // One block of coefficients serves every direction; three blocks are X, Y and Z.
-  r.coefficients.assign(3 * nModes * nModes, 0.0);
+  // One block of coefficients serves every direction; three blocks are X, Y and Z. cqc keeps
+  // every pair of modes; srss and abs read only the diagonal, so only that is kept.
+  const CoefficientStorage storage =
+      r.rule == ModalRule::cqc ? CoefficientStorage::full : CoefficientStorage::diagonal;
+  if (!coefficientCount(nModes, 1, storage)) {
+    throw InputError("combine: " + std::to_string(nModes) + " modes need " +
+                     std::to_string(nModes) + " x " + std::to_string(nModes) +
+                     " mode-pair coefficients for cqc, more than the " +
+                     std::to_string(kMaxCoefficients) +
+                     " a combination takes; srss and abs read only the diagonal");
+  }
   std::size_t blocks = 1;
   if (a.coefficients.empty()) {
     if (r.rule == ModalRule::cqc) {
       throw InputError("combine: the cqc method needs --coefficients (mode-pair coefficients)");
     }
-    for (std::size_t d = 0; d < 3; ++d) {
-      for (std::size_t m = 0; m < nModes; ++m)
-        r.coefficients[m + m * nModes + d * nModes * nModes] = 1.0;
-    }
+    r.coefficients.assign(nModes, 1.0);
   } else {
     const NumberTable c = readTable(a.coefficients);
     if (c.rows.front().size() != nModes ||
@@ -169,15 +178,28 @@ CombineRequest parseCombineRequest(const CombineOptions& a) {
                        " are needed");
     }
     blocks = c.rows.size() / nModes;
-    for (std::size_t d = 0; d < 3; ++d) {
-      const std::size_t b = blocks == 3 ? d : 0;
+    const std::optional<std::size_t> count = coefficientCount(nModes, blocks, storage);
+    if (!count) {
+      throw InputError(a.coefficients + ": " + std::to_string(blocks) + " blocks of " +
+                       std::to_string(nModes) + " x " + std::to_string(nModes) +
+                       " mode-pair coefficients are more than the " +
+                       std::to_string(kMaxCoefficients) + " a combination takes");
+    }
+    r.coefficients.resize(*count);
+    for (std::size_t b = 0; b < blocks; ++b) {
       for (std::size_t j = 0; j < nModes; ++j) {
+        if (storage == CoefficientStorage::diagonal) {
+          r.coefficients[j + b * nModes] = c.rows[b * nModes + j][j];
+          continue;
+        }
         for (std::size_t m = 0; m < nModes; ++m) {
-          r.coefficients[j + m * nModes + d * nModes * nModes] = c.rows[b * nModes + j][m];
+          r.coefficients[j + m * nModes + b * nModes * nModes] = c.rows[b * nModes + j][m];
         }
       }
     }
   }
+  r.blocks = blocks;
+  r.storage = storage;
   r.directions = {true, blocks == 3, blocks == 3};
   if (!a.directions.empty()) {
     r.directions = {false, false, false};
@@ -213,7 +235,9 @@ void runCombine(const CombineRequest& r) {
   const std::size_t output = files.reserveOut(r.out);
   std::vector<double> results;
   try {
-    results = combine(r.modal, r.nItems, r.nModes, r.rule, r.coefficients, r.directions, r.factor);
+    results =
+        combine(r.modal, r.nItems, r.nModes, r.rule,
+                ModeCoefficients{r.coefficients, r.blocks, r.storage}, r.directions, r.factor);
   } catch (const std::invalid_argument& e) {
     throw InputError(std::string("combine: ") + e.what());
   }

@@ -59,6 +59,11 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "structnum: %s\nRun 'structnum --help' or 'structnum COMMAND --help'.\n",
                  e.what());
     return 2;
+  } catch (const std::bad_alloc&) {
+    // Wherever it happens (a reader, a batch thread, a table), running out of memory is no fault
+    // of the input's form.
+    std::fprintf(stderr, "structnum: out of memory\n");
+    return 1;
   } catch (const structnum::cli::InputError& e) {
     std::fprintf(stderr, "structnum: %s\n", e.what());
     return 2;

@@ -1,12 +1,16 @@
 // `structnum spectrum`: response spectra of ground-acceleration records. The options are turned
 // into a typed request, the records are read and their spectra computed on the C++ API's threads,
 // and the writers form the outputs, which appear together once all are complete.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -56,8 +60,15 @@ void readOne(RecordSpectra& r,
              const std::vector<double>& frequencies,
              SubSteps rule) {
   if (!r.file.empty()) {
-    if (!options.timeStep && detectRecordFormat(r.file) == RecordFormat::oneColumn) {
+    const RecordFormat format = detectRecordFormat(r.file);
+    if (!options.timeStep && format == RecordFormat::oneColumn) {
       throw InputError(r.file + ": holds one column of values; give its time step with --dt");
+    }
+    // The file's own step would win; a --dt that changes nothing is refused rather than ignored.
+    if (options.timeStep && (format == RecordFormat::at2 || format == RecordFormat::smc)) {
+      throw InputError(r.file + ": an " + std::string(format == RecordFormat::at2 ? "AT2" : "SMC") +
+                       " file states its own time step; --dt is for one-column and time/value "
+                       "text records");
     }
     r.record = readRecord(r.file, options);
     if (!r.record.unit) {
@@ -66,6 +77,7 @@ void readOne(RecordSpectra& r,
                        "--units g, cm/s2 or m/s2");
     }
   }
+  r.sampleCount = r.record.samples.size();
   // Periods far below the time step would need millions of sub-steps per step (and hours).
   if (rule == SubSteps::automatic && !frequencies.empty() && r.record.timeStep > 0.0 &&
       !(frequencies.back() * r.record.timeStep <= kMaxStepsPerPeriod / 10.0)) {
@@ -75,9 +87,13 @@ void readOne(RecordSpectra& r,
   }
 }
 
-// The request's records, the demonstration record first: read on the request's threads, with
-// every record's error reported together, then their spectra computed as one batch on as many,
-// with a progress line while it runs.
+// The request's records, the demonstration record first, read on the request's threads and their
+// spectra computed on as many, with a progress line while it runs. Memory stays bounded however
+// many records there are: records are read a group at a time (fewer at once when they are large),
+// and once the records read but not computed hold request.batchSamples samples, their spectra
+// are computed as one batch and their samples released. Each record's spectrum is the same in any
+// batch, so the waves change no number. Every record is read, and all the errors are reported
+// together; after the first, no more spectra are computed.
 std::vector<RecordSpectra> compute(const SpectrumRequest& request,
                                    const std::vector<double>& frequencies) {
   std::vector<RecordSpectra> records;
@@ -85,36 +101,102 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
   for (const std::string& file : request.files) records.push_back({file, {}, {}});
 
   std::vector<std::string> errors(records.size());
-  parallelFor(records.size(), request.jobs, [&](std::size_t k) {
-    try {
-      readOne(records[k], request.recordOptions, frequencies, request.subSteps);
-    } catch (const std::exception& e) {
-      errors[k] = e.what();
+  const bool progress = stderrIsTerminal();
+  std::vector<std::size_t> held;  // read and checked; their spectra are still to come
+  std::size_t heldSamples = 0, computed = 0;
+  bool failed = false;
+  const auto release = [](RecordSpectra& r) { std::vector<double>().swap(r.record.samples); };
+  const auto computeHeld = [&] {
+    if (!failed && !held.empty()) {
+      std::vector<RecordView> views;
+      for (const std::size_t k : held) {
+        views.push_back({records[k].record.samples, records[k].record.timeStep});
+      }
+      const auto report = [&](std::size_t done, std::size_t) {
+        if (!progress) return;
+        std::fprintf(stderr, "\rstructnum spectrum: %zu of %zu records done", computed + done,
+                     records.size());
+        std::fflush(stderr);
+      };
+      try {
+        std::vector<Spectrum> spectra = structnum::spectra(views, frequencies, request.dampings,
+                                                           request.subSteps, request.jobs, report);
+        for (std::size_t i = 0; i < held.size(); ++i) {
+          records[held[i]].spectrum = std::move(spectra[i]);
+        }
+      } catch (const BatchError& e) {
+        const std::size_t k = held[e.index()];
+        errors[k] = where(records[k]) + ": " + e.reason();
+        failed = true;
+      }
+      computed += held.size();
     }
-  });
+    for (const std::size_t k : held) release(records[k]);
+    held.clear();
+    heldSamples = 0;
+  };
+
+  std::size_t next = 0;
+  while (next < records.size()) {
+    // A group of at most `jobs` records whose samples, as far as can be told before reading them
+    // (a file of B bytes holds at most B / 2 numbers), fit the budget beside those held; at
+    // least one record.
+    const std::size_t first = next;
+    std::size_t end = first, estimate = heldSamples;
+    while (end < records.size() && end - first < request.jobs) {
+      std::error_code ec;
+      const std::uintmax_t bytes =
+          records[end].file.empty() ? 0 : fs::file_size(records[end].file, ec);
+      const std::size_t samples =
+          ec ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 2, SIZE_MAX));
+      if (end > first && estimate + samples > request.batchSamples) break;
+      estimate += samples;
+      ++end;
+    }
+    parallelFor(end - first, request.jobs, [&](std::size_t i) {
+      const std::size_t k = first + i;
+      try {
+        readOne(records[k], request.recordOptions, frequencies, request.subSteps);
+      } catch (const std::bad_alloc&) {
+        throw;  // no fault of the record's: reported as out of memory
+      } catch (const std::exception& e) {
+        errors[k] = e.what();
+      }
+    });
+    for (std::size_t k = first; k < end; ++k) {
+      if (!errors[k].empty()) {
+        failed = true;
+        continue;
+      }
+      if (failed) {
+        release(records[k]);
+        continue;
+      }
+      held.push_back(k);
+      heldSamples += records[k].sampleCount;
+    }
+    next = end;
+    if (heldSamples >= request.batchSamples) computeHeld();
+  }
+  computeHeld();
+  if (progress && computed > 0) std::fprintf(stderr, "\r\033[K");
   std::string message;
   for (const std::string& e : errors) {
     if (!e.empty()) message += (message.empty() ? "" : "\nstructnum: ") + e;
   }
   if (!message.empty()) throw InputError(message);
-
-  std::vector<RecordView> views;
-  for (const RecordSpectra& r : records) views.push_back({r.record.samples, r.record.timeStep});
-  const bool progress = stderrIsTerminal();
-  const auto report = [&](std::size_t done, std::size_t total) {
-    if (!progress) return;
-    std::fprintf(stderr, "\rstructnum spectrum: %zu of %zu records done", done, total);
-    std::fflush(stderr);
-  };
-  std::vector<Spectrum> spectra;
-  try {
-    spectra = structnum::spectra(views, frequencies, request.dampings, request.subSteps,
-                                 request.jobs, report);
-  } catch (const BatchError& e) {
-    throw InputError(where(records[e.index()]) + ": " + e.reason());
+  // Periods longer than the record are computed, but said to be.
+  for (const RecordSpectra& r : records) {
+    const std::vector<double> longer = longPeriods(r);
+    if (longer.empty()) continue;
+    const double duration = static_cast<double>(r.sampleCount - 1) * r.record.timeStep;
+    std::fprintf(stderr,
+                 "structnum: warning: %s: %zu period%s from %s s to %s s %s longer than the "
+                 "record (%s s); their oscillators do not complete a cycle within it\n",
+                 where(r).c_str(), longer.size(), longer.size() == 1 ? "" : "s",
+                 shortest(longer.front()).c_str(), shortest(longer.back()).c_str(),
+                 longer.size() == 1 ? "is" : "are", shortest(duration).c_str());
   }
-  if (progress) std::fprintf(stderr, "\r\033[K");
-  for (std::size_t k = 0; k < records.size(); ++k) records[k].spectrum = std::move(spectra[k]);
   return records;
 }
 
@@ -234,9 +316,12 @@ void addSpectrumCommand(CLI::App& app) {
                 "--out says otherwise");
   cmd->add_option("--damping", a->damping, "Damping ratios, fractions of critical, comma-separated")
       ->capture_default_str();
-  cmd->add_option("--periods", a->periods,
-                  "Periods [s]: a comma-separated list, or a file whose first column holds them; "
-                  "default the 111 standard periods from 0.01 s to 20 s");
+  const CLI::Option* periods = cmd->add_option(
+      "--periods", a->periods,
+      "Periods [s]: a comma-separated list, or a file whose first column holds them; default the "
+      "111 standard periods from 0.01 s to 20 s. A period must lie within 1e-6 to 1e5 time steps "
+      "(sub-steps), where the oscillator keeps its accuracy; one longer than the record is "
+      "computed with a warning (and listed under long_periods in JSON)");
   cmd->add_option("--substeps", a->substeps,
                   "Sub-steps per record step: 'auto' divides each step into ceil(10 dt / T) so "
                   "short periods are resolved (this matches the NGA-West2 database's spectra); "
@@ -250,7 +335,14 @@ void addSpectrumCommand(CLI::App& app) {
   const CLI::Option* dt = cmd->add_option("--dt", a->dt,
                                           "Time step [s] of one-column text records; for "
                                           "time/value text the step to resample at (default the "
-                                          "file's own)");
+                                          "file's own); refused for .AT2 and .smc records, which "
+                                          "state their own");
+  const CLI::Option* maxSamples =
+      cmd->add_option("--max-samples", a->maxSamples,
+                      "The most samples a time/value record may be resampled to (default " +
+                          std::to_string(kSamplesPerRow) + " per row of the file and at most " +
+                          std::to_string(kDefaultMaxSamples) + "; up to " +
+                          std::to_string(kRoutineMaxSamples) + ")");
   cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--layout", a->layout,
@@ -264,9 +356,14 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->add_option("--jobs,-j", a->jobs,
                   "Threads that read the records and compute their spectra (default: one per core)")
       ->check(CLI::Range(1u, 1024u));
+  cmd->add_option("--batch-samples", a->batchSamples,
+                  "Memory bound of many records: once the records read hold this many samples "
+                  "(8 bytes each), their spectra are computed and their samples released before "
+                  "more are read; the numbers do not depend on it")
+      ->capture_default_str();
   cmd->add_option("--plot", a->plot,
                   "Write an SVG plot against period to FILE.svg, one curve per damping (with "
-                  "several records, one file each, named after the record)");
+                  "several records, one file each, named after the record); a file, not '-'");
   const CLI::Option* quantity =
       cmd->add_option("--quantity", a->quantity,
                       "Quantity to plot and to broaden: sd, sv, psv, sa or psa")
@@ -297,8 +394,10 @@ void addSpectrumCommand(CLI::App& app) {
       "--demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");
-  cmd->callback([a, dt, broaden, quantity] {
+  cmd->callback([a, dt, broaden, quantity, periods, maxSamples] {
     a->dtGiven = dt->count() > 0;
+    a->periodsGiven = periods->count() > 0;
+    a->maxSamplesGiven = maxSamples->count() > 0;
     a->broadenGiven = broaden->count() > 0;
     a->quantityGiven = quantity->count() > 0;
     run(parseSpectrumRequest(*a));

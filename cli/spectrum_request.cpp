@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "common.hpp"
@@ -100,6 +101,12 @@ std::vector<std::string> periodNotes(const std::vector<double>& periods) {
 }
 
 std::vector<double> periodsOf(const SpectrumOptions& a) {
+  // An empty --periods is no request for the default list: it is refused like "--periods ,".
+  if (a.periods.empty() && a.periodsGiven) {
+    throw InputError(
+        "--periods: no values are given (leave --periods out for the 111 standard "
+        "periods)");
+  }
   if (a.periods.empty()) return {kStandardPeriods.begin(), kStandardPeriods.end()};
   if (looksLikeList(a.periods)) {
     checkNoEmptyItems(a.periods, "--periods");
@@ -210,7 +217,22 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   r.recordOptions.unit = unitsOf(a);
   if (a.dtGiven) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
+    if (a.demo && a.records.empty()) {
+      throw InputError(
+          "--dt: the built-in record has its own time step; --dt is for one-column "
+          "and time/value text records");
+    }
     r.recordOptions.timeStep = a.dt;
+  }
+  if (a.maxSamplesGiven) {
+    if (a.maxSamples < 2 || a.maxSamples > kRoutineMaxSamples) {
+      throw InputError("--max-samples: " + std::to_string(a.maxSamples) + " is outside 2 to " +
+                       std::to_string(kRoutineMaxSamples) + ", the most samples a record can have");
+    }
+    // One bound in all replaces both of the readers' bounds (the total and the one per row).
+    r.maxSamples = a.maxSamples;
+    // The one bound given replaces both of the readers': the total and the samples per row.
+    r.recordOptions.maxSamples = r.recordOptions.maxSamplesPerRow = a.maxSamples;
   }
   if (a.broadenGiven) {
     if (!(a.broaden >= 0.0 && a.broaden < 100.0)) {
@@ -228,6 +250,13 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
     throw InputError("--layout long: arranges the CSV output; JSON has a layout of its own");
   }
   r.out = a.out;
+  // The plot is a file: standard output carries the spectra (or nothing, with --out), and a
+  // file named "-" would be a trap.
+  if (a.plot == "-") {
+    throw InputError(
+        "--plot: '-' names no file; the plot is written to a file (standard output "
+        "is for the spectra, with --out -)");
+  }
   r.plot = a.plot;
   r.force = a.force;
   if (a.demo && r.out.empty()) r.out = kDemoOut + format;
@@ -240,6 +269,8 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   r.xAxis = logX ? AxisKind::logarithmic : AxisKind::linear;
   r.yAxis = logY ? AxisKind::logarithmic : AxisKind::linear;
   r.jobs = a.jobs > 0 ? a.jobs : defaultJobs();
+  if (a.batchSamples < 1) throw InputError("--batch-samples: 0 must be at least 1");
+  r.batchSamples = a.batchSamples;
   return r;
 }
 

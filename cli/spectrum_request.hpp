@@ -3,6 +3,7 @@
 #ifndef STRUCTNUM_CLI_SPECTRUM_REQUEST_HPP
 #define STRUCTNUM_CLI_SPECTRUM_REQUEST_HPP
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,12 +15,24 @@
 
 namespace structnum::cli {
 
+// The most samples a record can have: the routines' counts are 32-bit.
+inline constexpr std::size_t kRoutineMaxSamples = 2147483647;
+// The readers' bounds on a record unless --max-samples says otherwise, as --help states them: at
+// most kDefaultMaxSamples in all (800 MB of samples), and a time/value file resampled to at most
+// kSamplesPerRow samples for each of its rows.
+inline constexpr std::size_t kSamplesPerRow = kMaxSamplesPerRow;
+inline constexpr std::size_t kDefaultMaxSamples = kMaxRecordSamples;
+// The samples that records read but not yet computed may hold before their spectra are computed
+// and their samples released (1 GiB), unless --batch-samples says otherwise.
+inline constexpr std::size_t kDefaultBatchSamples = std::size_t{1} << 27;
+
 // The option values as the command line gives them (the defaults are the options' defaults).
 struct SpectrumOptions {
   std::vector<std::string> records;
   bool demo = false;
   std::string damping = "0.05";
   std::string periods;
+  bool periodsGiven = false;
   std::string substeps = "auto";
   std::string units;
   double dt = 0.0;
@@ -29,6 +42,9 @@ struct SpectrumOptions {
   std::string out;
   bool force = false;
   unsigned jobs = 0;
+  std::size_t maxSamples = 0;
+  bool maxSamplesGiven = false;
+  std::size_t batchSamples = kDefaultBatchSamples;
   std::string plot;
   std::string quantity = "psa";
   bool quantityGiven = false;
@@ -51,6 +67,7 @@ struct SpectrumRequest {
   SubSteps subSteps = SubSteps::automatic;
   Quantity quantity = Quantity::pseudoAcceleration;  // plotted and broadened
   RecordOptions recordOptions;                       // --units and --dt
+  std::optional<std::size_t> maxSamples;             // --max-samples: the readers' bounds raised
   std::optional<double> broadenPercent;
   BroadeningRule broadenRule = BroadeningRule::envelope;  // --broaden-rule
   OutputFormat format = OutputFormat::csv;
@@ -60,7 +77,8 @@ struct SpectrumRequest {
   bool force = false;  // replace read-only output files
   AxisKind xAxis = AxisKind::logarithmic, yAxis = AxisKind::logarithmic;  // log for tripartite
   bool tripartite = false;
-  unsigned jobs = 1;  // threads that read and compute
+  unsigned jobs = 1;                                // threads that read and compute
+  std::size_t batchSamples = kDefaultBatchSamples;  // records held at once, in samples
   // What the tool tells on standard error before it computes: periods given twice or in another
   // order than the rows have.
   std::vector<std::string> notes;

@@ -131,6 +131,16 @@ std::string spectraLongCsv(const std::vector<RecordSpectra>& records, Accelerati
   return out;
 }
 
+std::vector<double> longPeriods(const RecordSpectra& r) {
+  const double duration = static_cast<double>(r.sampleCount - 1) * r.record.timeStep;
+  std::vector<double> periods;
+  for (const double f : r.spectrum.frequencies) {
+    if (1.0 / f > duration) periods.push_back(1.0 / f);
+  }
+  std::sort(periods.begin(), periods.end());
+  return periods;
+}
+
 std::string spectraJson(const std::vector<RecordSpectra>& records,
                         AccelerationUnit unit,
                         const SpectrumRequest& request) {
@@ -153,8 +163,9 @@ std::string spectraJson(const std::vector<RecordSpectra>& records,
     rec["format"] = r.file.empty() ? "built-in" : std::string(name(r.record.format));
     rec["record_unit"] = std::string(name(*r.record.unit));
     rec["time_step_s"] = r.record.timeStep;
-    rec["samples"] = r.record.samples.size();
+    rec["samples"] = r.sampleCount;
     const PeriodRows rows = rowsOf(r, unit);
+    rec["long_periods"] = longPeriods(r);
     rec["periods"] = rows.periods;
     rec["frequencies"] = rows.frequencies;
     rec["spectra"] = Json::array();
@@ -276,14 +287,13 @@ std::string spectrumPlot(const RecordSpectra& r,
   const PeriodRows rows = byPeriod(r.spectrum.frequencies, raw);
   PlotSpec plot;
   plot.title = r.record.name + (r.record.title.empty() ? "" : " - " + r.record.title);
-  plot.subtitle = std::string(request.tripartite ? "tripartite plot of the " : "") +
-                  std::string(longName(shown)) + ", sub-steps " +
-                  std::string(optionName(request.subSteps)) +
-                  (broad ? ", peaks broadened by +-" + shortest(*request.broadenPercent) + " % (" +
-                               std::string(optionName(request.broadenRule)) + ")"
-                         : "") +
-                  ", dt " + shortest(r.record.timeStep) + " s, " +
-                  std::to_string(r.record.samples.size()) + " samples";
+  plot.subtitle =
+      std::string(request.tripartite ? "tripartite plot of the " : "") +
+      std::string(longName(shown)) + ", sub-steps " + std::string(optionName(request.subSteps)) +
+      (broad ? ", peaks broadened by +-" + shortest(*request.broadenPercent) + " % (" +
+                   std::string(optionName(request.broadenRule)) + ")"
+             : "") +
+      ", dt " + shortest(r.record.timeStep) + " s, " + std::to_string(r.sampleCount) + " samples";
   plot.xLabel = "Period T [s]";
   plot.yLabel = std::string(plotSymbol(shown)) + " [" + unitText(shown, unit) + "]";
   plot.xAxis = request.xAxis;

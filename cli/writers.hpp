@@ -4,6 +4,7 @@
 #ifndef STRUCTNUM_CLI_WRITERS_HPP
 #define STRUCTNUM_CLI_WRITERS_HPP
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +20,12 @@ struct RecordSpectra {
   std::string file;  // as given; empty for the demonstration record
   Record record;     // its name labels the rows and plots
   Spectrum spectrum;
+  std::size_t sampleCount = 0;  // of the record as read (its samples go once its spectra are done)
 };
+
+// The periods of the record's spectrum that are longer than the record ((samples - 1) x dt),
+// ascending: their oscillators do not complete a cycle within it.
+std::vector<double> longPeriods(const RecordSpectra& r);
 
 // One broadened curve of the chosen quantity, in the reported units: ascending frequencies.
 struct BroadenedCurve {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,29 @@ enum class ModalRule {
 };
 std::string_view name(ModalRule rule) noexcept;  // "cqc", "srss", "abs"
 
+// How mode-pair coefficients are stored: every pair (nModes x nModes per block), or the diagonal
+// C(m, m) alone (nModes per block), which is all that srss and abs read.
+enum class CoefficientStorage { full, diagonal };
+
+// Mode-pair coefficients in the storage a rule reads. With 3 blocks, block d belongs to direction
+// d (X, Y, Z); with 1 block, it serves every direction. Full: values[j + m * nModes + b * nModes *
+// nModes] is the coefficient of modes (j, m) in block b, of which only j >= m is read; diagonal:
+// values[m + b * nModes] is C(m, m) of block b.
+struct ModeCoefficients {
+  std::span<const double> values;
+  std::size_t blocks = 3;
+  CoefficientStorage storage = CoefficientStorage::full;
+};
+
+// The most coefficient values a combination takes (2^31 - 1: 16 GiB of doubles).
+inline constexpr std::size_t kMaxCoefficients = 2147483647;
+
+// The number of values `blocks` blocks of coefficients for nModes modes hold in `storage`, or
+// nothing when that exceeds kMaxCoefficients (a full block of more than 46340 modes).
+std::optional<std::size_t> coefficientCount(std::size_t nModes,
+                                            std::size_t blocks,
+                                            CoefficientStorage storage) noexcept;
+
 // Modal responses of nItems items in nModes modes: modal[i + m * nItems] is item i in mode m
 // (column-major, one column per mode). coefficients[j + m * nModes + d * nModes * nModes] is the
 // coefficient of modes (j, m) for direction d; only the diagonal and the part below it (j >= m)
@@ -27,12 +51,26 @@ std::string_view name(ModalRule rule) noexcept;  // "cqc", "srss", "abs"
 // combined by the percentage rule (each in full plus the factor times each other one, the largest
 // of the three sums: the 100-30 rule for 0.3); with 0 by the square root of the sum of squares.
 // Throws: std::invalid_argument when the sizes disagree, there is no item, mode or direction, a
-// value is not finite, or the factor is negative or not finite.
+// value is not finite, the factor is negative or not finite, or a combined value overflows (is
+// not finite: the modal responses or coefficients are too large for their squares and sums).
 std::vector<double> combine(std::span<const double> modal,
                             std::size_t nItems,
                             std::size_t nModes,
                             ModalRule rule,
                             std::span<const double> coefficients,
+                            std::array<bool, 3> directions,
+                            double percentageFactor = 0.0);
+
+// The same with the coefficients in the storage the rule reads: diagonal storage (for srss and
+// abs only) needs nModes values per block instead of nModes x nModes, and one block serves all
+// directions. The results are those of the full three-block form with the same coefficients.
+// Throws: std::invalid_argument as above, and when blocks is not 1 or 3, diagonal storage is
+// given for cqc, or the storage would exceed kMaxCoefficients.
+std::vector<double> combine(std::span<const double> modal,
+                            std::size_t nItems,
+                            std::size_t nModes,
+                            ModalRule rule,
+                            const ModeCoefficients& coefficients,
                             std::array<bool, 3> directions,
                             double percentageFactor = 0.0);
 

@@ -86,6 +86,17 @@ enum class SubSteps { one, automatic };
 // Throws: std::invalid_argument when the count exceeds 2^31 - 1 or the inputs are not finite.
 int subStepsFor(SubSteps rule, double frequency, double timeStep);
 
+// The periods the oscillator recurrence follows accurately, as multiples of the step it advances
+// by (the record's time step, or the sub-step): T / h from 1e-6 to 1e5. Beyond 1e5 the terms of
+// the particular solution (about a / w^2 and 2 xi a' / w^3) grow far beyond the response and
+// cancel; below 1e-6 the phase w h of a step is lost to rounding. Measured against the same
+// solution in 113-bit arithmetic (bench/recurrence_accuracy.cpp) on records of 10 to 20,000
+// steps: at T / h = 1e5 the largest relative error of Sd, Sv and Sa is 4e-7 at 5 % damping and
+// 2e-5 at any damping below 1 (below 1e-8 and 2e-8 at 1e4); at 1e6 it is 8e-5 to 3e-3 and grows
+// about as (T / h)^2; at T / h = 1e-6 it is 1e-16 with damping and 1.4e-7 without.
+inline constexpr double kMaxPeriodPerStep = 1e5;
+inline constexpr double kMinPeriodPerStep = 1e-6;
+
 // One spectrum curve: all five quantities at every frequency of the spectrum, for one damping.
 struct SpectrumCurve {
   double damping = 0.0;
@@ -108,7 +119,11 @@ struct Spectrum {
 // numbers of the one-oscillator-at-a-time computation bit for bit.
 // Throws: std::invalid_argument when the record has fewer than 2 samples or a non-finite one,
 // the step is not positive and finite, a frequency is not positive and finite, a damping is
-// outside [0, 1), either list is empty, or the sub-step count overflows.
+// outside [0, 1), either list is empty, the sub-step count overflows, a period is outside
+// kMinPeriodPerStep..kMaxPeriodPerStep steps (or sub-steps), the oscillator's coefficients scaled
+// by the record's values come near the range of doubles, or a result overflows (no result is ever
+// Inf or NaN). A period longer than the record itself is accepted: its oscillator has not gone
+// through a cycle, and its peaks follow the ground's own displacement.
 Spectrum spectrum(std::span<const double> record,
                   double timeStep,
                   std::span<const double> frequencies,
@@ -151,7 +166,8 @@ class BatchError : public std::invalid_argument {
 // record costs no arithmetic and the batch gives all its results or none. An exception from
 // `progress` stops the batch and is passed on once the threads have finished.
 // Throws: std::invalid_argument when jobs is 0, or a frequency or damping fails spectrum's checks;
-// BatchError (a std::invalid_argument) for the first record, in batch order, that fails them.
+// BatchError (a std::invalid_argument) for the first record, in batch order, that fails them,
+// and for a record whose result overflows (found once its oscillators have run).
 std::vector<Spectrum> spectra(std::span<const RecordView> records,
                               std::span<const double> frequencies,
                               std::span<const double> dampings,

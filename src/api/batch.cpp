@@ -86,6 +86,8 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
          try {
            checkRecord(records[k].samples, records[k].timeStep);
            prepared[k] = prepare(records[k].samples, records[k].timeStep, frequencies, rule);
+           api::checkOscillators(records[k].samples, records[k].timeStep, frequencies,
+                                 prepared[k].subSteps, dampings);
          } catch (const std::invalid_argument& e) {
            throw BatchError(k, e.what());
          }
@@ -104,6 +106,15 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
            throw;
          }
          if (--unitsLeft[k] == 0) {
+           try {
+             for (const SpectrumCurve& curve : results[k].curves) {
+               api::checkResponses(curve, frequencies);
+             }
+           } catch (const std::invalid_argument& e) {
+             const std::lock_guard<std::mutex> lock(reportMutex);
+             stopped = true;
+             throw BatchError(k, e.what());
+           }
            const std::lock_guard<std::mutex> lock(reportMutex);
            ++recordsDone;
            if (progress && !stopped) {

@@ -235,6 +235,7 @@ Spectrum spectrum(std::span<const double> record,
   checkRecord(record, timeStep);
   checkFrequenciesAndDampings(frequencies, dampings);
   const api::PreparedRecord r = api::prepare(record, timeStep, frequencies, rule);
+  api::checkOscillators(record, timeStep, frequencies, r.subSteps, dampings);
   Spectrum result = api::emptySpectrum(frequencies, dampings);
   api::Workspace w;
   const std::size_t perPass = api::curvesPerPass(frequencies.size());
@@ -243,6 +244,7 @@ Spectrum spectrum(std::span<const double> record,
     api::fillCurves(r, frequencies, result.curves.data() + first, count, 0,
                     count * frequencies.size(), w);
   }
+  for (const SpectrumCurve& curve : result.curves) api::checkResponses(curve, frequencies);
   return result;
 }
 

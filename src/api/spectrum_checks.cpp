@@ -2,10 +2,14 @@
 // dampings.
 #include "api/spectrum_checks.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 #include "api/check.hpp"
+#include "core/constants.hpp"
 
 namespace structnum::api {
 
@@ -75,6 +79,78 @@ void checkFrequenciesAndDampings(std::span<const double> frequencies,
   if (dampings.empty()) fail("no dampings are given");
   for (const double xi : dampings) {
     if (!(xi >= 0.0 && xi < 1.0)) fail("damping " + show(xi) + " is outside [0, 1)");
+  }
+}
+
+namespace {
+
+// A ratio to three significant digits: "1e+08", "2.5e+05", "99900".
+std::string roughly(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", v);
+  return text;
+}
+
+}  // namespace
+
+void checkOscillators(std::span<const double> record,
+                      double timeStep,
+                      std::span<const double> frequencies,
+                      std::span<const std::int32_t> subSteps,
+                      std::span<const double> dampings) {
+  double peak = 0.0;
+  for (const double a : record) peak = std::max(peak, std::fabs(a));
+  // The largest magnitude the particular solution's terms may reach (the record's peak times the
+  // coefficients) with room to spare for the sums of a step and the growth of a response.
+  const double roomy = std::numeric_limits<double>::max() / 1048576.0;
+  for (std::size_t j = 0; j < frequencies.size(); ++j) {
+    const double period = 1.0 / frequencies[j];
+    const double h = (1.0 / static_cast<double>(subSteps[j])) * timeStep;
+    const std::string step = subSteps[j] == 1 ? "time steps of " + show(timeStep) + " s"
+                                              : "sub-steps of " + show(h) + " s";
+    const double ratio = period / h;
+    if (ratio > kMaxPeriodPerStep) {
+      fail("period " + show(period) + " s is " + roughly(ratio) + " " + step +
+           "; beyond T/dt = 1e5 the oscillator's recurrence loses its accuracy (its terms "
+           "cancel)");
+    }
+    if (ratio < kMinPeriodPerStep) {
+      fail("period " + show(period) + " s is " + roughly(ratio) + " " + step +
+           "; below T/dt = 1e-6 the oscillator's phase over a step is lost to rounding (the "
+           "automatic sub-steps follow short periods)");
+    }
+    // The set-up of the recurrence, formed as the kernels form it.
+    const double omega = (2.0 * detail::pi()) * frequencies[j];
+    const double omega2 = omega * omega;
+    const double omega3 = omega2 * omega;
+    for (const double xi : dampings) {
+      const double omegaD = omega * std::sqrt(1.0 - xi * xi);
+      const double c1 = 1.0 / omega2;
+      const double c2 = (xi * 2.0) * (1.0 / (omega3 * h));
+      const double c4 = 1.0 / omegaD;
+      const double c3 = (xi * omega) * c4;
+      const double scale = c1 + std::fabs(c2) + c1 * (1.0 / h) * (1.0 + c4) + c3;
+      if (!std::isfinite(omega3 * h) || !(omega2 > 0.0) || !std::isfinite(scale) ||
+          !(peak * scale <= roomy)) {
+        fail("period " + show(period) + " s at a time step of " + show(timeStep) +
+             " s and damping " + show(xi) +
+             " takes the oscillator's arithmetic past the range of doubles" +
+             (peak > 0.0 ? " with record values up to " + show(peak) : std::string()));
+      }
+    }
+  }
+}
+
+void checkResponses(const SpectrumCurve& curve, std::span<const double> frequencies) {
+  for (const Quantity q : kQuantities) {
+    const std::vector<double>& values = curve[q];
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      if (!std::isfinite(values[j])) {
+        fail("the " + std::string(name(q)) + " response at period " + show(1.0 / frequencies[j]) +
+             " s and damping " + show(curve.damping) +
+             " overflows: the record's values are too large");
+      }
+    }
   }
 }
 

@@ -3,7 +3,10 @@
 #ifndef STRUCTNUM_API_SPECTRUM_CHECKS_HPP
 #define STRUCTNUM_API_SPECTRUM_CHECKS_HPP
 
+#include <cstdint>
 #include <span>
+
+#include "structnum/spectra.hpp"
 
 namespace structnum::api {
 
@@ -21,6 +24,18 @@ void checkRecord(std::span<const double> record, double timeStep);
 // in [0, 1).
 void checkFrequenciesAndDampings(std::span<const double> frequencies,
                                  std::span<const double> dampings);
+
+// Every oscillator of a record (frequency j with subSteps[j] sub-steps per step, at each damping):
+// its period between kMinPeriodPerStep and kMaxPeriodPerStep sub-steps, where the recurrence keeps
+// its accuracy, and its coefficients, scaled by the record's largest value, far from overflow.
+void checkOscillators(std::span<const double> record,
+                      double timeStep,
+                      std::span<const double> frequencies,
+                      std::span<const std::int32_t> subSteps,
+                      std::span<const double> dampings);
+
+// The results of a pass: every value finite, else the period whose response overflowed.
+void checkResponses(const SpectrumCurve& curve, std::span<const double> frequencies);
 
 }  // namespace structnum::api
 

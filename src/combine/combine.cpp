@@ -8,15 +8,17 @@ namespace structnum::detail {
 
 namespace {
 
-// The mode-pair coefficients: C(k, m, d) of an nModes x nModes x 3 array, first index fastest.
+// The mode-pair coefficients C(k, m, d): k steps by 1, m by modeStride and d by directionStride
+// (nModes and nModes * nModes for the full array; 0 and nModes for diagonals alone).
 struct Coefficients {
   const double* data;
-  std::ptrdiff_t nModes;
+  std::ptrdiff_t modeStride;
+  std::ptrdiff_t directionStride;
 
   double operator()(std::int32_t k, std::int32_t m, std::int32_t d) const noexcept {
     return data[(static_cast<std::ptrdiff_t>(k) - 1) +
-                (static_cast<std::ptrdiff_t>(m) - 1) * nModes +
-                (static_cast<std::ptrdiff_t>(d) - 1) * nModes * nModes];
+                (static_cast<std::ptrdiff_t>(m) - 1) * modeStride +
+                (static_cast<std::ptrdiff_t>(d) - 1) * directionStride];
   }
 };
 
@@ -48,22 +50,20 @@ double modalSum(ConstMatrixView modal,
   return sum;
 }
 
-}  // namespace
-
-void CQC(double* results,
-         ConstMatrixView modal,
-         std::int32_t method,
-         double factor,
-         const double* directions,
-         const double* coefficients,
-         std::int32_t nItems,
-         std::int32_t nModes) noexcept {
+// CQC and CQCStrided: the coefficients as the caller lays them out.
+void combineItems(double* results,
+                  ConstMatrixView modal,
+                  std::int32_t method,
+                  double factor,
+                  const double* directions,
+                  Coefficients c,
+                  std::int32_t nItems,
+                  std::int32_t nModes) noexcept {
   if (method < 0 || method > 3) {
     // No valid combination exists; a zero would pass for an (unconservative) design value.
     for (std::int32_t i = 0; i < nItems; ++i) results[i] = std::numeric_limits<double>::quiet_NaN();
     return;
   }
-  const Coefficients c{coefficients, nModes};
   for (std::int32_t i = 1; i <= nItems; ++i) {
     bool anyResponse = false;
     for (std::int32_t m = 1; m <= nModes && !anyResponse; ++m) anyResponse = modal(i, m) != 0.0;
@@ -95,6 +95,35 @@ void CQC(double* results,
       results[i - 1] = std::sqrt(acc[1] + acc[0] + acc[2]);
     }
   }
+}
+
+}  // namespace
+
+void CQC(double* results,
+         ConstMatrixView modal,
+         std::int32_t method,
+         double factor,
+         const double* directions,
+         const double* coefficients,
+         std::int32_t nItems,
+         std::int32_t nModes) noexcept {
+  const auto n = static_cast<std::ptrdiff_t>(nModes);
+  combineItems(results, modal, method, factor, directions, Coefficients{coefficients, n, n * n},
+               nItems, nModes);
+}
+
+void CQCStrided(double* results,
+                ConstMatrixView modal,
+                std::int32_t method,
+                double factor,
+                const double* directions,
+                const double* coefficients,
+                std::ptrdiff_t modeStride,
+                std::ptrdiff_t directionStride,
+                std::int32_t nItems,
+                std::int32_t nModes) noexcept {
+  combineItems(results, modal, method, factor, directions,
+               Coefficients{coefficients, modeStride, directionStride}, nItems, nModes);
 }
 
 }  // namespace structnum::detail

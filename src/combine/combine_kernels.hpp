@@ -6,6 +6,7 @@
 #ifndef STRUCTNUM_COMBINE_COMBINE_KERNELS_HPP
 #define STRUCTNUM_COMBINE_COMBINE_KERNELS_HPP
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/matrix_view.hpp"
@@ -30,6 +31,23 @@ void CQC(double* results,
          const double* coefficients,
          std::int32_t nItems,
          std::int32_t nModes) noexcept;
+
+// CQC with the coefficients laid out by the caller: C(k, m, d) is
+// coefficients[(k-1) + (m-1) * modeStride + (d-1) * directionStride]. Strides nModes and
+// nModes * nModes are CQC's array; directionStride 0 lets one block serve every direction; for
+// methods 1 and 2, which read only C(m, m, d), modeStride 0 lets the coefficients be the
+// diagonals alone (nModes values per direction, or nModes for all with directionStride 0).
+// The arithmetic, and so every bit of the results, is CQC's.
+void CQCStrided(double* results,
+                ConstMatrixView modal,
+                std::int32_t method,
+                double factor,
+                const double* directions,
+                const double* coefficients,
+                std::ptrdiff_t modeStride,
+                std::ptrdiff_t directionStride,
+                std::int32_t nItems,
+                std::int32_t nModes) noexcept;
 
 }  // namespace structnum::detail
 

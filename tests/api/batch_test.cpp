@@ -41,7 +41,8 @@ std::vector<std::uint64_t> bits(const Spectrum& s) {
 }
 
 // Records of awkward lengths and of different steps, so that the automatic rule gives each its
-// own sub-step counts; 0.003 Hz to 60 Hz with near-duplicates and an unsorted tail.
+// own sub-step counts; 0.0045 Hz to 90 Hz (the longest period within 1e5 steps of the finest
+// record) with near-duplicates and an unsorted tail.
 struct Batch {
   std::vector<V> samples;
   std::vector<RecordView> views;
@@ -56,8 +57,8 @@ Batch makeBatch() {
     b.samples.push_back(randomRecord(lengths[k], static_cast<unsigned>(k + 1)));
   }
   for (std::size_t k = 0; k < b.samples.size(); ++k) b.views.push_back({b.samples[k], steps[k]});
-  for (int j = 0; j < 37; ++j) b.frequencies.push_back(0.003 * std::pow(2e4, j / 36.0));
-  b.frequencies.insert(b.frequencies.end(), {7.0, 7.0, 0.5, 33.0, 1.0e-3});
+  for (int j = 0; j < 37; ++j) b.frequencies.push_back(0.0045 * std::pow(2e4, j / 36.0));
+  b.frequencies.insert(b.frequencies.end(), {7.0, 7.0, 0.5, 33.0, 4.5e-3});
   return b;
 }
 

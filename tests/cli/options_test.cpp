@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "structnum/structnum.hpp"
 #include "run_tool.hpp"
+#include "structnum/structnum.hpp"
 #include "support/test_data.hpp"
 
 namespace {
@@ -383,7 +383,13 @@ TEST_F(Options, EveryFileWrittenIsToldOnStandardError) {
     ASSERT_EQ(r.code, 0) << t.args << ": " << r.err;
     std::string expected;
     for (const std::string& line : t.lines) expected += line + "\n";
-    EXPECT_EQ(r.err, expected) << t.args;
+    // The 4 s records draw a warning of the periods longer than they are: not what is told here.
+    std::string told;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("structnum: warning: ")) told += line + "\n";
+    }
+    EXPECT_EQ(told, expected) << t.args;
   }
   // The demonstration's files go into the working directory, told with their whole path.
   const Outcome demo = run("spectrum --demo");

@@ -396,7 +396,7 @@ TEST_F(Output, AFifoIsWrittenThroughAndStaysAFifo) {
 // and the plot that was ready does not appear.
 TEST_F(Output, AFifoWhoseReaderLeavesFailsTheRun) {
   std::string periods;
-  for (int k = 1; k <= 1500; ++k) periods += std::to_string(0.01 * k) + "\n";
+  for (int k = 1; k <= 1500; ++k) periods += std::to_string(0.002 * k) + "\n";  // within 4 s
   write("periods.txt", periods);
   const std::string options = "--periods periods.txt --damping 0.02,0.05,0.1";
   ASSERT_GT(expectedCsv(options).size(), 200000u);

@@ -1,0 +1,253 @@
+// The structnum tool within its limits, end to end: storage sized to what a computation reads,
+// problems too large refused with their numbers (exit 2), running out of memory reported as such
+// (exit 1), no NaN or Inf printed as a result, periods where the oscillator loses its accuracy
+// refused and periods longer than the record flagged, and options that would be ignored refused.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "structnum/structnum.hpp"
+#include "support/test_data.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A scratch folder per test, the working directory of the tool.
+class Limits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = structnum::testing::privateTempPath(std::string("structnum_limits_") + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+
+  // Runs the tool with `args`; `prefix` goes before it in the shell (a ulimit, say).
+  Outcome run(const std::string& args, const std::string& prefix = "") {
+    const std::string command = "cd '" + dir_.string() + "' && " + prefix +
+                                " '" STRUCTNUM_CLI "' " + args + " >stdout.txt 2>stderr.txt";
+    Outcome r;
+    const int status = std::system(command.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(dir_ / "stdout.txt");
+    r.err = slurp(dir_ / "stderr.txt");
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+// One row of n modal responses, all `value`.
+std::string oneRow(std::size_t n, const char* value) {
+  std::string row;
+  for (std::size_t k = 0; k < n; ++k) row += (k == 0 ? "" : ",") + std::string(value);
+  return row + "\n";
+}
+
+TEST_F(Limits, CombineOfManyModesStoresOnlyTheDiagonalForSrssAndAbs) {
+  // A full coefficient array of 200,000 modes would take 960 GB.
+  write("modal.csv", oneRow(200000, "1"));
+  const Outcome srss = run("combine modal.csv --method srss --format csv");
+  ASSERT_EQ(srss.code, 0) << srss.err;
+  EXPECT_EQ(srss.out, "item,combined,unit\n1,447.2135955,\n");
+  const Outcome abs = run("combine modal.csv --method abs --format csv");
+  ASSERT_EQ(abs.code, 0) << abs.err;
+  EXPECT_EQ(abs.out, "item,combined,unit\n1,200000,\n");
+}
+
+TEST_F(Limits, CombineRefusesACqcProblemTooLargeWithItsNumbers) {
+  write("modal.csv", oneRow(50000, "1"));
+  write("rho.csv", "1\n");
+  const Outcome r = run("combine modal.csv --coefficients rho.csv");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            "structnum: combine: 50000 modes need 50000 x 50000 mode-pair coefficients for cqc, "
+            "more than the 2147483647 a combination takes; srss and abs read only the diagonal\n");
+}
+
+TEST_F(Limits, CombineRefusesValuesWhoseCombinationOverflows) {
+  write("modal.csv", "1e200,1e200\n");
+  const Outcome r = run("combine modal.csv --method srss");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("structnum: combine: the combined value of item 1 overflows"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+// An AT2 record of n samples of a decaying sine in g at the step `dt` (as the header writes it).
+std::string at2(int n, const char* dt) {
+  std::string t =
+      "PEER NGA STRONG MOTION DATABASE RECORD\nTest, 1/1/2000, Station, 000\n"
+      "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=  " +
+      std::to_string(n) + ", DT= " + dt + " SEC,\n";
+  char cell[32];
+  for (int k = 0; k < n; ++k) {
+    std::snprintf(cell, sizeof cell, "%15.7E", std::exp(-0.01 * k) * std::sin(0.3 * k) * 0.25);
+    t += cell;
+    if (k % 5 == 4) t += "\n";
+  }
+  return t;
+}
+
+TEST_F(Limits, SpectrumRefusesPeriodsWhereTheOscillatorLosesItsAccuracy) {
+  write("tiny.AT2", at2(400, "1e-20"));
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"spectrum --demo --periods 1e6 --out s.csv",
+       "structnum: synthetic record: period 1e+06 s is 1e+08 time steps of 0.01 s; beyond T/dt = "
+       "1e5 the oscillator's recurrence loses its accuracy (its terms cancel)\n"},
+      {"spectrum --demo --periods 1e-160 --substeps one --out s.csv",
+       "structnum: synthetic record: period 1e-160 s is 1e-158 time steps of 0.01 s; below T/dt "
+       "= 1e-6 the oscillator's phase over a step is lost to rounding (the automatic sub-steps "
+       "follow short periods)\n"},
+      {"spectrum tiny.AT2 --periods 0.5 --out s.csv",
+       "structnum: tiny.AT2: period 0.5 s is 5e+19 time steps of 1e-20 s; beyond T/dt = 1e5 the "
+       "oscillator's recurrence loses its accuracy (its terms cancel)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_FALSE(fs::exists(dir_ / "s.csv"));
+  }
+}
+
+TEST_F(Limits, PeriodsLongerThanTheRecordAreFlaggedInJsonAndOnStandardError) {
+  write("rec.AT2", at2(400, ".0100"));  // 3.99 s
+  const Outcome r = run("spectrum rec.AT2 --periods 0.5,4,30 --format json");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "structnum: warning: rec.AT2: 2 periods from 4 s to 30 s are longer than the record "
+            "(3.99 s); their oscillators do not complete a cycle within it\n");
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["records"][0]["long_periods"], nlohmann::json({4.0, 30.0}));
+  for (const auto& curve : j["records"][0]["spectra"]) {
+    for (const char* q : {"sd", "sv", "psv", "sa", "psa"}) {
+      for (const auto& v : curve[q]) EXPECT_TRUE(v.is_number()) << q;  // no NaN, no Inf
+    }
+  }
+  const Outcome within = run("spectrum rec.AT2 --periods 0.5,1 --format json");
+  ASSERT_EQ(within.code, 0) << within.err;
+  EXPECT_EQ(within.err, "");
+  EXPECT_EQ(nlohmann::json::parse(within.out)["records"][0]["long_periods"],
+            nlohmann::json::array());
+}
+
+TEST_F(Limits, OptionsThatWouldBeIgnoredAreRefused) {
+  write("rec.AT2", at2(400, ".0100"));
+  write("rec.smc", "");
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"spectrum rec.AT2 --dt 0.02",
+       "structnum: rec.AT2: an AT2 file states its own time step; --dt is for one-column and "
+       "time/value text records\n"},
+      {"spectrum --demo --dt 0.02",
+       "structnum: --dt: the built-in record has its own time step; --dt is for one-column and "
+       "time/value text records\n"},
+      {"spectrum rec.AT2 --periods ''",
+       "structnum: --periods: no values are given (leave --periods out for the 111 standard "
+       "periods)\n"},
+      {"spectrum rec.AT2 --plot - --out s.csv",
+       "structnum: --plot: '-' names no file; the plot is written to a file (standard output is "
+       "for the spectra, with --out -)\n"},
+      {"spectrum rec.AT2 --max-samples 1",
+       "structnum: --max-samples: 1 is outside 2 to 2147483647, the most samples a record can "
+       "have\n"},
+      {"spectrum rec.AT2 --max-samples 2147483648",
+       "structnum: --max-samples: 2147483648 is outside 2 to 2147483647, the most samples a "
+       "record can have\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir_ / "-"));
+    EXPECT_FALSE(fs::exists(dir_ / "s.csv"));
+  }
+}
+
+TEST_F(Limits, TheHelpStatesTheSampleBounds) {
+  const Outcome r = run("spectrum --help");
+  ASSERT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("--max-samples"), std::string::npos);
+  EXPECT_NE(r.out.find("1000 per row of the file and at most 100000000"), std::string::npos);
+}
+
+TEST_F(Limits, RecordsComputedInWavesGiveTheOneBatchOutput) {
+  std::string args = "spectrum --demo --damping 0.02,0.05 --periods 0.05,0.3,1,2";
+  for (int k = 0; k < 7; ++k) {
+    const std::string name = "r" + std::to_string(k) + ".AT2";
+    write(name, at2(200 + 37 * k, ".0100"));
+    args += " " + name;
+  }
+  const Outcome one = run(args + " --jobs 3 --out one.csv");
+  ASSERT_EQ(one.code, 0) << one.err;
+  // 300 samples a wave: about one record at a time.
+  const Outcome waves = run(args + " --jobs 2 --batch-samples 300 --out waves.csv");
+  ASSERT_EQ(waves.code, 0) << waves.err;
+  const std::string expected = slurp(dir_ / "one.csv");
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1 + 8 * 4);
+  EXPECT_EQ(slurp(dir_ / "waves.csv"), expected);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define STRUCTNUM_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define STRUCTNUM_SANITIZED 1
+#endif
+#endif
+
+TEST_F(Limits, RunningOutOfMemoryIsReportedAsSuchWithExitOne) {
+#ifdef STRUCTNUM_SANITIZED
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+#else
+  // 2 s resampled at 1e-8 s: 200 million samples (1.6 GB) within 1 GB of address space.
+  write("tv.txt", "0 0\n2 1\n");
+  const Outcome r = run("spectrum tv.txt --units g --dt 1e-8 --max-samples 300000000 --jobs 1",
+                        "ulimit -v 1000000 &&");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "structnum: out of memory\n");
+#endif
+}
+
+}  // namespace
