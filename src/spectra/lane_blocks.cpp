@@ -30,10 +30,10 @@ namespace {
 // alone (the velocity and acceleration peaks stay zero), for callers that need no other.
 template <class V, int W, int K, bool kOneSubStep, bool kAllPeaks>
 STRUCTNUM_INLINE inline void advanceBlock(const Stepping& s, LaneBlock& block) noexcept {
-  StepCoefficients<V> coefficients[K];
+  BlockCoefficients<V, K> coefficients;
   V maxD[K], maxV[K], maxA[K];
   for (int k = 0; k < K; ++k) {
-    loadCoefficients<W>(block, k, coefficients[k]);
+    loadCoefficients<W>(block, k, coefficients);
     maxD[k] = V{};
     maxV[k] = V{};
     maxA[k] = V{};
@@ -50,7 +50,7 @@ STRUCTNUM_INLINE inline void advanceBlock(const Stepping& s, LaneBlock& block) n
   // Second pass over the `held` kept sub-steps; the last state starts the next stretch.
   const auto raisePeaksOfStretch = [&]() STRUCTNUM_INLINE {
     for (int k = 0; k < K; ++k) {
-      raiseHeldPeaks<kAllPeaks>(coefficients[k], heldX, heldV, k, held, maxD[k], maxV[k], maxA[k]);
+      raiseHeldPeaks<kAllPeaks>(coefficients, heldX, heldV, k, held, maxD[k], maxV[k], maxA[k]);
       heldX[0][k] = heldX[held][k];
       heldV[0][k] = heldV[held][k];
     }
@@ -58,8 +58,9 @@ STRUCTNUM_INLINE inline void advanceBlock(const Stepping& s, LaneBlock& block) n
   };
   // First pass: one sub-step of vector k from ground acceleration aj.
   const auto advance = [&](int k, double aj, const StepLoad<V>& q) STRUCTNUM_INLINE {
-    subStep(coefficients[k], q, aj, heldX[held][k], heldV[held][k], heldX[held + 1][k],
-            heldV[held + 1][k]);
+    StepCoefficients<V> c;
+    coefficientsOf(coefficients, k, c);
+    subStep(c, q, aj, heldX[held][k], heldV[held][k], heldX[held + 1][k], heldV[held + 1][k]);
   };
 
   const double* record = s.record;
@@ -82,8 +83,10 @@ STRUCTNUM_INLINE inline void advanceBlock(const Stepping& s, LaneBlock& block) n
         const double aj = ajs[i - start];
         STRUCTNUM_UNROLL
         for (int k = 0; k < K; ++k) {
+          StepCoefficients<V> c;
+          coefficientsOf(coefficients, k, c);
           StepLoad<V> q;
-          formLoad(da, perH, coefficients[k], q);
+          formLoad(da, perH, c, q);
           advance(k, aj, q);
         }
         ++held;
@@ -95,7 +98,11 @@ STRUCTNUM_INLINE inline void advanceBlock(const Stepping& s, LaneBlock& block) n
       const double da = groundChange(record, i, perSubStep);
       StepLoad<V> q[K];
       STRUCTNUM_UNROLL
-      for (int k = 0; k < K; ++k) formLoad(da, perH, coefficients[k], q[k]);
+      for (int k = 0; k < K; ++k) {
+        StepCoefficients<V> c;
+        coefficientsOf(coefficients, k, c);
+        formLoad(da, perH, c, q[k]);
+      }
       for (std::int32_t j = 0; j < s.subSteps; ++j) {
         const double aj = groundAt(record, i, j, da);
         STRUCTNUM_UNROLL

@@ -145,13 +145,13 @@ template <class V, int W, int K>
 STRUCTNUM_INLINE inline void advanceSlots(const MixedStepping& s,
                                           LaneQueue& queue,
                                           SlotState& st) noexcept {
-  StepCoefficients<V> coefficients[K];
+  BlockCoefficients<V, K> coefficients;
   V perH[K];
   V maxD[K], maxV[K], maxA[K];
   HeldStates<V, K> heldX;
   HeldStates<V, K> heldV;
   const auto take = [&](int k) STRUCTNUM_INLINE {
-    loadCoefficients<W>(st.block, k, coefficients[k]);
+    loadCoefficients<W>(st.block, k, coefficients);
     std::memcpy(&maxD[k], st.block.maxDisplacement + k * W, sizeof(V));
     std::memcpy(&maxV[k], st.block.maxVelocity + k * W, sizeof(V));
     std::memcpy(&maxA[k], st.block.maxAcceleration + k * W, sizeof(V));
@@ -212,15 +212,16 @@ STRUCTNUM_INLINE inline void advanceSlots(const MixedStepping& s,
     for (int t = 0; t < kHeldSubSteps; ++t) {
       STRUCTNUM_UNROLL
       for (int k = 0; k < K; ++k) {
+        StepCoefficients<V> c;
+        coefficientsOf(coefficients, k, c);
         StepLoad<V> q;
-        formLoad(das[k][t], perH[k], coefficients[k], q);
-        subStep(coefficients[k], q, ajs[k][t], heldX[t][k], heldV[t][k], heldX[t + 1][k],
-                heldV[t + 1][k]);
+        formLoad(das[k][t], perH[k], c, q);
+        subStep(c, q, ajs[k][t], heldX[t][k], heldV[t][k], heldX[t + 1][k], heldV[t + 1][k]);
       }
     }
     // Second pass: the peaks over each slot's own sub-steps, in order.
     for (int k = 0; k < K; ++k) {
-      raiseHeldPeaks<true>(coefficients[k], heldX, heldV, k, valid[k], maxD[k], maxV[k], maxA[k]);
+      raiseHeldPeaks<true>(coefficients, heldX, heldV, k, valid[k], maxD[k], maxV[k], maxA[k]);
       heldX[0][k] = heldX[kHeldSubSteps][k];
       heldV[0][k] = heldV[kHeldSubSteps][k];
     }

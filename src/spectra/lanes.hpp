@@ -90,14 +90,29 @@ inline void setUpLane(const Oscillator& o, double h, LaneBlock& block, int lane)
                      [lane](double(&to)[kBlockLanes], const double& from) { to[lane] = from; });
 }
 
+// The coefficients of a block's K vectors, each coefficient's vectors side by side as in the
+// block (the compiler may then pair neighbouring vectors of the portable path in SSE2 registers).
+template <class V, int K>
+using BlockCoefficients = StepCoefficients<V[K]>;
+
 // The coefficients of vector `vector` (lanes vector W .. vector W + W - 1) of a block.
-template <int W, class V>
+template <int W, class V, int K>
 STRUCTNUM_INLINE inline void loadCoefficients(const LaneBlock& block,
                                               int vector,
-                                              StepCoefficients<V>& k) noexcept {
+                                              BlockCoefficients<V, K>& k) noexcept {
   forEachCoefficient(k, block.k,
-                     [vector](V& to, const double(&from)[kBlockLanes])
-                         STRUCTNUM_INLINE { std::memcpy(&to, from + vector * W, sizeof(V)); });
+                     [vector](V(&to)[K], const double(&from)[kBlockLanes]) STRUCTNUM_INLINE {
+                       std::memcpy(&to[vector], from + vector * W, sizeof(V));
+                     });
+}
+
+// The coefficients of vector `vector` alone, for the step.
+template <class V, int K>
+STRUCTNUM_INLINE inline void coefficientsOf(const BlockCoefficients<V, K>& all,
+                                            int vector,
+                                            StepCoefficients<V>& k) noexcept {
+  forEachCoefficient(k, all,
+                     [vector](V& to, const V(&from)[K]) STRUCTNUM_INLINE { to = from[vector]; });
 }
 
 // The states kept over a stretch, row 0 before its first sub-step and row t + 1 after sub-step
@@ -108,7 +123,7 @@ using HeldStates = V[kHeldSubSteps + 1][K];
 // The second pass over a stretch: vector k's peaks raised over its kept sub-steps 1..n in order,
 // so that every peak sees the values SDOFRS's sees in the order SDOFRS's does.
 template <bool kAllPeaks, class V, int K>
-STRUCTNUM_INLINE inline void raiseHeldPeaks(const StepCoefficients<V>& k,
+STRUCTNUM_INLINE inline void raiseHeldPeaks(const BlockCoefficients<V, K>& k,
                                             const HeldStates<V, K>& heldX,
                                             const HeldStates<V, K>& heldV,
                                             int vector,
@@ -117,7 +132,7 @@ STRUCTNUM_INLINE inline void raiseHeldPeaks(const StepCoefficients<V>& k,
                                             V& maxV,
                                             V& maxA) noexcept {
   V peakD = maxD, peakV = maxV, peakA = maxA;
-  const V c5 = k.c5, omega2 = k.omega2;
+  const V c5 = k.c5[vector], omega2 = k.omega2[vector];
   for (int t = 0; t < n; ++t) {
     raisePeaks<kAllPeaks>(c5, omega2, heldX[t + 1][vector], heldV[t + 1][vector], peakD, peakV,
                           peakA);
