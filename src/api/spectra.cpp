@@ -192,12 +192,7 @@ void fillCurves(const PreparedRecord& r,
   // five quantities come from one pass).
   for (std::size_t k = begin; k < end; ++k) {
     const auto index = static_cast<std::size_t>(w.order[k]);
-    const double xi = curves[index / n].damping;
-    const double omega = (2.0 * detail::pi()) * frequencies[index % n];
-    const double omega2 = omega * omega;
-    const double omega3 = omega2 * omega;
-    const double omegaD = omega * std::sqrt(1.0 - xi * xi);
-    w.oscillators[index] = detail::Oscillator{omega, omega2, omega3, omegaD, xi};
+    w.oscillators[index] = detail::oscillatorAt(frequencies[index % n], curves[index / n].damping);
     w.subSteps[index] = r.subSteps[index % n];
   }
   detail::oscillatorPeaksBySubSteps(r.samples.data(), nIntervals, r.timeStep, w.subSteps.data(),
@@ -209,11 +204,11 @@ void fillCurves(const PreparedRecord& r,
     const detail::Peaks& p = w.peaks[index];
     SpectrumCurve& curve = curves[index / n];
     const std::size_t j = index % n;
-    curve.sd[j] = p.maxDisplacement;
-    curve.sv[j] = p.maxVelocity;
-    curve.psv[j] = o.omega * p.maxDisplacement;
-    curve.sa[j] = p.maxAcceleration;
-    curve.psa[j] = p.maxDisplacement * o.omega2;
+    curve.sd[j] = detail::spectralValue(detail::SpectralQuantity::displacement, o, p);
+    curve.sv[j] = detail::spectralValue(detail::SpectralQuantity::velocity, o, p);
+    curve.psv[j] = detail::spectralValue(detail::SpectralQuantity::pseudoVelocity, o, p);
+    curve.sa[j] = detail::spectralValue(detail::SpectralQuantity::acceleration, o, p);
+    curve.psa[j] = detail::spectralValue(detail::SpectralQuantity::pseudoAcceleration, o, p);
   }
 }
 

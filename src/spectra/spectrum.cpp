@@ -1,9 +1,35 @@
+// One response-spectrum curve (SPECFR), with the oscillator of a frequency and the spectral
+// quantities from an oscillator's peaks, which the C++ API forms the same way.
 #include <cmath>
 
 #include "core/constants.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
 namespace structnum::detail {
+
+Oscillator oscillatorAt(double frequency, double damping) noexcept {
+  const double omega = (2.0 * detail::pi()) * frequency;
+  const double omega2 = omega * omega;
+  const double omega3 = omega2 * omega;
+  const double omegaD = omega * std::sqrt(1.0 - damping * damping);
+  return Oscillator{omega, omega2, omega3, omegaD, damping};
+}
+
+double spectralValue(SpectralQuantity quantity, const Oscillator& o, const Peaks& p) noexcept {
+  switch (quantity) {
+    case SpectralQuantity::displacement:
+      return p.maxDisplacement;
+    case SpectralQuantity::velocity:
+      return p.maxVelocity;
+    case SpectralQuantity::pseudoVelocity:
+      return o.omega * p.maxDisplacement;
+    case SpectralQuantity::acceleration:
+      return p.maxAcceleration;
+    case SpectralQuantity::pseudoAcceleration:
+      return p.maxDisplacement * o.omega2;
+  }
+  return 0.0;
+}
 
 void SPECFR(SpectralQuantity quantity,
             const double* record,
@@ -19,7 +45,6 @@ void SPECFR(SpectralQuantity quantity,
   for (std::int32_t j = 0; j < values.ld; ++j) column[j] = 0.0;
 
   const double damping = dampings[curve - 1];
-  const double root = std::sqrt(1.0 - damping * damping);
   const std::int32_t nIntervals = nSamples > 0 ? nSamples - 1 : 0;
   // The frequencies advance together, a chunk at a time so that the working memory stays a
   // fixed block on the stack; the chunk is a whole number of lane blocks on every path.
@@ -29,41 +54,17 @@ void SPECFR(SpectralQuantity quantity,
       quantity == SpectralQuantity::velocity || quantity == SpectralQuantity::acceleration
           ? PeakSet::kAll
           : PeakSet::kDisplacement;
-  const double pi = detail::pi();
   Oscillator oscillators[kChunk];
   Peaks peaks[kChunk];
   for (std::int32_t start = 0; start < nFreq; start += kChunk) {
     const std::int32_t count = nFreq - start < kChunk ? nFreq - start : kChunk;
     for (std::int32_t j = 0; j < count; ++j) {
-      const double omega = (2.0 * pi) * frequencies[start + j];
-      const double omega2 = omega * omega;
-      const double omega3 = omega2 * omega;
-      const double omegaD = omega * root;
-      oscillators[j] = Oscillator{omega, omega2, omega3, omegaD, damping};
+      oscillators[j] = oscillatorAt(frequencies[start + j], damping);
     }
     oscillatorPeaks(record, nIntervals, timeStep, 1, oscillators, nullptr, count, peaks, path,
                     tracked);
     for (std::int32_t j = 0; j < count; ++j) {
-      const double omega = oscillators[j].omega;
-      const Peaks& p = peaks[j];
-      double& value = column[start + j];
-      switch (quantity) {
-        case SpectralQuantity::displacement:
-          value = p.maxDisplacement;
-          break;
-        case SpectralQuantity::velocity:
-          value = p.maxVelocity;
-          break;
-        case SpectralQuantity::pseudoVelocity:
-          value = omega * p.maxDisplacement;
-          break;
-        case SpectralQuantity::acceleration:
-          value = p.maxAcceleration;
-          break;
-        case SpectralQuantity::pseudoAcceleration:
-          value = p.maxDisplacement * oscillators[j].omega2;
-          break;
-      }
+      column[start + j] = spectralValue(quantity, oscillators[j], peaks[j]);
     }
   }
 }

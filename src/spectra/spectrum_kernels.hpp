@@ -45,6 +45,13 @@ struct Oscillator {
   double damping;
 };
 
+// The oscillator of a spectrum curve at `frequency` (cycles per time unit) and damping ratio xi:
+// w = (2 pi) f with pi = 4 atan(1), w^2 = w w, w^3 = w^2 w, and w sqrt(1 - xi xi).
+Oscillator oscillatorAt(double frequency, double damping) noexcept;
+
+// The spectral quantity of oscillator o from its peaks: Sd, Sv, PSV = w Sd, Sa or PSA = Sd w^2.
+double spectralValue(SpectralQuantity quantity, const Oscillator& o, const Peaks& p) noexcept;
+
 // How the oscillators of one record share the processor: 4 lanes of AVX2, 2 lanes of SSE2, or
 // plain double arithmetic. kBest takes the widest that this processor and build support; a path
 // that is not available falls back to kBest. All give the same bits.

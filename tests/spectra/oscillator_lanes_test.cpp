@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/constants.hpp"
+#include "spectra/lanes.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
 namespace sn = structnum::detail;
@@ -279,6 +280,58 @@ TEST(Lanes, SlicesOfAPassAreRunsOfWholeBlocks) {
                         sliced.data() + begin);
   }
   for (std::size_t k = 0; k < osc.size(); ++k) expectSameBits(sliced[k], whole[k], k);
+}
+
+TEST(Lanes, EachForcedPathRunsItsOwnFunctions) {
+  // Every path gives the same bits, so only the table shows which one ran: a forced path that
+  // runs here is that path's entry (also after the best path has been chosen), one that does
+  // not falls back to the best, and each entry holds a function for every block size it makes
+  // and for no other.
+  const sn::lanes::LanePathEntry& best = sn::lanes::lanePathEntry(sn::LanePath::kBest);
+  EXPECT_NE(best.path, sn::LanePath::kBest);
+  EXPECT_TRUE(sn::lanePathAvailable(best.path));
+  struct Shape {
+    sn::LanePath path;
+    int width;
+  };
+  const Shape shapes[] = {
+      {sn::LanePath::kAvx2, 4}, {sn::LanePath::kSse2, 2}, {sn::LanePath::kPortable, 1}};
+  std::vector<sn::lanes::BlockFunction> seen;
+  bool wider = false;  // a wider path than this one runs here
+  for (const Shape& shape : shapes) {
+    const sn::lanes::LanePathEntry& e = sn::lanes::lanePathEntry(shape.path);
+    if (!sn::lanePathAvailable(shape.path)) {
+      EXPECT_EQ(&e, &best) << pathName(shape.path);
+      continue;
+    }
+    EXPECT_EQ(e.path, shape.path);
+    EXPECT_EQ(e.width, shape.width) << pathName(shape.path);
+    if (!wider) {
+      EXPECT_EQ(&e, &best) << pathName(shape.path) << " is the widest here";
+    }
+    wider = true;
+    ASSERT_GE(e.vectors, 1);
+    ASSERT_LE(e.vectors, sn::lanes::kMaxVectors);
+    for (int v = 0; v < sn::lanes::kMaxVectors; ++v) {
+      const bool made = v < e.vectors;
+      EXPECT_EQ(e.slots->byVectors[v] != nullptr, made) << pathName(shape.path) << " " << v;
+      for (int one = 0; one < 2; ++one) {
+        for (int all = 0; all < 2; ++all) {
+          const sn::lanes::BlockFunction f = e.blocks->byVectors[v][one][all];
+          EXPECT_EQ(f != nullptr, made) << pathName(shape.path) << " " << v << one << all;
+          if (f == nullptr) continue;
+          // Several sub-steps always track all three peaks; otherwise each function is its own.
+          if (one == 0 && all == 0) {
+            EXPECT_EQ(f, e.blocks->byVectors[v][0][1]);
+            continue;
+          }
+          EXPECT_EQ(std::count(seen.begin(), seen.end(), f), 0) << pathName(shape.path) << " " << v;
+          seen.push_back(f);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(sn::lanes::lanePathEntry(sn::LanePath::kBest).path, best.path);
 }
 
 class LaneSpectrum : public ::testing::TestWithParam<sn::LanePath> {};

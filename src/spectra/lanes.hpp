@@ -1,0 +1,189 @@
+// What the lane kernels share: the vector types, the shape of each lane path, the lanes of a
+// block and the peaks over the sub-steps kept in a stretch, and the one table of lane paths with
+// their functions. Many oscillators go over one record at once. One oscillator is latency-bound:
+// each sub-step waits about 30 cycles on the last through x and v. Independent oscillators (other
+// frequencies, other dampings) fill SIMD lanes, and several vectors of lanes are in flight
+// together so that the core overlaps their recurrences. Every lane runs the step of
+// oscillator.hpp, SDOFRS's, with no fused multiply-add and no reassociation, so its peaks are
+// SDOFRS's to the bit. Private to the lane kernels (lane_blocks.cpp, lane_slots.cpp,
+// lane_dispatch.cpp).
+#ifndef STRUCTNUM_SPECTRA_LANES_HPP
+#define STRUCTNUM_SPECTRA_LANES_HPP
+
+#include <cstdint>
+#include <cstring>
+
+#include "spectra/oscillator.hpp"
+#include "spectra/spectrum_kernels.hpp"
+
+#if (defined(__GNUC__) || defined(__clang__)) && \
+    (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
+#define STRUCTNUM_X86_LANES 1
+#else
+#define STRUCTNUM_X86_LANES 0
+#endif
+
+// The loops over the vectors of a block are unrolled so that the vectors stay apart in
+// registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define STRUCTNUM_UNROLL _Pragma("GCC unroll 8")
+#else
+#define STRUCTNUM_UNROLL
+#endif
+
+namespace structnum::detail::lanes {
+
+#if STRUCTNUM_X86_LANES
+// Vectors of the compiler's vector extension. Inside a function compiled for AVX2 the 4-lane
+// type is one ymm register; the 2-lane type is an xmm register on any x86 with SSE2.
+typedef double Double4 __attribute__((vector_size(32)));
+typedef double Double2 __attribute__((vector_size(16)));
+#endif
+
+// The lane paths: the lane type, its lanes, and the vectors in flight per block, enough
+// independent recurrences to cover the latency of a sub-step and keep the arithmetic units busy
+// (measured on a Zen 3 core).
+struct PortableLanes {
+  using Vector = double;
+  static constexpr int kWidth = 1;
+  static constexpr int kVectors = 8;
+};
+#if STRUCTNUM_X86_LANES
+struct Sse2Lanes {
+  using Vector = Double2;
+  static constexpr int kWidth = 2;
+  static constexpr int kVectors = 6;
+};
+struct Avx2Lanes {
+  using Vector = Double4;
+  static constexpr int kWidth = 4;
+  static constexpr int kVectors = 8;
+};
+#endif
+
+constexpr int kAvx2Width = 4;    // lanes of an AVX2 vector
+constexpr int kAvx2Vectors = 8;  // vectors of an AVX2 block
+constexpr int kMaxVectors = 8;   // the most vectors of any path
+constexpr int kBlockLanes = kAvx2Width * kAvx2Vectors;
+#if STRUCTNUM_X86_LANES
+static_assert(Avx2Lanes::kWidth == kAvx2Width && Avx2Lanes::kVectors == kAvx2Vectors);
+static_assert(Sse2Lanes::kVectors <= kMaxVectors && 2 * Sse2Lanes::kVectors <= kBlockLanes);
+#endif
+static_assert(PortableLanes::kVectors <= kMaxVectors && PortableLanes::kVectors <= kBlockLanes);
+
+// Sub-steps kept between the two passes over a stretch: x and v of every vector after each of
+// them, 2 x 33 x 8 AVX2 vectors = 17 KiB, within the first-level cache.
+constexpr int kHeldSubSteps = 32;
+
+// Coefficients and peaks of the lanes of one block, lane by lane.
+struct LaneBlock {
+  StepCoefficients<double[kBlockLanes]> k;
+  double maxDisplacement[kBlockLanes];
+  double maxVelocity[kBlockLanes];
+  double maxAcceleration[kBlockLanes];
+};
+
+// The sub-step coefficients of oscillator o into lane `lane`, as SDOFRS forms them.
+inline void setUpLane(const Oscillator& o, double h, LaneBlock& block, int lane) noexcept {
+  const StepCoefficients<double> k = stepCoefficients(o, h);
+  forEachCoefficient(block.k, k,
+                     [lane](double(&to)[kBlockLanes], const double& from) { to[lane] = from; });
+}
+
+// The coefficients of a block's K vectors, each coefficient's vectors side by side as in the
+// block (the compiler may then pair neighbouring vectors of the portable path in SSE2 registers).
+template <class V, int K>
+using BlockCoefficients = StepCoefficients<V[K]>;
+
+// The coefficients of vector `vector` (lanes vector W .. vector W + W - 1) of a block.
+template <int W, class V, int K>
+STRUCTNUM_INLINE inline void loadCoefficients(const LaneBlock& block,
+                                              int vector,
+                                              BlockCoefficients<V, K>& k) noexcept {
+  forEachCoefficient(k, block.k,
+                     [vector](V(&to)[K], const double(&from)[kBlockLanes]) STRUCTNUM_INLINE {
+                       std::memcpy(&to[vector], from + vector * W, sizeof(V));
+                     });
+}
+
+// The coefficients of vector `vector` alone, for the step.
+template <class V, int K>
+STRUCTNUM_INLINE inline void coefficientsOf(const BlockCoefficients<V, K>& all,
+                                            int vector,
+                                            StepCoefficients<V>& k) noexcept {
+  forEachCoefficient(k, all,
+                     [vector](V& to, const V(&from)[K]) STRUCTNUM_INLINE { to = from[vector]; });
+}
+
+// The states kept over a stretch, row 0 before its first sub-step and row t + 1 after sub-step
+// t, one column per vector.
+template <class V, int K>
+using HeldStates = V[kHeldSubSteps + 1][K];
+
+// The second pass over a stretch: vector k's peaks raised over its kept sub-steps 1..n in order,
+// so that every peak sees the values SDOFRS's sees in the order SDOFRS's does.
+template <bool kAllPeaks, class V, int K>
+STRUCTNUM_INLINE inline void raiseHeldPeaks(const BlockCoefficients<V, K>& k,
+                                            const HeldStates<V, K>& heldX,
+                                            const HeldStates<V, K>& heldV,
+                                            int vector,
+                                            int n,
+                                            V& maxD,
+                                            V& maxV,
+                                            V& maxA) noexcept {
+  V peakD = maxD, peakV = maxV, peakA = maxA;
+  const V c5 = k.c5[vector], omega2 = k.omega2[vector];
+  for (int t = 0; t < n; ++t) {
+    raisePeaks<kAllPeaks>(c5, omega2, heldX[t + 1][vector], heldV[t + 1][vector], peakD, peakV,
+                          peakA);
+  }
+  maxD = peakD;
+  maxV = peakV;
+  maxA = peakA;
+}
+
+// What a block function takes (lane_blocks.cpp) and what a slot function takes
+// (lane_slots.cpp).
+struct Stepping;
+struct MixedStepping;
+struct LaneQueue;
+struct SlotState;
+using BlockFunction = void (*)(const Stepping&, LaneBlock&) noexcept;
+using SlotFunction = void (*)(const MixedStepping&, LaneQueue&, SlotState&) noexcept;
+
+// The functions of one path by the vectors of a block, [vectors - 1] for 1..kMaxVectors (null
+// past the path's own vectors); a block function further by [one sub-step per record step][all
+// three peaks].
+struct BlockFunctions {
+  BlockFunction byVectors[kMaxVectors][2][2];
+};
+struct SlotFunctions {
+  SlotFunction byVectors[kMaxVectors];
+};
+
+// Each path's functions, defined beside the code they run.
+extern const BlockFunctions kPortableBlocks;
+extern const SlotFunctions kPortableSlots;
+#if STRUCTNUM_X86_LANES
+extern const BlockFunctions kSse2Blocks;
+extern const SlotFunctions kSse2Slots;
+extern const BlockFunctions kAvx2Blocks;
+extern const SlotFunctions kAvx2Slots;
+#endif
+
+// One lane path of the table: lanes per vector, vectors per block, and its functions.
+struct LanePathEntry {
+  LanePath path;
+  int width;
+  int vectors;
+  const BlockFunctions* blocks;
+  const SlotFunctions* slots;
+};
+
+// The path that runs for `path`: the forced path itself where this processor has it, else (and
+// for kBest) the widest path it has, chosen once (lane_dispatch.cpp).
+const LanePathEntry& lanePathEntry(LanePath path) noexcept;
+
+}  // namespace structnum::detail::lanes
+
+#endif  // STRUCTNUM_SPECTRA_LANES_HPP
