@@ -253,8 +253,8 @@ void run(const SpectrumRequest& request) {
   const std::vector<double> frequencies = frequencyList({}, request.periods);
   const std::vector<RecordSpectra> records = compute(request, frequencies);
 
-  const AccelerationUnit unit = reportedUnit(records);
-  if (unitsDiffer(records)) {
+  const AccelerationUnit unit = reportedUnit(records, request.outputUnit);
+  if (unitsDiffer(records) && !request.outputUnit) {
     std::string units;
     for (const RecordSpectra& r : records) {
       const std::string u(name(*r.record.unit));
@@ -332,6 +332,9 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->add_option("--units", a->units,
                   "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state, "
                   "and so is the unit of the output's accelerations");
+  cmd->add_option("--output-units", a->outputUnits,
+                  "Unit of the output's accelerations (g, cm/s2 or m/s2), every record's converted "
+                  "to it (default: the unit of the first record)");
   const CLI::Option* dt = cmd->add_option("--dt", a->dt,
                                           "Time step [s] of one-column text records; for "
                                           "time/value text the step to resample at (default the "
@@ -390,7 +393,8 @@ void addSpectrumCommand(CLI::App& app) {
       ->needs("--broaden");
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the unit of the first record for "
-      "every record (--units gives all records one unit).\nExamples:\n  structnum spectrum "
+      "every record (--units gives all records one unit, --output-units chooses it).\nExamples:\n  "
+      "structnum spectrum "
       "--demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");

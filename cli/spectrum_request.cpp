@@ -125,10 +125,17 @@ std::vector<double> periodsOf(const SpectrumOptions& a) {
   }
 }
 
+std::optional<AccelerationUnit> unitOf(const std::string& text, const char* option) {
+  if (text.empty()) return std::nullopt;
+  const auto unit = parseAccelerationUnit(text);
+  if (!unit) {
+    throw InputError(std::string(option) + ": '" + text + "' is not a unit; use g, cm/s2 or m/s2");
+  }
+  return unit;
+}
+
 std::optional<AccelerationUnit> unitsOf(const SpectrumOptions& a) {
-  if (a.units.empty()) return std::nullopt;
-  const auto unit = parseAccelerationUnit(a.units);
-  if (!unit) throw InputError("--units: '" + a.units + "' is not a unit; use g, cm/s2 or m/s2");
+  const auto unit = unitOf(a.units, "--units");
   return unit;
 }
 
@@ -215,6 +222,7 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   r.subSteps = a.substeps == "one" ? SubSteps::one : SubSteps::automatic;
   r.quantity = parseQuantity(a.quantity).value_or(Quantity::pseudoAcceleration);
   r.recordOptions.unit = unitsOf(a);
+  r.outputUnit = unitOf(a.outputUnits, "--output-units");
   if (a.dtGiven) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
     if (a.demo && a.records.empty()) {

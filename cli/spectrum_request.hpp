@@ -35,6 +35,7 @@ struct SpectrumOptions {
   bool periodsGiven = false;
   std::string substeps = "auto";
   std::string units;
+  std::string outputUnits;
   double dt = 0.0;
   bool dtGiven = false;
   std::string format;
@@ -67,6 +68,7 @@ struct SpectrumRequest {
   SubSteps subSteps = SubSteps::automatic;
   Quantity quantity = Quantity::pseudoAcceleration;  // plotted and broadened
   RecordOptions recordOptions;                       // --units and --dt
+  std::optional<AccelerationUnit> outputUnit;        // --output-units
   std::optional<std::size_t> maxSamples;             // --max-samples: the readers' bounds raised
   std::optional<double> broadenPercent;
   BroadeningRule broadenRule = BroadeningRule::envelope;  // --broaden-rule

@@ -52,6 +52,7 @@ std::string_view plotSymbol(Quantity q) {
 
 // Where the outputs' acceleration unit comes from, as the JSON header tells it.
 std::string unitSource(const std::vector<RecordSpectra>& records, const SpectrumRequest& request) {
+  if (request.outputUnit) return "--output-units";
   if (request.recordOptions.unit) return "--units";
   return unitsDiffer(records) ? "the first record" : "the records";
 }
@@ -83,8 +84,9 @@ PeriodRows byPeriod(std::span<const double> frequencies,
   return rows;
 }
 
-AccelerationUnit reportedUnit(const std::vector<RecordSpectra>& records) {
-  return *records.front().record.unit;
+AccelerationUnit reportedUnit(const std::vector<RecordSpectra>& records,
+                              std::optional<AccelerationUnit> chosen) {
+  return chosen ? *chosen : *records.front().record.unit;
 }
 
 bool unitsDiffer(const std::vector<RecordSpectra>& records) {

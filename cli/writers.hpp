@@ -5,6 +5,7 @@
 #define STRUCTNUM_CLI_WRITERS_HPP
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ PeriodRows byPeriod(std::span<const double> frequencies,
 
 // The unit the outputs give accelerations in: that of the first record (with --units, that of
 // every record), whatever the others'.
-AccelerationUnit reportedUnit(const std::vector<RecordSpectra>& records);
+AccelerationUnit reportedUnit(const std::vector<RecordSpectra>& records,
+                              std::optional<AccelerationUnit> chosen = std::nullopt);
 // True when the records state different units, so that some are converted to reportedUnit.
 bool unitsDiffer(const std::vector<RecordSpectra>& records);
 

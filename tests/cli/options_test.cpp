@@ -298,6 +298,16 @@ TEST_F(Options, SeveralRecordsShareTheFirstRecordsAccelerationUnit) {
   ASSERT_EQ(same.code, 0) << same.err;
   EXPECT_EQ(nlohmann::json::parse(same.out)["acceleration_unit_from"], "--units");
   EXPECT_FALSE(contains(same.err, "note")) << same.err;
+  // --output-units converts every record's accelerations to the unit it names.
+  const Outcome chosen = run("spectrum a.csv b.AT2 --periods 0.2,1 --output-units g --out g.csv");
+  ASSERT_EQ(chosen.code, 0) << chosen.err;
+  EXPECT_FALSE(contains(chosen.err, "note")) << chosen.err;
+  const auto inG = csvRows(slurp(dir_ / "g.csv"));
+  ASSERT_EQ(inG.size(), 5u);
+  EXPECT_EQ(inG[0][7], "psa_g_5pct");
+  EXPECT_EQ(inG[4][7], alone[2][6]);  // the g record as it was
+  EXPECT_NEAR(std::stod(inG[2][7]) * 980.665, std::stod(rows[2][7]), 1e-8 * std::stod(rows[2][7]));
+  EXPECT_EQ(run("spectrum a.csv --output-units furlong").code, 2);
 }
 
 TEST_F(Options, BroadenedSpectraInTheWideLayoutAndEveryOutputInTheLongOne) {
