@@ -185,6 +185,15 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
     if (!e.empty()) message += (message.empty() ? "" : "\nstructnum: ") + e;
   }
   if (!message.empty()) throw InputError(message);
+  // A time/value record is sampled from its own first time, which the output does not show.
+  for (const RecordSpectra& r : records) {
+    if (r.record.startTime != 0.0) {
+      std::fprintf(stderr,
+                   "structnum: note: %s starts at t = %s s; its samples are taken from there "
+                   "(start_time_s in JSON)\n",
+                   where(r).c_str(), shortest(r.record.startTime).c_str());
+    }
+  }
   // Periods longer than the record are computed, but said to be.
   for (const RecordSpectra& r : records) {
     const std::vector<double> longer = longPeriods(r);

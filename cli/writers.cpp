@@ -165,6 +165,7 @@ std::string spectraJson(const std::vector<RecordSpectra>& records,
     rec["format"] = r.file.empty() ? "built-in" : std::string(name(r.record.format));
     rec["record_unit"] = std::string(name(*r.record.unit));
     rec["time_step_s"] = r.record.timeStep;
+    rec["start_time_s"] = r.record.startTime;  // of the first sample: time/value files start there
     rec["samples"] = r.sampleCount;
     const PeriodRows rows = rowsOf(r, unit);
     rec["long_periods"] = longPeriods(r);

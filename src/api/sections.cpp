@@ -331,6 +331,20 @@ const ShapeRow* rowOf(int code, const CodeVector& v) noexcept {
 }
 
 // The twelve properties of the code's vector, by the dispatch of the C routine.
+// The properties' descriptions in record order, for messages.
+constexpr std::array<const char*, 12> kPropertyNames = {"area",
+                                                        "torsion constant",
+                                                        "second moment about x",
+                                                        "second moment about y",
+                                                        "shear area y",
+                                                        "shear area x",
+                                                        "elastic modulus about x",
+                                                        "elastic modulus about y",
+                                                        "plastic modulus about x",
+                                                        "plastic modulus about y",
+                                                        "radius of gyration about x",
+                                                        "radius of gyration about y"};
+
 SectionProperties compute(int code, const CodeVector& v) {
   detail::SectionProperties record;
   std::array<double, 12> props{};
@@ -348,6 +362,14 @@ SectionProperties compute(int code, const CodeVector& v) {
   p.plasticY = props[9];
   p.gyrationX = props[10];
   p.gyrationY = props[11];
+  // Dimensions near the ends of the range of doubles give powers of them that are not (1e308 mm
+  // squared is an infinite area): refused rather than handed on.
+  for (std::size_t k = 0; k < props.size(); ++k) {
+    if (!std::isfinite(props[k])) {
+      fail("the " + std::string(kPropertyNames[k]) + " of this section is " + show(props[k]) +
+           ": its dimensions are too large or too small for the properties to be held as numbers");
+    }
+  }
   return p;
 }
 
