@@ -106,16 +106,19 @@ void checkOscillators(std::span<const double> record,
   for (std::size_t j = 0; j < frequencies.size(); ++j) {
     const double period = 1.0 / frequencies[j];
     const double h = (1.0 / static_cast<double>(subSteps[j])) * timeStep;
-    const std::string step = subSteps[j] == 1 ? "time steps of " + show(timeStep) + " s"
-                                              : "sub-steps of " + show(h) + " s";
+    // Words only for a message: formed where one is given, not for every period.
+    const auto step = [&] {
+      return subSteps[j] == 1 ? "time steps of " + show(timeStep) + " s"
+                              : "sub-steps of " + show(h) + " s";
+    };
     const double ratio = period / h;
     if (ratio > kMaxPeriodPerStep) {
-      fail("period " + show(period) + " s is " + roughly(ratio) + " " + step +
+      fail("period " + show(period) + " s is " + roughly(ratio) + " " + step() +
            "; beyond T/dt = 1e5 the oscillator's recurrence loses its accuracy (its terms "
            "cancel)");
     }
     if (ratio < kMinPeriodPerStep) {
-      fail("period " + show(period) + " s is " + roughly(ratio) + " " + step +
+      fail("period " + show(period) + " s is " + roughly(ratio) + " " + step() +
            "; below T/dt = 1e-6 the oscillator's phase over a step is lost to rounding (the "
            "automatic sub-steps follow short periods)");
     }
