@@ -70,7 +70,16 @@ void readOne(RecordSpectra& r,
                        " file states its own time step; --dt is for one-column and time/value "
                        "text records");
     }
-    r.record = readRecord(r.file, options);
+    try {
+      r.record = readRecord(r.file, options);
+    } catch (const RecordError& e) {
+      // The library names its options; the tool has one for them.
+      std::string message = e.what();
+      const std::string library = "the record options maxSamplesPerRow and maxSamples raise";
+      const std::size_t at = message.find(library);
+      if (at != std::string::npos) message.replace(at, library.size(), "--max-samples raises");
+      throw InputError(message);
+    }
     if (!r.record.unit) {
       throw InputError(r.file +
                        ": the file does not state the unit of its values; give "
