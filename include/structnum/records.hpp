@@ -22,7 +22,7 @@ std::optional<AccelerationUnit> parseAccelerationUnit(std::string_view text);
 // One unit in centimetres per second squared: 980.665 for g, 1 for cm/s2, 100 for m/s2.
 double centimetresPerSecondSquared(AccelerationUnit unit) noexcept;
 
-enum class RecordFormat { at2, smc, twoColumn, oneColumn };
+enum class RecordFormat { at2, smc, twoColumn, oneColumn, knet, kiknet, cosmos, dmg, esm };
 std::string_view name(RecordFormat format) noexcept;
 
 // A ground-acceleration record at a constant time step.
@@ -36,6 +36,18 @@ struct Record {
   // As given, or as the file states it: the third line of an AT2 file, the header lines of a
   // text file (whole words: "(g)", "[cm/s^2]", "in units of g", "gal"), always cm/s2 in SMC.
   std::optional<AccelerationUnit> unit;
+  // What the header tells of the recording, as the file writes it (empty where it does not).
+  std::string station;          // station code and name
+  std::string component;        // component or orientation: "E-W", "HNE", "90 DEG", "Up"
+  std::string sensor;           // where it says which sensor: KiK-net "surface", "borehole"
+  std::string eventTime;        // origin time of the event, with its time zone
+  std::string magnitude;        // "Mw7.0", "ML4.6"
+  std::string firstSampleTime;  // time of the first sample, with its time zone
+  std::string filter;           // filter corners where stated: "0.1-30 Hz"
+  int channel = 0;              // the channel within a file of several, from 1; 0 in others
+  // Facts a user needs beside the numbers: how the time was given, what the reader did to the
+  // values (e.g. "the mean of 37.18 gal removed").
+  std::vector<std::string> notes;
 };
 
 // The bounds on the samples a record read here may have, unless the options raise them: at most
@@ -59,6 +71,12 @@ struct RecordOptions {
   std::size_t maxSamples = kMaxRecordSamples;
   // The most samples resampling may give for each row of a two-column file.
   std::size_t maxSamplesPerRow = kMaxSamplesPerRow;
+  // The channel to read of a file of several (COSMOS, CSMIP/DMG), from 1; by default all
+  // (readRecords), and readRecord refuses such a file unless one is chosen.
+  std::optional<int> channel;
+  // K-NET and KiK-net: keep the scaled counts as they are instead of removing their mean (which
+  // the network's own Max. Acc. assumes).
+  bool keepMean = false;
 };
 
 // A file that cannot be read as a record. what() is "FILE:LINE: message", or "FILE: message"
@@ -86,6 +104,12 @@ RecordFormat detectRecordFormat(const std::filesystem::path& path);
 // refused before its samples are stored.
 // Throws: RecordError naming the file and the line at fault.
 Record readRecord(const std::filesystem::path& path, const RecordOptions& options = {});
+
+// Every record of a file: one per channel of a COSMOS or CSMIP/DMG file of several (only the
+// options' channel when one is chosen), the one record of any other. readRecord refuses a file of
+// several channels unless one is chosen.
+std::vector<Record> readRecords(const std::filesystem::path& path,
+                                const RecordOptions& options = {});
 
 }  // namespace structnum
 

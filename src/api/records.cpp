@@ -15,12 +15,13 @@
 #include <system_error>
 
 #include "api/check.hpp"
+#include "api/record_reading.hpp"
 #include "api/record_text.hpp"
 #include "structnum/spectra.hpp"
 
 namespace structnum {
 
-namespace {
+namespace api {
 
 using api::show;
 
@@ -39,15 +40,6 @@ std::string_view trim(std::string_view s) {
 bool isSeparator(char c) {
   return c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c));
 }
-
-struct TextFile {
-  std::filesystem::path path;
-  std::vector<std::string> lines;
-
-  [[noreturn]] void fail(std::size_t line, const std::string& message) const {
-    throw RecordError(path, line, message);
-  }
-};
 
 // The lines of `text`, as std::getline reads them: split at '\n', a final '\n' ending the last
 // line rather than starting an empty one; a '\r' before the '\n' and a UTF-8 byte-order mark
@@ -590,35 +582,78 @@ bool looksLikeAt2(const TextFile& file) {
 }
 
 RecordFormat detect(const TextFile& file) {
+  // The formats whose headers say what they are, by their content alone.
+  if (const auto f = knetFormat(file)) return *f;
+  if (looksLikeCosmos(file)) return RecordFormat::cosmos;
+  if (looksLikeDmg(file)) return RecordFormat::dmg;
+  if (looksLikeEsm(file)) return RecordFormat::esm;
   if (hasSmcExtension(file.path)) return RecordFormat::smc;
   if (looksLikeAt2(file)) return RecordFormat::at2;
   return readColumns(file).width == 1 ? RecordFormat::oneColumn : RecordFormat::twoColumn;
 }
 
-Record read(const TextFile& file, const RecordOptions& options) {
+// Every record of the file (one per channel where it has several), or the one chosen.
+std::vector<Record> readAll(const TextFile& file, const RecordOptions& options) {
   if (options.timeStep && !(*options.timeStep > 0.0 && std::isfinite(*options.timeStep))) {
     file.fail(0, "the given time step " + show(*options.timeStep) + " must be positive and finite");
   }
   const RecordFormat format = options.format ? *options.format : detect(file);
-  Record r;
+  std::vector<Record> records;
   switch (format) {
     case RecordFormat::at2:
-      r = readAt2(file, options);
+      records.push_back(readAt2(file, options));
       break;
     case RecordFormat::smc:
-      r = readSmc(file, options);
+      records.push_back(readSmc(file, options));
       break;
     case RecordFormat::twoColumn:
     case RecordFormat::oneColumn:
-      r = readText(file, options);
+      records.push_back(readText(file, options));
+      break;
+    case RecordFormat::knet:
+    case RecordFormat::kiknet:
+      records = readKnet(file, options);
+      break;
+    case RecordFormat::cosmos:
+      records = readCosmos(file, options);
+      break;
+    case RecordFormat::dmg:
+      records = readDmg(file, options);
+      break;
+    case RecordFormat::esm:
+      records = readEsm(file, options);
       break;
   }
-  if (options.unit) r.unit = options.unit;
-  r.name = file.path.filename().string();
-  return r;
+  for (Record& r : records) {
+    if (options.unit) r.unit = options.unit;
+    r.name = file.path.filename().string();
+  }
+  return records;
 }
 
-}  // namespace
+Record read(const TextFile& file, const RecordOptions& options) {
+  std::vector<Record> records = readAll(file, options);
+  if (records.size() != 1) {
+    std::string channels;
+    for (const Record& r : records) {
+      channels += (channels.empty() ? "" : ", ") + std::to_string(r.channel) +
+                  (r.component.empty() ? "" : " (" + r.component + ")");
+    }
+    file.fail(0, "holds " + std::to_string(records.size()) + " channels: " + channels +
+                     "; choose one (the channel option, --channel)");
+  }
+  return std::move(records.front());
+}
+
+}  // namespace api
+
+using api::detect;
+using api::read;
+using api::readAll;
+using api::readLines;
+using api::splitLines;
+using api::trim;
+using api::upper;
 
 namespace {
 
@@ -688,6 +723,16 @@ std::string_view name(RecordFormat format) noexcept {
       return "time/value text";
     case RecordFormat::oneColumn:
       return "one-column text";
+    case RecordFormat::knet:
+      return "K-NET ASCII";
+    case RecordFormat::kiknet:
+      return "KiK-net ASCII";
+    case RecordFormat::cosmos:
+      return "COSMOS V2";
+    case RecordFormat::dmg:
+      return "CSMIP/DMG V2";
+    case RecordFormat::esm:
+      return "ESM ASCII";
   }
   return "?";
 }
@@ -698,6 +743,10 @@ RecordFormat detectRecordFormat(const std::filesystem::path& path) {
 
 Record readRecord(const std::filesystem::path& path, const RecordOptions& options) {
   return read(readLines(path), options);
+}
+
+std::vector<Record> readRecords(const std::filesystem::path& path, const RecordOptions& options) {
+  return readAll(readLines(path), options);
 }
 
 namespace api {

@@ -1,0 +1,2 @@
+// Tests of the cosmos reader.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// Tests of the dmg reader.
+#include <gtest/gtest.h>

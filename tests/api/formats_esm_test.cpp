@@ -1,0 +1,2 @@
+// Tests of the esm reader.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// Tests of the knet reader.
+#include <gtest/gtest.h>
