@@ -3,104 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "run_tool.hpp"
 #include "structnum/structnum.hpp"
 #include "support/test_data.hpp"
+#include "tool_test.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace st = structnum::testing;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using st::at2Text;
+using st::csvRows;
+using st::Outcome;
+using st::slurp;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A scratch folder per test, the working directory of the tool.
-class Cli : public ::testing::Test {
+class Cli : public st::ToolTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = structnum::testing::privateTempPath(std::string("structnum_cli_") +
-                                               info->test_suite_name() + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path write(const std::string& name, const std::string& text) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-
-  Outcome run(const std::string& args) {
-    Outcome r;
-    r.code = st::runTool(STRUCTNUM_CLI, args, dir_, dir_ / "stdout.txt", dir_ / "stderr.txt");
-    r.out = slurp(dir_ / "stdout.txt");
-    r.err = slurp(dir_ / "stderr.txt");
-    return r;
-  }
-
-  // Files in the scratch folder besides the ones named.
-  std::vector<std::string> others(std::initializer_list<const char*> known) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) {
-      const std::string n = e.path().filename().string();
-      bool listed = n == "stdout.txt" || n == "stderr.txt";
-      for (const char* k : known) listed = listed || n == k;
-      if (!listed) names.push_back(n);
-    }
-    return names;
-  }
-
-  fs::path dir_;
+  Cli() : ToolTest("structnum_cli_") {}
 };
-
-std::vector<std::vector<std::string>> csvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> cells;
-    std::stringstream cs(line);
-    for (std::string c; std::getline(cs, c, ',');) cells.push_back(c);
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
-// A small AT2 record: a decaying sine, 400 samples at 0.01 s, in g.
-std::string at2Text(std::vector<double>& samples) {
-  std::string t =
-      "PEER NGA STRONG MOTION DATABASE RECORD\nTest, 1/1/2000, Station, 000\n"
-      "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=    400, DT=   .0100 SEC,\n";
-  char cell[32];
-  for (int k = 0; k < 400; ++k) {
-    const double v = std::exp(-0.01 * k) * std::sin(0.3 * k) * 0.25;
-    std::snprintf(cell, sizeof cell, "%15.7E", v);
-    samples.push_back(std::stod(cell));
-    t += cell;
-    if (k % 5 == 4) t += "\n";
-  }
-  return t;
-}
 
 void expectClose(const std::string& printed, double expected) {
   EXPECT_NEAR(std::stod(printed), expected, 1e-9 * std::fabs(expected) + 1e-300) << printed;
@@ -108,7 +34,7 @@ void expectClose(const std::string& printed, double expected) {
 
 TEST_F(Cli, CsvHasOneColumnPerQuantityAndDampingWithTheApisValues) {
   std::vector<double> samples;
-  write("test.AT2", at2Text(samples));
+  write("test.AT2", at2Text(&samples));
   const Outcome r = run("spectrum test.AT2 --damping 0.02,0.05 --periods 0.05,0.5,2 --out s.csv");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -141,7 +67,7 @@ TEST_F(Cli, CsvHasOneColumnPerQuantityAndDampingWithTheApisValues) {
 
 TEST_F(Cli, JsonShapeForSeveralRecords) {
   std::vector<double> samples;
-  write("a.AT2", at2Text(samples));
+  write("a.AT2", at2Text(&samples));
   std::string two = "time,acc (cm/s2)\n";
   for (int k = 0; k <= 200; ++k)
     two += std::to_string(0.02 * k) + "," + std::to_string(k % 7) + "\n";
@@ -409,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(Cli, BadInput, ::testing::ValuesIn(kBadRuns), [](const 
 
 TEST_F(Cli, SeveralRecordsGetOnePlotEach) {
   std::vector<double> samples;
-  write("a.AT2", at2Text(samples));
-  write("b.AT2", at2Text(samples));
+  write("a.AT2", at2Text(&samples));
+  write("b.AT2", at2Text(&samples));
   const Outcome r = run("spectrum a.AT2 b.AT2 --plot p.svg --out s.csv");
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* name : {"p-a.svg", "p-b.svg"}) {
@@ -423,12 +349,12 @@ TEST_F(Cli, SeveralRecordsGetOnePlotEach) {
 
 TEST_F(Cli, OutputIsTheSameOnAnyNumberOfThreads) {
   std::vector<double> samples;
-  write("a.AT2", at2Text(samples));
+  write("a.AT2", at2Text(&samples));
   std::string two = "time,acc (m/s2)\n";
   for (int k = 0; k <= 300; ++k)
     two += std::to_string(0.01 * k) + "," + std::to_string(k % 5) + "\n";
   write("b.csv", two);
-  write("c.AT2", at2Text(samples));
+  write("c.AT2", at2Text(&samples));
   const std::string args = "spectrum a.AT2 b.csv c.AT2 --damping 0,0.02,0.05,0.1,0.2 --format json";
   const Outcome one = run(args + " --jobs 1");
   ASSERT_EQ(one.code, 0) << one.err;
@@ -441,7 +367,7 @@ TEST_F(Cli, OutputIsTheSameOnAnyNumberOfThreads) {
 
 TEST_F(Cli, OneBadRecordAmongGoodOnesWritesNothing) {
   std::vector<double> samples;
-  write("good.AT2", at2Text(samples));
+  write("good.AT2", at2Text(&samples));
   write("bad.AT2", AT2_HEADER "NPTS=  3, DT= .01 SEC,\n .1E-01 .2E-01\n");
   const Outcome r = run("spectrum good.AT2 bad.AT2 --out out.csv");
   EXPECT_EQ(r.code, 2);

@@ -6,65 +6,36 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "structnum/structnum.hpp"
 #include "support/test_data.hpp"
+#include "tool_test.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace st = structnum::testing;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using st::Outcome;
+using st::slurp;
 
 // A scratch folder per test, the working directory of the tool.
-class Limits : public ::testing::Test {
+class Limits : public st::ToolTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = structnum::testing::privateTempPath(std::string("structnum_limits_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path write(const std::string& name, const std::string& text) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
+  Limits() : ToolTest("structnum_limits_") {}
 
   // Runs the tool with `args`; `prefix` goes before it in the shell (a ulimit, say).
   Outcome run(const std::string& args, const std::string& prefix = "") {
     const std::string command = "cd '" + dir_.string() + "' && " + prefix +
                                 " '" STRUCTNUM_CLI "' " + args + " >stdout.txt 2>stderr.txt";
-    Outcome r;
     const int status = std::system(command.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(dir_ / "stdout.txt");
-    r.err = slurp(dir_ / "stderr.txt");
-    return r;
+    return outcome(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   }
-
-  fs::path dir_;
 };
 
 // One row of n modal responses, all `value`.
@@ -107,17 +78,8 @@ TEST_F(Limits, CombineRefusesValuesWhoseCombinationOverflows) {
 
 // An AT2 record of n samples of a decaying sine in g at the step `dt` (as the header writes it).
 std::string at2(int n, const char* dt) {
-  std::string t =
-      "PEER NGA STRONG MOTION DATABASE RECORD\nTest, 1/1/2000, Station, 000\n"
-      "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=  " +
-      std::to_string(n) + ", DT= " + dt + " SEC,\n";
-  char cell[32];
-  for (int k = 0; k < n; ++k) {
-    std::snprintf(cell, sizeof cell, "%15.7E", std::exp(-0.01 * k) * std::sin(0.3 * k) * 0.25);
-    t += cell;
-    if (k % 5 == 4) t += "\n";
-  }
-  return t;
+  return st::at2Header() + "NPTS=  " + std::to_string(n) + ", DT= " + dt + " SEC,\n" +
+         st::at2Values(n);
 }
 
 TEST_F(Limits, SpectrumRefusesPeriodsWhereTheOscillatorLosesItsAccuracy) {

@@ -6,65 +6,31 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "run_tool.hpp"
 #include "structnum/structnum.hpp"
 #include "support/test_data.hpp"
+#include "tool_test.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace st = structnum::testing;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::vector<std::string>> csvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> cells;
-    std::stringstream cs(line);
-    for (std::string c; std::getline(cs, c, ',');) cells.push_back(c);
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using st::contains;
+using st::csvRows;
+using st::Outcome;
+using st::slurp;
 
 // A small AT2 record in g: a decaying sine of `samples` values at 0.01 s.
 std::string at2Text(int samples = 400) {
-  std::string t =
-      "PEER NGA STRONG MOTION DATABASE RECORD\nTest, 1/1/2000, Station, 000\n"
-      "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=" +
-      std::to_string(samples) + ", DT=   .0100 SEC,\n";
-  char cell[32];
-  for (int k = 0; k < samples; ++k) {
-    std::snprintf(cell, sizeof cell, "%15.7E", std::exp(-0.01 * k) * std::sin(0.3 * k) * 0.25);
-    t += cell;
-    if (k % 5 == 4) t += "\n";
-  }
-  return t + "\n";
+  return st::at2Header() + "NPTS=" + std::to_string(samples) + ", DT=   .0100 SEC,\n" +
+         st::at2Values(samples) + "\n";
 }
 
 // Time/value text in cm/s2 at 0.02 s.
@@ -76,50 +42,9 @@ std::string textRecord() {
   return t;
 }
 
-// A scratch folder per test, the working directory of the tool.
-class Options : public ::testing::Test {
+class Options : public st::ToolTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        std::string("structnum_options_") + info->test_suite_name() + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir_ = structnum::testing::privateTempPath(name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path write(const std::string& name, const std::string& text) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-
-  Outcome run(const std::string& args) {
-    Outcome r;
-    r.code = structnum::testing::runTool(STRUCTNUM_CLI, args, dir_, dir_ / "stdout.txt",
-                                         dir_ / "stderr.txt");
-    r.out = slurp(dir_ / "stdout.txt");
-    r.err = slurp(dir_ / "stderr.txt");
-    return r;
-  }
-
-  // Files in the scratch folder besides the tool's captured output and the ones named.
-  std::vector<std::string> others(std::initializer_list<const char*> known) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) {
-      const std::string n = e.path().filename().string();
-      bool listed = n == "stdout.txt" || n == "stderr.txt";
-      for (const char* k : known) listed = listed || n == k;
-      if (!listed) names.push_back(n);
-    }
-    return names;
-  }
-
-  fs::path dir_;
+  Options() : ToolTest("structnum_options_") {}
 };
 
 TEST_F(Options, HelpSaysWhichSubStepRuleMatchesWhichReference) {

@@ -12,55 +12,30 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/test_data.hpp"
+#include "tool_test.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using structnum::testing::at2Text;
+using structnum::testing::Outcome;
+using structnum::testing::slurp;
+
 const std::string kTool = "'" STRUCTNUM_CLI "'";
-
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 unsigned modeOf(const fs::path& p) {
   struct stat st {};
   return ::lstat(p.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
-}
-
-// A small AT2 record in g: 400 samples of a decaying sine at 0.01 s.
-std::string at2Text() {
-  std::string t =
-      "PEER NGA STRONG MOTION DATABASE RECORD\nTest, 1/1/2000, Station, 000\n"
-      "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=    400, DT=   .0100 SEC,\n";
-  char cell[32];
-  for (int k = 0; k < 400; ++k) {
-    std::snprintf(cell, sizeof cell, "%15.7E", std::exp(-0.01 * k) * std::sin(0.3 * k) * 0.25);
-    t += cell;
-    if (k % 5 == 4) t += "\n";
-  }
-  return t;
 }
 
 // What a folder holds, its sub-folders included: each entry's kind and contents (a link's
@@ -68,31 +43,19 @@ std::string at2Text() {
 using Snapshot = std::map<std::string, std::string>;
 
 // A scratch folder per test, the working directory of the tool, with a record r.AT2 in it.
-class Output : public ::testing::Test {
+class Output : public structnum::testing::ToolTest {
  protected:
+  Output() : ToolTest("structnum_output_") {}
+
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        std::string("structnum_output_") + info->test_suite_name() + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir_ = structnum::testing::privateTempPath(name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ToolTest::SetUp();
     write("r.AT2", at2Text());
   }
+  // The scratch folder removed without throwing, its owner's permission bits restored first.
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(dir_, ec);
-  }
-
-  fs::path write(const std::string& name, const std::string& text) {
-    const fs::path p = dir_ / name;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
   }
 
   // Runs a shell command line in the scratch folder; TOOL stands for the tool.
@@ -103,11 +66,7 @@ class Output : public ::testing::Test {
     const std::string command =
         "cd '" + dir_.string() + "' && { " + line + "; } >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(dir_ / "stdout.txt");
-    r.err = slurp(dir_ / "stderr.txt");
-    return r;
+    return outcome(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   }
   Outcome run(const std::string& args) { return shell("TOOL " + args); }
 
@@ -135,8 +94,6 @@ class Output : public ::testing::Test {
     EXPECT_EQ(r.code, 0) << r.err;
     return r.out;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(Output, ASymbolicLinkIsKeptAndItsTargetReplaced) {

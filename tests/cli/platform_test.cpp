@@ -5,47 +5,39 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "run_tool.hpp"
 #include "support/test_data.hpp"
+#include "tool_test.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace st = structnum::testing;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using st::slurp;
 
-class Platform : public ::testing::Test {
+class Platform : public st::ToolTest {
  protected:
+  Platform() : ToolTest("structnum_platform_") {}
+
   void SetUp() override {
-    dir_ = st::privateTempPath(std::string("structnum_platform_") +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    ToolTest::SetUp();
     fs::create_directories(dir_ / "my records");
     // A two-column record in g: 201 samples at 0.01 s of a wave train.
     std::ofstream record(dir_ / "my records" / "wave.txt", std::ios::binary);
     record << "time,acc (g)\n";
     for (int k = 0; k <= 200; ++k) record << 0.01 * k << "," << (k % 9) * 0.01 - 0.04 << "\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the tool; its exit code, with standard output and standard error in out_ and err_.
   int run(const std::string& args) {
-    const int code = st::runTool(STRUCTNUM_CLI, args, dir_, dir_ / "stdout.txt", dir_ / "err.txt");
-    out_ = slurp(dir_ / "stdout.txt");
-    err_ = slurp(dir_ / "err.txt");
-    return code;
+    const st::Outcome r = ToolTest::run(args);
+    out_ = r.out;
+    err_ = r.err;
+    return r.code;
   }
 
-  fs::path dir_;
   std::string out_, err_;
 };
 

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -19,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "run_tool.hpp"
 #include "structnum/structnum.hpp"
 #include "support/test_data.hpp"
 #include "svg_plot.hpp"
+#include "tool_test.hpp"
 
 namespace {
 
@@ -30,13 +29,6 @@ namespace fs = std::filesystem;
 namespace sc = structnum::cli;
 
 constexpr const char* kElc180 = "records/RSN6_IMPVALL.I_I-ELC180.AT2";
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string dataFile(const char* relative) {
   return (structnum::testing::dataDir() / relative).string();
@@ -255,23 +247,12 @@ std::pair<double, double> dataSpan(const Svg& s) {
 // ---------------------------------------------------------------------------------------------
 // Running the tool in a scratch folder.
 
-class Plot : public ::testing::Test {
+class Plot : public structnum::testing::ToolTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = structnum::testing::privateTempPath(std::string("structnum_plot_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  Plot() : ToolTest("structnum_plot_") {}
 
-  int run(const std::string& args) {
-    return structnum::testing::runTool(STRUCTNUM_CLI, args, dir_, dir_ / "stdout.txt",
-                                       dir_ / "stderr.txt");
-  }
-  std::string file(const std::string& name) { return slurp(dir_ / name); }
-
-  fs::path dir_;
+  // The exit code; what the tool printed stays in stdout.txt and stderr.txt.
+  int run(const std::string& args) { return ToolTest::run(args).code; }
 };
 
 // ---------------------------------------------------------------------------------------------

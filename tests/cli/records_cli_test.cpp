@@ -5,38 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
-#include "run_tool.hpp"
 #include "support/test_data.hpp"
+#include "tool_test.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace st = structnum::testing;
 
 // An AT2 record of 200 samples at 0.01 s with the given header lines 2 and 3 and DT field.
 std::string at2(const std::string& title, const std::string& units, const std::string& dt) {
-  std::string t = "PEER NGA STRONG MOTION DATABASE RECORD\n" + title + "\n" + units +
-                  "\nNPTS=    200, DT= " + dt + " SEC,\n";
-  char cell[32];
-  for (int k = 0; k < 200; ++k) {
-    std::snprintf(cell, sizeof cell, "%15.7E", std::exp(-0.02 * k) * std::sin(0.3 * k) * 0.25);
-    t += cell;
-    if (k % 5 == 4) t += "\n";
-  }
-  return t;
+  return st::at2Header(title, units) + "NPTS=    200, DT= " + dt + " SEC,\n" +
+         st::at2Values(200, 0.02);
 }
 
 // Time/value text: 201 points at 0.02 s from t0, the value a ramp.
@@ -48,27 +31,14 @@ std::string timeValue(double t0, const std::string& prefix = "") {
   return t;
 }
 
-class RecordsCli : public ::testing::Test {
+class RecordsCli : public st::ToolTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = structnum::testing::privateTempPath(std::string("structnum_records_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  RecordsCli() : ToolTest("structnum_records_") {}
 
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  int run(const std::string& args) {
-    return structnum::testing::runTool(STRUCTNUM_CLI, args, dir_, dir_ / "out.txt",
-                                       dir_ / "err.txt");
-  }
-  std::string out() { return slurp(dir_ / "out.txt"); }
-  std::string err() { return slurp(dir_ / "err.txt"); }
-
-  fs::path dir_;
+  // The exit code; what the tool printed is read by out() and err().
+  int run(const std::string& args) { return ToolTest::run(args).code; }
+  std::string out() { return file("stdout.txt"); }
+  std::string err() { return file("stderr.txt"); }
 };
 
 TEST_F(RecordsCli, ATimeValueRecordIsSampledFromItsFirstTimeAndSaysSo) {
