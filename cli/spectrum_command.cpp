@@ -37,9 +37,10 @@ constexpr std::size_t kDemoSamples = 2001;
 // The most sub-steps per record step that --substeps auto takes on (periods of dt / 1000).
 constexpr double kMaxStepsPerPeriod = 10000.0;
 
-// The name of a record in messages: the file as given.
+// The name of a record in messages: the file as given, and its channel of several.
 std::string where(const RecordSpectra& r) {
-  return r.file.empty() ? std::string(kDemoName) : r.file;
+  if (r.file.empty()) return kDemoName;
+  return r.channel > 0 ? r.file + " chan " + std::to_string(r.channel) : r.file;
 }
 
 Record demoRecord() {
@@ -53,6 +54,31 @@ Record demoRecord() {
   return r;
 }
 
+// The records a request names, in order: the demonstration record, then each file, a file of
+// several channels once for each (unless --channel chose one). A file that cannot be read is
+// one record here; reading it says why.
+std::vector<RecordSpectra> recordsOf(const SpectrumRequest& request) {
+  std::vector<RecordSpectra> records;
+  if (request.demo) records.push_back({"", 0, demoRecord(), {}});
+  for (const std::string& file : request.files) {
+    std::vector<int> channels{0};
+    if (!request.recordOptions.channel) {
+      try {
+        const RecordFormat format =
+            request.recordOptions.format ? *request.recordOptions.format : detectRecordFormat(file);
+        if (format == RecordFormat::cosmos || format == RecordFormat::dmg) {
+          channels = recordChannels(file, request.recordOptions);
+          if (channels.size() == 1) channels = {0};
+        }
+      } catch (const std::invalid_argument&) {
+        channels = {0};
+      }
+    }
+    for (const int channel : channels) records.push_back({file, channel, {}, {}});
+  }
+  return records;
+}
+
 // Reads and checks one record.
 // Throws: the reason the record cannot be used, naming it.
 void readOne(RecordSpectra& r,
@@ -60,18 +86,25 @@ void readOne(RecordSpectra& r,
              const std::vector<double>& frequencies,
              SubSteps rule) {
   if (!r.file.empty()) {
-    const RecordFormat format = detectRecordFormat(r.file);
+    const RecordFormat format = options.format ? *options.format : detectRecordFormat(r.file);
     if (!options.timeStep && format == RecordFormat::oneColumn) {
       throw InputError(r.file + ": holds one column of values; give its time step with --dt");
     }
     // The file's own step would win; a --dt that changes nothing is refused rather than ignored.
-    if (options.timeStep && (format == RecordFormat::at2 || format == RecordFormat::smc)) {
-      throw InputError(r.file + ": an " + std::string(format == RecordFormat::at2 ? "AT2" : "SMC") +
+    if (options.timeStep && format != RecordFormat::oneColumn &&
+        format != RecordFormat::twoColumn) {
+      throw InputError(r.file + ": a " + std::string(name(format)) +
                        " file states its own time step; --dt is for one-column and time/value "
                        "text records");
     }
+    RecordOptions own = options;
+    if (r.channel > 0) own.channel = r.channel;
     try {
-      r.record = readRecord(r.file, options);
+      r.record = readRecord(r.file, own);
+      if (r.channel > 0 || options.channel) {
+        r.channel = r.record.channel;
+        if (r.channel > 0) r.record.name += " chan " + std::to_string(r.channel);
+      }
     } catch (const RecordError& e) {
       // The library names its options; the tool has one for them.
       std::string message = e.what();
@@ -106,8 +139,7 @@ void readOne(RecordSpectra& r,
 std::vector<RecordSpectra> compute(const SpectrumRequest& request,
                                    const std::vector<double>& frequencies) {
   std::vector<RecordSpectra> records;
-  if (request.demo) records.push_back({"", demoRecord(), {}});
-  for (const std::string& file : request.files) records.push_back({file, {}, {}});
+  records = recordsOf(request);
 
   std::vector<std::string> errors(records.size());
   const bool progress = stderrIsTerminal();
@@ -237,16 +269,16 @@ std::vector<BroadenedCurve> broadened(const RecordSpectra& r,
 
 // Each record's plot and what it is called in messages, in the order compute() returns the
 // records: known before any record is read, since a plot is named after the record's file.
-std::vector<std::pair<std::string, std::string>> plotNames(const SpectrumRequest& request) {
-  std::vector<std::string> files;
-  if (request.demo) files.emplace_back();
-  files.insert(files.end(), request.files.begin(), request.files.end());
+std::vector<std::pair<std::string, std::string>> plotNames(const SpectrumRequest& request,
+                                                           std::vector<RecordSpectra> records) {
   std::vector<std::pair<std::string, std::string>> names;
-  for (const std::string& file : files) {
-    RecordSpectra named{file, {}, {}};
-    named.record.name = file.empty() ? kDemoName : fs::path(file).filename().string();
-    names.emplace_back(plotPath(request.plot, named, files.size() > 1),
-                       files.size() == 1 ? "--plot" : "the plot of " + where(named));
+  for (RecordSpectra& named : records) {
+    if (!named.file.empty()) {
+      named.record.name = fs::path(named.file).filename().string();
+      if (named.channel > 0) named.record.name += " chan " + std::to_string(named.channel);
+    }
+    names.emplace_back(plotPath(request.plot, named, records.size() > 1),
+                       records.size() == 1 ? "--plot" : "the plot of " + where(named));
   }
   return names;
 }
@@ -258,7 +290,7 @@ void run(const SpectrumRequest& request) {
   std::vector<std::string> plots;
   std::vector<std::size_t> plotOutputs;
   if (!request.plot.empty()) {
-    for (const auto& [path, what] : plotNames(request)) {
+    for (const auto& [path, what] : plotNames(request, recordsOf(request))) {
       plots.push_back(path);
       plotOutputs.push_back(files.reserve(path, what));
     }
@@ -350,6 +382,18 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->add_option("--units", a->units,
                   "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state, "
                   "and so is the unit of the output's accelerations");
+  cmd->add_option("--format-in", a->formatIn,
+                  "Read the records as this format instead of the one their content shows: at2, "
+                  "smc, two-column, one-column, knet, kiknet, cosmos, dmg or esm")
+      ->check(CLI::IsMember(
+          {"at2", "smc", "two-column", "one-column", "knet", "kiknet", "cosmos", "dmg", "esm"}));
+  cmd->add_option("--channel", a->channel,
+                  "The channel to read of COSMOS and CSMIP/DMG files of several (default: every "
+                  "channel, each a record of its own)")
+      ->check(CLI::PositiveNumber);
+  cmd->add_flag("--keep-mean", a->keepMean,
+                "K-NET and KiK-net: keep the scaled counts as they are (by default their mean is "
+                "removed, as the network's Max. Acc. assumes)");
   cmd->add_option("--output-units", a->outputUnits,
                   "Unit of the output's accelerations (g, cm/s2 or m/s2), every record's converted "
                   "to it (default: the unit of the first record)");

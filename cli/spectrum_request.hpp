@@ -35,6 +35,9 @@ struct SpectrumOptions {
   bool periodsGiven = false;
   std::string substeps = "auto";
   std::string units;
+  std::string formatIn;
+  int channel = 0;
+  bool keepMean = false;
   std::string outputUnits;
   double dt = 0.0;
   bool dtGiven = false;

@@ -166,6 +166,17 @@ std::string spectraJson(const std::vector<RecordSpectra>& records,
     rec["record_unit"] = std::string(name(*r.record.unit));
     rec["time_step_s"] = r.record.timeStep;
     rec["start_time_s"] = r.record.startTime;  // of the first sample: time/value files start there
+    // What the header tells of the recording, where it does.
+    const std::pair<const char*, const std::string*> facts[] = {
+        {"station", &r.record.station},     {"component", &r.record.component},
+        {"sensor", &r.record.sensor},       {"event_time", &r.record.eventTime},
+        {"magnitude", &r.record.magnitude}, {"first_sample_time", &r.record.firstSampleTime},
+        {"filter", &r.record.filter}};
+    for (const auto& [key, value] : facts) {
+      if (!value->empty()) rec[key] = *value;
+    }
+    if (r.channel > 0) rec["channel"] = r.channel;
+    if (!r.record.notes.empty()) rec["notes"] = r.record.notes;
     rec["samples"] = r.sampleCount;
     const PeriodRows rows = rowsOf(r, unit);
     rec["long_periods"] = longPeriods(r);
@@ -271,7 +282,9 @@ std::string plotPath(const std::string& plot, const RecordSpectra& r, bool sever
   if (!several) return plot;
   namespace fs = std::filesystem;
   const fs::path p(plot);
-  std::string stem = fs::path(r.record.name).stem().string();
+  // After the file (its extension dropped) and, in a file of several, the channel.
+  std::string stem = r.file.empty() ? r.record.name : fs::path(r.file).filename().stem().string();
+  if (r.channel > 0) stem += "-chan" + std::to_string(r.channel);
   for (char& c : stem) {
     if (c == '/' || c == '\\' || c == ' ') c = '_';
   }

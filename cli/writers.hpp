@@ -19,6 +19,7 @@ namespace structnum::cli {
 // One record's spectra, with what the outputs tell of the record.
 struct RecordSpectra {
   std::string file;  // as given; empty for the demonstration record
+  int channel = 0;   // the channel read of a file of several, from 1; 0 for the file's one record
   Record record;     // its name labels the rows and plots
   Spectrum spectrum;
   std::size_t sampleCount = 0;  // of the record as read (its samples go once its spectra are done)

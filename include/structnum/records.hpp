@@ -23,7 +23,12 @@ std::optional<AccelerationUnit> parseAccelerationUnit(std::string_view text);
 double centimetresPerSecondSquared(AccelerationUnit unit) noexcept;
 
 enum class RecordFormat { at2, smc, twoColumn, oneColumn, knet, kiknet, cosmos, dmg, esm };
-std::string_view name(RecordFormat format) noexcept;
+std::string_view name(RecordFormat format) noexcept;  // "PEER AT2", "K-NET ASCII", ...
+// The short name that chooses a format: "at2", "smc", "two-column", "one-column", "knet",
+// "kiknet", "cosmos", "dmg", "esm".
+std::string_view optionName(RecordFormat format) noexcept;
+// The format a short name chooses (case ignored), or nothing.
+std::optional<RecordFormat> parseRecordFormat(std::string_view text);
 
 // A ground-acceleration record at a constant time step.
 struct Record {
@@ -109,6 +114,10 @@ Record readRecord(const std::filesystem::path& path, const RecordOptions& option
 // options' channel when one is chosen), the one record of any other. readRecord refuses a file of
 // several channels unless one is chosen.
 std::vector<Record> readRecords(const std::filesystem::path& path,
+                                const RecordOptions& options = {});
+
+// The channels readRecords gives of a file: their numbers (0 for a file of one record).
+std::vector<int> recordChannels(const std::filesystem::path& path,
                                 const RecordOptions& options = {});
 
 }  // namespace structnum

@@ -749,6 +749,53 @@ std::vector<Record> readRecords(const std::filesystem::path& path, const RecordO
   return readAll(readLines(path), options);
 }
 
+std::vector<int> recordChannels(const std::filesystem::path& path, const RecordOptions& options) {
+  std::vector<int> channels;
+  for (const Record& r : readRecords(path, options)) channels.push_back(r.channel);
+  return channels;
+}
+
+namespace {
+
+constexpr RecordFormat kFormats[] = {
+    RecordFormat::at2,       RecordFormat::smc,  RecordFormat::twoColumn,
+    RecordFormat::oneColumn, RecordFormat::knet, RecordFormat::kiknet,
+    RecordFormat::cosmos,    RecordFormat::dmg,  RecordFormat::esm};
+
+}  // namespace
+
+std::string_view optionName(RecordFormat format) noexcept {
+  switch (format) {
+    case RecordFormat::at2:
+      return "at2";
+    case RecordFormat::smc:
+      return "smc";
+    case RecordFormat::twoColumn:
+      return "two-column";
+    case RecordFormat::oneColumn:
+      return "one-column";
+    case RecordFormat::knet:
+      return "knet";
+    case RecordFormat::kiknet:
+      return "kiknet";
+    case RecordFormat::cosmos:
+      return "cosmos";
+    case RecordFormat::dmg:
+      return "dmg";
+    case RecordFormat::esm:
+      return "esm";
+  }
+  return "?";
+}
+
+std::optional<RecordFormat> parseRecordFormat(std::string_view text) {
+  const std::string u = upper(trim(text));
+  for (const RecordFormat f : kFormats) {
+    if (upper(optionName(f)) == u) return f;
+  }
+  return std::nullopt;
+}
+
 namespace api {
 
 RecordFormat detectRecordFormatOfText(const std::filesystem::path& path, std::string_view text) {

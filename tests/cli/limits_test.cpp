@@ -137,7 +137,7 @@ TEST_F(Limits, OptionsThatWouldBeIgnoredAreRefused) {
     const char* message;
   } cases[] = {
       {"spectrum rec.AT2 --dt 0.02",
-       "structnum: rec.AT2: an AT2 file states its own time step; --dt is for one-column and "
+       "structnum: rec.AT2: a PEER AT2 file states its own time step; --dt is for one-column and "
        "time/value text records\n"},
       {"spectrum --demo --dt 0.02",
        "structnum: --dt: the built-in record has its own time step; --dt is for one-column and "
