@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "structnum/records.hpp"
 
@@ -16,6 +17,10 @@ RecordFormat detectRecordFormatOfText(const std::filesystem::path& path, std::st
 Record readRecordOfText(const std::filesystem::path& path,
                         std::string_view text,
                         const RecordOptions& options = {});
+
+std::vector<Record> readRecordsOfText(const std::filesystem::path& path,
+                                      std::string_view text,
+                                      const RecordOptions& options = {});
 
 }  // namespace structnum::api
 

@@ -808,6 +808,12 @@ Record readRecordOfText(const std::filesystem::path& path,
   return read(splitLines(path, text), options);
 }
 
+std::vector<Record> readRecordsOfText(const std::filesystem::path& path,
+                                      std::string_view text,
+                                      const RecordOptions& options) {
+  return readAll(splitLines(path, text), options);
+}
+
 }  // namespace api
 
 }  // namespace structnum

@@ -21,7 +21,7 @@ using structnum::RecordError;
 using structnum::RecordFormat;
 using structnum::RecordOptions;
 
-enum class Reader { at2, smc, twoColumn, oneColumn, detect };
+enum class Reader { at2, smc, twoColumn, oneColumn, detect, knet, cosmos, dmg, esm };
 constexpr Reader kReader = static_cast<Reader>(STRUCTNUM_FUZZ_READER);
 
 [[noreturn]] void broken(const char* what) {
@@ -51,13 +51,28 @@ void check(const Record& r, const RecordOptions& options, std::string_view text)
   if (r.format != RecordFormat::twoColumn && r.startTime != 0.0) {
     broken("a record other than two-column text does not start at 0");
   }
-  if (options.format && r.format != *options.format) broken("not read in the format forced");
+  // K-NET's reader reads KiK-net files too, the format telling which.
+  const bool knetFamily = options.format == RecordFormat::knet && r.format == RecordFormat::kiknet;
+  if (options.format && r.format != *options.format && !knetFamily) {
+    broken("not read in the format forced");
+  }
 }
 
 // Reads the input under `name`; a RecordError is a refusal, any other exception escapes.
 void read(const char* name, std::string_view text, const RecordOptions& options) {
   try {
     check(structnum::api::readRecordOfText(name, text, options), options, text);
+  } catch (const RecordError& e) {
+    if (e.what()[0] == '\0') broken("an empty message");
+  }
+}
+
+// Every channel of the input; each record accepted must hold, and refusals are RecordErrors.
+void readAll(const char* name, std::string_view text, const RecordOptions& options) {
+  try {
+    for (const Record& r : structnum::api::readRecordsOfText(name, text, options)) {
+      check(r, options, text);
+    }
   } catch (const RecordError& e) {
     if (e.what()[0] == '\0') broken("an empty message");
   }
@@ -87,6 +102,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       options.format = RecordFormat::oneColumn;
       options.timeStep = 0.01;
       read("input.txt", text, options);
+      break;
+    case Reader::knet:
+      options.format = RecordFormat::knet;
+      readAll("input.EW", text, options);
+      options.keepMean = true;
+      readAll("input.EW", text, options);
+      break;
+    case Reader::cosmos:
+      options.format = RecordFormat::cosmos;
+      readAll("input.V2", text, options);
+      break;
+    case Reader::dmg:
+      options.format = RecordFormat::dmg;
+      readAll("input.V2", text, options);
+      break;
+    case Reader::esm:
+      options.format = RecordFormat::esm;
+      readAll("input.ASC", text, options);
       break;
     case Reader::detect:
       for (const char* name : {"input.txt", "input.at2", "input.smc"}) {
