@@ -409,7 +409,12 @@ Columns readColumns(const TextFile& file) {
     for (std::size_t k = 0; k < c.width; ++k) c.columns[k].push_back(row[k]);
     c.lineOf.push_back(lineNo);
   }
-  if (c.width == 0) file.fail(0, "holds no numbers");
+  if (c.width == 0) {
+    file.fail(0,
+              "holds no numbers, and no header of a format read here (PEER AT2, USGS SMC, K-NET "
+              "and KiK-net ASCII, COSMOS V2, CSMIP/DMG V2, ESM ASCII; time/value or one-column "
+              "text)");
+  }
   if (c.lineOf.size() > api::kMaxCount) file.fail(0, "holds more values than a record can have");
   return c;
 }

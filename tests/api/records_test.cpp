@@ -426,7 +426,9 @@ const BadFile kBadFiles[] = {
      ":3: time 0.5 s repeats the time on line 2; the times must increase"},
     {"TextOneColumnNoStep", "0.1\n0.2\n",
      ": holds one column of values and no time step; the time step must be given"},
-    {"TextNoNumbers", "time,acc\n", ": holds no numbers"},
+    {"TextNoNumbers", "time,acc\n",
+     ": holds no numbers, and no header of a format read here (PEER AT2, USGS SMC, K-NET and "
+     "KiK-net ASCII, COSMOS V2, CSMIP/DMG V2, ESM ASCII; time/value or one-column text)"},
     {"TextInfinity", "0 0\n0.1 inf\n", ":2: value inf is not finite"},
     {"TextTwoSigns", "0 0\n0.1 +-1\n", ":2: '+-1' is not a number"},
 };
