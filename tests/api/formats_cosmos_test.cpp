@@ -19,6 +19,10 @@
 
 namespace {
 
+using structnum::testing::fileText;
+using structnum::testing::joined;
+using structnum::testing::linesOf;
+
 using structnum::AccelerationUnit;
 using structnum::Record;
 using structnum::RecordError;
@@ -28,26 +32,6 @@ using structnum::RecordOptions;
 const char* const kCosmos12 = "records/formats/cosmos/Cosmos12TimeSeriesTest.v1";
 const char* const kBremner =
     "records/formats/cosmos/us1000hyfh_akbmrp_AKBMR--n.1000hyfh.BNZ.--.acc.V2c";
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines, const char* end = "\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
 
 // The index of the sample of largest magnitude.
 std::size_t peakIndex(const std::vector<double>& v) {
@@ -140,7 +124,7 @@ std::string channels(const std::string& one, int n) {
 
 TEST(CosmosReader, ReadsAFileOfSeveralChannelsChannelByChannel) {
   STRUCTNUM_REQUIRE_DATA(kCosmos12);
-  const std::string one = slurp(structnum::testing::dataDir() / kCosmos12);
+  const std::string one = fileText(structnum::testing::dataDir() / kCosmos12);
   const std::string three = channels(one, 3);
   const std::filesystem::path path = structnum::testing::privateTempPath("three.v2");
   std::ofstream(path, std::ios::binary) << three;
@@ -195,7 +179,7 @@ TEST(CosmosReader, ReadsAFileOfSeveralChannelsChannelByChannel) {
 
 TEST(CosmosReader, VariantsInTheWildReadTheSame) {
   STRUCTNUM_REQUIRE_DATA(kCosmos12);
-  const std::string text = slurp(structnum::testing::dataDir() / kCosmos12);
+  const std::string text = fileText(structnum::testing::dataDir() / kCosmos12);
   const Record reference = structnum::api::readRecordOfText("a.v2", text);
   const std::vector<std::string> lines = linesOf(text);
   std::vector<std::string> trailing = lines, noEnd = lines;
@@ -233,7 +217,7 @@ std::string edited(std::vector<std::string> lines,
 
 TEST(CosmosReader, RefusesMalformedVariantsAtTheirLine) {
   STRUCTNUM_REQUIRE_DATA(kCosmos12);
-  const std::string text = slurp(structnum::testing::dataDir() / kCosmos12);
+  const std::string text = fileText(structnum::testing::dataDir() / kCosmos12);
   const std::vector<std::string> lines = linesOf(text);
   // Lines of the test record: 1-13 text header, 14 and 15-24 the integer header, 25 and 26-42
   // the real header (real #62 on line 36), 43 and 44-45 the comments, 46 the data line, 47-921
@@ -340,7 +324,7 @@ TEST(CosmosReader, RefusesAnEmptyFileForcedToBeCosmos) {
 
 // A file's lines as the readers see them.
 structnum::api::TextFile textFile(const std::filesystem::path& path) {
-  std::string text = slurp(path);
+  std::string text = fileText(path);
   structnum::api::TextFile file{path, linesOf(text)};
   for (std::string& line : file.lines) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -353,7 +337,7 @@ TEST(CosmosReader, TellsItsFormatByContentAlone) {
   STRUCTNUM_REQUIRE_DATA(kBremner);
   const std::filesystem::path data = structnum::testing::dataDir();
   for (const char* file : {kCosmos12, kBremner}) {
-    const std::string text = slurp(data / file);
+    const std::string text = fileText(data / file);
     EXPECT_EQ(structnum::api::detectRecordFormatOfText("x.txt", text), RecordFormat::cosmos)
         << file;
     EXPECT_EQ(structnum::api::readRecordOfText("x.at2", text).format, RecordFormat::cosmos) << file;

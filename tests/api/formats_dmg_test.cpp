@@ -18,6 +18,10 @@
 #include "structnum/records.hpp"
 #include "support/test_data.hpp"
 
+using structnum::testing::fileText;
+using structnum::testing::joined;
+using structnum::testing::linesOf;
+
 using structnum::AccelerationUnit;
 using structnum::Record;
 using structnum::RecordError;
@@ -25,13 +29,6 @@ using structnum::RecordFormat;
 using structnum::RecordOptions;
 
 static const char* const kDmgFile = "records/formats/dmg/ce36456p_CE36456.V2";
-
-static std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 static std::string dmgText() { return fileText(structnum::testing::dataDir() / kDmgFile); }
 
@@ -49,12 +46,6 @@ static std::vector<std::string> dmgLines() {
     lines.pop_back();
   }
   return lines;
-}
-
-static std::string joined(const std::vector<std::string>& lines, const std::string& end) {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
 }
 
 // Line `lineNo` (from 1) with the first `from` replaced by `to`.

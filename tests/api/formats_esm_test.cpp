@@ -19,33 +19,14 @@
 
 namespace {
 
+using structnum::testing::fileText;
+using structnum::testing::joined;
+using structnum::testing::linesOf;
+
 namespace fs = std::filesystem;
 namespace st = structnum::testing;
 using structnum::AccelerationUnit;
 using structnum::RecordFormat;
-
-std::string textOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines, const char* end = "\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
 
 const char* const kArs1East = "esm/HI.ARS1..HNE.D.20190728.160908.C.ACC.ASC";
 
@@ -139,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, EsmFiles, ::testing::ValuesIn(kEsmFiles));
 TEST(EsmDetection, RenamedFilesAreStillEsm) {
   for (const EsmFile& c : kEsmFiles) {
     STRUCTNUM_REQUIRE_DATA(std::string("records/formats/") + c.file);
-    const std::string text = textOf(st::dataDir() / "records/formats" / c.file);
+    const std::string text = fileText(st::dataDir() / "records/formats" / c.file);
     for (const char* name : {"x.txt", "record.at2", "record.smc", "noextension"}) {
       SCOPED_TRACE(std::string(c.file) + " as " + name);
       EXPECT_EQ(structnum::api::detectRecordFormatOfText(name, text), RecordFormat::esm);
@@ -159,7 +140,7 @@ TEST(EsmDetection, OtherFormatsAreNotEsm) {
     for (const auto& entry : fs::directory_iterator(st::dataDir() / folder)) {
       if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
       SCOPED_TRACE(entry.path().string());
-      const structnum::api::TextFile file{entry.path(), linesOf(textOf(entry.path()))};
+      const structnum::api::TextFile file{entry.path(), linesOf(fileText(entry.path()))};
       EXPECT_FALSE(structnum::api::looksLikeEsm(file));
       ++seen;
     }
@@ -240,7 +221,7 @@ class EsmMalformed : public ::testing::TestWithParam<Malformed> {};
 TEST_P(EsmMalformed, FailsNamingTheLine) {
   const Malformed& c = GetParam();
   STRUCTNUM_REQUIRE_DATA(std::string("records/formats/") + kArs1East);
-  std::vector<std::string> lines = linesOf(textOf(st::dataDir() / "records/formats" / kArs1East));
+  std::vector<std::string> lines = linesOf(fileText(st::dataDir() / "records/formats" / kArs1East));
   ASSERT_EQ(lines.size(), 19192u);
   if (c.line > 0) lines[c.line - 1] = c.replacement;
   lines.resize(lines.size() - c.dropLast);
@@ -262,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Variants,
 
 TEST(EsmTolerance, HarmlessDifferencesReadTheSame) {
   STRUCTNUM_REQUIRE_DATA(std::string("records/formats/") + kArs1East);
-  const std::string text = textOf(st::dataDir() / "records/formats" / kArs1East);
+  const std::string text = fileText(st::dataDir() / "records/formats" / kArs1East);
   const structnum::Record reference = structnum::api::readRecordOfText("a.asc", text);
   std::vector<std::string> lines = linesOf(text);
 

@@ -18,19 +18,16 @@
 
 namespace {
 
+using structnum::testing::fileText;
+using structnum::testing::joined;
+using structnum::testing::linesOf;
+
 namespace fs = std::filesystem;
 using structnum::AccelerationUnit;
 using structnum::Record;
 using structnum::RecordError;
 using structnum::RecordFormat;
 using structnum::RecordOptions;
-
-std::string textOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 double peakOf(const std::vector<double>& v) {
   double peak = 0.0;
@@ -48,20 +45,6 @@ double signedPeakOf(const std::vector<double>& v) {
 bool hasNote(const Record& r, const std::string& part) {
   return std::any_of(r.notes.begin(), r.notes.end(),
                      [&](const std::string& n) { return n.find(part) != std::string::npos; });
-}
-
-// The lines of a text, each without its '\n'.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines, const char* end = "\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
 }
 
 struct KnetFile {
@@ -166,7 +149,7 @@ TEST(KnetHeader, TimesInJstLessTheTriggerDelayStationAndMagnitude) {
 TEST(KnetHeader, FirstSampleTimesAcrossDaysMonthsAndYears) {
   STRUCTNUM_REQUIRE_DATA("records/formats/knet/AOM0051801241951.EW");
   std::vector<std::string> lines =
-      linesOf(textOf(structnum::testing::dataDir() / "records/formats/knet/AOM0051801241951.EW"));
+      linesOf(fileText(structnum::testing::dataDir() / "records/formats/knet/AOM0051801241951.EW"));
   struct Case {
     const char* recordTime;
     const char* jst;
@@ -208,7 +191,7 @@ TEST_P(KnetDamaged, RefusedNamingTheLine) {
   const Damage& d = GetParam();
   STRUCTNUM_REQUIRE_DATA("records/formats/knet/AOM0051801241951.EW");
   std::vector<std::string> lines =
-      linesOf(textOf(structnum::testing::dataDir() / "records/formats/knet/AOM0051801241951.EW"));
+      linesOf(fileText(structnum::testing::dataDir() / "records/formats/knet/AOM0051801241951.EW"));
   ASSERT_EQ(lines.size(), 1205u);
   if (d.replacement) {
     lines[d.lineNo - 1] = d.replacement;
@@ -267,7 +250,7 @@ TEST(KnetTolerance, CrlfTrailingBlanksAndBlankLinesReadTheSame) {
   STRUCTNUM_REQUIRE_DATA("records/formats/knet/AOM0051801241951.UD");
   const fs::path path = structnum::testing::dataDir() / "records/formats/knet/AOM0051801241951.UD";
   const Record original = structnum::readRecord(path);
-  std::vector<std::string> lines = linesOf(textOf(path));
+  std::vector<std::string> lines = linesOf(fileText(path));
   for (std::string& line : lines) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
   }
@@ -291,7 +274,7 @@ TEST(KnetTolerance, CrlfTrailingBlanksAndBlankLinesReadTheSame) {
 TEST(KnetBounds, TheAnnouncedCountIsHeldToTheBoundBeforeTheData) {
   STRUCTNUM_REQUIRE_DATA("records/formats/knet/AOM0051801241951.EW");
   std::vector<std::string> lines =
-      linesOf(textOf(structnum::testing::dataDir() / "records/formats/knet/AOM0051801241951.EW"));
+      linesOf(fileText(structnum::testing::dataDir() / "records/formats/knet/AOM0051801241951.EW"));
   // 2e9 samples announced over a file of 9500: refused by the bound, then by the data.
   lines[11] = "Duration Time(s)  20000000";
   try {
@@ -315,8 +298,8 @@ TEST(KnetDetection, RenamedFilesAreStillReadByTheirContent) {
   STRUCTNUM_REQUIRE_DATA("records/formats/knet/AOM0051801241951.NS");
   STRUCTNUM_REQUIRE_DATA("records/formats/kiknet/AICH040010061330.NS2");
   const fs::path formats = structnum::testing::dataDir() / "records/formats";
-  const std::string knet = textOf(formats / "knet/AOM0051801241951.NS");
-  const std::string kiknet = textOf(formats / "kiknet/AICH040010061330.NS2");
+  const std::string knet = fileText(formats / "knet/AOM0051801241951.NS");
+  const std::string kiknet = fileText(formats / "kiknet/AICH040010061330.NS2");
   for (const char* name : {"x.txt", "record.at2", "a.smc", "noextension"}) {
     EXPECT_EQ(structnum::api::detectRecordFormatOfText(name, knet), RecordFormat::knet) << name;
     EXPECT_EQ(structnum::api::detectRecordFormatOfText(name, kiknet), RecordFormat::kiknet) << name;
@@ -336,7 +319,7 @@ TEST(KnetDetection, RenamedFilesAreStillReadByTheirContent) {
 
 // A file's lines as the readers split them.
 structnum::api::TextFile fileOf(const fs::path& path) {
-  structnum::api::TextFile file{path, linesOf(textOf(path))};
+  structnum::api::TextFile file{path, linesOf(fileText(path))};
   for (std::string& line : file.lines) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
   }

@@ -48,6 +48,29 @@ inline constexpr bool kDataRequired = false;
     }                                                                                              \
   } while (0)
 
+// A file's bytes, whole.
+inline std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The lines of a text, each without its '\n' (a '\r' before it is kept).
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Lines joined again, each ended by `end`.
+inline std::string joined(const std::vector<std::string>& lines, const char* end = "\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
 // A PEER .AT2 record: four header lines, NPTS and DT on the fourth, then the values.
 struct Record {
   double timeStep = 0.0;
