@@ -395,8 +395,10 @@ Columns readColumns(const TextFile& file) {
     if (c.width == 0) {
       if (row.size() > 2) {
         file.fail(lineNo, "the line holds " + std::to_string(row.size()) +
-                              " values; a record has one column (acceleration) or two (time, "
-                              "acceleration)");
+                              " values; a text record has one column (acceleration) or two "
+                              "(time, acceleration), and no header of a format read here (PEER "
+                              "AT2, USGS SMC, K-NET and KiK-net ASCII, COSMOS V2, CSMIP/DMG V2, "
+                              "ESM ASCII) comes before it");
       }
       c.width = row.size();
       c.columns.resize(c.width);

@@ -414,8 +414,9 @@ const BadFile kBadFiles[] = {
     {"TextColumnsDisagree", "0 0\n0.1 1\n0.2 2 3\n",
      ":3: the line holds 3 values; the lines before it hold 2"},
     {"TextThreeColumns", "t a b\n0 0 1\n",
-     ":2: the line holds 3 values; a record has one column (acceleration) or two (time, "
-     "acceleration)"},
+     ":2: the line holds 3 values; a text record has one column (acceleration) or two (time, "
+     "acceleration), and no header of a format read here (PEER AT2, USGS SMC, K-NET and KiK-net "
+     "ASCII, COSMOS V2, CSMIP/DMG V2, ESM ASCII) comes before it"},
     {"TextTimeGoesBack", "0 0\n0.1 1\n0.05 2\n",
      ":3: time 0.05 s is before the time 0.1 s on line 2"},
     {"TextUnevenStep", "0 0\n0.01 1\n0.02 2\n0.04 1\n",
