@@ -85,7 +85,9 @@ std::vector<double> husidCurve(std::span<const double> record, double timeStep);
 // The time [s, from the first sample] at which the Husid curve first reaches `fraction` (0 to 1).
 // Within the step where it does, the curve is the cubic in t of the integral of the linear a(t)
 // squared; its root is solved for (by bisection of the monotonic cubic to adjacent doubles), not
-// interpolated linearly between the samples.
+// interpolated linearly between the samples. Where a(t) is 0 at the crossing, the curve is flat
+// there to third order and the crossing moves by the cube root of the rounding of the level (for a
+// record of n steps about (n * 1e-16)^(1/3) of a step); elsewhere it is exact to rounding.
 // Throws: also when fraction is outside [0, 1] or every sample is 0.
 double husidTime(std::span<const double> record, double timeStep, double fraction);
 
