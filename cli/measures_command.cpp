@@ -54,7 +54,8 @@ struct MeasuresOptions {
 struct Measured {
   std::string file;
   int channel = 0;
-  Record record;
+  Record record;  // its samples kept only for a pair's rotation
+  std::size_t samples = 0;
   RecordMeasures measures;
   int pair = -1;         // the pair it belongs to, or -1
   std::string pairWith;  // the other component's name
@@ -96,7 +97,9 @@ MeasuresRequest parseMeasuresRequest(const MeasuresOptions& a) {
     throw InputError("measures: give one or more RECORD files, or --pair H1 H2");
   }
   if (a.pairs.size() % 2 != 0) {
-    throw InputError("--pair: takes two records, the horizontal components H1 and H2");
+    throw InputError(
+        "--pair: takes two records, the horizontal components H1 and H2 (give other records "
+        "before --pair)");
   }
   MeasuresRequest r;
   r.files = a.records;
@@ -180,18 +183,22 @@ std::vector<Measured> measure(const MeasuresRequest& request) {
   parallelFor(request.files.size(), defaultJobs(), [&](std::size_t k) {
     const std::string& file = request.files[k];
     try {
-      const std::vector<Record> records = readFile(file, request.recordOptions);
-      for (const Record& record : records) {
+      std::vector<Record> records = readFile(file, request.recordOptions);
+      const bool inPair = k + 2 * request.pairs >= request.files.size();
+      for (Record& record : records) {
         Measured m;
         m.file = file;
         m.channel = record.channel;
-        m.record = record;
-        if (m.channel > 0) m.record.name += " chan " + std::to_string(m.channel);
+        m.samples = record.samples.size();
         try {
           m.measures = recordMeasures(record.samples, record.timeStep, *record.unit);
         } catch (const std::invalid_argument& e) {
           throw InputError(where(m) + ": " + e.what());
         }
+        // A table of many records holds only their results.
+        if (!inPair) std::vector<double>().swap(record.samples);
+        m.record = std::move(record);
+        if (m.channel > 0) m.record.name += " chan " + std::to_string(m.channel);
         perFile[k].push_back(std::move(m));
       }
     } catch (const std::bad_alloc&) {
@@ -358,7 +365,7 @@ std::string jsonText(const std::vector<Measured>& rows,
     rec["file"] = m.file;
     if (m.channel > 0) rec["channel"] = m.channel;
     rec["time_step_s"] = m.record.timeStep;
-    rec["samples"] = m.record.samples.size();
+    rec["samples"] = m.samples;
     rec["record_unit"] = std::string(name(*m.record.unit));
     const std::vector<double> values = measureValues(m, unit);
     for (std::size_t c = 0; c < columns.size(); ++c) rec[columns[c]] = values[c];
@@ -425,6 +432,7 @@ void addMeasuresCommand(CLI::App& app) {
                   "length): their rows, and the peak motions of h1 cos(theta) + h2 sin(theta) "
                   "over theta = 0..179 deg; may be given more than once")
       ->expected(2)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->type_name("H1 H2");
   cmd->add_option("--units", a->units,
                   "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");

@@ -87,7 +87,6 @@ GroundMotion groundMotion(std::span<const double> record, double timeStep) {
   m.displacement.resize(record.size());
   detail::integrateFromRest(record.data(), record.size(), timeStep, m.velocity.data());
   detail::integrateFromRest(m.velocity.data(), m.velocity.size(), timeStep, m.displacement.data());
-  finite(m.velocity.back() + m.displacement.back(), "the integral of the record");
   for (const double v : m.displacement) finite(v, "the displacement");
   return m;
 }

@@ -154,6 +154,30 @@ TEST_F(MeasuresCli, APairAddsItsRotatedPeakMotions) {
             "4.6871E+01");
 }
 
+// A pair of one wave, the second component twice the first: at every angle h1 (cos + 2 sin),
+// whose largest magnitude is sqrt 5 near 63.4 deg. Several pairs each have their own values.
+TEST_F(MeasuresCli, EachPairOfSeveralHasItsOwnRotatedValues) {
+  write("a1.AT2", triangleAt2(21));
+  write("a2.AT2", triangleAt2(21, ".2500", 0.02));
+  write("b1.AT2", triangleAt2(21, ".2500", 0.03));
+  write("b2.AT2", triangleAt2(21, ".2500", 0.03));
+  const st::Outcome o = run("measures --pair a1.AT2 a2.AT2 --pair b1.AT2 b2.AT2");
+  ASSERT_EQ(o.code, 0) << o.err;
+  const auto rows = st::csvRows(o.out);
+  ASSERT_EQ(rows.size(), 5u);
+  const std::vector<std::string> names = {"a1.AT2", "a2.AT2", "b1.AT2", "b2.AT2"};
+  const std::vector<std::string> others = {"a2.AT2", "a1.AT2", "b2.AT2", "b1.AT2"};
+  for (std::size_t r = 0; r < 4; ++r) {
+    EXPECT_EQ(rows[r + 1][0], names[r]);
+    EXPECT_EQ(rows[r + 1][10], others[r]);
+  }
+  // The largest of |cos + 2 sin| at whole degrees is at 63 deg.
+  const double at63 = 63.0 * std::acos(-1.0) / 180.0;
+  expectNear(rows[1][13], 0.01 * (std::cos(at63) + 2.0 * std::sin(at63)), "a: pga rotd100");
+  // (u, u): sqrt 2 at 45 deg.
+  expectNear(rows[3][13], 0.03 * std::sqrt(2.0), "b: pga rotd100");
+}
+
 TEST_F(MeasuresCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
   write("w.AT2", triangleAt2(21));
   write("short.AT2", triangleAt2(17));
@@ -177,6 +201,7 @@ TEST_F(MeasuresCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
       {"measures --pair w.AT2 coarse.AT2",
        "--pair: w.AT2 has the time step 0.25 s and coarse.AT2 0.5 s"},
       {"measures --pair w.AT2", "--pair"},
+      {"measures --pair w.AT2 short.AT2 coarse.AT2", "give other records before --pair"},
       {"measures", "give one or more RECORD files, or --pair H1 H2"},
   };
   for (const auto& c : cases) {
