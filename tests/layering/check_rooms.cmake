@@ -3,7 +3,7 @@
 # (src/api) the kernels and the ground, the API never the adapters; the tool (cli) only the
 # public headers. Every quoted include of src/, cli/ and include/ is checked against that table.
 #   cmake -DROOT=<source tree> -P check_rooms.cmake
-set(kernels spectra plotting combine orient sections)
+set(kernels spectra plotting combine orient sections measures)
 set(allowed_core "core")
 foreach(k IN LISTS kernels)
   set(allowed_${k} "core;${k}")
