@@ -11,6 +11,7 @@ void addSpectrumCommand(CLI::App& app);
 void addSectionCommand(CLI::App& app);
 void addCombineCommand(CLI::App& app);
 void addAnglesCommand(CLI::App& app);
+void addFourierCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 
