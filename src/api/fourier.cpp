@@ -35,7 +35,9 @@ FourierSpectrum fourierSpectrum(std::span<const double> samples, double timeStep
   const double duration = static_cast<double>(n) * timeStep;
   for (std::size_t k = 0; k < re.size(); ++k) {
     s.frequencies[k] = static_cast<double>(k) / duration;
-    s.amplitudes[k] = std::hypot(re[k], im[k]) * timeStep;
+    // sqrt is correctly rounded everywhere, unlike hypot: the amplitudes keep the transform's
+    // platform-independent bits.
+    s.amplitudes[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]) * timeStep;
   }
   return s;
 }
