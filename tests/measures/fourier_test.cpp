@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "measures/fourier_kernels.hpp"
@@ -69,6 +71,30 @@ TEST(FourierTransform, TwiddlesKeepTheCirclesSymmetriesExactly) {
     EXPECT_NEAR(s[m], static_cast<double>(std::sin(angle)), 2e-16) << m;
     EXPECT_EQ(c[m], c[(1000 - m) % 1000]);
     EXPECT_EQ(s[m], -s[(1000 - m) % 1000]);
+  }
+}
+
+// The amplitudes of a record of exactly representable samples, as one 64-bit digest of their bits:
+// the transform uses + - * / and sqrt alone, in a fixed order, so every platform (64- and 32-bit,
+// Windows) gives these bits, for a mixed-radix length and one done by the chirp transform.
+TEST(FourierSpectrum, HasTheSameBitsOnEveryPlatform) {
+  for (const auto& [n, digest] : std::vector<std::pair<std::size_t, std::uint64_t>>{
+           {20000, 16910455447235857698u}, {20011, 13233129221154221038u}}) {
+    std::vector<double> a(n);
+    std::uint32_t state = 12345;
+    for (std::size_t j = 0; j < n; ++j) {
+      state = state * 1664525u + 1013904223u;
+      a[j] = static_cast<double>(state >> 8) / 16777216.0 - 0.5;  // k / 2^24: exact
+    }
+    const structnum::FourierSpectrum s = structnum::fourierSpectrum(a, 0.01);
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a over the bits of the amplitudes
+    for (const double v : s.amplitudes) {
+      const auto bits = std::bit_cast<std::uint64_t>(v);
+      for (int byte = 0; byte < 8; ++byte) {
+        hash = (hash ^ ((bits >> (8 * byte)) & 0xffu)) * 1099511628211u;
+      }
+    }
+    EXPECT_EQ(hash, digest) << n;
   }
 }
 
