@@ -12,6 +12,7 @@ void addSectionCommand(CLI::App& app);
 void addCombineCommand(CLI::App& app);
 void addAnglesCommand(CLI::App& app);
 void addMeasuresCommand(CLI::App& app);
+void addFourierCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 

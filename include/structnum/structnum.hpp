@@ -5,6 +5,7 @@
 #define STRUCTNUM_STRUCTNUM_HPP
 
 #include "structnum/combine.hpp"
+#include "structnum/fourier.hpp"
 #include "structnum/measures.hpp"
 #include "structnum/orient.hpp"
 #include "structnum/parallel.hpp"

@@ -1,0 +1,115 @@
+// The Fourier amplitude spectrum of a 20,000-sample record: the library's transform against the
+// defining sum, and the Konno-Ohmachi smoothing (b = 40) windowed against the sum over every
+// frequency, on the default grid and at every frequency of the transform. The counters give the
+// frequencies summed per output frequency and the largest relative difference from the full sum.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "measures/fourier_kernels.hpp"
+#include "structnum/fourier.hpp"
+
+namespace {
+
+namespace d = structnum::detail;
+
+constexpr std::size_t kSamples = 20000;
+constexpr double kStep = 0.01;
+
+std::vector<double> record() {
+  std::vector<double> a(kSamples);
+  std::uint32_t state = 12345;
+  for (std::size_t j = 0; j < kSamples; ++j) {
+    state = state * 1664525u + 1013904223u;
+    const double t = kStep * static_cast<double>(j);
+    const double noise = static_cast<double>(state >> 8) / 16777216.0 - 0.5;
+    a[j] = std::exp(-0.05 * t) * (std::sin(7.0 * t) + 0.5 * std::sin(31.0 * t + 1.0)) + 0.1 * noise;
+  }
+  return a;
+}
+
+const structnum::FourierSpectrum& spectrum() {
+  static const structnum::FourierSpectrum s = structnum::fourierSpectrum(record(), kStep);
+  return s;
+}
+
+// The output frequencies: 0 the default grid, 1 every frequency of the transform above zero.
+std::vector<double> outputs(std::int64_t which) {
+  const structnum::FourierSpectrum& s = spectrum();
+  if (which == 0) return structnum::smoothingFrequencies(s);
+  return {s.frequencies.begin() + 1, s.frequencies.end()};
+}
+
+void transform(benchmark::State& state) {
+  const std::vector<double> a = record();
+  std::vector<double> re, im;
+  for (auto _ : state) {
+    d::realDft(a.data(), a.size(), re, im);
+    benchmark::DoNotOptimize(re.data());
+  }
+}
+BENCHMARK(transform)->Unit(benchmark::kMillisecond);
+
+void transformDirect(benchmark::State& state) {
+  const std::vector<double> a = record();
+  std::vector<double> re, im;
+  for (auto _ : state) {
+    d::realDftDirect(a.data(), a.size(), re, im);
+    benchmark::DoNotOptimize(re.data());
+  }
+}
+BENCHMARK(transformDirect)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void smoothingDirect(benchmark::State& state) {
+  const structnum::FourierSpectrum& s = spectrum();
+  const std::vector<double> fcs = outputs(state.range(0));
+  std::vector<double> out(fcs.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < fcs.size(); ++i) {
+      out[i] = d::konnoOhmachiDirect(s.frequencies.data(), s.amplitudes.data(),
+                                     s.frequencies.size(), fcs[i], 40.0);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["outputs"] = static_cast<double>(fcs.size());
+}
+BENCHMARK(smoothingDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void smoothingFast(benchmark::State& state) {
+  const structnum::FourierSpectrum& s = spectrum();
+  const std::vector<double> fcs = outputs(state.range(0));
+  const double tolerance = static_cast<double>(state.range(1)) == 0.0
+                               ? 0.0
+                               : std::pow(10.0, -static_cast<double>(state.range(1)));
+  std::vector<double> out(fcs.size());
+  std::size_t summed = 0;
+  for (auto _ : state) {
+    const d::KonnoOhmachi smooth(s.frequencies.data(), s.amplitudes.data(), s.frequencies.size(),
+                                 40.0);
+    summed = 0;
+    for (std::size_t i = 0; i < fcs.size(); ++i) {
+      const d::KonnoOhmachi::Result r = smooth(fcs[i], tolerance);
+      out[i] = r.value;
+      summed += r.summed;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  double worst = 0.0;
+  for (std::size_t i = 0; i < fcs.size(); ++i) {
+    const double full = d::konnoOhmachiDirect(s.frequencies.data(), s.amplitudes.data(),
+                                              s.frequencies.size(), fcs[i], 40.0);
+    worst = std::max(worst, std::fabs(out[i] - full) / full);
+  }
+  state.counters["outputs"] = static_cast<double>(fcs.size());
+  state.counters["summed_per_output"] =
+      static_cast<double>(summed) / static_cast<double>(fcs.size());
+  state.counters["max_rel_diff"] = worst;
+}
+// Arguments: the outputs (0 the grid, 1 every frequency) and the tolerance 10^-arg (0: none).
+BENCHMARK(smoothingFast)->ArgsProduct({{0, 1}, {0, 12, 9, 6, 3}})->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The Fourier amplitude spectrum of a ground-acceleration record and its Konno-Ohmachi smoothing.
+#ifndef STRUCTNUM_FOURIER_HPP
+#define STRUCTNUM_FOURIER_HPP
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace structnum {
+
+// The amplitude spectrum |X_k| dt at the frequencies f_k = k / (n dt), k = 0..n/2, of the discrete
+// Fourier transform X_k = sum_j a_j exp(-2 pi i j k / n) of the n samples as given (no padding,
+// taper, baseline correction or filter). Amplitudes are in the record's unit times seconds
+// (cm/s for a record in cm/s2). With this scaling Parseval's identity reads
+// dt sum_j a_j^2 = (1 / (n dt)) sum_{k=0}^{n-1} (|X_k| dt)^2.
+struct FourierSpectrum {
+  std::vector<double> frequencies;  // Hz, ascending from 0
+  std::vector<double> amplitudes;
+  double timeStep = 0.0;
+  std::size_t samples = 0;
+};
+
+// The transform is the library's own (mixed radix over the prime factors of n, Bluestein's chirp
+// transform for a prime factor above 64), with the same bits on every platform.
+// Throws: std::invalid_argument for fewer than 2 samples, a sample that is not finite, or a time
+// step that is not positive and finite.
+FourierSpectrum fourierSpectrum(std::span<const double> samples, double timeStep);
+
+// The Konno-Ohmachi bandwidth b most often used, and the default.
+inline constexpr double kKonnoOhmachiBandwidth = 40.0;
+// The relative error the fast smoothing guarantees by default (see konnoOhmachi).
+inline constexpr double kSmoothingTolerance = 1e-9;
+
+struct SmoothingOptions {
+  double bandwidth = kKonnoOhmachiBandwidth;  // b
+  // The largest relative difference from the sum over every frequency that the smoothing may
+  // leave (in exact arithmetic); 0 sums every frequency.
+  double tolerance = kSmoothingTolerance;
+};
+
+// The spectrum smoothed by the Konno-Ohmachi window (Konno and Ohmachi, 1998) at each frequency
+// fc: sum W A / sum W over the spectrum's frequencies above zero, with
+// W = (sin x / x)^4, x = b log10(f / fc). Only the frequencies near fc in log10 f are summed, as
+// many as it takes for a bound on the weight of those left out to guarantee
+// |value - full sum| <= tolerance * value.
+// Throws: std::invalid_argument for a bandwidth that is not positive and finite, a tolerance
+// outside [0, 1), an empty spectrum, or a frequency that is not positive, finite and at most the
+// spectrum's highest frequency.
+std::vector<double> konnoOhmachi(const FourierSpectrum& spectrum,
+                                 std::span<const double> frequencies,
+                                 const SmoothingOptions& options = {});
+
+// The default frequencies of the smoothed spectrum: 10^(i/20) Hz (20 a decade, 0.1, 0.1122, ...,
+// 1, 1.122, ...) for every i with the frequency from the spectrum's lowest frequency above zero to
+// its highest.
+std::vector<double> smoothingFrequencies(const FourierSpectrum& spectrum);
+
+}  // namespace structnum
+
+#endif  // STRUCTNUM_FOURIER_HPP

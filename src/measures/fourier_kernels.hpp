@@ -1,0 +1,83 @@
+// A kernel room (src/measures): plain functions of typed arguments, including only the ground
+// room (src/core) and their own. This file: the discrete Fourier transform of a record and the
+// Konno-Ohmachi smoothing of its amplitude spectrum. Nothing is checked here (the C++ API checks
+// its arguments before it calls these).
+#ifndef STRUCTNUM_MEASURES_FOURIER_KERNELS_HPP
+#define STRUCTNUM_MEASURES_FOURIER_KERNELS_HPP
+
+#include <cstddef>
+#include <vector>
+
+namespace structnum::detail {
+
+// cos(2 pi m / n) and sin(2 pi m / n) for m = 0..n-1 (n >= 1). The angle is folded into the
+// first octant in integers and the sine and cosine there are summed from their Taylor series in
+// a fixed order, so the table has the same bits on every platform with IEEE doubles (the C
+// library's sin and cos may differ in the last bit between platforms), and its symmetries hold
+// exactly: cos(pi) = -1, sin(pi) = 0, cos(pi/2) = 0, sin(pi/4) = cos(pi/4).
+void unitCircle(std::size_t n, std::vector<double>& cosines, std::vector<double>& sines);
+
+// The discrete Fourier transform X_k = sum_{j=0}^{n-1} a_j exp(-2 pi i j k / n) of n >= 1 real
+// samples, for k = 0..n/2 (the rest are the conjugates): re and im receive n/2 + 1 values. A
+// mixed-radix Cooley-Tukey transform over the prime factors of n with twiddles from unitCircle(n)
+// (each twiddle an exact table entry: no recurrence), or, where n has a prime factor above 64,
+// Bluestein's chirp transform over a power-of-two length, so that any n costs O(n log n).
+void realDft(const double* a, std::size_t n, std::vector<double>& re, std::vector<double>& im);
+
+// The same by the defining sum, O(n^2), with the twiddles of unitCircle(n) at the exact index
+// j k mod n: the reference the transform is checked against.
+void realDftDirect(const double* a,
+                   std::size_t n,
+                   std::vector<double>& re,
+                   std::vector<double>& im);
+
+// The Konno-Ohmachi (1998) smoothing of an amplitude spectrum amp[j] at ascending frequencies
+// freq[j] >= 0 (j = 0..count-1) at the output frequency fc > 0:
+//   S(fc) = sum_j W_j amp[j] / sum_j W_j,  W_j = (sin x_j / x_j)^4,
+//   x_j = b (log10 freq[j] - log10 fc),
+// W = 1 at x = 0 and 0 at freq = 0 (a zero frequency lies infinitely many decades away).
+// Every frequency at or below zero takes no part.
+//
+// konnoOhmachiDirect sums every frequency, x_j from log10(freq[j] / fc) for each pair: the
+// reference. KonnoOhmachi, built once per spectrum, smooths at any number of frequencies fast:
+//  - log10 of each frequency is taken once, and sin x_j by the angle difference
+//    sin(b L_j) cos(b Lc) - cos(b L_j) sin(b Lc) from values kept per frequency (no
+//    transcendental function per pair); for |x_j| < 1 the sine is taken directly, where the
+//    difference would lose relative accuracy;
+//  - only the frequencies with |x| <= X are summed. Every frequency left out has W <= 1 / X^4,
+//    and with N_k, D_k the weighted sum and the sum of the weights kept, S_t = N_k / D_k, the
+//    exact S differs from S_t by (N_o - S_t D_o) / (D_k + D_o), the sums over those left out, so
+//      |S - S_t| <= sum_out W_j max(amp_j, S_t) / D_k
+//              <= sum_bands n_band X_band^-4 max(M_side, S_t) / D_k,
+//    the frequencies left out counted in bands X 2^i <= |x| < X 2^(i+1) on each side and M_side
+//    the largest amplitude on that side. X starts at 4 and doubles, the window widening by the
+//    frequencies newly inside it only, until that bound is at most tolerance * S_t or nothing is
+//    left out. The bound (for exact arithmetic) is returned beside the value; rounding adds a few
+//    units in the last place of each sum to the difference from the direct sum.
+double konnoOhmachiDirect(
+    const double* freq, const double* amp, std::size_t count, double fc, double bandwidth) noexcept;
+
+class KonnoOhmachi {
+ public:
+  // freq ascending. The arrays must outlive the object.
+  KonnoOhmachi(const double* freq, const double* amp, std::size_t count, double bandwidth);
+
+  struct Result {
+    double value = 0.0;
+    double bound = 0.0;      // |value - S(fc)| <= bound in exact arithmetic
+    std::size_t summed = 0;  // frequencies summed
+  };
+  Result operator()(double fc, double tolerance) const noexcept;
+
+ private:
+  const double* amp_;
+  double bandwidth_;
+  std::size_t first_ = 0;  // the first positive frequency
+  std::size_t count_ = 0;
+  std::vector<double> log10f_, sinB_, cosB_;  // per frequency from first_: L_j, sin(b L_j), ...
+  std::vector<double> maxBelow_, maxAbove_;   // the largest amplitude at or below, at or above j
+};
+
+}  // namespace structnum::detail
+
+#endif  // STRUCTNUM_MEASURES_FOURIER_KERNELS_HPP
