@@ -14,6 +14,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "record_choices.hpp"
 #include "structnum/fourier.hpp"
 #include "structnum/records.hpp"
 #include "structnum/units.hpp"
@@ -32,9 +33,8 @@ constexpr const char* kProcessing =
 // The option values of `structnum fourier` as given.
 struct FourierOptions {
   std::string record;
-  std::string units, formatIn;
-  int channel = 0;
-  bool keepMean = false;
+  std::string units;
+  RecordChoices choices;  // --format-in, --channel, --keep-mean
   double dt = 0.0;
   bool dtGiven = false;
   double bandwidth = kKonnoOhmachiBandwidth;
@@ -71,21 +71,7 @@ FourierRequest parseFourierRequest(const FourierOptions& a) {
       throw InputError("--units: '" + a.units + "' is not a unit; use g, cm/s2 or m/s2");
     }
   }
-  if (!a.formatIn.empty()) {
-    r.recordOptions.format = parseRecordFormat(a.formatIn);
-    if (!r.recordOptions.format) {
-      throw InputError("--format-in: '" + a.formatIn +
-                       "' is not a format; use at2, smc, two-column, one-column, knet, kiknet, "
-                       "cosmos, dmg or esm");
-    }
-  }
-  if (a.channel != 0) {
-    if (a.channel < 1) {
-      throw InputError("--channel: " + std::to_string(a.channel) + " is not a channel");
-    }
-    r.recordOptions.channel = a.channel;
-  }
-  r.recordOptions.keepMean = a.keepMean;
+  applyRecordChoices(a.choices, r.recordOptions);
   if (a.dtGiven) {
     if (!(a.dt > 0.0) || !std::isfinite(a.dt)) {
       throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
@@ -277,12 +263,7 @@ void addFourierCommand(CLI::App& app) {
                   "Time step (s) of a one-column record, or to resample a "
                   "time/value record at")
       ->each([a](const std::string&) { a->dtGiven = true; });
-  cmd->add_option("--format-in", a->formatIn,
-                  "Format of the record: at2, smc, two-column, one-column, knet, kiknet, cosmos, "
-                  "dmg or esm (default: detected)");
-  cmd->add_option("--channel", a->channel, "Channel of a file of several (from 1)");
-  cmd->add_flag("--keep-mean", a->keepMean,
-                "K-NET and KiK-net: keep the mean of the scaled counts");
+  addRecordChoices(*cmd, a->choices, "a file of several is refused: choose one");
   cmd->add_option("--bandwidth,-b", a->bandwidth, "Konno-Ohmachi bandwidth b")
       ->capture_default_str();
   cmd->add_option("--frequencies", a->frequencies,

@@ -19,6 +19,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "record_choices.hpp"
 #include "structnum/measures.hpp"
 #include "structnum/parallel.hpp"
 #include "structnum/records.hpp"
@@ -42,9 +43,8 @@ constexpr const char* kProcessing =
 struct MeasuresOptions {
   std::vector<std::string> records;
   std::vector<std::string> pairs;  // H1 H2, H1 H2, ...
-  std::string units, outputUnits, formatIn, format, out;
-  int channel = 0;
-  bool keepMean = false;
+  std::string units, outputUnits, format, out;
+  RecordChoices choices;  // --format-in, --channel, --keep-mean
   double dt = 0.0;
   bool dtGiven = false;
   bool force = false;
@@ -116,21 +116,7 @@ MeasuresRequest parseMeasuresRequest(const MeasuresOptions& a) {
   }
   r.recordOptions.unit = unitOf(a.units, "--units");
   r.outputUnit = unitOf(a.outputUnits, "--output-units");
-  if (!a.formatIn.empty()) {
-    r.recordOptions.format = parseRecordFormat(a.formatIn);
-    if (!r.recordOptions.format) {
-      throw InputError("--format-in: '" + a.formatIn +
-                       "' is not a format; use at2, smc, two-column, one-column, knet, kiknet, "
-                       "cosmos, dmg or esm");
-    }
-  }
-  if (a.channel != 0) {
-    if (a.channel < 1) {
-      throw InputError("--channel: " + std::to_string(a.channel) + " is not a channel");
-    }
-    r.recordOptions.channel = a.channel;
-  }
-  r.recordOptions.keepMean = a.keepMean;
+  applyRecordChoices(a.choices, r.recordOptions);
   if (a.dtGiven) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
     r.recordOptions.timeStep = a.dt;
@@ -436,18 +422,7 @@ void addMeasuresCommand(CLI::App& app) {
       ->type_name("H1 H2");
   cmd->add_option("--units", a->units,
                   "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");
-  cmd->add_option("--format-in", a->formatIn,
-                  "Read the records as this format instead of the one their content shows: at2, "
-                  "smc, two-column, one-column, knet, kiknet, cosmos, dmg or esm")
-      ->check(CLI::IsMember(
-          {"at2", "smc", "two-column", "one-column", "knet", "kiknet", "cosmos", "dmg", "esm"}));
-  cmd->add_option("--channel", a->channel,
-                  "The channel to read of COSMOS and CSMIP/DMG files of several (default: every "
-                  "channel, each a record of its own)")
-      ->check(CLI::PositiveNumber);
-  cmd->add_flag("--keep-mean", a->keepMean,
-                "K-NET and KiK-net: keep the scaled counts as they are (by default their mean is "
-                "removed, as the network's Max. Acc. assumes)");
+  addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");
   cmd->add_option("--output-units", a->outputUnits,
                   "Unit of PGA (g, cm/s2 or m/s2), every record's converted to it (default: the "
                   "unit of the first record)");

@@ -16,6 +16,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "record_choices.hpp"
 #include "spectrum_request.hpp"
 #include "structnum/parallel.hpp"
 #include "structnum/structnum.hpp"
@@ -382,18 +383,7 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->add_option("--units", a->units,
                   "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state, "
                   "and so is the unit of the output's accelerations");
-  cmd->add_option("--format-in", a->formatIn,
-                  "Read the records as this format instead of the one their content shows: at2, "
-                  "smc, two-column, one-column, knet, kiknet, cosmos, dmg or esm")
-      ->check(CLI::IsMember(
-          {"at2", "smc", "two-column", "one-column", "knet", "kiknet", "cosmos", "dmg", "esm"}));
-  cmd->add_option("--channel", a->channel,
-                  "The channel to read of COSMOS and CSMIP/DMG files of several (default: every "
-                  "channel, each a record of its own)")
-      ->check(CLI::PositiveNumber);
-  cmd->add_flag("--keep-mean", a->keepMean,
-                "K-NET and KiK-net: keep the scaled counts as they are (by default their mean is "
-                "removed, as the network's Max. Acc. assumes)");
+  addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");
   cmd->add_option("--output-units", a->outputUnits,
                   "Unit of the output's accelerations (g, cm/s2 or m/s2), every record's converted "
                   "to it (default: the unit of the first record)");

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "common.hpp"
+#include "record_choices.hpp"
 #include "structnum/units.hpp"
 #include "text.hpp"
 
@@ -223,20 +224,7 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   r.quantity = parseQuantity(a.quantity).value_or(Quantity::pseudoAcceleration);
   r.recordOptions.unit = unitsOf(a);
   r.outputUnit = unitOf(a.outputUnits, "--output-units");
-  if (!a.formatIn.empty()) {
-    r.recordOptions.format = parseRecordFormat(a.formatIn);
-    if (!r.recordOptions.format) {
-      throw InputError("--format-in: '" + a.formatIn +
-                       "' is not a format; use at2, smc, two-column, one-column, knet, kiknet, "
-                       "cosmos, dmg or esm");
-    }
-  }
-  if (a.channel != 0) {
-    if (a.channel < 1)
-      throw InputError("--channel: " + std::to_string(a.channel) + " is not a channel");
-    r.recordOptions.channel = a.channel;
-  }
-  r.recordOptions.keepMean = a.keepMean;
+  applyRecordChoices(a.choices, r.recordOptions);
   if (a.dtGiven) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
     if (a.demo && a.records.empty()) {

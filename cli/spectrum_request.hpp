@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "record_choices.hpp"
 #include "structnum/plotting.hpp"
 #include "structnum/records.hpp"
 #include "structnum/spectra.hpp"
@@ -35,9 +36,7 @@ struct SpectrumOptions {
   bool periodsGiven = false;
   std::string substeps = "auto";
   std::string units;
-  std::string formatIn;
-  int channel = 0;
-  bool keepMean = false;
+  RecordChoices choices;  // --format-in, --channel, --keep-mean
   std::string outputUnits;
   double dt = 0.0;
   bool dtGiven = false;

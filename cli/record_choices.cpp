@@ -1,0 +1,40 @@
+#include "record_choices.hpp"
+
+#include "common.hpp"
+
+namespace structnum::cli {
+
+void addRecordChoices(CLI::App& cmd, RecordChoices& choices, const std::string& channelDefault) {
+  cmd.add_option("--format-in", choices.formatIn,
+                 "Read the records as this format instead of the one their content shows: at2, "
+                 "smc, two-column, one-column, knet, kiknet, cosmos, dmg or esm")
+      ->check(CLI::IsMember(
+          {"at2", "smc", "two-column", "one-column", "knet", "kiknet", "cosmos", "dmg", "esm"}));
+  cmd.add_option("--channel", choices.channel,
+                 "The channel to read of COSMOS and CSMIP/DMG files of several (default: " +
+                     channelDefault + ")")
+      ->check(CLI::Range(1, 1000000));
+  cmd.add_flag("--keep-mean", choices.keepMean,
+               "K-NET and KiK-net: keep the scaled counts as they are (by default their mean is "
+               "removed, as the network's Max. Acc. assumes)");
+}
+
+void applyRecordChoices(const RecordChoices& choices, RecordOptions& options) {
+  if (!choices.formatIn.empty()) {
+    options.format = parseRecordFormat(choices.formatIn);
+    if (!options.format) {
+      throw InputError("--format-in: '" + choices.formatIn +
+                       "' is not a format; use at2, smc, two-column, one-column, knet, kiknet, "
+                       "cosmos, dmg or esm");
+    }
+  }
+  if (choices.channel != 0) {
+    if (choices.channel < 1) {
+      throw InputError("--channel: " + std::to_string(choices.channel) + " is not a channel");
+    }
+    options.channel = choices.channel;
+  }
+  options.keepMean = choices.keepMean;
+}
+
+}  // namespace structnum::cli

@@ -1,0 +1,28 @@
+// The options by which every command that reads records chooses how they are read: --format-in,
+// --channel and --keep-mean, registered and applied to the readers' options in one place.
+#ifndef STRUCTNUM_CLI_RECORD_CHOICES_HPP
+#define STRUCTNUM_CLI_RECORD_CHOICES_HPP
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "structnum/records.hpp"
+
+namespace structnum::cli {
+
+struct RecordChoices {
+  std::string formatIn;   // --format-in, empty: the format the content shows
+  int channel = 0;        // --channel, 0: as the command reads files of several
+  bool keepMean = false;  // --keep-mean
+};
+
+// Adds the three options to `cmd`; `channelDefault` says what the command does without --channel.
+void addRecordChoices(CLI::App& cmd, RecordChoices& choices, const std::string& channelDefault);
+
+// The choices applied to the readers' options.
+// Throws: InputError naming the option at fault.
+void applyRecordChoices(const RecordChoices& choices, RecordOptions& options);
+
+}  // namespace structnum::cli
+
+#endif  // STRUCTNUM_CLI_RECORD_CHOICES_HPP
