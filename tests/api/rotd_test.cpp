@@ -91,10 +91,12 @@ TEST(ResponseHistory, RefusesWhatTheSpectrumRefuses) {
 }
 
 // Orbits that stress the hull: random clouds, points on lines and circles (collinear and
-// cocircular runs), repeated points, values on a coarse grid (many ties), and a thin sliver.
+// cocircular runs), repeated points, values on a coarse grid (many ties), points on lines at
+// right angles to the directions (whose rotated values tie but for rounding), and a thin sliver.
 std::vector<std::vector<double>> orbit(int kind, std::mt19937_64& rng, std::size_t n) {
   std::vector<double> x(n), y(n);
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  const double r = std::floor(180.0 * std::fabs(uniform(rng))) * (3.141592653589793 / 180.0);
   for (std::size_t i = 0; i < n; ++i) {
     const double t = uniform(rng);
     switch (kind) {
@@ -118,6 +120,17 @@ std::vector<std::vector<double>> orbit(int kind, std::mt19937_64& rng, std::size
         x[i] = (i % 4 == 0) ? 1.0 : (i % 4 == 1 ? -1.0 : t);
         y[i] = (i % 4 == 2) ? 1.0 : (i % 4 == 3 ? -1.0 : t);
         break;
+      case 5:  // edges at right angles to directions of the list: near-ties within rounding
+      case 6: {
+        const double side = i % 2 == 0 ? 1.0 : -1.0;
+        x[i] = side * std::cos(r) - t * std::sin(r);
+        y[i] = side * std::sin(r) + t * std::cos(r);
+        if (kind == 6 && i % 3 == 0) {
+          x[i] = 0.99 * uniform(rng);
+          y[i] = 0.0;
+        }
+        break;
+      }
       default:  // a thin sliver near a line, scaled like a response
         x[i] = 1e-3 * t;
         y[i] = 1e-3 * (0.5 * t + 1e-15 * uniform(rng));
@@ -142,7 +155,7 @@ TEST(OrbitCandidates, PeaksEqualThoseOfEverySample) {
       if (directions.back().sine > 0.0) minSine = std::min(minSine, directions.back().sine);
     }
     const auto nd = static_cast<std::int32_t>(directions.size());
-    for (int kind = 0; kind < 6; ++kind) {
+    for (int kind = 0; kind < 8; ++kind) {
       for (const std::size_t n : {1u, 2u, 3u, 5u, 40u, 2000u}) {
         const auto xy = orbit(kind, rng, n);
         const auto ni = static_cast<std::int32_t>(n);
