@@ -1,5 +1,6 @@
 // The checked response histories and rotated spectra: the checks of spectrum(), then the
-// one-oscillator history kernel and the peaks of the rotated pair over the orbit's candidates.
+// one-oscillator history kernel, the peaks of the rotated pair over the orbit's candidates and
+// the percentiles over the angles as the rotated peak motions take them.
 #include "structnum/rotd.hpp"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "api/check.hpp"
 #include "api/spectrum_checks.hpp"
+#include "measures/motion_kernels.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
 namespace structnum {
@@ -45,16 +47,6 @@ std::vector<std::int32_t> checkedSubSteps(std::span<const double> record,
   }
   api::checkOscillators(record, timeStep, frequencies, m, dampings);
   return m;
-}
-
-// The p-th percentile of the ascending values by linear interpolation at p / 100 (n - 1).
-double percentileOf(const std::vector<double>& sorted, double p) {
-  const double position = (p / 100.0) * static_cast<double>(sorted.size() - 1);
-  const double below = std::floor(position);
-  const auto lo = static_cast<std::size_t>(below);
-  if (lo + 1 >= sorted.size()) return sorted.back();
-  const double fraction = position - below;
-  return sorted[lo] + fraction * (sorted[lo + 1] - sorted[lo]);
 }
 
 }  // namespace
@@ -153,8 +145,8 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
         c1[i] = u1[static_cast<std::size_t>(kept[i])];
         c2[i] = u2[static_cast<std::size_t>(kept[i])];
       }
-      detail::rotatedPeaks(c1.data(), c2.data(), count, directions.data(),
-                           static_cast<std::int32_t>(nAngles), peaks.data());
+      detail::orbitPeaks(c1.data(), c2.data(), count, directions.data(),
+                         static_cast<std::int32_t>(nAngles), peaks.data());
       std::vector<double>& psa = curve.psaByAngle[j];
       psa.resize(nAngles);
       std::size_t lowest = 0;
@@ -173,7 +165,7 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
       sorted = psa;
       std::sort(sorted.begin(), sorted.end());
       for (std::size_t p = 0; p < percentiles.size(); ++p) {
-        curve.rotd[p][j] = percentileOf(sorted, percentiles[p]);
+        curve.rotd[p][j] = detail::percentileOfSorted(sorted.data(), nAngles, percentiles[p]);
       }
     }
     result.curves.push_back(std::move(curve));

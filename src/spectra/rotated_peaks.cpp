@@ -26,12 +26,12 @@ Direction directionAt(double degrees) noexcept {
   return {0.0 - std::cos(r), std::sin(r)};
 }
 
-void rotatedPeaks(const double* first,
-                  const double* second,
-                  std::int32_t n,
-                  const Direction* directions,
-                  std::int32_t nDirections,
-                  double* peaks) noexcept {
+void orbitPeaks(const double* first,
+                const double* second,
+                std::int32_t n,
+                const Direction* directions,
+                std::int32_t nDirections,
+                double* peaks) noexcept {
   for (std::int32_t k = 0; k < nDirections; ++k) {
     const double c = directions[k].cosine;
     const double s = directions[k].sine;

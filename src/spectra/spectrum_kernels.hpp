@@ -160,14 +160,14 @@ Direction directionAt(double degrees) noexcept;
 // For each of nDirections directions k, the largest |first[i] cos_k + second[i] sin_k| over the
 // n points i (0 when n < 1): the product by the cosine plus the product by the sine, its
 // magnitude and the larger of it and the peak so far, as SDOFRS raises a peak.
-void rotatedPeaks(const double* first,
-                  const double* second,
-                  std::int32_t n,
-                  const Direction* directions,
-                  std::int32_t nDirections,
-                  double* peaks) noexcept;
+void orbitPeaks(const double* first,
+                const double* second,
+                std::int32_t n,
+                const Direction* directions,
+                std::int32_t nDirections,
+                double* peaks) noexcept;
 
-// The points (first[i], second[i]) of an orbit that rotatedPeaks needs to see, for directions
+// The points (first[i], second[i]) of an orbit that orbitPeaks needs to see, for directions
 // whose sines are all 0 or at least minSine (> 0): the vertices of the convex hull, by Andrew's
 // monotone chain, where a point leaves a chain only when it lies inside the hull by more than
 // the rounding of the evaluation can make up (at every such direction it is then beaten by a

@@ -168,10 +168,10 @@ TEST(OrbitCandidates, PeaksEqualThoseOfEverySample) {
           cy.push_back(xy[1][static_cast<std::size_t>(kept[static_cast<std::size_t>(i)])]);
         }
         std::vector<double> all(directions.size()), hull(directions.size());
-        structnum::detail::rotatedPeaks(xy[0].data(), xy[1].data(), ni, directions.data(), nd,
-                                        all.data());
-        structnum::detail::rotatedPeaks(cx.data(), cy.data(), count, directions.data(), nd,
-                                        hull.data());
+        structnum::detail::orbitPeaks(xy[0].data(), xy[1].data(), ni, directions.data(), nd,
+                                      all.data());
+        structnum::detail::orbitPeaks(cx.data(), cy.data(), count, directions.data(), nd,
+                                      hull.data());
         EXPECT_EQ(hull, all) << "kind " << kind << ", " << n << " points, step " << step;
         if (kind == 0 && n == 2000) {
           EXPECT_LT(count, 200);  // the hull does select
