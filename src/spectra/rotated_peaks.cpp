@@ -48,7 +48,9 @@ namespace {
 // chain; -1: above it, for the lower chain), certainly despite the rounding of the test.
 // cross = (b.x - a.x)(c.y - a.y) - (b.y - a.y)(c.x - a.x) is (c.x - a.x) times the height of the
 // line over b; each of its terms carries at most 3 rounding errors and the difference one more,
-// which 8 u (|t1| + |t2|) bounds; the factor 2 on the margin covers the rounding of c.x - a.x.
+// which 8 u (|t1| + |t2|) bounds, and a product that underflows is off by at most half the
+// smallest subnormal more (4 of them cover both products and the margin's product); the factor
+// 2 on the margin covers the rounding of c.x - a.x.
 bool certainlyInside(const double* x,
                      const double* y,
                      std::int32_t a,
@@ -61,7 +63,8 @@ bool certainlyInside(const double* x,
   const double t1 = (x[b] - x[a]) * (y[c] - y[a]);
   const double t2 = (y[b] - y[a]) * dx;
   const double cross = side * (t1 - t2);
-  const double error = (8.0 * u) * (std::fabs(t1) + std::fabs(t2));
+  const double error =
+      (8.0 * u) * (std::fabs(t1) + std::fabs(t2)) + 4.0 * std::numeric_limits<double>::denorm_min();
   return cross - error > 2.0 * margin * dx;
 }
 
