@@ -11,6 +11,7 @@
 #include "structnum/parallel.hpp"
 #include "structnum/plotting.hpp"
 #include "structnum/records.hpp"
+#include "structnum/rotd.hpp"
 #include "structnum/sections.hpp"
 #include "structnum/spectra.hpp"
 #include "structnum/units.hpp"

@@ -130,6 +130,59 @@ void SPECFR(SpectralQuantity quantity,
             double timeStep,
             LanePath path = LanePath::kBest) noexcept;
 
+// The response of oscillator o, starting at rest, to the ground acceleration
+// record[0..nIntervals] at timeStep with subSteps sub-steps per record step, at every sub-step
+// point: element 0 is the state at rest (t = 0) and element i subSteps + j + 1 the state at the
+// end of sub-step j + 1 of record step i + 1, nIntervals subSteps + 1 elements in all. SDOFRS's
+// set-up and recurrence, operation for operation: the largest magnitude of each history is
+// SDOFRS's peak bit for bit. displacement gets x, velocity x' and acceleration the absolute
+// acceleration -(2 xi w x' + w^2 x); any of them may be nullptr (not formed). With nIntervals < 1
+// or subSteps < 1 only element 0 is written.
+void oscillatorHistory(const double* record,
+                       std::int32_t nIntervals,
+                       double timeStep,
+                       std::int32_t subSteps,
+                       const Oscillator& o,
+                       double* displacement,
+                       double* velocity,
+                       double* acceleration) noexcept;
+
+// A direction of the horizontal plane at `degrees` from the first component towards the second:
+// the rotated component is first cos + second sin. The cosine and sine of an angle in [0, 180)
+// are taken from those of its distance to the nearest multiple of 90 in [0, 45], so that cos 90
+// is 0, cos 45 = sin 45 exactly, and the directions of t and t + 90 have exactly (-sin, cos).
+struct Direction {
+  double cosine;
+  double sine;
+};
+Direction directionAt(double degrees) noexcept;
+
+// For each of nDirections directions k, the largest |first[i] cos_k + second[i] sin_k| over the
+// n points i (0 when n < 1): the product by the cosine plus the product by the sine, its
+// magnitude and the larger of it and the peak so far, as SDOFRS raises a peak.
+void orbitPeaks(const double* first,
+                const double* second,
+                std::int32_t n,
+                const Direction* directions,
+                std::int32_t nDirections,
+                double* peaks) noexcept;
+
+// The points (first[i], second[i]) of an orbit that orbitPeaks needs to see, for directions
+// whose sines are all 0 or at least minSine (> 0): the vertices of the convex hull, by Andrew's
+// monotone chain, where a point leaves a chain only when it lies inside the hull by more than
+// the rounding of the evaluation can make up (at every such direction it is then beaten by a
+// kept point by more than the rounding of both), so that the peaks over the kept points are
+// those over all points bit for bit; near-collinear points and points within rounding of an
+// edge stay. An orbit too small or too large for those bounds keeps every point. Writes the
+// kept indices to kept[0..] (the upper chain, then the lower one: at most 2 n, a point may come
+// twice) and returns how many; order needs room for n indices.
+std::int32_t orbitCandidates(const double* first,
+                             const double* second,
+                             std::int32_t n,
+                             double minSine,
+                             std::int32_t* order,
+                             std::int32_t* kept) noexcept;
+
 // Ascending selection sort of vector[0..n-1] in place; of equal minima the first met is taken.
 void SORTUP(double* vector, std::int32_t n) noexcept;
 

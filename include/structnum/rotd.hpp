@@ -1,0 +1,101 @@
+// Oscillator response histories and the orientation-independent spectra of a pair of horizontal
+// components (RotD00 ... RotD100, Boore 2010, BSSA 100(4)).
+//
+// Every function is stateless and checks its inputs before any arithmetic, throwing
+// std::invalid_argument with a message that names the argument at fault, as spectrum() does.
+// The oscillator follows spectrum()'s recurrence operation for operation: the peak of a history
+// is that spectrum's Sd, Sv or Sa bit for bit, and the rotated spectra at 0 and 90 degrees are
+// the two components' PSA bit for bit.
+#ifndef STRUCTNUM_ROTD_HPP
+#define STRUCTNUM_ROTD_HPP
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "structnum/spectra.hpp"
+
+namespace structnum {
+
+// The response of one oscillator, starting at rest, at every sub-step point of a record:
+// element 0 at t = 0, element i m + j at the end of sub-step j of record step i (m sub-steps of
+// length step each per record step; the time of element k is about k step). A history of N record
+// steps takes (N m + 1) doubles, 8 bytes each, for each of the three quantities.
+struct ResponseHistory {
+  double frequency = 0.0;
+  double damping = 0.0;
+  int subSteps = 1;                  // m
+  double step = 0.0;                 // the sub-step (1 / m) timeStep, as the recurrence forms it
+  std::vector<double> displacement;  // relative displacement x
+  std::vector<double> velocity;      // relative velocity x'
+  std::vector<double> acceleration;  // absolute acceleration -(2 xi w x' + w^2 x)
+};
+
+// The response history of the oscillator of `frequency` (cycles per time unit) and damping ratio
+// `damping` to `record` at timeStep, with the sub-steps of `rule` (as spectrum() divides the
+// steps). The largest magnitudes of the three histories are spectrum()'s sd, sv and sa.
+// Throws: std::invalid_argument for the inputs spectrum() refuses, and when the history would
+// have more than 2^31 - 1 points.
+ResponseHistory responseHistory(std::span<const double> record,
+                                double timeStep,
+                                double frequency,
+                                double damping,
+                                SubSteps rule = SubSteps::automatic);
+
+// The percentiles that rotatedSpectrum gives unless told otherwise: RotD00, RotD50 and RotD100.
+inline constexpr std::array<double, 3> kDefaultRotDPercentiles = {0.0, 50.0, 100.0};
+
+// One damping of a rotated spectrum.
+struct RotatedCurve {
+  double damping = 0.0;
+  // rotd[p][j]: the percentiles[p]-th percentile over the angles of the PSA at frequency j.
+  std::vector<std::vector<double>> rotd;
+  // The angle [degrees] of the smallest (RotD00) and of the largest (RotD100) PSA at each
+  // frequency; of equal values the smallest angle.
+  std::vector<double> minAngle, maxAngle;
+  // psaByAngle[j][k]: PSA(angles[k]) at frequency j.
+  std::vector<std::vector<double>> psaByAngle;
+};
+
+// The rotated spectra of a pair: frequencies, angles and percentiles as used, one curve per
+// damping in the given order. Units as spectrum()'s PSA: those of the records.
+struct RotatedSpectrum {
+  std::vector<double> frequencies;
+  std::vector<double> angles;
+  std::vector<double> percentiles;
+  std::vector<RotatedCurve> curves;
+};
+
+// For each frequency and damping, the relative displacements u1(t), u2(t) of the oscillator
+// under the two components (the sub-steps of `rule`, as spectrum()), and for each angle
+// theta = 0, angleStep, 2 angleStep, ... below 180 degrees the peak over t of
+// |u1 cos theta + u2 sin theta|, PSA(theta) = w^2 peak. RotDnn is the nn-th percentile over the
+// n angles by linear interpolation between the sorted values at position nn / 100 (n - 1)
+// (RotD50 of 180 angles is the mean of the 90th and 91st smallest). The peak over t of a
+// rotated component is attained at a vertex of the convex hull of the orbit (u1, u2); only the
+// samples at or near the hull are evaluated, with the same operations as at every sample, so the
+// result is the maximum over all samples bit for bit. cos theta and sin theta come from the
+// angle's distance to the nearest multiple of 90 degrees, so that PSA(0) and PSA(90) are the
+// components' PSA exactly and the pair (u2, -u1), the pair turned by 90 degrees, has the same
+// RotDnn bit for bit when 90 is a multiple of the step.
+// The components must have the same time step (one argument) and the same number of samples:
+// components of different lengths are refused rather than cut to the shorter, since a cut
+// record silently loses the part of the motion that may hold the peak of one direction, and the
+// caller alone knows whether the samples are aligned at the start.
+// Throws: std::invalid_argument for the inputs spectrum() refuses (for either component), for
+// components of different lengths (naming both lengths), a percentile outside [0, 100] or an
+// empty list of them, an angle step not in [0.001, 180], and when the history of an oscillator
+// would have more than 2^31 - 1 points.
+RotatedSpectrum rotatedSpectrum(std::span<const double> first,
+                                std::span<const double> second,
+                                double timeStep,
+                                std::span<const double> frequencies,
+                                std::span<const double> dampings,
+                                SubSteps rule = SubSteps::automatic,
+                                std::span<const double> percentiles = kDefaultRotDPercentiles,
+                                double angleStep = 1.0);
+
+}  // namespace structnum
+
+#endif  // STRUCTNUM_ROTD_HPP

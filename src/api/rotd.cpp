@@ -1,0 +1,176 @@
+// The checked response histories and rotated spectra: the checks of spectrum(), then the
+// one-oscillator history kernel, the peaks of the rotated pair over the orbit's candidates and
+// the percentiles over the angles as the rotated peak motions take them.
+#include "structnum/rotd.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/check.hpp"
+#include "api/spectrum_checks.hpp"
+#include "measures/motion_kernels.hpp"
+#include "spectra/spectrum_kernels.hpp"
+
+namespace structnum {
+
+using api::fail;
+using api::show;
+
+namespace {
+
+// The number of points of a history of `samples` record samples with m sub-steps per step.
+std::size_t historyLength(std::size_t samples, int m) {
+  const std::size_t steps = samples - 1;
+  const auto perStep = static_cast<std::size_t>(m);
+  if (steps > (api::kMaxCount - 1) / perStep) {
+    fail("a history of " + std::to_string(steps) + " steps of " + std::to_string(m) +
+         " sub-steps has more than " + std::to_string(api::kMaxCount) + " points");
+  }
+  return steps * perStep + 1;
+}
+
+// The checks of spectrum() for one record at the frequencies and dampings; the sub-step counts.
+std::vector<std::int32_t> checkedSubSteps(std::span<const double> record,
+                                          double timeStep,
+                                          std::span<const double> frequencies,
+                                          std::span<const double> dampings,
+                                          SubSteps rule) {
+  api::checkRecord(record, timeStep);
+  api::checkFrequenciesAndDampings(frequencies, dampings);
+  std::vector<std::int32_t> m(frequencies.size());
+  for (std::size_t j = 0; j < frequencies.size(); ++j) {
+    m[j] = subStepsFor(rule, frequencies[j], timeStep);
+    historyLength(record.size(), m[j]);
+  }
+  api::checkOscillators(record, timeStep, frequencies, m, dampings);
+  return m;
+}
+
+}  // namespace
+
+ResponseHistory responseHistory(std::span<const double> record,
+                                double timeStep,
+                                double frequency,
+                                double damping,
+                                SubSteps rule) {
+  const double f[] = {frequency};
+  const double xi[] = {damping};
+  const int m = checkedSubSteps(record, timeStep, f, xi, rule)[0];
+  ResponseHistory h;
+  h.frequency = frequency;
+  h.damping = damping;
+  h.subSteps = m;
+  h.step = (1.0 / static_cast<double>(m)) * timeStep;
+  const std::size_t n = historyLength(record.size(), m);
+  h.displacement.resize(n);
+  h.velocity.resize(n);
+  h.acceleration.resize(n);
+  detail::oscillatorHistory(record.data(), static_cast<std::int32_t>(record.size() - 1), timeStep,
+                            m, detail::oscillatorAt(frequency, damping), h.displacement.data(),
+                            h.velocity.data(), h.acceleration.data());
+  return h;
+}
+
+RotatedSpectrum rotatedSpectrum(std::span<const double> first,
+                                std::span<const double> second,
+                                double timeStep,
+                                std::span<const double> frequencies,
+                                std::span<const double> dampings,
+                                SubSteps rule,
+                                std::span<const double> percentiles,
+                                double angleStep) {
+  if (first.size() != second.size()) {
+    fail("the components have different lengths: the first " + std::to_string(first.size()) +
+         " samples, the second " + std::to_string(second.size()) + " samples");
+  }
+  if (percentiles.empty()) fail("no percentiles are given");
+  for (std::size_t p = 0; p < percentiles.size(); ++p) {
+    if (!(percentiles[p] >= 0.0 && percentiles[p] <= 100.0)) {
+      fail("percentile " + show(percentiles[p]) + " at position " + std::to_string(p + 1) +
+           " must lie in [0, 100]");
+    }
+  }
+  if (!(angleStep >= 0.001 && angleStep <= 180.0)) {
+    fail("angle step " + show(angleStep) + " must lie in [0.001, 180] degrees");
+  }
+  const std::vector<std::int32_t> m = checkedSubSteps(first, timeStep, frequencies, dampings, rule);
+  checkedSubSteps(second, timeStep, frequencies, dampings, rule);
+
+  RotatedSpectrum result;
+  result.frequencies.assign(frequencies.begin(), frequencies.end());
+  result.percentiles.assign(percentiles.begin(), percentiles.end());
+  for (std::size_t k = 0;; ++k) {
+    const double angle = static_cast<double>(k) * angleStep;
+    if (!(angle < 180.0)) break;
+    result.angles.push_back(angle);
+  }
+  const std::size_t nAngles = result.angles.size();
+  std::vector<detail::Direction> directions(nAngles);
+  double minSine = 1.0;
+  for (std::size_t k = 0; k < nAngles; ++k) {
+    directions[k] = detail::directionAt(result.angles[k]);
+    if (directions[k].sine > 0.0) minSine = std::min(minSine, directions[k].sine);
+  }
+
+  const auto nIntervals = static_cast<std::int32_t>(first.size() - 1);
+  std::vector<double> u1, u2, c1, c2, peaks(nAngles), sorted(nAngles);
+  std::vector<std::int32_t> order, kept;
+  for (const double xi : dampings) {
+    RotatedCurve curve;
+    curve.damping = xi;
+    curve.rotd.assign(percentiles.size(), std::vector<double>(frequencies.size()));
+    curve.minAngle.resize(frequencies.size());
+    curve.maxAngle.resize(frequencies.size());
+    curve.psaByAngle.resize(frequencies.size());
+    for (std::size_t j = 0; j < frequencies.size(); ++j) {
+      const detail::Oscillator o = detail::oscillatorAt(frequencies[j], xi);
+      const std::size_t n = historyLength(first.size(), m[j]);
+      u1.resize(n);
+      u2.resize(n);
+      detail::oscillatorHistory(first.data(), nIntervals, timeStep, m[j], o, u1.data(), nullptr,
+                                nullptr);
+      detail::oscillatorHistory(second.data(), nIntervals, timeStep, m[j], o, u2.data(), nullptr,
+                                nullptr);
+      order.resize(n);
+      kept.resize(2 * n);
+      const auto nPoints = static_cast<std::int32_t>(n);
+      const std::int32_t count = detail::orbitCandidates(u1.data(), u2.data(), nPoints, minSine,
+                                                         order.data(), kept.data());
+      c1.resize(static_cast<std::size_t>(count));
+      c2.resize(static_cast<std::size_t>(count));
+      for (std::size_t i = 0; i < c1.size(); ++i) {
+        c1[i] = u1[static_cast<std::size_t>(kept[i])];
+        c2[i] = u2[static_cast<std::size_t>(kept[i])];
+      }
+      detail::orbitPeaks(c1.data(), c2.data(), count, directions.data(),
+                         static_cast<std::int32_t>(nAngles), peaks.data());
+      std::vector<double>& psa = curve.psaByAngle[j];
+      psa.resize(nAngles);
+      std::size_t lowest = 0;
+      std::size_t highest = 0;
+      for (std::size_t k = 0; k < nAngles; ++k) {
+        psa[k] = detail::spectralValue(detail::SpectralQuantity::pseudoAcceleration, o,
+                                       detail::Peaks{peaks[k], 0.0, 0.0});
+        if (psa[k] < psa[lowest]) lowest = k;
+        if (psa[k] > psa[highest]) highest = k;
+      }
+      if (!std::isfinite(psa[highest])) {
+        fail("the response at period " + show(1.0 / frequencies[j]) + " overflows");
+      }
+      curve.minAngle[j] = result.angles[lowest];
+      curve.maxAngle[j] = result.angles[highest];
+      sorted = psa;
+      std::sort(sorted.begin(), sorted.end());
+      for (std::size_t p = 0; p < percentiles.size(); ++p) {
+        curve.rotd[p][j] = detail::percentileOfSorted(sorted.data(), nAngles, percentiles[p]);
+      }
+    }
+    result.curves.push_back(std::move(curve));
+  }
+  return result;
+}
+
+}  // namespace structnum
