@@ -65,12 +65,7 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 FourierRequest parseFourierRequest(const FourierOptions& a) {
   FourierRequest r;
   r.file = a.record;
-  if (!a.units.empty()) {
-    r.recordOptions.unit = parseAccelerationUnit(a.units);
-    if (!r.recordOptions.unit) {
-      throw InputError("--units: '" + a.units + "' is not a unit; use g, cm/s2 or m/s2");
-    }
-  }
+  r.recordOptions.unit = unitOption(a.units, "--units");
   applyRecordChoices(a.choices, r.recordOptions);
   if (a.dtGiven) {
     if (!(a.dt > 0.0) || !std::isfinite(a.dt)) {

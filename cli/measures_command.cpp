@@ -76,15 +76,6 @@ struct MeasuresRequest {
   bool force = false;
 };
 
-std::optional<AccelerationUnit> unitOf(const std::string& text, const char* option) {
-  if (text.empty()) return std::nullopt;
-  const auto unit = parseAccelerationUnit(text);
-  if (!unit) {
-    throw InputError(std::string(option) + ": '" + text + "' is not a unit; use g, cm/s2 or m/s2");
-  }
-  return unit;
-}
-
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   const bool equivalent = fs::equivalent(a, b, ec);
@@ -114,8 +105,8 @@ MeasuresRequest parseMeasuresRequest(const MeasuresOptions& a) {
                                  " are the same record; give each record once");
     }
   }
-  r.recordOptions.unit = unitOf(a.units, "--units");
-  r.outputUnit = unitOf(a.outputUnits, "--output-units");
+  r.recordOptions.unit = unitOption(a.units, "--units");
+  r.outputUnit = unitOption(a.outputUnits, "--output-units");
   applyRecordChoices(a.choices, r.recordOptions);
   if (a.dtGiven) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");

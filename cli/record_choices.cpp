@@ -19,6 +19,15 @@ void addRecordChoices(CLI::App& cmd, RecordChoices& choices, const std::string& 
                "removed, as the network's Max. Acc. assumes)");
 }
 
+std::optional<AccelerationUnit> unitOption(const std::string& text, const char* option) {
+  if (text.empty()) return std::nullopt;
+  const auto unit = parseAccelerationUnit(text);
+  if (!unit) {
+    throw InputError(std::string(option) + ": '" + text + "' is not a unit; use g, cm/s2 or m/s2");
+  }
+  return unit;
+}
+
 void applyRecordChoices(const RecordChoices& choices, RecordOptions& options) {
   if (!choices.formatIn.empty()) {
     options.format = parseRecordFormat(choices.formatIn);

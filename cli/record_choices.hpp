@@ -4,6 +4,7 @@
 #define STRUCTNUM_CLI_RECORD_CHOICES_HPP
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string>
 
 #include "structnum/records.hpp"
@@ -18,6 +19,11 @@ struct RecordChoices {
 
 // Adds the three options to `cmd`; `channelDefault` says what the command does without --channel.
 void addRecordChoices(CLI::App& cmd, RecordChoices& choices, const std::string& channelDefault);
+
+// The unit an option such as --units or --output-units names (g, cm/s2 or m/s2), or nothing for
+// an empty value.
+// Throws: InputError naming `option`.
+std::optional<AccelerationUnit> unitOption(const std::string& text, const char* option);
 
 // The choices applied to the readers' options.
 // Throws: InputError naming the option at fault.

@@ -138,10 +138,8 @@ void readOne(RecordSpectra& r,
 // batch, so the waves change no number. Every record is read, and all the errors are reported
 // together; after the first, no more spectra are computed.
 std::vector<RecordSpectra> compute(const SpectrumRequest& request,
-                                   const std::vector<double>& frequencies) {
-  std::vector<RecordSpectra> records;
-  records = recordsOf(request);
-
+                                   const std::vector<double>& frequencies,
+                                   std::vector<RecordSpectra> records) {
   std::vector<std::string> errors(records.size());
   const bool progress = stderrIsTerminal();
   std::vector<std::size_t> held;  // read and checked; their spectra are still to come
@@ -270,10 +268,12 @@ std::vector<BroadenedCurve> broadened(const RecordSpectra& r,
 
 // Each record's plot and what it is called in messages, in the order compute() returns the
 // records: known before any record is read, since a plot is named after the record's file.
-std::vector<std::pair<std::string, std::string>> plotNames(const SpectrumRequest& request,
-                                                           std::vector<RecordSpectra> records) {
+std::vector<std::pair<std::string, std::string>> plotNames(
+    const SpectrumRequest& request, const std::vector<RecordSpectra>& records) {
   std::vector<std::pair<std::string, std::string>> names;
-  for (RecordSpectra& named : records) {
+  for (const RecordSpectra& record : records) {
+    RecordSpectra named{record.file, record.channel, {}, {}};
+    named.record.name = record.record.name;
     if (!named.file.empty()) {
       named.record.name = fs::path(named.file).filename().string();
       if (named.channel > 0) named.record.name += " chan " + std::to_string(named.channel);
@@ -288,10 +288,11 @@ void run(const SpectrumRequest& request) {
   // Every output is named and checked before any record is read (two of them naming one file
   // is an input error); all are formed in memory and appear together once all are written.
   OutputFiles files(request.force);
+  std::vector<RecordSpectra> inputs = recordsOf(request);
   std::vector<std::string> plots;
   std::vector<std::size_t> plotOutputs;
   if (!request.plot.empty()) {
-    for (const auto& [path, what] : plotNames(request, recordsOf(request))) {
+    for (const auto& [path, what] : plotNames(request, inputs)) {
       plots.push_back(path);
       plotOutputs.push_back(files.reserve(path, what));
     }
@@ -302,7 +303,7 @@ void run(const SpectrumRequest& request) {
     std::fprintf(stderr, "structnum: note: %s\n", note.c_str());
 
   const std::vector<double> frequencies = frequencyList({}, request.periods);
-  const std::vector<RecordSpectra> records = compute(request, frequencies);
+  const std::vector<RecordSpectra> records = compute(request, frequencies, std::move(inputs));
 
   const AccelerationUnit unit = reportedUnit(records, request.outputUnit);
   if (unitsDiffer(records) && !request.outputUnit) {

@@ -126,20 +126,6 @@ std::vector<double> periodsOf(const SpectrumOptions& a) {
   }
 }
 
-std::optional<AccelerationUnit> unitOf(const std::string& text, const char* option) {
-  if (text.empty()) return std::nullopt;
-  const auto unit = parseAccelerationUnit(text);
-  if (!unit) {
-    throw InputError(std::string(option) + ": '" + text + "' is not a unit; use g, cm/s2 or m/s2");
-  }
-  return unit;
-}
-
-std::optional<AccelerationUnit> unitsOf(const SpectrumOptions& a) {
-  const auto unit = unitOf(a.units, "--units");
-  return unit;
-}
-
 bool endsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() &&
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -222,8 +208,8 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   // --layout.
   r.subSteps = a.substeps == "one" ? SubSteps::one : SubSteps::automatic;
   r.quantity = parseQuantity(a.quantity).value_or(Quantity::pseudoAcceleration);
-  r.recordOptions.unit = unitsOf(a);
-  r.outputUnit = unitOf(a.outputUnits, "--output-units");
+  r.recordOptions.unit = unitOption(a.units, "--units");
+  r.outputUnit = unitOption(a.outputUnits, "--output-units");
   applyRecordChoices(a.choices, r.recordOptions);
   if (a.dtGiven) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
