@@ -25,19 +25,8 @@ struct Published {
 };
 
 Published readColumn(const std::string& file, std::size_t column) {
-  std::ifstream in(st::dataDir() / "refs" / file);
   Published p;
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    std::vector<std::string> cells;
-    std::stringstream row(line);
-    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+  for (const std::vector<std::string>& cells : st::readCsvCells(st::dataDir() / "refs" / file)) {
     const std::string& v = cells.at(column);
     const std::size_t dot = v.find('.');
     const std::size_t decimals = dot == std::string::npos ? 0 : v.size() - dot - 1;

@@ -293,30 +293,6 @@ TEST(RotatedSpectrum, RefusesBadPairsPercentilesAndSteps) {
                std::invalid_argument);
 }
 
-// The rows of a published table: each value with the count of its decimals.
-struct Table {
-  std::vector<std::vector<std::string>> rows;
-};
-
-Table readTable(const std::string& file) {
-  std::ifstream in(st::dataDir() / "refs" / file);
-  Table t;
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    std::vector<std::string> cells;
-    std::stringstream row(line);
-    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
-    t.rows.push_back(cells);
-  }
-  return t;
-}
-
 double halfUnitOf(const std::string& v) {
   const std::size_t dot = v.find('.');
   const std::size_t decimals = dot == std::string::npos ? 0 : v.size() - dot - 1;
@@ -330,10 +306,10 @@ TEST(RotatedSpectrumPublished, Rsn8883RotD50AtFiveAndTwoPercent) {
   const auto h1 = structnum::readRecord(st::dataDir() / "records/RSN8883_14383980_13849360.AT2");
   const auto h2 = structnum::readRecord(st::dataDir() / "records/RSN8883_14383980_13849090.AT2");
   ASSERT_EQ(h1.timeStep, h2.timeStep);
-  const Table t = readTable("PEER_NGAW2_RSN8883_psa.csv");
-  ASSERT_EQ(t.rows.size(), 111u);
+  const auto table = st::readCsvCells(st::dataDir() / "refs/PEER_NGAW2_RSN8883_psa.csv");
+  ASSERT_EQ(table.size(), 111u);
   std::vector<double> periods;
-  for (const auto& row : t.rows) periods.push_back(std::stod(row[0]));
+  for (const auto& row : table) periods.push_back(std::stod(row[0]));
   const std::vector<double> freqs = structnum::frequencyList({}, periods);
   const std::vector<double> dampings = {0.05, 0.02};
   const std::vector<double> median = {50.0};
@@ -342,7 +318,7 @@ TEST(RotatedSpectrumPublished, Rsn8883RotD50AtFiveAndTwoPercent) {
   double worst = 0.0;
   for (std::size_t d = 0; d < 2; ++d) {
     for (std::size_t k = 0; k < periods.size(); ++k) {
-      const std::string& cell = t.rows[k][3 + d];
+      const std::string& cell = table[k][3 + d];
       const double published = std::stod(cell);
       const double ours = r.curves[d].rotd[0][freqs.size() - 1 - k];
       worst = std::max(worst, std::fabs(ours - published) / published);
@@ -361,12 +337,13 @@ TEST(RotatedSpectrumPublished, WhittierCatskillRotD50AndRotD100) {
   const auto c1 = structnum::readRecord(st::dataDir() / "records/A-CAT090.AT2.smc");
   const auto c2 = structnum::readRecord(st::dataDir() / "records/A-CAT180.AT2.smc");
   ASSERT_EQ(c1.timeStep, c2.timeStep);
-  const Table t = readTable("Boore_smc2psa_Whittier_A-CAT_rot_5pct.csv");
+  const auto table =
+      st::readCsvCells(st::dataDir() / "refs/Boore_smc2psa_Whittier_A-CAT_rot_5pct.csv");
   // The periods printed exactly: no more than three decimals once trailing zeros are dropped.
   std::vector<double> periods;
   std::vector<std::size_t> rows;
-  for (std::size_t k = 0; k < t.rows.size(); ++k) {
-    std::string p = t.rows[k][0];
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    std::string p = table[k][0];
     while (p.back() == '0') p.pop_back();
     if (p.size() - p.find('.') - 1 > 3) continue;
     periods.push_back(std::stod(p));
@@ -380,7 +357,7 @@ TEST(RotatedSpectrumPublished, WhittierCatskillRotD50AndRotD100) {
       structnum::rotatedSpectrum(c1.samples, c2.samples, c1.timeStep, f, dampings, SubSteps::one);
   for (std::size_t k = 0; k < periods.size(); ++k) {
     for (const std::size_t p : {1u, 2u}) {  // RotD50, RotD100
-      const double published = std::stod(t.rows[rows[k]][4 + p]);
+      const double published = std::stod(table[rows[k]][4 + p]);
       const double ours = r.curves[0].rotd[p][k];
       EXPECT_LE(std::fabs(ours - published), 1e-4 * published)
           << "RotD" << (p == 1 ? "50" : "100") << " at T = " << periods[k] << " s: " << ours

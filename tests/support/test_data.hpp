@@ -92,11 +92,11 @@ inline Record readAt2(const std::filesystem::path& path) {
   return r;
 }
 
-// Rows of a comma-separated file of numbers, '#' comment lines and one header line skipped.
-inline std::vector<std::vector<double>> readCsv(const std::filesystem::path& path) {
+// Rows of a comma-separated file as printed, '#' comment lines and one header line skipped.
+inline std::vector<std::vector<std::string>> readCsvCells(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::string line;
-  std::vector<std::vector<double>> rows;
+  std::vector<std::vector<std::string>> rows;
   bool header = true;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -104,10 +104,20 @@ inline std::vector<std::vector<double>> readCsv(const std::filesystem::path& pat
       header = false;
       continue;
     }
-    std::vector<double> row;
+    std::vector<std::string> row;
     std::stringstream cells(line);
-    std::string cell;
-    while (std::getline(cells, cell, ',')) row.push_back(std::strtod(cell.c_str(), nullptr));
+    for (std::string cell; std::getline(cells, cell, ',');) row.push_back(cell);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The same rows as numbers.
+inline std::vector<std::vector<double>> readCsv(const std::filesystem::path& path) {
+  std::vector<std::vector<double>> rows;
+  for (const std::vector<std::string>& cells : readCsvCells(path)) {
+    std::vector<double> row;
+    for (const std::string& cell : cells) row.push_back(std::strtod(cell.c_str(), nullptr));
     rows.push_back(row);
   }
   return rows;
