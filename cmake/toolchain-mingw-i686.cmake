@@ -7,6 +7,7 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(STRUCTNUM_MINGW_PREFIX i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${STRUCTNUM_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${STRUCTNUM_MINGW_PREFIX}-g++-posix)
+set(CMAKE_Fortran_COMPILER ${STRUCTNUM_MINGW_PREFIX}-gfortran-posix)  # for Fortran hosts of the DLL
 set(CMAKE_RC_COMPILER ${STRUCTNUM_MINGW_PREFIX}-windres)
 
 # Headers and libraries come from the cross sysroot only; programs from the host.

@@ -2,7 +2,8 @@
 # Installs what building and testing structnum needs on Debian 12, where it is missing.
 # Uses sudo when not run as root.
 #   --cross  also the 32-bit toolchains: mingw-w64 for the Windows DLL, Wine to run its tests,
-#            and g++-multilib for the 32-bit Linux build
+#            and g++-multilib for the 32-bit Linux build; gfortran for the three platforms
+#            (gfortran, gfortran-multilib, gfortran-mingw-w64-i686-posix) for the Fortran host
 #   --fuzz   also Clang and its libFuzzer (libclang-rt-14-dev), for tests/fuzz/run.sh
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev)
@@ -16,6 +17,7 @@ for arg in "$@"; do
 done
 if [ "$cross" -eq 1 ]; then
   packages+=(googletest g++-mingw-w64-i686-posix wine wine32:i386 g++-multilib)
+  packages+=(gfortran gfortran-multilib gfortran-mingw-w64-i686-posix)
 fi
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -5,7 +5,9 @@
  * nothing and takes every argument, scalar or array, by address. Integers are signed 32-bit,
  * reals 64-bit IEEE doubles. Arrays are column-major with indices from 1: element A(i, j) of a
  * matrix with leading dimension ld lies at offset (i - 1) + (j - 1) * ld from its start, and ld may
- * exceed the rows in use. Arguments that a routine only reads are const and never written.
+ * exceed the rows in use. Positions in an array are counted from 1 throughout, as a Fortran host
+ * counts them: entry k of an array is the C element a[k - 1]. Arguments that a routine only reads
+ * are const and never written.
  *
  * No routine allocates, checks its arguments or reports an error: each states the caller's limits,
  * outside which its result is undefined. Domain errors of the elementary functions give their IEEE
@@ -337,9 +339,9 @@ STRUCTNUM_API void STRUCTNUM_CALL GETAXS(int32_t* xDivisions,
  *                      would pass for a valid design value.
  *  [in]  factor        directional factor (dimensionless): > 0 the percentage rule with this
  *                      factor, <= 0 the square root of the sum of squares
- *  [in]  directions    3 entries: direction d takes part when directions[d-1] != 0 (either zero
- *                      is off); the values are not used otherwise. The coefficients of a
- *                      direction that does not take part are not read.
+ *  [in]  directions    3 doubles (not integer flags): direction d takes part when entry d is
+ *                      not zero (either zero is off); the values are not used otherwise. The
+ *                      coefficients of a direction that does not take part are not read.
  *  [in]  coefficients  nModes x nModes x 3 (first index fastest, then the mode, then the
  *                      direction), dimensionless: C(k, m, d) of mode pair (k, m) for direction d.
  *                      Only the diagonal and the lower triangle (k >= m) are read, the entries
@@ -367,20 +369,22 @@ STRUCTNUM_API void STRUCTNUM_CALL CQC(double* results,
  * about the twice-rotated X (local axis 1) by gamma brings them onto the local axes, so that
  * C = Rz(alpha) Ry(beta) Rx(gamma) for a proper rotation (Rz carries X towards Y, Ry carries Z
  * towards X, Rx carries Y towards Z). Local axis 1 pointing downward gives a positive beta.
- *  [in]  cosines  9 entries, the 3 x 3 matrix C column by column: C(i, j) = cosines[(i-1) +
- *                 3 (j-1)] is the global X, Y, Z (i = 1, 2, 3) component of the unit vector of
- *                 local axis j. cosines[6] and cosines[7] are never read.
+ *  [in]  cosines  9 entries, the 3 x 3 matrix C column by column: entry i + 3 (j - 1) is
+ *                 C(i, j), the global X, Y, Z (i = 1, 2, 3) component of the unit vector of
+ *                 local axis j. Entries 7 and 8 (C(1,3) and C(2,3)) are never read.
  *  [out] angles   3 entries, degrees: alpha about global Z, -180 < alpha <= 180; beta about the
  *                 once-rotated Y, -90 <= beta <= 90; gamma about local axis 1,
- *                 -180 < gamma <= 180. Must not overlap cosines (angles[1] is written first).
+ *                 -180 < gamma <= 180. Must not overlap cosines (entry 2, beta, is written
+ *                 first).
  * beta = asin(-C(3,1)), the sine clamped to [-1, 1] so that rounding in the cosines cannot leave
  * the domain. When the sine is +1 or -1 (local axis 1 vertical, where the turns about Z and about
  * axis 1 cannot be told apart), alpha comes from local axis 2 (C(2,2), -C(1,2)) and gamma = 0; then
- * only cosines[2], [3] and [4] are read. Otherwise alpha is the heading of local axis 1
- * (C(1,1), C(2,1)) and gamma the angle of (C(3,3), C(3,2)). A zero component of either sign
- * counts as +0: local axis 1 along -X gives alpha = +180. A direction of zero length gives 0, so
- * a matrix of zeros gives three zero angles. The matrix need not be exactly orthonormal; the
- * angles are those of its entries as read. Any finite input gives defined angles. */
+ * only entries 3, 4 and 5 of cosines (C(3,1), C(1,2), C(2,2)) are read. Otherwise alpha is the
+ * heading of local axis 1 (C(1,1), C(2,1)) and gamma the angle of (C(3,3), C(3,2)). A zero
+ * component of either sign counts as +0: local axis 1 along -X gives alpha = +180. A direction of
+ * zero length gives 0, so a matrix of zeros gives three zero angles. The matrix need not be
+ * exactly orthonormal; the angles are those of its entries as read. Any finite input gives
+ * defined angles. */
 STRUCTNUM_API void STRUCTNUM_CALL TANGTA(const double* cosines, double* angles) STRUCTNUM_NOEXCEPT;
 
 /* ---------------------------------------------------------------------------------------------
