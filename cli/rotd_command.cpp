@@ -399,8 +399,8 @@ std::string jsonText(const RotdRequest& request,
   root["frequencies"] = byPeriod(p.frequencies);
   root["long_periods"] = longer;
   if (request.gmroti) {
-    root["gmroti_max_period_s"] =
-        request.maxPeriod ? Json(*request.maxPeriod) : Json("every period");
+    // null: every period, as --gmroti-max-period was not given.
+    root["gmroti_max_period_s"] = request.maxPeriod ? Json(*request.maxPeriod) : Json(nullptr);
     root["gmroti_penalty_periods"] = p.penaltyPeriods;
     root["gmroti_penalty_longest_period_s"] = p.penaltyMaxPeriod;
   }

@@ -126,6 +126,7 @@ TEST_F(RotdCli, JsonHoldsTheApisNumbersBitForBitAndThePlotItsCurves) {
   EXPECT_EQ(j["components"][0]["name"], "h1.AT2");
   EXPECT_EQ(j["components"][1]["samples"], 400);
   EXPECT_EQ(j["gmroti_penalty_periods"], 3);
+  EXPECT_EQ(j["gmroti_max_period_s"].get<double>(), 0.5);
   EXPECT_EQ(j["gmroti_penalty_longest_period_s"].get<double>(), 0.5);
 
   const std::vector<double> f = structnum::frequencyList({}, kPeriods);
