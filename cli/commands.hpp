@@ -13,6 +13,7 @@ void addCombineCommand(CLI::App& app);
 void addAnglesCommand(CLI::App& app);
 void addMeasuresCommand(CLI::App& app);
 void addFourierCommand(CLI::App& app);
+void addRotdCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 

@@ -6,6 +6,7 @@
 
 #include "structnum/combine.hpp"
 #include "structnum/fourier.hpp"
+#include "structnum/gmrot.hpp"
 #include "structnum/measures.hpp"
 #include "structnum/orient.hpp"
 #include "structnum/parallel.hpp"

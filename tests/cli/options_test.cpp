@@ -108,7 +108,7 @@ const Refusal kRefusals[] = {
      "structnum: --layout long: arranges the CSV output; JSON has a layout of its own"},
     {"UnknownCommand", "foo",
      "structnum: 'foo' is not a command; the commands are spectrum, section, combine, angles, "
-     "measures, fourier"},
+     "measures, fourier, rotd"},
     {"IShapeOfFiveDimensions", "section ishape 400 200 16 10 150",
      "structnum: section: ishape takes 6 dimensions (depth top_flange_width top_flange_thickness "
      "web_thickness bottom_flange_width bottom_flange_thickness), or 4 for equal flanges (depth "
