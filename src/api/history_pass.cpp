@@ -110,6 +110,41 @@ struct RotatedPeaks {
   double least = 0.0;  // the least of the thresholds
 };
 
+// For each sector s, the directions k by 1 / C ascending (see raiseThresholds), at
+// [s nDirections ...]: order holds k, factors 1 / C.
+struct SectorFactors {
+  std::vector<std::int32_t> order;
+  std::vector<double> factors;
+};
+
+SectorFactors sectorFactors(std::span<const detail::Direction> directions) {
+  const double pi = std::acos(-1.0), width = pi / kSectors, widen = 1e-9;
+  SectorFactors f;
+  std::vector<double> byDirection(directions.size());
+  std::vector<std::int32_t> order(directions.size());
+  for (int s = 0; s < kSectors; ++s) {
+    const double low = s * width - widen, high = (s + 1) * width + widen;
+    for (std::size_t k = 0; k < directions.size(); ++k) {
+      const double angle = std::atan2(directions[k].sine, directions[k].cosine);  // in [0, pi)
+      double distance = pi / 2.0;
+      for (const double theta : {angle - pi, angle, angle + pi}) {
+        const double d = theta < low ? low - theta : (theta > high ? theta - high : 0.0);
+        distance = std::min(distance, d);
+      }
+      byDirection[k] = 1.0 / (std::cos(distance) + 1e-12);
+    }
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+      return byDirection[static_cast<std::size_t>(a)] < byDirection[static_cast<std::size_t>(b)];
+    });
+    for (const std::int32_t k : order) {
+      f.order.push_back(k);
+      f.factors.push_back(byDirection[static_cast<std::size_t>(k)]);
+    }
+  }
+  return f;
+}
+
 // The thresholds of the sectors from the peaks P_k at the directions theta_k. A point p at
 // angle phi has |p1 cos_k + p2 sin_k|, as formed in doubles, at most |p| (|cos(phi - theta_k)|
 // + 5 u), and |cos(phi - theta_k)| is at most C = the cosine of the distance from theta_k to
@@ -118,39 +153,23 @@ struct RotatedPeaks {
 // P_k / C over the directions (P_k times 1 / C as rounded, the slack covering its rounding),
 // can never raise a peak. Outside [1e-100, 1e100] the products could underflow or overflow: no
 // point is dropped.
-void raiseThresholds(RotatedPeaks& r, std::span<const double> perCosine) {
+void raiseThresholds(RotatedPeaks& r, const SectorFactors& f) {
   const double least = *std::min_element(r.peaks.begin(), r.peaks.end());
   const bool inRange = least >= 1e-100 && least <= 1e100;
   const std::size_t n = r.peaks.size();
   for (int s = 0; s < kSectors; ++s) {
-    const double* factor = perCosine.data() + static_cast<std::size_t>(s) * n;
-    double radius = r.peaks[0] * factor[0];
-    for (std::size_t k = 1; k < n; ++k) {
-      const double bound = r.peaks[k] * factor[k];
+    // The directions by factor, least first: once the least peak times the factor reaches the
+    // radius, no later direction can lower it (the products round monotonically).
+    const double* factor = f.factors.data() + static_cast<std::size_t>(s) * n;
+    const std::int32_t* order = f.order.data() + static_cast<std::size_t>(s) * n;
+    double radius = r.peaks[static_cast<std::size_t>(order[0])] * factor[0];
+    for (std::size_t i = 1; i < n && least * factor[i] < radius; ++i) {
+      const double bound = r.peaks[static_cast<std::size_t>(order[i])] * factor[i];
       radius = bound < radius ? bound : radius;
     }
     r.threshold[s] = inRange ? (radius * radius) * (1.0 - 1e-12) : 0.0;
     r.least = s == 0 ? r.threshold[s] : std::min(r.least, r.threshold[s]);
   }
-}
-
-// For each sector s and direction k, at [s nDirections + k], 1 / C (see raiseThresholds).
-std::vector<double> sectorFactors(std::span<const detail::Direction> directions) {
-  const double pi = std::acos(-1.0), width = pi / kSectors, widen = 1e-9;
-  std::vector<double> factors;
-  for (int s = 0; s < kSectors; ++s) {
-    const double low = s * width - widen, high = (s + 1) * width + widen;
-    for (const detail::Direction& dir : directions) {
-      const double angle = std::atan2(dir.sine, dir.cosine);  // in [0, pi)
-      double distance = pi / 2.0;
-      for (const double theta : {angle - pi, angle, angle + pi}) {
-        const double d = theta < low ? low - theta : (theta > high ? theta - high : 0.0);
-        distance = std::min(distance, d);
-      }
-      factors.push_back(1.0 / (std::cos(distance) + 1e-12));
-    }
-  }
-  return factors;
 }
 
 // Points kept for the peaks of a batch before the thresholds are raised again.
@@ -173,7 +192,7 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
                                      false, false, path);
   const auto width = static_cast<std::size_t>(pass.width);
   const std::size_t nDirections = directions.size();
-  const std::vector<double> factors = sectorFactors(directions);
+  const SectorFactors factors = sectorFactors(directions);
   std::vector<RotatedPeaks> rotated(oscillators.size());
   for (RotatedPeaks& r : rotated) r.peaks.assign(nDirections, 0.0);
   std::vector<std::int32_t> outside;
