@@ -73,9 +73,13 @@ struct RotatedSpectrum {
 // |u1 cos theta + u2 sin theta|, PSA(theta) = w^2 peak. RotDnn is the nn-th percentile over the
 // n angles by linear interpolation between the sorted values at position nn / 100 (n - 1)
 // (RotD50 of 180 angles is the mean of the 90th and 91st smallest). The peak over t of a
-// rotated component is attained at a vertex of the convex hull of the orbit (u1, u2); only the
-// samples at or near the hull are evaluated, with the same operations as at every sample, so the
-// result is the maximum over all samples bit for bit. cos theta and sin theta come from the
+// rotated component is attained at the rim of the orbit (u1, u2): the histories of all the
+// frequencies and dampings advance together in the processor's lanes, by windows of at most
+// 1024 points per oscillator and component (about 16 KiB per oscillator in all, not the whole
+// histories), and of each window only the points that lie outside a disk, by sectors of the
+// plane, that the peaks so far bound from below are evaluated at every angle, with the same
+// operations as at every sample; the others are certain not to raise a peak, so the result is
+// the maximum over all samples bit for bit. cos theta and sin theta come from the
 // angle's distance to the nearest multiple of 90 degrees, so that PSA(0) and PSA(90) are the
 // components' PSA exactly and the pair (u2, -u1), the pair turned by 90 degrees, has the same
 // RotDnn bit for bit when 90 is a multiple of the step.

@@ -7,6 +7,7 @@
 #include "structnum/combine.hpp"
 #include "structnum/fourier.hpp"
 #include "structnum/gmrot.hpp"
+#include "structnum/histories.hpp"
 #include "structnum/measures.hpp"
 #include "structnum/orient.hpp"
 #include "structnum/parallel.hpp"

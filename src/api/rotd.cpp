@@ -1,6 +1,6 @@
 // The checked response histories and rotated spectra: the checks of spectrum(), then the
-// one-oscillator history kernel, the peaks of the rotated pair over the orbit's candidates and
-// the percentiles over the angles as the rotated peak motions take them.
+// one-oscillator history kernel, the peaks of the rotated pair from the windows of the history
+// lanes and the percentiles over the angles as the rotated peak motions take them.
 #include "structnum/rotd.hpp"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/check.hpp"
+#include "api/history_pass.hpp"
 #include "api/spectrum_checks.hpp"
 #include "measures/motion_kernels.hpp"
 #include "spectra/spectrum_kernels.hpp"
@@ -20,6 +21,11 @@ using api::fail;
 using api::show;
 
 namespace {
+
+// The points of each oscillator's history that the rotated spectra hold at a time, per
+// component: windows of this many points keep both components' displacements of all the
+// oscillators in the second-level cache.
+constexpr std::size_t kWindowPoints = 1024;
 
 // The number of points of a history of `samples` record samples with m sub-steps per step.
 std::size_t historyLength(std::size_t samples, int m) {
@@ -109,16 +115,24 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
   }
   const std::size_t nAngles = result.angles.size();
   std::vector<detail::Direction> directions(nAngles);
-  double minSine = 1.0;
-  for (std::size_t k = 0; k < nAngles; ++k) {
-    directions[k] = detail::directionAt(result.angles[k]);
-    if (directions[k].sine > 0.0) minSine = std::min(minSine, directions[k].sine);
-  }
+  for (std::size_t k = 0; k < nAngles; ++k) directions[k] = detail::directionAt(result.angles[k]);
 
+  // Every oscillator of every damping in one pass of lanes over both components, by windows.
   const auto nIntervals = static_cast<std::int32_t>(first.size() - 1);
-  std::vector<double> u1, u2, c1, c2, peaks(nAngles), sorted(nAngles);
-  std::vector<std::int32_t> order, kept;
+  std::vector<detail::Oscillator> oscillators;
+  std::vector<std::int32_t> counts;
   for (const double xi : dampings) {
+    for (std::size_t j = 0; j < frequencies.size(); ++j) {
+      oscillators.push_back(detail::oscillatorAt(frequencies[j], xi));
+      counts.push_back(m[j]);
+    }
+  }
+  const std::vector<std::vector<double>> allPeaks =
+      api::rotatedDisplacementPeaks(first.data(), second.data(), nIntervals, timeStep, oscillators,
+                                    counts, directions, kWindowPoints);
+  std::vector<double> sorted(nAngles);
+  for (std::size_t d = 0; d < dampings.size(); ++d) {
+    const double xi = dampings[d];
     RotatedCurve curve;
     curve.damping = xi;
     curve.rotd.assign(percentiles.size(), std::vector<double>(frequencies.size()));
@@ -126,27 +140,8 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
     curve.maxAngle.resize(frequencies.size());
     curve.psaByAngle.resize(frequencies.size());
     for (std::size_t j = 0; j < frequencies.size(); ++j) {
-      const detail::Oscillator o = detail::oscillatorAt(frequencies[j], xi);
-      const std::size_t n = historyLength(first.size(), m[j]);
-      u1.resize(n);
-      u2.resize(n);
-      detail::oscillatorHistory(first.data(), nIntervals, timeStep, m[j], o, u1.data(), nullptr,
-                                nullptr);
-      detail::oscillatorHistory(second.data(), nIntervals, timeStep, m[j], o, u2.data(), nullptr,
-                                nullptr);
-      order.resize(n);
-      kept.resize(2 * n);
-      const auto nPoints = static_cast<std::int32_t>(n);
-      const std::int32_t count = detail::orbitCandidates(u1.data(), u2.data(), nPoints, minSine,
-                                                         order.data(), kept.data());
-      c1.resize(static_cast<std::size_t>(count));
-      c2.resize(static_cast<std::size_t>(count));
-      for (std::size_t i = 0; i < c1.size(); ++i) {
-        c1[i] = u1[static_cast<std::size_t>(kept[i])];
-        c2[i] = u2[static_cast<std::size_t>(kept[i])];
-      }
-      detail::orbitPeaks(c1.data(), c2.data(), count, directions.data(),
-                         static_cast<std::int32_t>(nAngles), peaks.data());
+      const detail::Oscillator& o = oscillators[d * frequencies.size() + j];
+      const std::vector<double>& peaks = allPeaks[d * frequencies.size() + j];
       std::vector<double>& psa = curve.psaByAngle[j];
       psa.resize(nAngles);
       std::size_t lowest = 0;

@@ -1,0 +1,98 @@
+// Time of the rotated spectra of a pair: RotD00, RotD50 and RotD100 over 180 angles of a pair of
+// synthetic records (20,000 samples at 0.01 s, the 111 standard periods, 5 % damping) beside the
+// two single-component spectra of the same pair by spectrum(), which RotD should cost at most
+// 1.5 times, and beside the brute force: both components' displacement histories of every
+// period and the peak of every angle over every sample. Argument: 1 for the automatic sub-step
+// rule, 0 for one sub-step per record step. The counter per_step is the time per oscillator step
+// of one component (one period over one record step).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bench_inputs.hpp"
+#include "spectra/spectrum_kernels.hpp"
+#include "structnum/rotd.hpp"
+#include "structnum/spectra.hpp"
+
+namespace {
+
+using structnum::bench::countSteps;
+using structnum::bench::syntheticRecord;
+
+constexpr double kTimeStep = 0.01;
+constexpr std::size_t kSamples = 20000;
+const std::vector<double> kDamping = {0.05};
+
+// The pair and the standard periods' frequencies.
+struct Inputs {
+  std::vector<double> first = syntheticRecord(kSamples, 7);
+  std::vector<double> second = syntheticRecord(kSamples, 8);
+  std::vector<double> freqs = structnum::frequencyList({}, structnum::kStandardPeriods);
+};
+
+structnum::SubSteps ruleOf(const benchmark::State& state) {
+  return state.range(0) != 0 ? structnum::SubSteps::automatic : structnum::SubSteps::one;
+}
+
+void count(benchmark::State& state, const Inputs& in) {
+  countSteps(state, static_cast<double>(in.freqs.size()) * static_cast<double>(kSamples - 1));
+}
+
+void BM_TwoSpectra(benchmark::State& state) {
+  const Inputs in;
+  for (auto _ : state) {
+    const structnum::Spectrum a =
+        structnum::spectrum(in.first, kTimeStep, in.freqs, kDamping, ruleOf(state));
+    const structnum::Spectrum b =
+        structnum::spectrum(in.second, kTimeStep, in.freqs, kDamping, ruleOf(state));
+    benchmark::DoNotOptimize(a.curves.data());
+    benchmark::DoNotOptimize(b.curves.data());
+  }
+  count(state, in);
+}
+
+void BM_RotD(benchmark::State& state) {
+  const Inputs in;
+  for (auto _ : state) {
+    const structnum::RotatedSpectrum r = structnum::rotatedSpectrum(
+        in.first, in.second, kTimeStep, in.freqs, kDamping, ruleOf(state));
+    benchmark::DoNotOptimize(r.curves.data());
+  }
+  count(state, in);
+}
+
+// Every sample at every angle: the histories one period at a time, then the peak of each of the
+// 180 rotated components over all of their points.
+void BM_RotDBruteForce(benchmark::State& state) {
+  const Inputs in;
+  std::vector<structnum::detail::Direction> directions;
+  for (int k = 0; k < 180; ++k) {
+    directions.push_back(structnum::detail::directionAt(static_cast<double>(k)));
+  }
+  std::vector<double> peaks(directions.size());
+  for (auto _ : state) {
+    for (const double f : in.freqs) {
+      const structnum::ResponseHistory h1 =
+          structnum::responseHistory(in.first, kTimeStep, f, kDamping[0], ruleOf(state));
+      const structnum::ResponseHistory h2 =
+          structnum::responseHistory(in.second, kTimeStep, f, kDamping[0], ruleOf(state));
+      structnum::detail::orbitPeaks(h1.displacement.data(), h2.displacement.data(),
+                                    static_cast<std::int32_t>(h1.displacement.size()),
+                                    directions.data(), static_cast<std::int32_t>(directions.size()),
+                                    peaks.data());
+      benchmark::DoNotOptimize(peaks.data());
+    }
+  }
+  count(state, in);
+}
+
+void rules(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"automatic"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_TwoSpectra)->Apply(rules);
+BENCHMARK(BM_RotD)->Apply(rules);
+BENCHMARK(BM_RotDBruteForce)->Apply(rules);
+
+}  // namespace

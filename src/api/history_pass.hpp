@@ -1,0 +1,74 @@
+// The lanes of a pass of response histories over one or more records, for the history stream
+// and the rotated spectra: the oscillators grouped into vectors by sub-step count (most sub-steps
+// first), one vector per record for each group, and the window buffers the lanes write. Private
+// to src/api.
+#ifndef STRUCTNUM_API_HISTORY_PASS_HPP
+#define STRUCTNUM_API_HISTORY_PASS_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "spectra/history_kernels.hpp"
+#include "spectra/spectrum_kernels.hpp"
+
+namespace structnum::api {
+
+struct HistoryPass {
+  int width = 1;                // lanes per vector
+  std::size_t records = 1;      // vectors per group, one per record
+  std::int32_t nIntervals = 0;  // record steps
+  std::int32_t windowSteps = 1;
+  // Group g: vectors g records .. g records + records - 1 (record r in vector g records + r);
+  // lane l of the group is oscillator lanes[g width + l] (a padded lane repeats the last real
+  // one), of which realLanes[g] are real.
+  std::vector<detail::HistoryVector> vectors;
+  std::vector<std::int32_t> lanes;
+  std::vector<int> realLanes;
+  // Per quantity, the window points of every vector, vector by vector.
+  std::vector<double> displacement, velocity, acceleration;
+
+  std::size_t groups() const noexcept { return realLanes.size(); }
+  std::int32_t subSteps(std::size_t g) const noexcept { return vectors[g * records].subSteps; }
+  // Advances every vector over window `w` (record steps w windowSteps .. the next window's);
+  // returns the number of record steps it covered.
+  std::int32_t advance(std::int32_t w, detail::LanePath path) noexcept;
+};
+
+// The pass of the oscillators (sub-step counts m[o] >= 1) over each record (nIntervals steps at
+// timeStep), windows of at most maxPoints points per oscillator (at least one record step),
+// forming the quantities asked for. Allocates about maxPoints doubles per oscillator, record and
+// quantity.
+HistoryPass makeHistoryPass(std::span<const double* const> records,
+                            std::int32_t nIntervals,
+                            double timeStep,
+                            std::span<const detail::Oscillator> oscillators,
+                            std::span<const std::int32_t> m,
+                            std::size_t maxPoints,
+                            bool displacement,
+                            bool velocity,
+                            bool acceleration,
+                            detail::LanePath path);
+
+// For each oscillator, the peak over its whole history of |u1 cos + u2 sin| (u1, u2 its
+// displacements under the two records) at each direction: peaks[o][k], bit for bit orbitPeaks
+// over all the points. The histories go by windows of at most maxPoints points per oscillator
+// and record; of each window only the points outside the disks that the peaks so far bound
+// from below (by sectors of the plane) are evaluated at every direction, the others being
+// certain not to raise any peak. Memory: the windows, about 2 maxPoints doubles per
+// oscillator, and the peaks.
+std::vector<std::vector<double>> rotatedDisplacementPeaks(
+    const double* first,
+    const double* second,
+    std::int32_t nIntervals,
+    double timeStep,
+    std::span<const detail::Oscillator> oscillators,
+    std::span<const std::int32_t> m,
+    std::span<const detail::Direction> directions,
+    std::size_t maxPoints,
+    detail::LanePath path = detail::LanePath::kBest);
+
+}  // namespace structnum::api
+
+#endif  // STRUCTNUM_API_HISTORY_PASS_HPP
