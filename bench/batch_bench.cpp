@@ -10,9 +10,11 @@
 // 1-thread over 8 times its 8-thread figure is the efficiency that no batch can beat on this
 // machine: on cores that share their arithmetic units with other work (a virtual machine's
 // vCPUs on a busy host, say), it is below 1 however well the work is spread. BM_Efficiency8
-// measures both ratios side by side and reports them as counters.
+// measures both ratios side by side and reports them as counters; BM_PoolStart what it costs to
+// wake the pool's sleeping threads for a loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "bench_inputs.hpp"
+#include "structnum/parallel.hpp"
 #include "structnum/spectra.hpp"
 
 namespace {
@@ -130,19 +133,55 @@ void BM_Capacity(benchmark::State& state) {
 // machine's capacity on 1 and on 8 threads, one right after the other, so that the four see the
 // machine in the same state. `efficiency` is the batch's 1-thread time over 8 times its 8-thread
 // time, summed over the iterations; `machine` the same ratio for the capacity, the most that any
-// way of spreading the work could reach here.
+// way of spreading the work could reach here; `of_machine` the median over the iterations of
+// each iteration's efficiency over its machine's (on a machine shared with other work the two
+// move together from one iteration to the next, and the median passes over the iterations that
+// another program's burst spoilt).
 void BM_Efficiency8(benchmark::State& state) {
   const Batch b(static_cast<int>(state.range(0)));
   const auto span = std::chrono::milliseconds(50);
   double one = 0.0, eight = 0.0, capacityOne = 0.0, capacityEight = 0.0;
+  std::vector<double> ofMachine;
   for (auto _ : state) {
-    one += batchSeconds(b, 1);
-    eight += batchSeconds(b, 8);
-    capacityOne += capacity(b, 1, span).perStep();
-    capacityEight += capacity(b, 8, span).perStep();
+    const double o = batchSeconds(b, 1), e = batchSeconds(b, 8);
+    const double co = capacity(b, 1, span).perStep(), ce = capacity(b, 8, span).perStep();
+    one += o;
+    eight += e;
+    capacityOne += co;
+    capacityEight += ce;
+    ofMachine.push_back((o / (8.0 * e)) / (co / (8.0 * ce)));
   }
+  std::sort(ofMachine.begin(), ofMachine.end());
+  const std::size_t m = ofMachine.size();
   state.counters["efficiency"] = one / (8.0 * eight);
   state.counters["machine"] = capacityOne / (8.0 * capacityEight);
+  state.counters["of_machine"] =
+      m % 2 == 1 ? ofMachine[m / 2] : 0.5 * (ofMachine[m / 2 - 1] + ofMachine[m / 2]);
+}
+
+// Argument: threads. What starting a loop costs the pool's threads once they have gone to sleep:
+// after 2 ms of rest (untimed), one call on each of `threads` threads that spins for 500 us;
+// `start_us` is the loop's wall-clock time less those 500 us, the delay of the last thread to
+// join. On a virtual machine most of it is the wake-up of an idle virtual processor, which no
+// pool that lets its threads sleep avoids.
+void BM_PoolStart(benchmark::State& state) {
+  const auto threads = static_cast<unsigned>(state.range(0));
+  const auto spin = std::chrono::microseconds(500);
+  std::vector<double> late;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto start = std::chrono::steady_clock::now();
+    structnum::parallelFor(threads, threads, [&](std::size_t) {
+      const auto until = std::chrono::steady_clock::now() + spin;
+      while (std::chrono::steady_clock::now() < until) {
+      }
+    });
+    const double seconds = secondsSince(start);
+    state.SetIterationTime(seconds);
+    late.push_back(seconds * 1e6 - 500.0);
+  }
+  std::sort(late.begin(), late.end());
+  state.counters["start_us"] = late[late.size() / 2];
 }
 
 BENCHMARK(BM_ApiSpectrum)
@@ -165,8 +204,15 @@ BENCHMARK(BM_Efficiency8)
     ->ArgName("samples")
     ->Arg(4000)
     ->Arg(20000)
-    ->Iterations(10)
+    ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PoolStart)
+    ->ArgName("threads")
+    ->Arg(2)
+    ->Arg(8)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
