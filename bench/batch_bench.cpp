@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -184,6 +185,58 @@ void BM_PoolStart(benchmark::State& state) {
   state.counters["start_us"] = late[late.size() / 2];
 }
 
+// A job the size of a ground-motion database: response spectra at the 111 standard periods and
+// 11 dampings (0.5 % to 30 %) with the automatic sub-step rule, of records whose time steps
+// (0.005, 0.01 or 0.02 s) and durations (20 to 100 s) are drawn from a fixed seed, as in such a
+// database. The records are drawn from the generator's own output (the Mersenne twister is the
+// same everywhere; the standard distributions are not).
+struct Database {
+  static constexpr std::size_t kRecords = 150;
+  std::vector<std::vector<double>> samples;
+  std::vector<structnum::RecordView> records;
+  std::vector<double> freqs;
+  std::vector<double> dampings = {0.005, 0.01, 0.02, 0.03, 0.05, 0.07, 0.1, 0.15, 0.2, 0.25, 0.3};
+  double sampleCount = 0.0;
+
+  Database() {
+    for (const double period : structnum::kStandardPeriods) freqs.push_back(1.0 / period);
+    std::mt19937 gen(20240611);
+    constexpr double kSteps[] = {0.005, 0.01, 0.02};
+    std::vector<double> steps;
+    for (std::size_t k = 0; k < kRecords; ++k) {
+      const double step = kSteps[gen() % 3];
+      const double duration = 20.0 + 80.0 * (static_cast<double>(gen()) / 4294967296.0);
+      const auto n = static_cast<std::size_t>(duration / step) + 1;
+      samples.push_back(syntheticRecord(n, static_cast<unsigned>(k + 1)));
+      steps.push_back(step);
+      sampleCount += static_cast<double>(n);
+    }
+    for (std::size_t k = 0; k < kRecords; ++k) records.push_back({samples[k], steps[k]});
+  }
+};
+
+// Argument: threads (0 for defaultJobs()). Counters: the records per second on each thread
+// (`records_per_s_core`), and the wall-clock seconds that the 64,000 components of a database the
+// size of NGA-West2 would take at this rate on these threads (`s_for_64000`).
+void BM_Database(benchmark::State& state) {
+  static const Database db;
+  const unsigned threads =
+      state.range(0) > 0 ? static_cast<unsigned>(state.range(0)) : structnum::defaultJobs();
+  for (auto _ : state) {
+    std::vector<structnum::Spectrum> s = structnum::spectra(
+        db.records, db.freqs, db.dampings, structnum::SubSteps::automatic, threads);
+    benchmark::DoNotOptimize(s.data());
+  }
+  state.counters["threads"] = threads;
+  state.counters["records_per_s_core"] = benchmark::Counter(
+      static_cast<double>(Database::kRecords) / threads * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+  state.counters["s_for_64000"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * Database::kRecords / 64000.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["mean_samples"] = db.sampleCount / Database::kRecords;
+}
+
 BENCHMARK(BM_ApiSpectrum)
     ->ArgNames({"freqs", "samples", "auto"})
     ->Args({100, 4000, 0})
@@ -207,6 +260,14 @@ BENCHMARK(BM_Efficiency8)
     ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Database)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_PoolStart)
     ->ArgName("threads")
     ->Arg(2)
