@@ -1,6 +1,7 @@
 // The parallel loops of the C++ API and the pools of threads they run on. A loop is a job that
-// the calling thread posts to a pool and works on itself; the pool's threads, waiting on an
-// atomic counter of the jobs posted, join it until it has as many helpers as it asked for. An
+// the calling thread posts to a pool and works on itself; the pool's threads, each asleep on a
+// condition variable of its own until a job is posted, join it until it has as many helpers as
+// it asked for. An
 // atomic counter per loop hands out the indices, the threads wait for one another between loops,
 // and the exception of the lowest index that threw is kept for the caller. The process's own pool
 // is never destroyed: its threads wait until the process ends, so that exiting (from main, exit()
@@ -10,8 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -119,12 +122,20 @@ class SpinLock {
   std::atomic_flag held_;
 };
 
+// Where a worker sleeps: a mutex and condition variable of its own, so that the threads woken for
+// a job do not queue for one mutex.
+struct Sleeper {
+  std::mutex mutex;
+  std::condition_variable wake;
+};
+
 struct PoolState {
   const long owner = currentProcess();
-  SpinLock lock;  // guards workers, jobs, stopping and the jobs' helpersWanted and helpersJoined
+  SpinLock lock;  // guards workers, sleepers, jobs, stopping and the jobs' helper counts
   std::atomic<std::uint32_t> posted{0};  // counts the jobs posted, and the pool's stop
   std::vector<std::thread> workers;
-  std::vector<Job*> jobs;  // the jobs that still take helpers
+  std::vector<std::unique_ptr<Sleeper>> sleepers;  // one per worker
+  std::vector<Job*> jobs;                          // the jobs that still take helpers
   bool stopping = false;
 
   // Starts threads until there are `wanted`, or the system gives no more; the caller holds the
@@ -132,7 +143,9 @@ struct PoolState {
   void grow(std::size_t wanted) {
     while (workers.size() < wanted) {
       try {
-        workers.emplace_back([this] { serve(); });
+        if (sleepers.size() == workers.size()) sleepers.push_back(std::make_unique<Sleeper>());
+        Sleeper* sleeper = sleepers.back().get();
+        workers.emplace_back([this, sleeper] { serve(*sleeper); });
       } catch (const std::system_error&) {
         return;  // no more threads to be had: the ones running share the work
       }
@@ -141,7 +154,7 @@ struct PoolState {
 
   // A worker: joins the first posted job that wants another helper, until the pool stops. A job
   // posted after `seen` was read changes `posted`, so the wait cannot miss it.
-  void serve() noexcept {
+  void serve(Sleeper& sleeper) noexcept {
     while (true) {
       const std::uint32_t seen = posted.load();
       Job* job = nullptr;
@@ -164,7 +177,18 @@ struct PoolState {
         continue;
       }
       if (stop) return;
-      posted.wait(seen);
+      std::unique_lock<std::mutex> sleeping(sleeper.mutex);
+      sleeper.wake.wait(sleeping, [&] { return posted.load() != seen; });
+    }
+  }
+
+  // Tells the sleeping workers that `posted` has changed: each one's mutex is taken once, so
+  // that a worker between its test of `posted` and its wait cannot miss the call.
+  void wakeAll() {
+    const std::lock_guard<SpinLock> guard(lock);
+    for (const std::unique_ptr<Sleeper>& s : sleepers) {
+      { const std::lock_guard<std::mutex> sleeping(s->mutex); }
+      s->wake.notify_one();
     }
   }
 
@@ -177,7 +201,7 @@ struct PoolState {
       jobs.push_back(&job);
     }
     posted.fetch_add(1);
-    posted.notify_all();
+    wakeAll();
     job.work();
     {
       // No helper joins once the job is withdrawn.
@@ -235,7 +259,7 @@ ThreadPool::~ThreadPool() {
     state_->stopping = true;
   }
   state_->posted.fetch_add(1);
-  state_->posted.notify_all();
+  state_->wakeAll();
   for (std::thread& t : state_->workers) t.join();
 }
 
