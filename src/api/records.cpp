@@ -121,7 +121,10 @@ TextFile readLines(const std::filesystem::path& path) {
     throw RecordError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
   };
   TextFile file{path, {}, {}, 0, {}, 0};
-  std::vector<char> chunk(kChunkBytes);
+  // A piece no larger than the file (its size as far as can be told; the pass reads to the end).
+  const std::uintmax_t told = std::filesystem::file_size(path, ec);
+  std::vector<char> chunk(
+      ec ? kChunkBytes : static_cast<std::size_t>(std::min<std::uintmax_t>(told + 1, kChunkBytes)));
   std::uint64_t size = 0, newlines = 0;
   char last = '\n';
   bool bom = false;
