@@ -21,6 +21,8 @@
 
 namespace structnum {
 
+class ThreadPool;  // structnum/parallel.hpp
+
 // A time function given as (time, value) points, linear between them.
 struct TimeFunction {
   std::vector<double> times;
@@ -137,7 +139,9 @@ struct RecordView {
   double timeStep = 0.0;
 };
 
-// Threads a batch uses unless told otherwise: std::thread::hardware_concurrency(), at least 1.
+// Threads a batch uses unless told otherwise: the processors this process may run on (its CPU
+// affinity; on Linux also a cgroup's CPU quota, rounded up), at least 1. Found once, on the first
+// call.
 unsigned defaultJobs() noexcept;
 
 // Told after each record of a batch is complete: how many records are complete so far, and how
@@ -173,6 +177,16 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
                               std::span<const double> dampings,
                               SubSteps rule = SubSteps::automatic,
                               unsigned jobs = defaultJobs(),
+                              const BatchProgress& progress = {});
+
+// As spectra above, on up to `jobs` threads of the caller's pool (at most pool.threads()) rather
+// than of the process's own.
+std::vector<Spectrum> spectra(ThreadPool& pool,
+                              std::span<const RecordView> records,
+                              std::span<const double> frequencies,
+                              std::span<const double> dampings,
+                              SubSteps rule,
+                              unsigned jobs,
                               const BatchProgress& progress = {});
 
 // A built-in synthetic ground-acceleration record for demonstrations and tests, deterministic on

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "api/check.hpp"
+#include "api/processors.hpp"
 #include "api/spectrum_checks.hpp"
 #include "api/spectrum_pass.hpp"
 #include "spectra/spectrum_kernels.hpp"
@@ -31,14 +31,21 @@ BatchError::BatchError(std::size_t index, const std::string& reason)
       index_(index),
       reason_(reason) {}
 
-unsigned defaultJobs() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned defaultJobs() noexcept {
+  static const unsigned jobs = api::processorsAvailable();
+  return jobs;
+}
 
-std::vector<Spectrum> spectra(std::span<const RecordView> records,
-                              std::span<const double> frequencies,
-                              std::span<const double> dampings,
-                              SubSteps rule,
-                              unsigned jobs,
-                              const BatchProgress& progress) {
+namespace {
+
+// The batch on the caller's pool, or the process's own where `pool` is null.
+std::vector<Spectrum> runBatch(ThreadPool* pool,
+                               std::span<const RecordView> records,
+                               std::span<const double> frequencies,
+                               std::span<const double> dampings,
+                               SubSteps rule,
+                               unsigned jobs,
+                               const BatchProgress& progress) {
   if (jobs < 1) fail("jobs 0 must be at least 1");
   checkFrequenciesAndDampings(frequencies, dampings);
   const std::size_t nRecords = records.size(), nDampings = dampings.size();
@@ -127,8 +134,33 @@ std::vector<Spectrum> spectra(std::span<const RecordView> records,
            }
          }
        }}};
-  parallelLoops(jobs, loops);
+  if (pool != nullptr) {
+    parallelLoops(*pool, jobs, loops);
+  } else {
+    parallelLoops(jobs, loops);
+  }
   return results;
+}
+
+}  // namespace
+
+std::vector<Spectrum> spectra(std::span<const RecordView> records,
+                              std::span<const double> frequencies,
+                              std::span<const double> dampings,
+                              SubSteps rule,
+                              unsigned jobs,
+                              const BatchProgress& progress) {
+  return runBatch(nullptr, records, frequencies, dampings, rule, jobs, progress);
+}
+
+std::vector<Spectrum> spectra(ThreadPool& pool,
+                              std::span<const RecordView> records,
+                              std::span<const double> frequencies,
+                              std::span<const double> dampings,
+                              SubSteps rule,
+                              unsigned jobs,
+                              const BatchProgress& progress) {
+  return runBatch(&pool, records, frequencies, dampings, rule, jobs, progress);
 }
 
 }  // namespace structnum

@@ -6,7 +6,10 @@
 #define STRUCTNUM_API_RECORD_READING_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,15 +20,27 @@
 namespace structnum::api {
 
 // A file as lines: '\n' ends a line, a '\r' before it and a leading UTF-8 byte-order mark are
-// dropped. Lines are numbered from 1 in messages.
+// dropped. Lines are numbered from 1 in messages. A file read from disk may be held only in part,
+// its first lines (the head, enough for every reader's header and for telling the formats
+// apart), the rest left in the file: readValues streams it, and holdAll() reads it in.
 struct TextFile {
   std::filesystem::path path;
-  std::vector<std::string> lines;
+  std::vector<char> text;               // the text held (moving it keeps the lines' views)
+  std::vector<std::string_view> lines;  // the lines held, views into text
+  std::size_t lineCount = 0;            // the lines of the whole file
+  std::unique_ptr<std::istream> rest;   // where the lines not held start; none once all are
+  std::uint64_t restBytes = 0;          // the bytes not held
 
   [[noreturn]] void fail(std::size_t line, const std::string& message) const {
     throw RecordError(path, line, message);
   }
+
+  // Reads the lines not yet held (their views, and those of the lines held, are made anew).
+  void holdAll();
 };
+
+// The lines of text in memory, all held; a NUL byte fails with its line.
+TextFile splitLines(const std::filesystem::path& path, std::string_view text);
 
 std::string upper(std::string_view s);
 std::string_view trim(std::string_view s);  // blanks at both ends removed
@@ -35,9 +50,9 @@ std::string_view trim(std::string_view s);  // blanks at both ends removed
 // not a finite number fails with its line.
 void parseNumbers(const TextFile& file, std::size_t lineNo, bool glued, std::vector<double>& out);
 
-// Exactly `count` values from line `first` to the end of the file; fewer or more fail, naming
-// `countName` and the line `countLine` that announced the count. Reserves no more than the lines
-// can hold.
+// Exactly `count` values from line `first` to the end of the file (the lines held, then those
+// still in the file, streamed); fewer or more fail, naming `countName` and the line `countLine`
+// that announced the count. Reserves no more than the lines can hold.
 std::vector<double> readValues(const TextFile& file,
                                std::size_t first,
                                std::size_t count,

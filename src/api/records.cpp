@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <span>
-#include <sstream>
 #include <system_error>
 
 #include "api/check.hpp"
@@ -37,48 +36,157 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// A blank (as std::isspace has it), a comma or a semicolon; printable ASCII is told apart without
+// the call.
 bool isSeparator(char c) {
-  return c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c));
+  if (c > ' ' && c < '\x7f') return c == ',' || c == ';';
+  return c == ' ' || std::isspace(static_cast<unsigned char>(c));
+}
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+// The head of a file read from disk: at least this many bytes and lines (or the whole file).
+constexpr std::size_t kHeadBytes = 64 * 1024, kHeadLines = 256;
+// The pieces in which the rest of a file is read.
+constexpr std::size_t kChunkBytes = 1 << 20;
+
+// The line of `text` from `at` as std::getline reads it (up to '\n', a '\r' before it dropped),
+// `at` moved past it.
+std::string_view nextLine(std::string_view text, std::size_t& at) {
+  const std::size_t stop = std::min(text.find('\n', at), text.size());
+  std::string_view line = text.substr(at, stop - at);
+  at = std::min(stop + 1, text.size());
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// The views of the complete lines of file.text from byte `from` (a line's start); with `all`,
+// a last line without its '\n' too. Returns where the lines taken end.
+std::size_t indexLines(TextFile& file, std::size_t from, bool all) {
+  const std::string_view text(file.text.data(), file.text.size());
+  std::size_t at = from;
+  while (at < text.size()) {
+    if (!all && text.find('\n', at) == std::string_view::npos) break;
+    file.lines.push_back(nextLine(text, at));
+  }
+  return at;
+}
+
+}  // namespace
+
+void TextFile::holdAll() {
+  if (!rest) return;
+  const std::size_t held = text.size();
+  text.resize(held + static_cast<std::size_t>(restBytes));
+  rest->read(text.data() + held, static_cast<std::streamsize>(restBytes));
+  if (static_cast<std::uint64_t>(rest->gcount()) != restBytes) {
+    throw RecordError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+  }
+  rest.reset();
+  restBytes = 0;
+  const std::size_t start = text.size() >= 3 && std::memcmp(text.data(), kByteOrderMark, 3) == 0;
+  lines.clear();
+  indexLines(*this, start * 3, true);
 }
 
 // The lines of `text`, as std::getline reads them: split at '\n', a final '\n' ending the last
 // line rather than starting an empty one; a '\r' before the '\n' and a UTF-8 byte-order mark
 // before the first line are dropped.
 TextFile splitLines(const std::filesystem::path& path, std::string_view text) {
-  TextFile file{path, {}};
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  while (!text.empty()) {
-    const std::size_t stop = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, stop);
-    text.remove_prefix(std::min(stop + 1, text.size()));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find('\0') != std::string_view::npos) {
-      file.fail(file.lines.size() + 1, "holds binary data, not a text record");
-    }
-    file.lines.emplace_back(line);
+  TextFile file{path, {}, {}, 0, {}, 0};
+  if (text.substr(0, 3) == kByteOrderMark) text.remove_prefix(3);
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const auto before =
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    file.fail(static_cast<std::size_t>(before) + 1, "holds binary data, not a text record");
   }
+  file.text.assign(text.begin(), text.end());
+  indexLines(file, 0, true);
+  file.lineCount = file.lines.size();
   return file;
 }
 
+// The file's head as lines, the rest left in the file. A first pass over the whole file counts
+// its lines and refuses binary data (a NUL byte) before any line is read, in pieces of a fixed
+// size.
 TextFile readLines(const std::filesystem::path& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     throw RecordError(path, 0, "is a directory, not a record");
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw RecordError(path, 0, std::string("cannot be opened: ") + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad() || text.bad()) {
+  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*in) throw RecordError(path, 0, std::string("cannot be opened: ") + std::strerror(errno));
+  const auto cannotRead = [&] {
     throw RecordError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+  };
+  TextFile file{path, {}, {}, 0, {}, 0};
+  // A piece no larger than the file (its size as far as can be told; the pass reads to the end).
+  const std::uintmax_t told = std::filesystem::file_size(path, ec);
+  std::vector<char> chunk(
+      ec ? kChunkBytes : static_cast<std::size_t>(std::min<std::uintmax_t>(told + 1, kChunkBytes)));
+  std::uint64_t size = 0, newlines = 0;
+  char last = '\n';
+  bool bom = false;
+  while (true) {
+    in->read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<std::size_t>(in->gcount());
+    if (in->bad()) cannotRead();
+    std::string_view piece(chunk.data(), got);
+    if (size == 0 && got >= 3 && piece.substr(0, 3) == kByteOrderMark) {
+      bom = true;
+      piece.remove_prefix(3);
+    }
+    if (const std::size_t nul = piece.find('\0'); nul != std::string_view::npos) {
+      const auto before =
+          std::count(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+      file.fail(static_cast<std::size_t>(newlines) + static_cast<std::size_t>(before) + 1,
+                "holds binary data, not a text record");
+    }
+    newlines += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n'));
+    if (!piece.empty()) last = piece.back();
+    size += got;
+    if (got < chunk.size()) break;
   }
-  return splitLines(path, text.view());
+  const std::uint64_t textBytes = size - (bom ? 3 : 0);
+  file.lineCount = static_cast<std::size_t>(newlines + (textBytes > 0 && last != '\n' ? 1 : 0));
+  // The head: whole lines, at least kHeadBytes and kHeadLines of them where the file has more.
+  in->clear();
+  in->seekg(0);
+  if (!*in) cannotRead();
+  std::size_t taken = bom ? 3 : 0;
+  while (true) {
+    const std::size_t held = file.text.size();
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size - held, kHeadBytes));
+    file.text.resize(held + want);
+    in->read(file.text.data() + held, static_cast<std::streamsize>(want));
+    if (static_cast<std::size_t>(in->gcount()) != want) cannotRead();
+    const bool all = file.text.size() == size;
+    taken = indexLines(file, taken, all);
+    if (all || (file.text.size() >= kHeadBytes && file.lines.size() >= kHeadLines)) break;
+  }
+  if (taken < file.text.size() || file.text.size() < size) {
+    // The partial line after the head is the rest's first.
+    file.restBytes = size - taken;
+    file.text.resize(taken);
+    in->clear();
+    in->seekg(static_cast<std::streamoff>(taken));
+    if (!*in) cannotRead();
+    file.rest = std::move(in);
+  }
+  return file;
 }
+
+namespace {
 
 // The numbers of one line, separated by blanks, commas or semicolons. With `glued`, a sign right
 // after a number starts the next one, as in Fortran's fixed-width E fields.
-void parseNumbers(const TextFile& file, std::size_t lineNo, bool glued, std::vector<double>& out) {
-  const std::string_view s = file.lines[lineNo - 1];
+void parseLine(const TextFile& file,
+               std::size_t lineNo,
+               std::string_view s,
+               bool glued,
+               std::vector<double>& out) {
   const char* const end = s.data() + s.size();
   std::size_t i = 0;
   while (i < s.size()) {
@@ -102,14 +210,19 @@ void parseNumbers(const TextFile& file, std::size_t lineNo, bool glued, std::vec
       message.append("' is not a number");
       file.fail(lineNo, message);
     }
-    const std::string token(begin, ptr);
     if (ec == std::errc::result_out_of_range) {
-      file.fail(lineNo, "value " + token + " is out of the range of a double");
+      file.fail(lineNo, "value " + std::string(begin, ptr) + " is out of the range of a double");
     }
-    if (!std::isfinite(v)) file.fail(lineNo, "value " + token + " is not finite");
+    if (!std::isfinite(v)) file.fail(lineNo, "value " + std::string(begin, ptr) + " is not finite");
     out.push_back(v);
     i = static_cast<std::size_t>(ptr - s.data());
   }
+}
+
+}  // namespace
+
+void parseNumbers(const TextFile& file, std::size_t lineNo, bool glued, std::vector<double>& out) {
+  parseLine(file, lineNo, file.lines[lineNo - 1], glued, out);
 }
 
 bool startsWithNumber(std::string_view line) {
@@ -222,7 +335,8 @@ std::optional<double> keywordValue(const TextFile& file, std::size_t lineNo, con
       if (ptr != u.data() + u.size() && !isSeparator(*ptr)) {
         std::size_t stop = p;
         while (stop < u.size() && !isSeparator(u[stop])) ++stop;
-        file.fail(lineNo, std::string(key) + "= '" + file.lines[lineNo - 1].substr(p, stop - p) +
+        file.fail(lineNo, std::string(key) + "= '" +
+                              std::string(file.lines[lineNo - 1].substr(p, stop - p)) +
                               "' is not a number");
       }
       return v;
@@ -232,7 +346,8 @@ std::optional<double> keywordValue(const TextFile& file, std::size_t lineNo, con
   return std::nullopt;
 }
 
-// Values from line `first` on until the end, exactly `count` of them.
+// Values from line `first` on until the end, exactly `count` of them: from the lines held, then
+// from the rest of the file, read in pieces of whole lines.
 std::vector<double> readValues(const TextFile& file,
                                std::size_t first,
                                std::size_t count,
@@ -241,19 +356,54 @@ std::vector<double> readValues(const TextFile& file,
   std::vector<double> values;
   // The count is only announced: no more is reserved than the lines that follow can hold, a
   // value and a separator (or the sign of the next value) taking at least two characters.
-  std::size_t characters = 0;
+  std::uint64_t characters = file.restBytes;
   for (std::size_t lineNo = first; lineNo <= file.lines.size(); ++lineNo) {
     characters += file.lines[lineNo - 1].size() + 1;
   }
-  values.reserve(std::min(count, characters / 2));
+  values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, characters / 2)));
   std::size_t lastData = first - 1;
-  for (std::size_t lineNo = first; lineNo <= file.lines.size(); ++lineNo) {
+  const auto take = [&](std::size_t lineNo, std::string_view line) {
     const std::size_t before = values.size();
-    parseNumbers(file, lineNo, true, values);
+    parseLine(file, lineNo, line, true, values);
     if (values.size() > before) lastData = lineNo;
     if (values.size() > count) {
       file.fail(lineNo, "the data hold more than the " + std::to_string(count) + " values that " +
                             countName + " on line " + std::to_string(countLine) + " announces");
+    }
+  };
+  for (std::size_t lineNo = first; lineNo <= file.lines.size(); ++lineNo) {
+    take(lineNo, file.lines[lineNo - 1]);
+  }
+  if (file.rest) {
+    // The lines past those held; a piece ends at its last '\n', the rest of it carried over.
+    std::size_t lineNo = std::max(file.lines.size() + 1, first);
+    std::size_t skip = first > file.lines.size() + 1 ? first - file.lines.size() - 1 : 0;
+    std::vector<char> buffer;
+    std::uint64_t left = file.restBytes;
+    std::size_t carried = 0;
+    while (left > 0 || carried > 0) {
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkBytes));
+      buffer.resize(carried + want);
+      file.rest->read(buffer.data() + carried, static_cast<std::streamsize>(want));
+      if (static_cast<std::size_t>(file.rest->gcount()) != want) {
+        file.fail(0, std::string("cannot be read: ") + std::strerror(errno));
+      }
+      left -= want;
+      const std::string_view text(buffer.data(), buffer.size());
+      const std::size_t end = left > 0 ? text.rfind('\n') + 1 : text.size();  // 0 when none
+      std::size_t at = 0;
+      while (at < end) {
+        const std::string_view line = nextLine(text.substr(0, end), at);
+        if (skip > 0) {
+          --skip;
+        } else {
+          take(lineNo, line);
+        }
+        ++lineNo;
+      }
+      carried = buffer.size() - end;
+      std::memmove(buffer.data(), buffer.data() + end, carried);
+      if (left == 0) break;
     }
   }
   if (values.size() < count) {
@@ -305,7 +455,7 @@ Record readAt2(const TextFile& file, const RecordOptions& options) {
   return r;
 }
 
-Record readSmc(const TextFile& file, const RecordOptions& options) {
+Record readSmc(TextFile& file, const RecordOptions& options) {
   constexpr std::size_t kTextLines = 11, kIntegers = 48, kReals = 50;
   std::size_t lineNo = kTextLines;
   if (file.lines.size() <= lineNo)
@@ -332,7 +482,7 @@ Record readSmc(const TextFile& file, const RecordOptions& options) {
   const std::vector<double> reals = block(kReals, "real header");
   const double nComments = integers[15];
   if (!(nComments >= 0.0) || nComments != std::floor(nComments) ||
-      nComments > static_cast<double>(file.lines.size())) {
+      nComments > static_cast<double>(file.lineCount)) {
     file.fail(integerEnd, "the number of comment lines " + show(nComments) + " is not valid");
   }
   const std::size_t count = checkedCount(file, integerEnd, integers[16], "the sample count");
@@ -351,6 +501,7 @@ Record readSmc(const TextFile& file, const RecordOptions& options) {
   // The title: the first comment line that, like an AT2's second line, gives the event and the
   // station separated by commas.
   std::string title;
+  if (lineNo + static_cast<std::size_t>(nComments) >= file.lines.size()) file.holdAll();
   for (std::size_t k = 0; k < static_cast<std::size_t>(nComments); ++k) {
     if (++lineNo > file.lines.size())
       file.fail(file.lines.size(), "the file ends inside the SMC comments");
@@ -588,7 +739,7 @@ bool looksLikeAt2(const TextFile& file) {
   return u.find("NPTS") != std::string::npos && u.find("DT") != std::string::npos;
 }
 
-RecordFormat detect(const TextFile& file) {
+RecordFormat detect(TextFile& file) {
   // The formats whose headers say what they are, by their content alone.
   if (const auto f = knetFormat(file)) return *f;
   if (looksLikeCosmos(file)) return RecordFormat::cosmos;
@@ -596,15 +747,18 @@ RecordFormat detect(const TextFile& file) {
   if (looksLikeEsm(file)) return RecordFormat::esm;
   if (hasSmcExtension(file.path)) return RecordFormat::smc;
   if (looksLikeAt2(file)) return RecordFormat::at2;
+  file.holdAll();
   return readColumns(file).width == 1 ? RecordFormat::oneColumn : RecordFormat::twoColumn;
 }
 
 // Every record of the file (one per channel where it has several), or the one chosen.
-std::vector<Record> readAll(const TextFile& file, const RecordOptions& options) {
+std::vector<Record> readAll(TextFile& file, const RecordOptions& options) {
   if (options.timeStep && !(*options.timeStep > 0.0 && std::isfinite(*options.timeStep))) {
     file.fail(0, "the given time step " + show(*options.timeStep) + " must be positive and finite");
   }
   const RecordFormat format = options.format ? *options.format : detect(file);
+  // The readers of AT2 and SMC stream their data from the file; the others read it all.
+  if (format != RecordFormat::at2 && format != RecordFormat::smc) file.holdAll();
   std::vector<Record> records;
   switch (format) {
     case RecordFormat::at2:
@@ -638,7 +792,7 @@ std::vector<Record> readAll(const TextFile& file, const RecordOptions& options) 
   return records;
 }
 
-Record read(const TextFile& file, const RecordOptions& options) {
+Record read(TextFile& file, const RecordOptions& options) {
   std::vector<Record> records = readAll(file, options);
   if (records.size() != 1) {
     std::string channels;
@@ -659,6 +813,7 @@ using api::read;
 using api::readAll;
 using api::readLines;
 using api::splitLines;
+using api::TextFile;
 using api::trim;
 using api::upper;
 
@@ -745,15 +900,18 @@ std::string_view name(RecordFormat format) noexcept {
 }
 
 RecordFormat detectRecordFormat(const std::filesystem::path& path) {
-  return detect(readLines(path));
+  TextFile file = readLines(path);
+  return detect(file);
 }
 
 Record readRecord(const std::filesystem::path& path, const RecordOptions& options) {
-  return read(readLines(path), options);
+  TextFile file = readLines(path);
+  return read(file, options);
 }
 
 std::vector<Record> readRecords(const std::filesystem::path& path, const RecordOptions& options) {
-  return readAll(readLines(path), options);
+  TextFile file = readLines(path);
+  return readAll(file, options);
 }
 
 std::vector<int> recordChannels(const std::filesystem::path& path, const RecordOptions& options) {
@@ -806,19 +964,22 @@ std::optional<RecordFormat> parseRecordFormat(std::string_view text) {
 namespace api {
 
 RecordFormat detectRecordFormatOfText(const std::filesystem::path& path, std::string_view text) {
-  return detect(splitLines(path, text));
+  TextFile file = splitLines(path, text);
+  return detect(file);
 }
 
 Record readRecordOfText(const std::filesystem::path& path,
                         std::string_view text,
                         const RecordOptions& options) {
-  return read(splitLines(path, text), options);
+  TextFile file = splitLines(path, text);
+  return read(file, options);
 }
 
 std::vector<Record> readRecordsOfText(const std::filesystem::path& path,
                                       std::string_view text,
                                       const RecordOptions& options) {
-  return readAll(splitLines(path, text), options);
+  TextFile file = splitLines(path, text);
+  return readAll(file, options);
 }
 
 }  // namespace api

@@ -324,12 +324,7 @@ TEST(CosmosReader, RefusesAnEmptyFileForcedToBeCosmos) {
 
 // A file's lines as the readers see them.
 structnum::api::TextFile textFile(const std::filesystem::path& path) {
-  std::string text = fileText(path);
-  structnum::api::TextFile file{path, linesOf(text)};
-  for (std::string& line : file.lines) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
-  return file;
+  return structnum::api::splitLines(path, fileText(path));
 }
 
 TEST(CosmosReader, TellsItsFormatByContentAlone) {

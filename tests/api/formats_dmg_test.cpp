@@ -359,12 +359,8 @@ TEST(DmgFormat, OtherFormatsAreNotTakenForIt) {
       continue;
     }
     SCOPED_TRACE(entry.path().string());
-    structnum::api::TextFile file{entry.path(), {}};
-    std::istringstream in(fileText(entry.path()));
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      file.lines.push_back(line);
-    }
+    const structnum::api::TextFile file =
+        structnum::api::splitLines(entry.path(), fileText(entry.path()));
     EXPECT_FALSE(structnum::api::looksLikeDmg(file));
     ++others;
   }

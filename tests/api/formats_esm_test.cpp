@@ -140,16 +140,18 @@ TEST(EsmDetection, OtherFormatsAreNotEsm) {
     for (const auto& entry : fs::directory_iterator(st::dataDir() / folder)) {
       if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
       SCOPED_TRACE(entry.path().string());
-      const structnum::api::TextFile file{entry.path(), linesOf(fileText(entry.path()))};
+      const structnum::api::TextFile file =
+          structnum::api::splitLines(entry.path(), fileText(entry.path()));
       EXPECT_FALSE(structnum::api::looksLikeEsm(file));
       ++seen;
     }
   }
   EXPECT_GE(seen, 19u);  // 10 records, 3 K-NET, 3 KiK-net, 2 COSMOS, 1 CSMIP/DMG
   // Text of `KEY: value` lines without the step and the count is not ESM either.
-  EXPECT_FALSE(structnum::api::looksLikeEsm({"t.txt", {"UNITS: cm/s^2", "NDATA: 2", "1", "2"}}));
-  EXPECT_FALSE(
-      structnum::api::looksLikeEsm({"t.txt", {"title", "SAMPLING_INTERVAL_S: 0.01", "NDATA: 1"}}));
+  EXPECT_FALSE(structnum::api::looksLikeEsm(
+      structnum::api::splitLines("t.txt", "UNITS: cm/s^2\nNDATA: 2\n1\n2\n")));
+  EXPECT_FALSE(structnum::api::looksLikeEsm(
+      structnum::api::splitLines("t.txt", "title\nSAMPLING_INTERVAL_S: 0.01\nNDATA: 1\n")));
 }
 
 struct Malformed {

@@ -319,11 +319,7 @@ TEST(KnetDetection, RenamedFilesAreStillReadByTheirContent) {
 
 // A file's lines as the readers split them.
 structnum::api::TextFile fileOf(const fs::path& path) {
-  structnum::api::TextFile file{path, linesOf(fileText(path))};
-  for (std::string& line : file.lines) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
-  return file;
+  return structnum::api::splitLines(path, fileText(path));
 }
 
 TEST(KnetDetection, TheOtherFormatsRealFilesAreNotTakenForKnet) {
@@ -342,7 +338,8 @@ TEST(KnetDetection, TheOtherFormatsRealFilesAreNotTakenForKnet) {
     EXPECT_FALSE(structnum::api::knetFormat(fileOf(path)).has_value()) << path;
   }
   // Nor text that merely starts like a K-NET header.
-  const structnum::api::TextFile text{"t", {"Origin Time 2018/01/24", "0.1", "0.2"}};
+  const structnum::api::TextFile text =
+      structnum::api::splitLines("t", "Origin Time 2018/01/24\n0.1\n0.2\n");
   EXPECT_FALSE(structnum::api::knetFormat(text).has_value());
 }
 
