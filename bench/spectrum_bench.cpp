@@ -68,6 +68,7 @@ void runSpecfr(benchmark::State& state, sn::LanePath path) {
   countSteps(state, nFreq, n);
 }
 
+void BM_LanesAvx512(benchmark::State& state) { runSpecfr(state, sn::LanePath::kAvx512); }
 void BM_LanesAvx2(benchmark::State& state) { runSpecfr(state, sn::LanePath::kAvx2); }
 void BM_LanesSse2(benchmark::State& state) { runSpecfr(state, sn::LanePath::kSse2); }
 void BM_LanesPortable(benchmark::State& state) { runSpecfr(state, sn::LanePath::kPortable); }
@@ -97,6 +98,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ScalarReference)->Apply(sizes);
+BENCHMARK(BM_LanesAvx512)->Apply(sizes);
 BENCHMARK(BM_LanesAvx2)->Apply(sizes);
 BENCHMARK(BM_LanesSse2)->Apply(sizes);
 BENCHMARK(BM_LanesPortable)->Apply(sizes);

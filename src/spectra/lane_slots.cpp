@@ -265,6 +265,16 @@ struct Avx2Slots : Avx2Lanes {
   }
 };
 #endif
+#if STRUCTNUM_AVX512_LANES
+struct Avx512Slots : Avx512Lanes {
+  template <int K>
+  __attribute__((target("avx512f,avx512dq"))) static void run(const MixedStepping& s,
+                                                              LaneQueue& q,
+                                                              SlotState& st) noexcept {
+    advanceSlots<Vector, kWidth, K>(s, q, st);
+  }
+};
+#endif
 
 // A path's slot functions for 1..P::kVectors vectors.
 template <class P, std::size_t... k>
@@ -283,6 +293,9 @@ constexpr SlotFunctions kPortableSlots = slotFunctions<PortableSlots>();
 #if STRUCTNUM_X86_LANES
 constexpr SlotFunctions kSse2Slots = slotFunctions<Sse2Slots>();
 constexpr SlotFunctions kAvx2Slots = slotFunctions<Avx2Slots>();
+#endif
+#if STRUCTNUM_AVX512_LANES
+constexpr SlotFunctions kAvx512Slots = slotFunctions<Avx512Slots>();
 #endif
 
 }  // namespace lanes
