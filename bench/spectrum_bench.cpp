@@ -2,14 +2,17 @@
 // record, 5 % damping, reported per oscillator step (one frequency over one record step). The
 // scalar reference runs SDOFRS once per frequency, as the curve was computed before the
 // frequencies shared lanes; the others go through SPECFR on each lane path, and through the
-// exported routine.
+// exported routine. BM_AutomaticAgainstUniform sets the C++ API's spectrum with automatic
+// sub-steps at the 111 standard periods beside the uniform lanes at the same periods.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
 #include "bench_inputs.hpp"
 #include "spectra/spectrum_kernels.hpp"
+#include "structnum/spectra.hpp"
 #include "structnum/structnum.h"
 
 namespace {
@@ -68,6 +71,7 @@ void runSpecfr(benchmark::State& state, sn::LanePath path) {
   countSteps(state, nFreq, n);
 }
 
+void BM_LanesAvx512(benchmark::State& state) { runSpecfr(state, sn::LanePath::kAvx512); }
 void BM_LanesAvx2(benchmark::State& state) { runSpecfr(state, sn::LanePath::kAvx2); }
 void BM_LanesSse2(benchmark::State& state) { runSpecfr(state, sn::LanePath::kSse2); }
 void BM_LanesPortable(benchmark::State& state) { runSpecfr(state, sn::LanePath::kPortable); }
@@ -89,6 +93,63 @@ void BM_Specfr(benchmark::State& state) {
   countSteps(state, nFreq, n);
 }
 
+// The 111 standard periods as ascending frequencies.
+std::vector<double> standardFrequencies() {
+  return structnum::frequencyList({}, structnum::kStandardPeriods);
+}
+
+double secondsOf(const auto& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Argument: samples. At the 111 standard periods and 5 % damping, each iteration times, one right
+// after the other so that they see the machine in the same state: the uniform lanes (one sub-step
+// per record step, as SPECFR runs them) tracking the displacement peak alone and tracking all
+// three peaks, and the C++ API's spectrum with automatic sub-steps (ceil(10 dt / T) per record
+// step: up to 10 at T = 0.01 s with dt = 0.01 s), which gives all five quantities. Counters, in
+// ns: `uniform_d` and `uniform_all` per oscillator step, `api_auto` per oscillator sub-step;
+// `all_over_d` is uniform_all / uniform_d and `auto_over_d` api_auto / uniform_d.
+void BM_AutomaticAgainstUniform(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> record = syntheticRecord(static_cast<std::size_t>(n));
+  const std::vector<double> freqs = standardFrequencies();
+  const auto nFreq = static_cast<std::int32_t>(freqs.size());
+  std::vector<sn::Oscillator> oscillators;
+  double subSteps = 0.0;  // oscillator sub-steps per record step
+  for (const double f : freqs) {
+    oscillators.push_back(sn::oscillatorAt(f, kDamping));
+    subSteps += structnum::subStepsFor(structnum::SubSteps::automatic, f, kTimeStep);
+  }
+  const std::vector<double> dampings = {kDamping};
+  std::vector<sn::Peaks> peaks(freqs.size());
+  double displacement = 0.0, all = 0.0, automatic = 0.0;
+  for (auto _ : state) {
+    for (const sn::PeakSet tracked : {sn::PeakSet::kDisplacement, sn::PeakSet::kAll}) {
+      const double t = secondsOf([&] {
+        sn::oscillatorPeaks(record.data(), n - 1, kTimeStep, 1, oscillators.data(), nullptr, nFreq,
+                            peaks.data(), sn::LanePath::kBest, tracked);
+        benchmark::DoNotOptimize(peaks.data());
+        benchmark::ClobberMemory();
+      });
+      (tracked == sn::PeakSet::kAll ? all : displacement) += t;
+    }
+    automatic += secondsOf([&] {
+      structnum::Spectrum s =
+          structnum::spectrum(record, kTimeStep, freqs, dampings, structnum::SubSteps::automatic);
+      benchmark::DoNotOptimize(s.curves.data());
+    });
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  const double steps = iterations * nFreq * (n - 1), sub = iterations * subSteps * (n - 1);
+  state.counters["uniform_d"] = displacement / steps * 1e9;
+  state.counters["uniform_all"] = all / steps * 1e9;
+  state.counters["api_auto"] = automatic / sub * 1e9;
+  state.counters["all_over_d"] = all / displacement;
+  state.counters["auto_over_d"] = (automatic / sub) / (displacement / steps);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"freqs", "samples"})->Unit(benchmark::kMillisecond);
   for (int nFreq : {100, 500}) {
@@ -97,10 +158,16 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ScalarReference)->Apply(sizes);
+BENCHMARK(BM_LanesAvx512)->Apply(sizes);
 BENCHMARK(BM_LanesAvx2)->Apply(sizes);
 BENCHMARK(BM_LanesSse2)->Apply(sizes);
 BENCHMARK(BM_LanesPortable)->Apply(sizes);
 // 111 frequencies (the standard periods): the last vector of lanes is partly filled.
 BENCHMARK(BM_Specfr)->Apply(sizes)->Args({111, 4000});
+BENCHMARK(BM_AutomaticAgainstUniform)
+    ->ArgName("samples")
+    ->Arg(4000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -141,6 +141,15 @@ struct Avx2Blocks : Avx2Lanes {
   }
 };
 #endif
+#if STRUCTNUM_AVX512_LANES
+struct Avx512Blocks : Avx512Lanes {
+  template <int K, bool kOneSubStep, bool kAllPeaks>
+  __attribute__((target("avx512f,avx512dq"))) static void run(const Stepping& s,
+                                                              LaneBlock& block) noexcept {
+    advanceBlock<Vector, kWidth, K, kOneSubStep, kAllPeaks>(s, block);
+  }
+};
+#endif
 
 // A path's block functions for 1..P::kVectors vectors. Only a block of one sub-step per record
 // step may track the displacement peak alone (the exported spectrum routine's case); blocks of
@@ -173,6 +182,9 @@ constexpr BlockFunctions kPortableBlocks = blockFunctions<PortableBlocks>();
 #if STRUCTNUM_X86_LANES
 constexpr BlockFunctions kSse2Blocks = blockFunctions<Sse2Blocks>();
 constexpr BlockFunctions kAvx2Blocks = blockFunctions<Avx2Blocks>();
+#endif
+#if STRUCTNUM_AVX512_LANES
+constexpr BlockFunctions kAvx512Blocks = blockFunctions<Avx512Blocks>();
 #endif
 
 }  // namespace lanes

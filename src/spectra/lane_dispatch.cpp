@@ -1,15 +1,23 @@
 // Which lane path runs: the one table of paths, widest first, and the processor's best path,
-// probed once. AVX2 runs where the processor has it (its functions are compiled for it by
-// attribute only, so the rest of the library runs on any x86), else SSE2, else plain double
-// arithmetic. A forced path is for tests and benchmarks.
+// probed once. AVX-512 runs where the processor has AVX-512F and AVX-512DQ and the operating
+// system saves the state of their registers, else AVX2 where the processor has it (the functions
+// of both are compiled for them by attribute only, so the rest of the library runs on any x86),
+// else SSE2, else plain double arithmetic. A forced path is for tests and benchmarks.
 #include "spectra/lanes.hpp"
 #include "spectra/spectrum_kernels.hpp"
+
+#if STRUCTNUM_AVX512_LANES
+#include <cpuid.h>
+#endif
 
 namespace structnum::detail {
 namespace lanes {
 namespace {
 
 constexpr LanePathEntry kPaths[] = {
+#if STRUCTNUM_AVX512_LANES
+    {LanePath::kAvx512, Avx512Lanes::kWidth, Avx512Lanes::kVectors, &kAvx512Blocks, &kAvx512Slots},
+#endif
 #if STRUCTNUM_X86_LANES
     {LanePath::kAvx2, Avx2Lanes::kWidth, Avx2Lanes::kVectors, &kAvx2Blocks, &kAvx2Slots},
     {LanePath::kSse2, Sse2Lanes::kWidth, Sse2Lanes::kVectors, &kSse2Blocks, &kSse2Slots},
@@ -18,9 +26,37 @@ constexpr LanePathEntry kPaths[] = {
      &kPortableSlots},
 };
 
-// Whether this processor runs `path` (one of the table's): AVX2 by the processor's own answer,
-// asked once; the others wherever they are compiled.
+#if STRUCTNUM_AVX512_LANES
+// Whether AVX-512F and AVX-512DQ instructions run here: the processor has them (CPUID leaf 7)
+// and the operating system has enabled XSAVE and saves the SSE, AVX, opmask and both halves of
+// the upper ZMM state on a context switch (XCR0 bits 1, 2, 5, 6 and 7, read by XGETBV). Without
+// the operating system's part the instructions would fault or lose register contents.
+bool hasAvx512() noexcept {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  constexpr unsigned kOsXsave = 1u << 27;
+  if ((ecx & kOsXsave) == 0) return false;
+  unsigned xcr0Low = 0, xcr0High = 0;
+  __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  constexpr unsigned kZmmState = (1u << 1) | (1u << 2) | (1u << 5) | (1u << 6) | (1u << 7);
+  if ((xcr0Low & kZmmState) != kZmmState) return false;
+  if (__get_cpuid_max(0, nullptr) < 7) return false;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  constexpr unsigned kAvx512f = 1u << 16, kAvx512dq = 1u << 17;
+  return (ebx & (kAvx512f | kAvx512dq)) == (kAvx512f | kAvx512dq);
+}
+#endif
+
+// Whether this processor runs `path` (one of the table's): AVX-512 and AVX2 by the processor's
+// (and for AVX-512 the operating system's) own answer, asked once; the others wherever they are
+// compiled.
 bool runsHere(LanePath path) noexcept {
+#if STRUCTNUM_AVX512_LANES
+  if (path == LanePath::kAvx512) {
+    static const bool avx512 = hasAvx512();
+    return avx512;
+  }
+#endif
 #if STRUCTNUM_X86_LANES
   if (path == LanePath::kAvx2) {
     static const bool avx2 = [] {

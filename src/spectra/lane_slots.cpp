@@ -189,11 +189,15 @@ STRUCTNUM_INLINE inline void advanceSlots(const MixedStepping& s,
         i += n;
       } else {
         while (t < kHeldSubSteps && i < s.nIntervals) {
+          // The rest of record step i's sub-steps that the stretch holds, in one run.
           const double da = groundChange(record, i, perSubStep);
-          for (; j < m && t < kHeldSubSteps; ++j, ++t) {
-            das[k][t] = da;
-            ajs[k][t] = groundAt(record, i, j, da);
+          const int run = m - j < kHeldSubSteps - t ? static_cast<int>(m - j) : kHeldSubSteps - t;
+          for (int r = 0; r < run; ++r) {
+            das[k][t + r] = da;
+            ajs[k][t + r] = groundAt(record, i, j + r, da);
           }
+          t += run;
+          j += run;
           if (j == m) {
             j = 0;
             ++i;
@@ -265,6 +269,16 @@ struct Avx2Slots : Avx2Lanes {
   }
 };
 #endif
+#if STRUCTNUM_AVX512_LANES
+struct Avx512Slots : Avx512Lanes {
+  template <int K>
+  __attribute__((target("avx512f,avx512dq"))) static void run(const MixedStepping& s,
+                                                              LaneQueue& q,
+                                                              SlotState& st) noexcept {
+    advanceSlots<Vector, kWidth, K>(s, q, st);
+  }
+};
+#endif
 
 // A path's slot functions for 1..P::kVectors vectors.
 template <class P, std::size_t... k>
@@ -284,7 +298,44 @@ constexpr SlotFunctions kPortableSlots = slotFunctions<PortableSlots>();
 constexpr SlotFunctions kSse2Slots = slotFunctions<Sse2Slots>();
 constexpr SlotFunctions kAvx2Slots = slotFunctions<Avx2Slots>();
 #endif
+#if STRUCTNUM_AVX512_LANES
+constexpr SlotFunctions kAvx512Slots = slotFunctions<Avx512Slots>();
+#endif
 
+}  // namespace lanes
+
+namespace lanes {
+namespace {
+
+// How many slots a mixed block runs. The vector of the largest count m is the longest chain of
+// sub-steps, one after the other (m per record step, each waiting on the last): however many
+// slots run, the block takes at least that long. The slots share out the sub-steps of all the
+// vectors, S in all per record step; with S / m slots (rounded up), the other vectors' sub-steps
+// fill the time that the longest chain waits on itself, where more slots would only run them
+// sooner and leave the longest chain to finish alone, a vector a tick, on its latency. At most
+// the path's vectors, and all of them when the work is large enough.
+int slotsFor(const std::int32_t* subSteps,
+             const std::int32_t* order,
+             std::int32_t count,
+             int width,
+             int vectors) noexcept {
+  std::int64_t total = 0;  // sub-steps of all vectors per record step
+  std::int32_t longest = 1;
+  for (std::int32_t k = 0; k < count;) {
+    const std::int32_t m = subSteps[order[k]];
+    std::int32_t end = k;
+    while (end < count && subSteps[order[end]] == m) ++end;
+    if (m >= 1) {
+      total += static_cast<std::int64_t>((end - k + width - 1) / width) * m;
+      longest = m;
+    }
+    k = end;
+  }
+  const std::int64_t slots = (total + longest - 1) / longest;
+  return static_cast<int>(slots < 1 ? 1 : slots > vectors ? vectors : slots);
+}
+
+}  // namespace
 }  // namespace lanes
 
 void groupBySubSteps(const std::int32_t* subSteps,
@@ -324,7 +375,7 @@ void oscillatorPeaksBySubSteps(const double* record,
   const lanes::MixedStepping stepping{record, nIntervals, timeStep, oscillators, peaks};
   lanes::LaneQueue queue{order, subSteps, count};
   lanes::SlotState state;
-  int vectors = p.vectors;
+  int vectors = lanes::slotsFor(subSteps, order, count, p.width, p.vectors);
   for (int slot = 0; slot < vectors; ++slot) {
     lanes::loadSlot(stepping, queue, state, slot, p.width);
   }

@@ -23,6 +23,16 @@
 #define STRUCTNUM_X86_LANES 0
 #endif
 
+// The AVX-512 path only on 64-bit x86 outside Windows. Its vectors are 64 bytes: a 32-bit build
+// has 8 vector registers, too few for a block, and on Windows the compiler cannot be relied on to
+// align the stack for 64-byte vectors (it does not realign frames there), so those builds run the
+// AVX2 path at best.
+#if STRUCTNUM_X86_LANES && defined(__x86_64__) && !defined(_WIN32)
+#define STRUCTNUM_AVX512_LANES 1
+#else
+#define STRUCTNUM_AVX512_LANES 0
+#endif
+
 // The loops over the vectors of a block are unrolled so that the vectors stay apart in
 // registers.
 #if defined(__GNUC__) || defined(__clang__)
@@ -34,15 +44,20 @@
 namespace structnum::detail::lanes {
 
 #if STRUCTNUM_X86_LANES
-// Vectors of the compiler's vector extension. Inside a function compiled for AVX2 the 4-lane
-// type is one ymm register; the 2-lane type is an xmm register on any x86 with SSE2.
+// Vectors of the compiler's vector extension. Inside a function compiled for AVX-512 the 8-lane
+// type is one zmm register, inside one compiled for AVX2 the 4-lane type one ymm register; the
+// 2-lane type is an xmm register on any x86 with SSE2.
 typedef double Double4 __attribute__((vector_size(32)));
 typedef double Double2 __attribute__((vector_size(16)));
+#endif
+#if STRUCTNUM_AVX512_LANES
+typedef double Double8 __attribute__((vector_size(64)));
 #endif
 
 // The lane paths: the lane type, its lanes, and the vectors in flight per block, enough
 // independent recurrences to cover the latency of a sub-step and keep the arithmetic units busy
-// (measured on a Zen 3 core).
+// (AVX-512's measured on a Zen 5 core, where 8 vectors beat 4, 5 and 6 by 2-10 %; the others on a
+// Zen 3 core).
 struct PortableLanes {
   using Vector = double;
   static constexpr int kWidth = 1;
@@ -60,19 +75,35 @@ struct Avx2Lanes {
   static constexpr int kVectors = 8;
 };
 #endif
+#if STRUCTNUM_AVX512_LANES
+struct Avx512Lanes {
+  using Vector = Double8;
+  static constexpr int kWidth = 8;
+  static constexpr int kVectors = 8;
+};
+#endif
 
 constexpr int kAvx2Width = 4;    // lanes of an AVX2 vector
 constexpr int kAvx2Vectors = 8;  // vectors of an AVX2 block
 constexpr int kMaxVectors = 8;   // the most vectors of any path
+// The most lanes of any path's block: AVX-512's 8 vectors of 8 where it is built, else AVX2's.
+#if STRUCTNUM_AVX512_LANES
+constexpr int kBlockLanes = 64;
+#else
 constexpr int kBlockLanes = kAvx2Width * kAvx2Vectors;
+#endif
 #if STRUCTNUM_X86_LANES
 static_assert(Avx2Lanes::kWidth == kAvx2Width && Avx2Lanes::kVectors == kAvx2Vectors);
 static_assert(Sse2Lanes::kVectors <= kMaxVectors && 2 * Sse2Lanes::kVectors <= kBlockLanes);
 #endif
+#if STRUCTNUM_AVX512_LANES
+static_assert(Avx512Lanes::kVectors <= kMaxVectors &&
+              Avx512Lanes::kWidth * Avx512Lanes::kVectors <= kBlockLanes);
+#endif
 static_assert(PortableLanes::kVectors <= kMaxVectors && PortableLanes::kVectors <= kBlockLanes);
 
 // Sub-steps kept between the two passes over a stretch: x and v of every vector after each of
-// them, 2 x 33 x 8 AVX2 vectors = 17 KiB, within the first-level cache.
+// them, 2 x 33 x 8 AVX2 vectors = 17 KiB (AVX-512 vectors: 33 KiB), within the first-level cache.
 constexpr int kHeldSubSteps = 32;
 
 // Coefficients and peaks of the lanes of one block, lane by lane.
@@ -169,6 +200,10 @@ extern const BlockFunctions kSse2Blocks;
 extern const SlotFunctions kSse2Slots;
 extern const BlockFunctions kAvx2Blocks;
 extern const SlotFunctions kAvx2Slots;
+#endif
+#if STRUCTNUM_AVX512_LANES
+extern const BlockFunctions kAvx512Blocks;
+extern const SlotFunctions kAvx512Slots;
 #endif
 
 // One lane path of the table: lanes per vector, vectors per block, and its functions.

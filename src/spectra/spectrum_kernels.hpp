@@ -52,10 +52,11 @@ Oscillator oscillatorAt(double frequency, double damping) noexcept;
 // The spectral quantity of oscillator o from its peaks: Sd, Sv, PSV = w Sd, Sa or PSA = Sd w^2.
 double spectralValue(SpectralQuantity quantity, const Oscillator& o, const Peaks& p) noexcept;
 
-// How the oscillators of one record share the processor: 4 lanes of AVX2, 2 lanes of SSE2, or
-// plain double arithmetic. kBest takes the widest that this processor and build support; a path
-// that is not available falls back to kBest. All give the same bits.
-enum class LanePath : std::int32_t { kBest, kAvx2, kSse2, kPortable };
+// How the oscillators of one record share the processor: 8 lanes of AVX-512, 4 lanes of AVX2, 2
+// lanes of SSE2, or plain double arithmetic. kBest takes the widest that this processor, its
+// operating system and the build support; a path that is not available falls back to kBest. All
+// give the same bits.
+enum class LanePath : std::int32_t { kBest, kAvx2, kSse2, kPortable, kAvx512 };
 
 // Whether `path` runs as itself here (kBest and kPortable always do).
 bool lanePathAvailable(LanePath path) noexcept;
@@ -71,7 +72,7 @@ enum class PeakSet : std::int32_t { kAll, kDisplacement };
 // vector that the lanes do not fill is padded with copies of a lane, whose peaks are dropped. Lanes
 // may differ in frequency and in damping. With PeakSet::kDisplacement only maxDisplacement is
 // SDOFRS's; the other two peaks are unspecified. No allocation: the working memory is a fixed block
-// on the stack (about 25 KiB).
+// on the stack (about 25 KiB, 45 KiB where the AVX-512 path is built).
 void oscillatorPeaks(const double* record,
                      std::int32_t nIntervals,
                      double timeStep,

@@ -132,11 +132,13 @@ const LaneCase kCases[] = {
     {"SubnormalRecord", 17, 500, Record::kTiny, SubSteps::kThree},
 };
 
-const sn::LanePath kPaths[] = {sn::LanePath::kBest, sn::LanePath::kAvx2, sn::LanePath::kSse2,
-                               sn::LanePath::kPortable};
+const sn::LanePath kPaths[] = {sn::LanePath::kBest, sn::LanePath::kAvx512, sn::LanePath::kAvx2,
+                               sn::LanePath::kSse2, sn::LanePath::kPortable};
 
 std::string pathName(sn::LanePath p) {
   switch (p) {
+    case sn::LanePath::kAvx512:
+      return "Avx512";
     case sn::LanePath::kAvx2:
       return "Avx2";
     case sn::LanePath::kSse2:
@@ -146,6 +148,14 @@ std::string pathName(sn::LanePath p) {
     default:
       return "Best";
   }
+}
+
+// Why `path` does not run here, for the message of a skipped test.
+std::string absence(sn::LanePath p) {
+  if (p == sn::LanePath::kAvx512 && STRUCTNUM_AVX512_LANES == 0) {
+    return "Avx512 is not built for this target (64-bit x86 outside Windows only)";
+  }
+  return pathName(p) + " is not available here (the processor or its operating system lacks it)";
 }
 
 void PrintTo(const LaneCase& c, std::ostream* os) { *os << c.name; }
@@ -162,7 +172,7 @@ class Lanes : public ::testing::TestWithParam<std::tuple<sn::LanePath, LaneCase>
  protected:
   void SetUp() override {
     if (!sn::lanePathAvailable(std::get<0>(GetParam()))) {
-      GTEST_SKIP() << pathName(std::get<0>(GetParam())) << " is not available here";
+      GTEST_SKIP() << absence(std::get<0>(GetParam()));
     }
   }
 };
@@ -294,8 +304,10 @@ TEST(Lanes, EachForcedPathRunsItsOwnFunctions) {
     sn::LanePath path;
     int width;
   };
-  const Shape shapes[] = {
-      {sn::LanePath::kAvx2, 4}, {sn::LanePath::kSse2, 2}, {sn::LanePath::kPortable, 1}};
+  const Shape shapes[] = {{sn::LanePath::kAvx512, 8},
+                          {sn::LanePath::kAvx2, 4},
+                          {sn::LanePath::kSse2, 2},
+                          {sn::LanePath::kPortable, 1}};
   std::vector<sn::lanes::BlockFunction> seen;
   bool wider = false;  // a wider path than this one runs here
   for (const Shape& shape : shapes) {
@@ -340,7 +352,7 @@ TEST_P(LaneSpectrum, EveryQuantityEqualsTheOneFrequencyAtATimeCurve) {
   // 300 frequencies cross the chunks SPECFR works in; ld > nFreq leaves NaN-prefilled padding
   // that the column clear must reach.
   const sn::LanePath path = GetParam();
-  if (!sn::lanePathAvailable(path)) GTEST_SKIP() << pathName(path) << " is not available here";
+  if (!sn::lanePathAvailable(path)) GTEST_SKIP() << absence(path);
   std::mt19937 gen(9);
   std::normal_distribution<double> dist(0.0, 1.0);
   std::vector<double> record(1200);
