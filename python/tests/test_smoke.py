@@ -1,4 +1,5 @@
 # The package imports without Dask and computes a spectrum of the built-in record.
+import subprocess
 import sys
 
 import numpy as np
@@ -12,4 +13,7 @@ def test_import_computes_a_spectrum_without_dask():
     s = structnum.response_spectrum(record, 0.02, dampings=[0.02, 0.05])
     assert s.psa.shape == (2, 111)
     assert np.array_equal(s.periods, structnum.STANDARD_PERIODS)
-    assert "dask" not in sys.modules
+    # In a fresh interpreter: other tests of this one import structnum.dask.
+    subprocess.run([sys.executable, "-c",
+                    "import sys, structnum; assert 'dask' not in sys.modules, 'dask imported'"],
+                   check=True)
