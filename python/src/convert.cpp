@@ -21,6 +21,11 @@ std::string shapeText(const py::array& a) {
 }  // namespace
 
 DoubleArray arrayArg(py::handle value, const std::string& name, py::ssize_t ndim) {
+  // The common case first: an array that is already what the API reads.
+  if (DoubleArray::check_(value)) {
+    auto a = py::reinterpret_borrow<DoubleArray>(value);
+    if (a.ndim() == ndim) return a;
+  }
   // np.asarray first, so that the kind of the values can be checked before any conversion:
   // numpy would otherwise turn strings of digits into numbers and drop imaginary parts.
   py::array a;

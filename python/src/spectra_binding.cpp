@@ -140,15 +140,25 @@ void bindSpectra(py::module_& m) {
             (*progress)(done, total);
           };
         }
-        std::vector<Spectrum> results;
+        // All results in one array, records x quantities x dampings x frequencies, filled while
+        // the lock is released: one allocation for the batch rather than several per record.
+        const auto nr = static_cast<py::ssize_t>(views.size());
+        const auto nd = static_cast<py::ssize_t>(d.size());
+        const auto nf = static_cast<py::ssize_t>(f.size());
+        py::array_t<double> block({nr, static_cast<py::ssize_t>(kQuantities.size()), nd, nf});
+        double* out = block.mutable_data();
         {
           py::gil_scoped_release release;
-          results =
+          const std::vector<Spectrum> results =
               structnum::spectra(views, span(f), span(d), rule, jobs.value_or(defaultJobs()), told);
+          for (const Spectrum& s : results) {
+            for (const Quantity q : kQuantities) {
+              for (const SpectrumCurve& c : s.curves)
+                out = std::copy(c[q].begin(), c[q].end(), out);
+            }
+          }
         }
-        py::list out;
-        for (Spectrum& s : results) out.append(spectrumDict(std::move(s)));
-        return out;
+        return block;
       },
       py::arg("records"), py::arg("frequencies"), py::arg("dampings"), py::arg("substeps"),
       py::arg("jobs") = py::none(), py::arg("progress") = py::none());

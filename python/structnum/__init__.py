@@ -299,8 +299,16 @@ def spectra(records: Iterable[Union[Record, Tuple[ArrayLike, float]]],
             items.append((samples, float(step)))
             meta.append((None, ""))
     p, f = _frequencies(periods, frequencies)
-    raw = _core.spectra(items, f, dampings, substeps, jobs, progress)
-    return [_spectrum(s, p, u, n) for s, (u, n) in zip(raw, meta)]
+    f = np.array(f, dtype=np.float64, ndmin=1)
+    d = np.array(dampings, dtype=np.float64, ndmin=1)
+    # records x quantities x dampings x periods; the results are views of it, and share their
+    # periods, frequencies and dampings (read-only).
+    block = _core.spectra(items, f, d, substeps, jobs, progress)
+    for shared in (p, f, d):
+        shared.flags.writeable = False
+    sd, sv, psv, sa, psa = block[:, 0], block[:, 1], block[:, 2], block[:, 3], block[:, 4]
+    return [Spectrum(p, f, d, sd[k], sv[k], psv[k], sa[k], psa[k], unit=u, name=n)
+            for k, (u, n) in enumerate(meta)]
 
 
 @dataclass(repr=False)
