@@ -1,6 +1,6 @@
 """Response spectra of a large collection of record files over a Dask cluster.
 
-The files are split into partitions; each partition is one task that reads its records and
+The files are split into partitions; each partition is one task that reads its records (on the worker's threads) and
 computes their spectra as one batch of the C++ API (structnum.spectra) on the worker's threads,
 and gives a pandas table. The tables form a Dask dataframe, one partition per task, whose
 computed value is the table :func:`spectra_frame` makes of the single-machine batch, bit for
@@ -58,7 +58,8 @@ def _task_jobs(jobs: Optional[int]) -> int:
     except (ImportError, ValueError):
         return structnum.default_jobs()
     cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
-    return max(1, (cores or 1) // max(1, worker.nthreads))
+    state = getattr(worker, "state", worker)  # distributed moved nthreads to Worker.state
+    return max(1, (cores or 1) // max(1, state.nthreads))
 
 
 def spectra_frame(results: Sequence[structnum.Spectrum],
@@ -115,8 +116,12 @@ def _frame(parts: Dict[str, List[np.ndarray]], columns: List[str]) -> pd.DataFra
 
 def _spectra_partition(files: List[str], periods, dampings, substeps: str, jobs: Optional[int],
                        read: Dict[str, Any]) -> pd.DataFrame:
-    records = [structnum.read_record(f, **read) for f in files]
-    results = structnum.spectra(records, periods, dampings, substeps, jobs=_task_jobs(jobs))
+    threads = _task_jobs(jobs)
+    # Reading text is a good part of the work: the files are read on the task's threads too
+    # (the readers release the interpreter's lock).
+    with ThreadPoolExecutor(max_workers=threads) as pool:
+        records = list(pool.map(lambda f: structnum.read_record(f, **read), files))
+    results = structnum.spectra(records, periods, dampings, substeps, jobs=threads)
     return spectra_frame(results, files)
 
 
