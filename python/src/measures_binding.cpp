@@ -105,6 +105,7 @@ void bindMeasures(py::module_& m) {
       "rotd_percentile",
       [](py::handle values, double percent) {
         const DoubleArray v = vectorArg(values, "values");
+        py::gil_scoped_release release;
         return rotDPercentile(span(v), percent);
       },
       py::arg("values"), py::arg("percent"));

@@ -101,6 +101,43 @@ state them.)")
       .def_readonly("channel", &Record::channel,
                     "The channel within a file of several, from 1; 0 in others.")
       .def_readonly("notes", &Record::notes, "What the reader did to the values, and how.")
+      .def_property_readonly(
+          "header",
+          [](const Record& r) {
+            py::dict out;
+            const std::pair<const char*, const std::string*> facts[] = {
+                {"title", &r.title},
+                {"station", &r.station},
+                {"component", &r.component},
+                {"sensor", &r.sensor},
+                {"event_time", &r.eventTime},
+                {"magnitude", &r.magnitude},
+                {"first_sample_time", &r.firstSampleTime},
+                {"filter", &r.filter}};
+            for (const auto& [key, value] : facts) {
+              if (!value->empty()) out[key] = *value;
+            }
+            return out;
+          },
+          "What the file's header states (title, station, component, sensor, event_time,\n"
+          "magnitude, first_sample_time, filter), the facts it does not state left out.")
+      .def(
+          "to_dict",
+          [](py::object self) {
+            const Record& r = self.cast<const Record&>();
+            py::dict out;
+            out["name"] = r.name;
+            out["format"] = std::string(optionName(r.format));
+            out["dt"] = r.timeStep;
+            out["start_time"] = r.startTime;
+            out["unit"] = unitText(r);
+            out["channel"] = r.channel;
+            out["header"] = self.attr("header");
+            out["notes"] = r.notes;
+            out["samples"] = self.attr("samples");
+            return out;
+          },
+          "The record's fields by name (samples as the view).")
       .def("__len__", [](const Record& r) { return r.samples.size(); })
       .def("__repr__", [](const Record& r) {
         return "<structnum.Record " + (r.name.empty() ? std::string("(unnamed)") : r.name) + ": " +

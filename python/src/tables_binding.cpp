@@ -105,14 +105,23 @@ void bindTables(py::module_& m) {
       [](py::handle frequencies, py::handle periods) {
         const DoubleArray f = vectorArg(frequencies, "frequencies");
         const DoubleArray p = vectorArg(periods, "periods");
-        return toArray(frequencyList(span(f), span(p)));
+        std::vector<double> out;
+        {
+          py::gil_scoped_release release;
+          out = frequencyList(span(f), span(p));
+        }
+        return toArray(std::move(out));
       },
       py::arg("frequencies"), py::arg("periods"));
   m.def(
       "peak_flags",
       [](py::handle ordinates, double percent) {
         const DoubleArray o = vectorArg(ordinates, "ordinates");
-        const std::vector<int> flags = peakFlags(span(o), percent);
+        std::vector<int> flags;
+        {
+          py::gil_scoped_release release;
+          flags = peakFlags(span(o), percent);
+        }
         py::array_t<int> out(static_cast<py::ssize_t>(flags.size()));
         std::copy(flags.begin(), flags.end(), out.mutable_data());
         return out;
@@ -143,7 +152,13 @@ void bindTables(py::module_& m) {
   m.def(
       "scaled",
       [](py::handle abscissae, py::handle curves, double scale) {
-        return tableTuple(scaled(tableArg(abscissae, curves), scale));
+        const SpectrumTable t = tableArg(abscissae, curves);
+        SpectrumTable out;
+        {
+          py::gil_scoped_release release;
+          out = scaled(t, scale);
+        }
+        return tableTuple(std::move(out));
       },
       py::arg("abscissae"), py::arg("curves"), py::arg("scale"));
   m.def(
@@ -158,8 +173,13 @@ void bindTables(py::module_& m) {
         } else {
           throw py::value_error("abscissa must be 'frequency' or 'period', not '" + abscissa + "'");
         }
-        PlotLayout p = plotLayout(tableArg(abscissae, curves), a, axisArg(xAxis, "x_axis"),
-                                  axisArg(yAxis, "y_axis"));
+        const SpectrumTable t = tableArg(abscissae, curves);
+        const AxisKind x = axisArg(xAxis, "x_axis"), y = axisArg(yAxis, "y_axis");
+        PlotLayout p;
+        {
+          py::gil_scoped_release release;
+          p = plotLayout(t, a, x, y);
+        }
         py::tuple table = tableTuple(std::move(p.table));
         return py::make_tuple(table[0], table[1], axisDict(p.x), axisDict(p.y));
       },
@@ -211,8 +231,11 @@ void bindTables(py::module_& m) {
         if (c.size() != 9) {
           throw py::value_error("cosines must hold 9 values, not " + std::to_string(c.size()));
         }
-        const DirectionAngles a =
-            directionAngles(std::span<const double, 9>(c.data(), 9), tolerance);
+        DirectionAngles a;
+        {
+          py::gil_scoped_release release;
+          a = directionAngles(std::span<const double, 9>(c.data(), 9), tolerance);
+        }
         return py::make_tuple(a.alpha, a.beta, a.gamma);
       },
       py::arg("cosines"), py::arg("tolerance"));
@@ -222,14 +245,24 @@ void bindTables(py::module_& m) {
       [](std::size_t shape, py::handle dims) {
         if (shape >= shapes().size()) throw py::value_error("no shape " + std::to_string(shape));
         const DoubleArray d = vectorArg(dims, "dimensions");
-        return propertiesDict(sectionProperties(shapes()[shape].shape, span(d)));
+        SectionProperties p;
+        {
+          py::gil_scoped_release release;
+          p = sectionProperties(shapes()[shape].shape, span(d));
+        }
+        return propertiesDict(p);
       },
       py::arg("shape"), py::arg("dimensions"));
   m.def(
       "section_properties_of_code",
       [](int code, py::handle dims) {
         const DoubleArray d = vectorArg(dims, "dimensions");
-        return propertiesDict(sectionProperties(code, span(d)));
+        SectionProperties p;
+        {
+          py::gil_scoped_release release;
+          p = sectionProperties(code, span(d));
+        }
+        return propertiesDict(p);
       },
       py::arg("code"), py::arg("dimensions"));
   m.def("shapes", [] {

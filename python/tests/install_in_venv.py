@@ -19,9 +19,9 @@ def main() -> int:
     shutil.rmtree(venv, ignore_errors=True)
     subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)], check=True)
     python = venv / "bin" / "python"
-    subprocess.run([str(python), "-m", "pip", "install", "--quiet", "--no-build-isolation",
-                    "--no-index", "--config-settings", f"build-dir={build}", str(here.parent)],
-                   check=True)
+    subprocess.run([str(python), "-m", "pip", "install", "--quiet", "--no-cache-dir",
+                    "--no-build-isolation", "--no-index", "--config-settings",
+                    f"build-dir={build}", str(here.parent)], check=True)
     env = dict(os.environ)
     env.pop("PYTHONPATH", None)  # the installed copy, not the build tree's
     with tempfile.TemporaryDirectory() as cwd:

@@ -69,6 +69,10 @@ def test_formats_and_channels(data, relative, fmt, channels):
     for r in records:
         assert r.format == fmt and r.unit in ("g", "cm/s2", "m/s2") and r.dt > 0
         assert np.all(np.isfinite(r.samples)) and len(r) == r.samples.size > 1
+        assert r.header and set(r.header) <= {"title", "station", "component", "sensor",
+                                              "event_time", "magnitude", "first_sample_time",
+                                              "filter"}
+        assert r.to_dict()["header"] == r.header
     if len(channels) > 1:
         with pytest.raises(structnum.RecordError, match="channel"):
             structnum.read_record(path)
@@ -80,7 +84,7 @@ def test_units_and_format_overrides(data):
     path = data("records/RSN6_IMPVALL.I_I-ELC180.AT2")
     g = structnum.read_record(path)
     assert (g.format, g.unit, g.dt, g.name) == ("at2", "g", 0.01, path.name)
-    assert "El Centro" in g.title
+    assert "El Centro" in g.title and g.header == {"title": g.title}
     as_gal = structnum.read_record(path, units="cm/s2", format="at2")
     assert as_gal.unit == "cm/s2" and np.array_equal(as_gal.samples, g.samples)
     with pytest.raises(structnum.RecordError) as e:
