@@ -1,7 +1,8 @@
 # The rooms of the tree include only downward: the ground room (src/core) nothing of ours; the
 # kernel rooms the ground and themselves; the exported adapters (src/exports) and the C++ API
 # (src/api) the kernels and the ground, the API never the adapters; the tool (cli) only the
-# public headers. Every quoted include of src/, cli/ and include/ is checked against that table.
+# public headers, and so does the Python binding (python). Every quoted include of src/, cli/,
+# python/ and include/ is checked against that table.
 #   cmake -DROOT=<source tree> -P check_rooms.cmake
 set(kernels spectra plotting combine orient sections measures)
 set(allowed_core "core")
@@ -11,10 +12,12 @@ endforeach()
 set(allowed_exports "core;${kernels};exports;public")
 set(allowed_api "core;${kernels};api;public")
 set(allowed_cli "cli;public")
+set(allowed_python "python;public")
 set(allowed_public "public")
 
 file(GLOB_RECURSE files RELATIVE ${ROOT}
   ${ROOT}/src/*.cpp ${ROOT}/src/*.hpp ${ROOT}/cli/*.cpp ${ROOT}/cli/*.hpp
+  ${ROOT}/python/*.cpp ${ROOT}/python/*.hpp
   ${ROOT}/include/*.hpp ${ROOT}/include/*.h)
 set(faults "")
 foreach(file IN LISTS files)
@@ -22,6 +25,8 @@ foreach(file IN LISTS files)
     set(room ${CMAKE_MATCH_1})
   elseif(file MATCHES "^cli/")
     set(room cli)
+  elseif(file MATCHES "^python/")
+    set(room python)
   else()
     set(room public)
   endif()

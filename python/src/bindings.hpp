@@ -1,0 +1,17 @@
+// The parts of the module structnum._core, each adding its functions and classes.
+#ifndef STRUCTNUM_PYTHON_BINDINGS_HPP
+#define STRUCTNUM_PYTHON_BINDINGS_HPP
+
+#include <pybind11/pybind11.h>
+
+namespace structnum::python {
+
+void bindErrors(pybind11::module_& m);    // RecordError, BatchError
+void bindRecords(pybind11::module_& m);   // Record, read_record, ...
+void bindSpectra(pybind11::module_& m);   // spectra, rotated spectra, response histories
+void bindMeasures(pybind11::module_& m);  // record measures, Fourier spectra
+void bindTables(pybind11::module_& m);    // resampling, plotting, combination, angles, sections
+
+}  // namespace structnum::python
+
+#endif  // STRUCTNUM_PYTHON_BINDINGS_HPP

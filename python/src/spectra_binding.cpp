@@ -1,0 +1,215 @@
+// Response spectra: one record, a batch on threads (with a progress callback that takes the
+// interpreter's lock for its call), response histories and rotated spectra. The results go to
+// Python as dicts of arrays; the package wraps them in its result classes.
+#include <pybind11/functional.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bindings.hpp"
+#include "convert.hpp"
+#include "structnum/rotd.hpp"
+#include "structnum/spectra.hpp"
+
+namespace structnum::python {
+
+namespace {
+
+// The frequencies 1 / period of the periods in their order, checked as frequencyList checks
+// them (with its messages). The division is the one frequencyList makes, so a period gives the
+// frequency the tool computes at it.
+std::vector<double> periodFrequencies(std::span<const double> periods) {
+  if (periods.empty()) throw py::value_error("no periods are given");
+  (void)frequencyList({}, periods);
+  std::vector<double> f(periods.size());
+  for (std::size_t k = 0; k < periods.size(); ++k) f[k] = 1.0 / periods[k];
+  return f;
+}
+
+// The spectrum as a dict: frequencies, dampings, and each quantity as a dampings x frequencies
+// array.
+py::dict spectrumDict(Spectrum&& s) {
+  py::dict out;
+  const std::size_t nf = s.frequencies.size();
+  std::vector<double> dampings;
+  for (const SpectrumCurve& c : s.curves) dampings.push_back(c.damping);
+  for (const Quantity q : kQuantities) {
+    std::vector<const std::vector<double>*> rows;
+    for (const SpectrumCurve& c : s.curves) rows.push_back(&c[q]);
+    out[py::str(std::string(name(q)))] = toMatrix(rows, nf);
+  }
+  out["frequencies"] = toArray(std::move(s.frequencies));
+  out["dampings"] = toArray(std::move(dampings));
+  return out;
+}
+
+py::dict historyDict(ResponseHistory&& h) {
+  py::dict out;
+  out["frequency"] = h.frequency;
+  out["damping"] = h.damping;
+  out["sub_steps"] = h.subSteps;
+  out["step"] = h.step;
+  out["displacement"] = toArray(std::move(h.displacement));
+  out["velocity"] = toArray(std::move(h.velocity));
+  out["acceleration"] = toArray(std::move(h.acceleration));
+  return out;
+}
+
+py::dict rotatedDict(RotatedSpectrum&& s) {
+  const auto nd = static_cast<py::ssize_t>(s.curves.size());
+  const auto np = static_cast<py::ssize_t>(s.percentiles.size());
+  const auto nf = static_cast<py::ssize_t>(s.frequencies.size());
+  const auto na = static_cast<py::ssize_t>(s.angles.size());
+  py::array_t<double> rotd({nd, np, nf}), minAngle({nd, nf}), maxAngle({nd, nf}),
+      byAngle({nd, nf, na});
+  std::vector<double> dampings;
+  double* r = rotd.mutable_data();
+  double* lo = minAngle.mutable_data();
+  double* hi = maxAngle.mutable_data();
+  double* b = byAngle.mutable_data();
+  for (const RotatedCurve& c : s.curves) {
+    dampings.push_back(c.damping);
+    for (const auto& row : c.rotd) r = std::copy(row.begin(), row.end(), r);
+    lo = std::copy(c.minAngle.begin(), c.minAngle.end(), lo);
+    hi = std::copy(c.maxAngle.begin(), c.maxAngle.end(), hi);
+    for (const auto& row : c.psaByAngle) b = std::copy(row.begin(), row.end(), b);
+  }
+  py::dict out;
+  out["frequencies"] = toArray(std::move(s.frequencies));
+  out["angles"] = toArray(std::move(s.angles));
+  out["percentiles"] = toArray(std::move(s.percentiles));
+  out["dampings"] = toArray(std::move(dampings));
+  out["rotd"] = rotd;
+  out["min_angle"] = minAngle;
+  out["max_angle"] = maxAngle;
+  out["psa_by_angle"] = byAngle;
+  return out;
+}
+
+}  // namespace
+
+void bindSpectra(py::module_& m) {
+  m.def(
+      "period_frequencies",
+      [](py::handle periods) {
+        const DoubleArray p = vectorArg(periods, "periods");
+        return toArray(periodFrequencies(span(p)));
+      },
+      py::arg("periods"));
+  m.def(
+      "response_spectrum",
+      [](py::handle acc, double dt, py::handle frequencies, py::handle dampings,
+         const std::string& substeps) {
+        const DoubleArray a = vectorArg(acc, "acc");
+        const DoubleArray f = vectorArg(frequencies, "frequencies");
+        const DoubleArray d = vectorArg(dampings, "dampings");
+        const SubSteps rule = subStepsArg(substeps);
+        Spectrum s;
+        {
+          py::gil_scoped_release release;
+          s = spectrum(span(a), dt, span(f), span(d), rule);
+        }
+        return spectrumDict(std::move(s));
+      },
+      py::arg("acc"), py::arg("dt"), py::arg("frequencies"), py::arg("dampings"),
+      py::arg("substeps"));
+  m.def(
+      "spectra",
+      [](const std::vector<std::pair<py::object, double>>& records, py::handle frequencies,
+         py::handle dampings, const std::string& substeps, std::optional<unsigned> jobs,
+         std::optional<std::function<void(std::size_t, std::size_t)>> progress) {
+        // The arrays stay referenced here while the batch reads them.
+        std::vector<DoubleArray> arrays;
+        std::vector<RecordView> views;
+        arrays.reserve(records.size());
+        for (std::size_t k = 0; k < records.size(); ++k) {
+          arrays.push_back(vectorArg(records[k].first, "record " + std::to_string(k + 1)));
+          views.push_back({span(arrays.back()), records[k].second});
+        }
+        const DoubleArray f = vectorArg(frequencies, "frequencies");
+        const DoubleArray d = vectorArg(dampings, "dampings");
+        const SubSteps rule = subStepsArg(substeps);
+        BatchProgress told;
+        if (progress) {
+          told = [&progress](std::size_t done, std::size_t total) {
+            py::gil_scoped_acquire acquire;
+            (*progress)(done, total);
+          };
+        }
+        // All results in one array, records x quantities x dampings x frequencies, filled while
+        // the lock is released: one allocation for the batch rather than several per record.
+        const auto nr = static_cast<py::ssize_t>(views.size());
+        const auto nd = static_cast<py::ssize_t>(d.size());
+        const auto nf = static_cast<py::ssize_t>(f.size());
+        py::array_t<double> block({nr, static_cast<py::ssize_t>(kQuantities.size()), nd, nf});
+        double* out = block.mutable_data();
+        {
+          py::gil_scoped_release release;
+          const std::vector<Spectrum> results =
+              structnum::spectra(views, span(f), span(d), rule, jobs.value_or(defaultJobs()), told);
+          for (const Spectrum& s : results) {
+            for (const Quantity q : kQuantities) {
+              for (const SpectrumCurve& c : s.curves)
+                out = std::copy(c[q].begin(), c[q].end(), out);
+            }
+          }
+        }
+        return block;
+      },
+      py::arg("records"), py::arg("frequencies"), py::arg("dampings"), py::arg("substeps"),
+      py::arg("jobs") = py::none(), py::arg("progress") = py::none());
+  m.def(
+      "response_history",
+      [](py::handle acc, double dt, double frequency, double damping, const std::string& substeps) {
+        const DoubleArray a = vectorArg(acc, "acc");
+        const SubSteps rule = subStepsArg(substeps);
+        ResponseHistory h;
+        {
+          py::gil_scoped_release release;
+          h = responseHistory(span(a), dt, frequency, damping, rule);
+        }
+        return historyDict(std::move(h));
+      },
+      py::arg("acc"), py::arg("dt"), py::arg("frequency"), py::arg("damping"), py::arg("substeps"));
+  m.def(
+      "rotated_spectrum",
+      [](py::handle first, py::handle second, double dt, py::handle frequencies,
+         py::handle dampings, const std::string& substeps, py::handle percentiles,
+         double angleStep) {
+        const DoubleArray a = vectorArg(first, "first");
+        const DoubleArray b = vectorArg(second, "second");
+        const DoubleArray f = vectorArg(frequencies, "frequencies");
+        const DoubleArray d = vectorArg(dampings, "dampings");
+        const DoubleArray p = vectorArg(percentiles, "percentiles");
+        const SubSteps rule = subStepsArg(substeps);
+        RotatedSpectrum s;
+        {
+          py::gil_scoped_release release;
+          s = rotatedSpectrum(span(a), span(b), dt, span(f), span(d), rule, span(p), angleStep);
+        }
+        return rotatedDict(std::move(s));
+      },
+      py::arg("first"), py::arg("second"), py::arg("dt"), py::arg("frequencies"),
+      py::arg("dampings"), py::arg("substeps"), py::arg("percentiles"), py::arg("angle_step"));
+  m.def(
+      "sub_steps_for",
+      [](const std::string& rule, double frequency, double dt) {
+        return subStepsFor(subStepsArg(rule), frequency, dt);
+      },
+      py::arg("rule"), py::arg("frequency"), py::arg("dt"));
+  m.def("default_jobs", &defaultJobs);
+  m.def("synthetic_acceleration", [] {
+    TimeFunction t = syntheticAcceleration();
+    return py::make_tuple(toArray(std::move(t.times)), toArray(std::move(t.values)));
+  });
+  std::vector<double> periods(kStandardPeriods.begin(), kStandardPeriods.end());
+  m.attr("STANDARD_PERIODS") = toArray(std::move(periods));
+  m.attr("MAX_PERIOD_PER_STEP") = kMaxPeriodPerStep;
+  m.attr("MIN_PERIOD_PER_STEP") = kMinPeriodPerStep;
+}
+
+}  // namespace structnum::python

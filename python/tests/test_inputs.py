@@ -1,0 +1,148 @@
+# What the package reads and refuses: arrays read where they lie (no copy) or converted once,
+# the interpreter's lock released during computations, and bad arguments refused with
+# ValueError carrying the C++ API's message.
+import gc
+import sys
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import structnum
+from structnum import _core
+from conftest import DT, same_bits
+
+
+def test_float64_arrays_are_read_without_a_copy(synthetic):
+    assert _core._data_address(synthetic) == synthetic.ctypes.data
+    # Anything else is converted: other dtypes, strided views, lists.
+    assert _core._data_address(synthetic.astype(np.float32)) != synthetic.ctypes.data
+    strided = synthetic[::2]
+    assert _core._data_address(strided) != strided.ctypes.data
+    a = structnum.response_spectrum(strided, DT)
+    b = structnum.response_spectrum(np.ascontiguousarray(strided), DT)
+    assert same_bits(a.psa, b.psa)
+    ints = np.arange(-50, 50) % 7
+    assert same_bits(structnum.response_spectrum(ints, DT).sd,
+                     structnum.response_spectrum(list(ints.astype(float)), DT).sd)
+
+
+def test_record_samples_are_a_view_that_keeps_the_record(synthetic):
+    r = structnum.Record(synthetic, DT, "g", name="synthetic")
+    samples = r.samples
+    assert samples.base is r and samples.ctypes.data == r.samples.ctypes.data
+    assert _core._data_address(samples) == samples.ctypes.data
+    del r
+    gc.collect()
+    assert same_bits(samples, synthetic)  # the record lives on in its view
+    assert same_bits(structnum.response_spectrum(samples.base).psa,
+                     structnum.response_spectrum(synthetic, DT).psa)
+
+
+def test_another_thread_runs_during_a_computation(synthetic):
+    # With the lock held through the call, the counting thread could not run until it
+    # returned (a long switch interval keeps the interpreter from taking the lock away).
+    record = np.tile(synthetic, 40)
+    counts = []
+    busy = threading.Event()
+    done = threading.Event()
+
+    def count():
+        n = 0
+        busy.wait()
+        while not done.is_set():
+            n += 1
+            time.sleep(0.0005)
+        counts.append(n)
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(5.0)
+    try:
+        t = threading.Thread(target=count)
+        t.start()
+        busy.set()
+        structnum.response_spectrum(record, DT, dampings=(0.02, 0.05, 0.1))
+        done.set()
+        t.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert counts[0] >= 10
+
+
+def test_threads_of_a_batch_call_progress_in_turn(synthetic):
+    seen = []
+    records = [(synthetic[k:], DT) for k in range(0, 400, 50)]
+    structnum.spectra(records, jobs=4, progress=lambda done, total: seen.append((done, total)))
+    assert seen == [(k, len(records)) for k in range(1, len(records) + 1)]
+
+    def stop(done, total):
+        raise KeyboardInterrupt if False else RuntimeError(f"stopped at {done}")
+
+    with pytest.raises(RuntimeError, match="stopped at 1"):
+        structnum.spectra(records, jobs=2, progress=stop)
+
+
+BAD = [
+    ("strings", lambda: structnum.response_spectrum(np.array(["1", "2"]), DT),
+     ValueError, r"acc must hold real numbers, not values of dtype <U1"),
+    ("complex", lambda: structnum.response_spectrum(np.zeros(3, dtype=complex), DT),
+     ValueError, r"acc must hold real numbers, not values of dtype complex128"),
+    ("object", lambda: structnum.response_spectrum(object(), DT),
+     ValueError, r"acc must hold real numbers"),
+    ("2-D", lambda: structnum.response_spectrum(np.zeros((3, 4)), DT),
+     ValueError, r"acc must be a 1-D array, not one of shape \(3, 4\)"),
+    ("NaN", lambda: structnum.response_spectrum([0.0, np.nan, 1.0], DT),
+     ValueError, r"record sample nan at position 2 is not finite"),
+    ("negative dt", lambda: structnum.response_spectrum([0.0, 1.0, 2.0], -0.01),
+     ValueError, r"time step -0.01 must be positive"),
+    ("no dt", lambda: structnum.response_spectrum([0.0, 1.0, 2.0]),
+     ValueError, r"dt \(the time step\) is needed"),
+    ("damping", lambda: structnum.response_spectrum([0.0, 1.0, 2.0], DT, dampings=[1.2]),
+     ValueError, r"damping 1.2 is outside \[0, 1\)"),
+    ("period", lambda: structnum.response_spectrum([0.0, 1.0], DT, periods=[1.0, 2.0, 0.0]),
+     ValueError, r"period 0 at position 3 must be positive"),
+    ("substeps", lambda: structnum.response_spectrum([0.0, 1.0], DT, substeps="two"),
+     ValueError, r"substeps must be 'auto' or 'one', not 'two'"),
+    ("batch", lambda: structnum.spectra([([0.0, 1.0, 2.0], DT), ([0.0, np.inf], DT)]),
+     structnum.BatchError, r"record 2: record sample inf at position 2 is not finite"),
+    ("pair lengths", lambda: structnum.rotated_spectrum([0.0, 1.0, 2.0], [0.0, 1.0], DT),
+     ValueError, r"the components have different lengths: the first 3 samples, the second 2"),
+    ("unit", lambda: structnum.arias_intensity([0.0, 1.0], DT, "furlong"),
+     ValueError, r"unit 'furlong' is not one of g, cm/s2, m/s2"),
+    ("unknown shape", lambda: structnum.section_properties("hexagon", 1.0),
+     ValueError, r"unknown shape 'hexagon': the shapes are ishape, channel"),
+    ("shape code", lambda: structnum.section_properties(12, 1.0, 2.0),
+     ValueError, r"shape code 12 is not one of 1 to 9 and 11"),
+    ("missing dimension", lambda: structnum.section_properties("tee", depth=1.0),
+     ValueError, r"tee needs flange_width, flange_thickness, stem_thickness"),
+    ("unknown dimension", lambda: structnum.section_properties("rectangle", depth=1, height=2),
+     ValueError, r"rectangle has no dimension 'height': its dimensions are depth, width"),
+    ("section check", lambda: structnum.section_properties("ishape", 400, 200, 16, 300, 200, 16),
+     ValueError, r"web thickness 300 must not exceed the top flange width 200"),
+    ("axes", lambda: structnum.direction_angles(2.0 * np.eye(3)),
+     ValueError, r"local axis 1 is not of unit length"),
+    ("coefficients", lambda: structnum.combine(np.ones((2, 2)), np.ones((3, 3))),
+     ValueError, r"the coefficients have 9 values; 2 modes need 2 x 2"),
+    ("missing file", lambda: structnum.read_record("/nonexistent/x.AT2"),
+     structnum.RecordError, r"/nonexistent/x.AT2: cannot be opened"),
+]
+
+
+@pytest.mark.parametrize("call, error, message", [b[1:] for b in BAD], ids=[b[0] for b in BAD])
+def test_bad_arguments(call, error, message):
+    with pytest.raises(error, match=message) as e:
+        call()
+    assert isinstance(e.value, ValueError)
+
+
+def test_errors_carry_where(tmp_path):
+    bad = tmp_path / "bad.txt"
+    bad.write_text("0.1\n0.2\nx\n")
+    with pytest.raises(structnum.RecordError) as e:
+        structnum.read_record(bad, dt=0.01)
+    assert (e.value.path, e.value.line) == (str(bad), 3)
+    assert str(e.value).startswith(f"{bad}:3: ")
+    with pytest.raises(structnum.BatchError) as b:
+        structnum.spectra([([0.0, 1.0], DT), ([0.0, 1.0], DT), ([1.0], DT)])
+    assert (b.value.index, b.value.reason) == (2, str(b.value)[len("record 3: "):])
