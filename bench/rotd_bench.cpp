@@ -4,12 +4,17 @@
 // 1.5 times, and beside the brute force: both components' displacement histories of every
 // period and the peak of every angle over every sample. Argument: 1 for the automatic sub-step
 // rule, 0 for one sub-step per record step. The counter per_step is the time per oscillator step
-// of one component (one period over one record step).
+// of one component (one period over one record step). What bounds RotD from below: the history
+// lanes of both components alone (the displacements of every period window by window, nothing
+// rotated), and the points that raise the running peak of at least one angle (raising_points,
+// counted once over every sample in time order), which any exact method evaluates at that angle.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "api/history_pass.hpp"
 #include "bench_inputs.hpp"
 #include "spectra/spectrum_kernels.hpp"
 #include "structnum/rotd.hpp"
@@ -87,6 +92,56 @@ void BM_RotDBruteForce(benchmark::State& state) {
   count(state, in);
 }
 
+// The history lanes of the rotated spectra alone: both components' displacements of every period
+// by windows of 1024 points, as rotatedSpectrum forms them, with no rotation; and the points that
+// raise a running peak.
+void BM_RotDLanesOnly(benchmark::State& state) {
+  const Inputs in;
+  const double* records[] = {in.first.data(), in.second.data()};
+  const auto nIntervals = static_cast<std::int32_t>(kSamples - 1);
+  std::vector<structnum::detail::Oscillator> oscillators;
+  std::vector<std::int32_t> m;
+  for (const double f : in.freqs) {
+    oscillators.push_back(structnum::detail::oscillatorAt(f, kDamping[0]));
+    m.push_back(structnum::subStepsFor(ruleOf(state), f, kTimeStep));
+  }
+  for (auto _ : state) {
+    structnum::api::HistoryPass pass =
+        structnum::api::makeHistoryPass(records, nIntervals, kTimeStep, oscillators, m, 1024, true,
+                                        false, false, structnum::detail::LanePath::kBest);
+    for (std::int32_t w = 0; w * pass.windowSteps < nIntervals; ++w) {
+      pass.advance(w, structnum::detail::LanePath::kBest);
+      benchmark::DoNotOptimize(pass.displacement.data());
+    }
+  }
+  count(state, in);
+  double raising = 0.0;
+  std::vector<structnum::detail::Direction> directions;
+  for (int k = 0; k < 180; ++k) {
+    directions.push_back(structnum::detail::directionAt(static_cast<double>(k)));
+  }
+  for (const double f : in.freqs) {
+    const structnum::ResponseHistory h1 =
+        structnum::responseHistory(in.first, kTimeStep, f, kDamping[0], ruleOf(state));
+    const structnum::ResponseHistory h2 =
+        structnum::responseHistory(in.second, kTimeStep, f, kDamping[0], ruleOf(state));
+    std::vector<double> peaks(directions.size(), 0.0);
+    for (std::size_t i = 0; i < h1.displacement.size(); ++i) {
+      bool raises = false;
+      for (std::size_t k = 0; k < directions.size(); ++k) {
+        const double v = std::fabs(h1.displacement[i] * directions[k].cosine +
+                                   h2.displacement[i] * directions[k].sine);
+        if (peaks[k] < v) {
+          peaks[k] = v;
+          raises = true;
+        }
+      }
+      raising += raises ? 1.0 : 0.0;
+    }
+  }
+  state.counters["raising_points"] = raising;
+}
+
 void rules(benchmark::internal::Benchmark* b) {
   b->ArgNames({"automatic"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 }
@@ -94,5 +149,6 @@ void rules(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_TwoSpectra)->Apply(rules);
 BENCHMARK(BM_RotD)->Apply(rules);
 BENCHMARK(BM_RotDBruteForce)->Apply(rules);
+BENCHMARK(BM_RotDLanesOnly)->Apply(rules);
 
 }  // namespace
