@@ -104,6 +104,8 @@ void addDirectories(const std::string& mountPoint,
   }
 }
 
+#if defined(__linux__)
+// The whole text of a file of /proc or of a cgroup, or nothing when it cannot be read.
 std::optional<std::string> fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -111,6 +113,7 @@ std::optional<std::string> fileText(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
+#endif
 
 unsigned affinityProcessors() {
 #if defined(__linux__)
