@@ -1,16 +1,22 @@
 // The parallel loops of the C++ API and the pools of threads they run on. A loop is a job that
-// the calling thread posts to a pool and works on itself; the pool's threads, each asleep on a
-// condition variable of its own until a job is posted, join it until it has as many helpers as
-// it asked for. An
-// atomic counter per loop hands out the indices, the threads wait for one another between loops,
-// and the exception of the lowest index that threw is kept for the caller. The process's own pool
-// is never destroyed: its threads wait until the process ends, so that exiting (from main, exit()
+// the calling thread posts to a pool and works on itself; the pool's threads join it until it has
+// as many helpers as it asked for. A thread that finds no job watches for one a short while
+// before it sleeps on a condition variable of its own, so that loops in quick succession find the
+// threads awake. Waking a sleeping thread costs the waker a system call (on a virtual machine, a
+// signal to another virtual processor, some ten microseconds) and the thread woken much longer
+// before it runs: the caller wakes three and goes to work, and every thread that joins the job
+// wakes two more before it works, so that the wake-ups run side by side rather than one after
+// the other on the caller. An atomic counter per loop hands out the indices, so threads that
+// wake late take fewer of them; the threads wait for one another between loops, and the
+// exception of the lowest index that threw is kept for the caller. The process's own pool is
+// never destroyed: its threads wait until the process ends, so that exiting (from main, exit()
 // or a static destructor, with the pool alive) neither joins nor destroys what a thread still
 // uses.
 #include "structnum/parallel.hpp"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -57,6 +63,8 @@ void runInOrder(std::span<const ParallelLoop> loops) {
 
 namespace detail {
 
+struct Sleeper;
+
 // One call of parallelLoops on a pool: its loops, their counters, the first failure, the helpers
 // it asks for and those that have joined (under the pool's lock), and those still working.
 struct Job {
@@ -74,6 +82,11 @@ struct Job {
   std::exception_ptr failure;
   unsigned helpersWanted = 0, helpersJoined = 0;  // under the pool's lock
   std::atomic<unsigned> helpersActive{0};
+  std::vector<Sleeper*> toWake;       // the threads asleep when the job was posted
+  std::atomic<std::size_t> woken{0};  // those of toWake taken to be woken
+
+  // Wakes up to `count` of the threads still to be woken for the job.
+  void wakeSome(std::size_t count) noexcept;
 
   // The calls of every loop that this thread takes. Indices are taken in increasing order, so
   // when index i throws, every index below i has already been taken and will run: the lowest
@@ -123,11 +136,33 @@ class SpinLock {
 };
 
 // Where a worker sleeps: a mutex and condition variable of its own, so that the threads woken for
-// a job do not queue for one mutex.
+// a job do not queue for one mutex. `asleep` is set, under the mutex, before the worker's last
+// look at the pool's count of posted jobs, and a poster reads it after changing the count: so
+// either the worker sees the new job or the poster sees it asleep, and one who is not asleep is
+// spared the call.
 struct Sleeper {
   std::mutex mutex;
   std::condition_variable wake;
+  std::atomic<bool> asleep{false};
+
+  void notify() noexcept {
+    { const std::lock_guard<std::mutex> sleeping(mutex); }
+    wake.notify_one();
+  }
 };
+
+void Job::wakeSome(std::size_t count) noexcept {
+  for (; count > 0; --count) {
+    const std::size_t k = woken.fetch_add(1);
+    if (k >= toWake.size()) return;
+    toWake[k]->notify();
+  }
+}
+
+// How long a worker that finds no job watches for one before it sleeps.
+constexpr auto kWatch = std::chrono::microseconds(50);
+// The sleeping threads that the caller of a loop wakes, and that each thread joining it wakes.
+constexpr std::size_t kCallerWakes = 3, kHelperWakes = 2;
 
 struct PoolState {
   const long owner = currentProcess();
@@ -153,7 +188,7 @@ struct PoolState {
   }
 
   // A worker: joins the first posted job that wants another helper, until the pool stops. A job
-  // posted after `seen` was read changes `posted`, so the wait cannot miss it.
+  // posted after `seen` was read changes `posted`, so neither the watch nor the wait can miss it.
   void serve(Sleeper& sleeper) noexcept {
     while (true) {
       const std::uint32_t seen = posted.load();
@@ -172,36 +207,58 @@ struct PoolState {
         }
       }
       if (job != nullptr) {
+        job->wakeSome(kHelperWakes);
         job->work();
         job->helpersActive.fetch_sub(1, std::memory_order_release);  // the last touch of the job
         continue;
       }
       if (stop) return;
+      if (watch(seen)) continue;
       std::unique_lock<std::mutex> sleeping(sleeper.mutex);
+      sleeper.asleep.store(true);
       sleeper.wake.wait(sleeping, [&] { return posted.load() != seen; });
+      sleeper.asleep.store(false);
     }
+  }
+
+  // True once `posted` differs from `seen`, false when it has not within kWatch.
+  bool watch(std::uint32_t seen) const noexcept {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    do {
+      for (int k = 0; k < 64; ++k) {
+        if (posted.load(std::memory_order_relaxed) != seen) return true;
+      }
+      std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
   }
 
   // Tells the sleeping workers that `posted` has changed: each one's mutex is taken once, so
   // that a worker between its test of `posted` and its wait cannot miss the call.
   void wakeAll() {
     const std::lock_guard<SpinLock> guard(lock);
-    for (const std::unique_ptr<Sleeper>& s : sleepers) {
-      { const std::lock_guard<std::mutex> sleeping(s->mutex); }
-      s->wake.notify_one();
-    }
+    for (const std::unique_ptr<Sleeper>& s : sleepers) s->notify();
   }
 
   // The loops on the calling thread and up to nThreads - 1 of the pool's.
   void run(std::size_t nThreads, std::span<const ParallelLoop> loops) {
     Job job(loops);
+    job.toWake.reserve(nThreads - 1);  // filled under the lock, where nothing may throw
     {
       const std::lock_guard<SpinLock> guard(lock);
       job.helpersWanted = static_cast<unsigned>(std::min(nThreads - 1, workers.size()));
       jobs.push_back(&job);
     }
     posted.fetch_add(1);
-    wakeAll();
+    {
+      // The threads asleep now, as many as the job wants: those awake see `posted` change.
+      const std::lock_guard<SpinLock> guard(lock);
+      for (const std::unique_ptr<Sleeper>& s : sleepers) {
+        if (job.toWake.size() == job.helpersWanted) break;
+        if (s->asleep.load()) job.toWake.push_back(s.get());
+      }
+    }
+    job.wakeSome(kCallerWakes);
     job.work();
     {
       // No helper joins once the job is withdrawn.
