@@ -1,4 +1,5 @@
-// `structnum section`: the twelve properties of a cross-section, by shape name or code.
+// `structnum section`: the twelve properties of a cross-section, by shape name or code, or by
+// designation from a shape table.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "structnum/sections.hpp"
+#include "structnum/shape_table.hpp"
 #include "written.hpp"
 
 namespace structnum::cli {
@@ -26,6 +28,9 @@ struct SectionArgs {
   std::string unit = "mm";
   std::string out;
   bool force = false;
+  std::string table;  // a shape table: SHAPE is a designation in it
+  bool si = false;
+  bool unitGiven = false;
 };
 
 // The four dimensions of an I-shape of equal flanges.
@@ -41,7 +46,31 @@ std::string unitPower(const std::string& unit, int power) {
   return power == 1 ? unit : unit + "^" + std::to_string(power);
 }
 
-void run(const SectionArgs& a) {
+// The table's value of each of the twelve properties, where it gives one.
+std::array<std::optional<double>, 12> tabulatedValues(const TabulatedShape& s) {
+  return {s.area,     s.torsionConstant, s.inertiaX, s.inertiaY, std::nullopt, std::nullopt,
+          s.modulusX, s.modulusY,        s.plasticX, s.plasticY, s.gyrationX,  s.gyrationY};
+}
+
+void run(SectionArgs a) {
+  std::optional<TabulatedShape> tabulated;
+  if (!a.table.empty()) {
+    if (!a.dims.empty()) {
+      throw InputError("section: with --table give the DESIGNATION alone; " +
+                       std::to_string(a.dims.size()) + " more value" +
+                       (a.dims.size() == 1 ? " is" : "s are") + " given");
+    }
+    const ShapeTable table = ShapeTable::read(a.table);
+    try {
+      tabulated = table.lookup(a.shape, a.si ? TableUnits::si : TableUnits::us);
+    } catch (const std::invalid_argument& e) {
+      throw InputError(std::string("section: ") + e.what());
+    }
+    if (!a.unitGiven) a.unit = a.si ? "mm" : "in";
+    a.shape = std::string(shapeInfo(tabulated->shape).name);
+  } else if (a.si) {
+    throw InputError("section: --si chooses the SI columns of a --table");
+  }
   std::vector<double> dims;
   for (std::size_t k = 0; k < a.dims.size(); ++k) {
     const auto v = parseNumber(a.dims[k]);
@@ -50,6 +79,7 @@ void run(const SectionArgs& a) {
                        "' is not a number");
     dims.push_back(*v);
   }
+  if (tabulated) dims = tabulated->dimensions;
   // The shape by name, or by code with the dimension vector as the C routine reads it.
   const std::optional<Shape> shape = shapeFromName(a.shape);
   const ShapeInfo* shapeEntry = shape ? &shapeInfo(*shape) : nullptr;
@@ -109,6 +139,11 @@ void run(const SectionArgs& a) {
   std::string out;
   if (a.format == "json") {
     nlohmann::ordered_json j;
+    if (tabulated) {
+      j["designation"] = tabulated->designation;
+      j["table"] = a.table;
+      j["table_type"] = tabulated->type;
+    }
     j["shape"] = shapeEntry != nullptr ? std::string(shapeEntry->name) : "code " + a.shape;
     j["code"] = code;
     j["unit"] = a.unit;
@@ -123,15 +158,32 @@ void run(const SectionArgs& a) {
     }
     j["properties"] = props;
     j["units"] = units;
+    if (tabulated) {
+      // The table's own values beside the plate formulas' (null where it gives none).
+      nlohmann::ordered_json t;
+      const auto given = tabulatedValues(*tabulated);
+      for (std::size_t k = 0; k < 12; ++k) {
+        t[std::string(kSectionPropertyInfo[k].name)] =
+            given[k] ? nlohmann::ordered_json(*given[k]) : nlohmann::ordered_json(nullptr);
+      }
+      j["tabulated"] = t;
+    }
     out = j.dump(2) + "\n";
   } else if (a.format == "csv") {
-    out = "property,value,unit\n";
+    // From a table, its own value beside each (empty where it gives none).
+    out = tabulated ? "property,value,unit,tabulated\n" : "property,value,unit\n";
     for (std::size_t k = 0; k < 12; ++k) {
       out += std::string(kSectionPropertyInfo[k].name) + "," + number(values[k]) + "," +
-             unitPower(a.unit, kSectionPropertyInfo[k].lengthPower) + "\n";
+             unitPower(a.unit, kSectionPropertyInfo[k].lengthPower);
+      if (tabulated) {
+        const auto given = tabulatedValues(*tabulated)[k];
+        out += "," + (given ? number(*given) : std::string());
+      }
+      out += "\n";
     }
   } else {
-    out = (shapeEntry != nullptr ? std::string(shapeEntry->name) : "shape code " + a.shape) + ":";
+    out = (tabulated ? tabulated->designation + ", " : std::string()) +
+          (shapeEntry != nullptr ? std::string(shapeEntry->name) : "shape code " + a.shape) + ":";
     for (std::size_t k = 0; k < dims.size(); ++k) out += " " + names[k] + " " + number(dims[k]);
     out += " (" + a.unit + ")\n";
     char line[160];
@@ -141,6 +193,12 @@ void run(const SectionArgs& a) {
                     unitPower(a.unit, kSectionPropertyInfo[k].lengthPower).c_str(),
                     std::string(kSectionPropertyInfo[k].description).c_str());
       out += line;
+      if (tabulated) {
+        if (const auto given = tabulatedValues(*tabulated)[k]) {
+          out.pop_back();
+          out += " (table " + number(*given) + ")\n";
+        }
+      }
     }
   }
   writeOutput(a.out, out, a.force);
@@ -175,20 +233,38 @@ void addSectionCommand(CLI::App& app) {
   }
   cmd->add_option("SHAPE", a->shape, "Shape name, or shape code " + listOfCodes("-", ", ", ", "))
       ->required();
-  cmd->add_option("DIMS", a->dims, "Dimensions in the order of the shape (see below)")->required();
+  cmd->add_option("DIMS", a->dims, "Dimensions in the order of the shape (see below)");
+  cmd->add_option("--table", a->table,
+                  "A shape table (the CSV of the US steel shapes database, v15.0): SHAPE is then "
+                  "a designation in it, such as W14X90, HSS6X6X1/2, Pipe6STD, 2L4X4X1/2X3/8, "
+                  "and no DIMS are given");
+  cmd->add_flag("--si", a->si, "With --table: the table's SI columns (mm), not its US ones (in)");
   cmd->add_option("--format", a->format, "Output: table, csv or json")
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->capture_default_str();
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
-  cmd->add_option("--unit", a->unit, "Length unit of the dimensions, for the labels only")
-      ->capture_default_str();
+  const CLI::Option* unit =
+      cmd->add_option("--unit", a->unit,
+                      "Length unit of the dimensions, for the labels only (with --table: in, or "
+                      "mm with --si)")
+          ->capture_default_str();
   cmd->footer("Shapes and their dimensions:" + shapesHelp +
               "\n  ishape also takes 4 dimensions for equal flanges: depth flange_width "
               "flange_thickness web_thickness.\nBy code the dimensions are the vector of the C "
               "routine CPROPS (codes 7 and 9: diameter, two unused, wall thickness).\nExample:\n"
-              "  structnum section ishape 400 200 16 10 200 16");
-  cmd->callback([a] { run(*a); });
+              "  structnum section ishape 400 200 16 10 200 16\n"
+              "From a table the plate formulas take the table's dimensions (W, M, S, HP as "
+              "ishape; C, MC channel; WT, MT, ST tee; L angle; 2L double-angle with the gap "
+              "its designation states; HSS box or pipe and PIPE pipe with the design wall "
+              "tdes). Their corners are sharp and they have no fillets, so they differ from "
+              "the table's own values, which the output gives beside them: W about 1 % low, "
+              "rectangular HSS a few % high, C and MC weak-axis values 12-28 % high.\n"
+              "  structnum section --table aisc-shapes-database-v15.0.csv W14X90");
+  cmd->callback([a, unit] {
+    a->unitGiven = unit->count() > 0;
+    run(*a);
+  });
 }
 
 }  // namespace structnum::cli

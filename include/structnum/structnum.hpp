@@ -15,6 +15,7 @@
 #include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/sections.hpp"
+#include "structnum/shape_table.hpp"
 #include "structnum/spectra.hpp"
 #include "structnum/units.hpp"
 #include "structnum/version.hpp"

@@ -6,11 +6,13 @@
 
 namespace structnum::python {
 
-void bindErrors(pybind11::module_& m);    // RecordError, BatchError
-void bindRecords(pybind11::module_& m);   // Record, read_record, ...
-void bindSpectra(pybind11::module_& m);   // spectra, rotated spectra, response histories
-void bindMeasures(pybind11::module_& m);  // record measures, Fourier spectra
-void bindTables(pybind11::module_& m);    // resampling, plotting, combination, angles, sections
+void bindErrors(pybind11::module_& m);      // RecordError, BatchError
+void bindRecords(pybind11::module_& m);     // Record, read_record, ...
+void bindSpectra(pybind11::module_& m);     // spectra, rotated spectra, response histories
+void bindMeasures(pybind11::module_& m);    // record measures, Fourier spectra
+void bindTables(pybind11::module_& m);      // resampling, plotting, combination, angles, sections
+void bindHistories(pybind11::module_& m);   // GMRotD50 and GMRotI50, histories of many oscillators
+void bindShapeTable(pybind11::module_& m);  // sections by designation from a shape table
 
 }  // namespace structnum::python
 

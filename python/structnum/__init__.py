@@ -25,12 +25,12 @@ from __future__ import annotations
 import dataclasses
 import os
 from dataclasses import dataclass
-from typing import Any, Callable, Dict, Iterable, List, Optional, Sequence, Tuple, Union
+from typing import Any, Callable, Dict, Iterable, Iterator, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
 from . import _core
-from ._core import BatchError, Record, RecordError
+from ._core import BatchError, Record, RecordError, ShapeTable
 
 __version__: str = _core.__version__
 
@@ -38,7 +38,10 @@ __all__ = [
     "STANDARD_PERIODS", "QUANTITIES", "Record", "RecordError", "BatchError",
     "Spectrum", "ResponseHistory", "RotatedSpectrum", "PeakMotions", "RotatedPeakMotions",
     "RotDPeakMotions", "RecordMeasures", "FourierSpectrum", "SpectrumTable", "AxisLayout",
-    "PlotLayout", "DirectionAngles", "SectionProperties", "ShapeInfo",
+    "PlotLayout", "DirectionAngles", "SectionProperties", "ShapeInfo", "GMRotSpectrum",
+    "ResponseHistories", "HistoryBlock", "ShapeTable", "TabulatedShape",
+    "gmrot_spectrum", "response_histories", "iter_histories", "read_shape_table",
+    "tabulated_shape",
     "read_record", "read_records", "record_channels", "detect_record_format",
     "response_spectrum", "spectra", "response_history", "rotated_spectrum", "sub_steps_for",
     "default_jobs", "synthetic_acceleration", "resample", "samples_up_to", "frequency_list",
@@ -72,6 +75,9 @@ STANDARD_GRAVITY: float = _core.STANDARD_GRAVITY
 KONNO_OHMACHI_BANDWIDTH: float = _core.KONNO_OHMACHI_BANDWIDTH
 SMOOTHING_TOLERANCE: float = _core.SMOOTHING_TOLERANCE
 ROTD_PERCENTILES: Tuple[float, ...] = (0.0, 50.0, 100.0)
+
+#: The quantities of a response history, each formed only when asked for.
+HISTORY_QUANTITIES: Tuple[str, ...] = ("displacement", "velocity", "acceleration")
 
 
 class _Result:
@@ -375,6 +381,10 @@ class RotatedSpectrum(_Result):
             raise KeyError(f"percentile {p} was not computed (computed: {list(self.percentiles)})")
         return self.rotd[:, hits[0], :]
 
+    def gmrot(self, max_period: Optional[float] = None) -> "GMRotSpectrum":
+        """GMRotD50 and GMRotI50 of the pair: gmrot_spectrum(self, max_period)."""
+        return gmrot_spectrum(self, max_period)
+
 
 def rotated_spectrum(first: Union[Record, ArrayLike], second: Union[Record, ArrayLike],
                      dt: Optional[float] = None, periods: Optional[ArrayLike] = None,
@@ -397,6 +407,140 @@ def rotated_spectrum(first: Union[Record, ArrayLike], second: Union[Record, Arra
     p, f = _frequencies(periods, frequencies)
     raw = _core.rotated_spectrum(a, b, step, f, dampings, substeps, percentiles, angle_step)
     return RotatedSpectrum(p, unit=unit, **raw)
+
+
+@dataclass(repr=False)
+class GMRotSpectrum(_Result):
+    """The geometric-mean spectra of a rotated pair (Boore, Watson-Lamprey and Abrahamson 2006):
+    ``gmrotd50[d, j]`` the median over the angles theta in [0, 90) of sqrt(PSA(theta)
+    PSA(theta + 90)) at period j and damping d; ``gmroti50[d, j]`` that geometric mean at the one
+    angle ``gmroti50_angle[d]`` [degrees] for all periods that minimises ``penalty[d]``, the mean
+    of (GMRotD / GMRotD50 - 1)^2 over the ``penalty_periods`` periods up to
+    ``penalty_max_period``; ``gmrotd_by_angle[d, j, k]`` the geometric mean at angles[k]. Units:
+    the records' (PSA)."""
+
+    periods: np.ndarray
+    frequencies: np.ndarray
+    dampings: np.ndarray
+    angles: np.ndarray
+    gmrotd50: np.ndarray
+    gmroti50: np.ndarray
+    gmroti50_angle: np.ndarray
+    penalty: np.ndarray
+    gmrotd_by_angle: np.ndarray
+    penalty_periods: int
+    penalty_max_period: float
+    unit: Optional[str] = None
+
+
+def gmrot_spectrum(rotated: RotatedSpectrum, max_period: Optional[float] = None) -> GMRotSpectrum:
+    """GMRotD50, GMRotI50, the angle of GMRotI50 and its penalty for each damping of a rotated
+    spectrum (from rotated_spectrum, with an angle step that divides 90 degrees). The penalty
+    takes the periods up to ``max_period`` [s] (such as the record's longest usable period;
+    default every period).
+
+    Raises ValueError when the angle step does not divide 90 degrees, max_period is not
+    positive, or no period is at most max_period, with the C++ API's message."""
+    limit = float("inf") if max_period is None else float(max_period)
+    raw = _core.gmrot_spectrum(rotated.frequencies, rotated.angles, rotated.percentiles,
+                               rotated.dampings, rotated.rotd, rotated.min_angle,
+                               rotated.max_angle, rotated.psa_by_angle, limit)
+    return GMRotSpectrum(rotated.periods, unit=rotated.unit, **raw)
+
+
+def _quantities(quantities: Union[str, Sequence[str]]) -> List[str]:
+    return [quantities] if isinstance(quantities, str) else list(quantities)
+
+
+@dataclass(repr=False)
+class ResponseHistories(_Result):
+    """The response histories of one record at every period and damping, formed together:
+    ``histories[d * F + j]`` (F periods) the ResponseHistory of periods[j] and dampings[d], also
+    ``self[d, j]``; ``sub_steps[j]`` the sub-steps per record step at periods[j]. A quantity not
+    asked for is None in each history."""
+
+    periods: np.ndarray
+    frequencies: np.ndarray
+    dampings: np.ndarray
+    sub_steps: np.ndarray
+    histories: List[ResponseHistory]
+
+    def __getitem__(self, key: Tuple[int, int]) -> ResponseHistory:
+        """The history of dampings[d] and periods[j]: h[d, j]."""
+        d, j = key
+        nf, nd = self.frequencies.size, self.dampings.size
+        if not (-nd <= d < nd and -nf <= j < nf):
+            raise IndexError(f"({d}, {j}) is outside {nd} dampings x {nf} periods")
+        return self.histories[(d % nd) * nf + (j % nf)]
+
+
+def response_histories(acc: Union[Record, ArrayLike], dt: Optional[float] = None,
+                       periods: Optional[ArrayLike] = None, dampings: ArrayLike = (0.05,),
+                       substeps: str = "auto", *, frequencies: Optional[ArrayLike] = None,
+                       quantities: Union[str, Sequence[str]] = HISTORY_QUANTITIES
+                       ) -> ResponseHistories:
+    """The whole response histories of the record at every period [s] (default
+    STANDARD_PERIODS; or ``frequencies`` [Hz]) and damping, formed in the processor's lanes
+    together, each equal bit for bit to response_history of that oscillator. ``quantities``
+    chooses among "displacement", "velocity" and "acceleration" (the others cost neither time
+    nor memory). A history of N record steps of m sub-steps holds N m + 1 points per quantity:
+    for long records at many periods, iter_histories forms them block by block.
+
+    Raises ValueError for the inputs response_spectrum refuses, an unknown or no quantity, and a
+    history of more than 2^31 - 1 points."""
+    samples, step, _, _ = _record_args(acc, dt, None)
+    p, f = _frequencies(periods, frequencies)
+    f = np.array(f, dtype=np.float64, ndmin=1)
+    d = np.array(dampings, dtype=np.float64, ndmin=1)
+    raw = _core.response_histories(samples, step, f, d, substeps, _quantities(quantities))
+    histories = [ResponseHistory(**h) for h in raw]
+    nf = f.size
+    sub_steps = np.array([h.sub_steps for h in histories[:nf]], dtype=np.int64)
+    return ResponseHistories(p, f, d, sub_steps, histories)
+
+
+@dataclass(repr=False)
+class HistoryBlock(_Result):
+    """One block of a history stream: for each quantity formed, a list over the periods of
+    arrays dampings x points, the points first_points[j], first_points[j] + 1, ... of the
+    history of periods[j] (its element i m + k the end of sub-step k of record step i, element 0
+    at rest); None for a quantity not asked for. Blocks of a stream follow one another: together
+    they are the whole histories."""
+
+    first_points: np.ndarray
+    displacement: Optional[List[np.ndarray]]
+    velocity: Optional[List[np.ndarray]]
+    acceleration: Optional[List[np.ndarray]]
+
+
+def iter_histories(acc: Union[Record, ArrayLike], dt: Optional[float] = None,
+                   periods: Optional[ArrayLike] = None, dampings: ArrayLike = (0.05,),
+                   substeps: str = "auto", *, frequencies: Optional[ArrayLike] = None,
+                   quantities: Union[str, Sequence[str]] = HISTORY_QUANTITIES,
+                   block: int = 4096) -> Iterator[HistoryBlock]:
+    """The response histories of response_histories block by block, at most ``block`` points per
+    oscillator and quantity at a time (at least one record step), whatever the record's length:
+    each block is formed for all oscillators at once with the interpreter's lock released, and
+    comes as numpy arrays. The inputs are checked when the iterator is made.
+
+    Raises ValueError as response_histories does, and for a block below 2 points."""
+    samples, step, _, _ = _record_args(acc, dt, None)
+    _, f = _frequencies(periods, frequencies)
+    f = np.array(f, dtype=np.float64, ndmin=1)
+    d = np.array(dampings, dtype=np.float64, ndmin=1)
+    if int(block) < 0:
+        raise ValueError(f"block {block} must be at least 2 points")
+    stream = _core.HistoryStream(samples, step, f, d, substeps, _quantities(quantities),
+                                 int(block))
+
+    def blocks() -> Iterator[HistoryBlock]:
+        while True:
+            raw = stream.next()
+            if raw is None:
+                return
+            yield HistoryBlock(**raw)
+
+    return blocks()
 
 
 def sub_steps_for(rule: str, frequency: float, dt: float) -> int:
@@ -786,16 +930,76 @@ def shape_codes() -> List[int]:
     return _core.shape_codes()
 
 
+@dataclass(repr=False)
+class TabulatedShape(_Result):
+    """A shape of a shape table: its designation in the units chosen (``us_label`` and
+    ``si_label`` both), the table's type ("W", "HSS", "2L", ...), the library's shape it is mapped
+    to and its dimensions by name (in or mm), the plate formulas' ``properties`` and the table's
+    own values (``tabulated``, None where the table gives none; in in^n or mm^n)."""
+
+    designation: str
+    type: str
+    us_label: str
+    si_label: str
+    units: str
+    shape: str
+    dimensions: Dict[str, float]
+    properties: SectionProperties
+    tabulated: Dict[str, Optional[float]]
+
+
+def read_shape_table(path: PathLike) -> ShapeTable:
+    """Reads a shape table, the CSV of the US steel shapes database (v15.0 and its like: the
+    columns in US units, then the same names in SI; an en dash for a missing value), for many
+    lookups.
+
+    Raises RecordError naming the file and line where it is not such a table."""
+    return ShapeTable(os.fspath(path))
+
+
+def _table(table: Union[PathLike, ShapeTable]) -> ShapeTable:
+    return table if isinstance(table, ShapeTable) else read_shape_table(table)
+
+
+def tabulated_shape(designation: str, table: Union[PathLike, ShapeTable],
+                    units: str = "us") -> TabulatedShape:
+    """The shape of ``designation`` (its US or SI label, case ignored: "W14X90", "HSS6X6X1/2",
+    "PIPE6STD", "2L4X4X1/2X3/8") in the shape table (a path or a ShapeTable), in ``units`` "us"
+    (in) or "si" (mm). W, M, S, HP become an ishape of equal flanges; C, MC a channel; WT, MT,
+    ST a tee; L an angle on its long leg; 2L a double-angle with the gap its designation states;
+    HSS a box or a pipe and PIPE a pipe with the design wall tdes. The plate formulas have sharp
+    corners and no fillets, so they differ from the table's values: W about 1 % low, round HSS
+    and pipes within 0.5 %, rectangular HSS a few per cent high, C and MC weak-axis values 12 to
+    28 % high.
+
+    Raises ValueError for an unknown designation or units, RecordError for a file that is not a
+    shape table."""
+    raw = _table(table).lookup(designation, units)
+    raw["properties"] = SectionProperties(**raw["properties"])
+    return TabulatedShape(**raw)
+
+
 def section_properties(shape: Union[str, int], *dimensions: float,
-                       **named: float) -> SectionProperties:
+                       table: Optional[Union[PathLike, ShapeTable]] = None,
+                       units: Optional[str] = None, **named: float) -> SectionProperties:
     """The properties of a cross-section of ``shape``, a name of the table of shapes (case is
     ignored, "_" may stand for "-") or a shape code of the C routine, from its dimensions: by
     name (``section_properties("ishape", depth=400, top_flange_width=200, ...)``), or in the
     table's order (``section_properties("rectangle", 500, 300)``), or for a code as its
     dimension vector (``section_properties(8, 500, 300)``).
 
+    With ``table`` (a shape table's path or a ShapeTable), ``shape`` is a designation in it and
+    ``units`` "us" (default) or "si" chooses its columns (tabulated_shape tells the mapping):
+    ``section_properties("W14X90", table="aisc-shapes-database-v15.0.csv")``.
+
     Raises ValueError for an unknown shape, missing, unknown or extra dimensions, and dimensions
     the shape's checks reject (not positive, a web thicker than its flange, ...)."""
+    if table is not None:
+        if dimensions or named:
+            raise ValueError("a designation from a table takes no dimensions")
+        return tabulated_shape(str(shape), table, units or "us").properties
+    if units is not None:
+        raise ValueError("units chooses the columns of a table: give table too")
     if len(dimensions) == 1 and np.ndim(dimensions[0]) == 1:
         dimensions = tuple(dimensions[0])
     if isinstance(shape, (int, np.integer)) and not isinstance(shape, bool):

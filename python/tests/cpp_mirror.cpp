@@ -1,7 +1,10 @@
 // The C++ API's results for the cases of test_mirror.py, printed exactly: one line per value,
 // "<case> <value as a hexadecimal float>", the values of a case in their order. The Python
-// package must give the same bits for the same inputs.
+// package must give the same bits for the same inputs. With a shape table's path as its argument
+// it prints the properties of a few of its shapes instead ("<designation>_<units> <value>").
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,8 +21,26 @@ void print(const std::string& name, double value) { std::printf("%s %a\n", name.
 
 }  // namespace
 
-int main() {
+namespace {
+
+int printTable(const char* path) {
   using namespace structnum;
+  const ShapeTable table = ShapeTable::read(path);
+  for (const char* designation :
+       {"W14X90", "HSS6X6X1/2", "PIPE6STD", "2L4X4X1/2X3/8", "L8X6X1", "C10X30", "WT7X45"}) {
+    for (const TableUnits units : {TableUnits::us, TableUnits::si}) {
+      const std::string tag = std::string(designation) + (units == TableUnits::us ? "_us" : "_si");
+      print(tag, sectionProperties(table.lookup(designation, units)).values());
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace structnum;
+  if (argc > 1) return printTable(argv[1]);
   constexpr double dt = 0.02;
   const TimeFunction synthetic = syntheticAcceleration();
   const std::vector<double> record = resample(synthetic.times, synthetic.values, dt);
@@ -45,6 +66,33 @@ int main() {
   for (const auto& row : rotated.curves[0].rotd) print("rotd", row);
   print("rotd_min_angle", rotated.curves[0].minAngle);
   print("rotd_max_angle", rotated.curves[0].maxAngle);
+  for (const double maxPeriod : {std::numeric_limits<double>::infinity(), 1.0}) {
+    const GMRotSpectrum gm = gmrotSpectrum(rotated, maxPeriod);
+    const std::string tag = std::isinf(maxPeriod) ? "gmrot_all_" : "gmrot_1s_";
+    print(tag + "d50", gm.curves[0].gmrotd50);
+    print(tag + "i50", gm.curves[0].gmroti50);
+    print(tag + "angle", gm.curves[0].gmroti50Angle);
+    print(tag + "penalty", gm.curves[0].penalty);
+    print(tag + "periods", static_cast<double>(gm.penaltyPeriods));
+  }
+
+  // Histories of three oscillators at two dampings together, and as a stream of small blocks.
+  const std::vector<double> historyFrequencies = {7.0, 0.5, 30.0};
+  const std::vector<ResponseHistory> many =
+      responseHistories(record, dt, historyFrequencies, dampings);
+  for (const ResponseHistory& history : many) {
+    print("histories_displacement", history.displacement);
+    print("histories_velocity", history.velocity);
+    print("histories_acceleration", history.acceleration);
+    print("histories_sub_steps", history.subSteps);
+  }
+  HistoryStream stream(record, dt, historyFrequencies, dampings, SubSteps::automatic,
+                       {true, false, true}, 700);
+  while (stream.next()) {
+    for (std::size_t j = 0; j < historyFrequencies.size(); ++j) {
+      print("stream_first_points", static_cast<double>(stream.firstPoint(j)));
+    }
+  }
 
   const ResponseHistory h = responseHistory(record, dt, 7.0, 0.05);
   print("history_displacement", h.displacement);
