@@ -15,6 +15,10 @@
 #include "spectra/oscillator.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
+#if STRUCTNUM_X86_LANES
+#include <immintrin.h>  // declares the builtins of lanesNotBelow
+#endif
+
 namespace structnum::detail {
 namespace {
 
@@ -206,6 +210,27 @@ STRUCTNUM_INLINE inline bool allLanes(const Bits& m) noexcept {
   return bits != 0;
 }
 
+// The lanes l of vectors of W > 1 lanes where !(q[l] < limit[l]) (a NaN among them), as the bits
+// 1 << l: the comparison's mask of AVX-512, the sign bits of AVX2's and SSE2's. Their builtins,
+// inlined into the paths' functions, take those functions' instruction sets.
+template <class V, int W>
+STRUCTNUM_INLINE inline unsigned lanesNotBelow(const V& q, const V& limit) noexcept {
+  constexpr unsigned all = (1u << W) - 1;
+#if STRUCTNUM_AVX512_LANES
+  if constexpr (W == 8) {
+    constexpr int kNotLessUnordered = 5;  // _CMP_NLT_UQ
+    return __builtin_ia32_cmppd512_mask(q, limit, kNotLessUnordered, all, 4);
+  }
+#endif
+#if STRUCTNUM_X86_LANES
+  if constexpr (W == 4)
+    return ~static_cast<unsigned>(__builtin_ia32_movmskpd256((V)(q < limit))) & all;
+  if constexpr (W == 2)
+    return ~static_cast<unsigned>(__builtin_ia32_movmskpd((V)(q < limit))) & all;
+#endif
+  return 0;
+}
+
 // The points of a pair outside the lanes' sectors (see pointsOutsideSectors): the sector of each
 // point by the comparisons of its magnitudes (with tan 22.5 degrees), its lane's threshold for it
 // by selects, kept when its squared length is not below it and it is not (0, 0).
@@ -222,8 +247,6 @@ STRUCTNUM_INLINE inline void outsideSectors(const double* first,
   for (int s = 0; s < kHistorySectors; ++s) std::memcpy(&bound[s], thresholds + s * W, sizeof(V));
   const double tangent = 0.41421356237309503;  // tan 22.5 degrees
   const V infinity = V{} + __builtin_inf();
-  V allOnes;
-  std::memset(&allOnes, 0xff, sizeof(V));
   std::int32_t n[W];
   for (int l = 0; l < W; ++l) n[l] = counts[l];
   for (std::int32_t t = firstPoint; t < endPoint; ++t) {
@@ -244,16 +267,9 @@ STRUCTNUM_INLINE inline void outsideSectors(const double* first,
     if constexpr (W == 1) {
       if (!(q < limit)) kept[n[0]++] = t;
     } else {
-      // Each lane's point written at its count, which rises by one where the lane keeps it:
-      // no branch. The lanes to keep as all-ones bits, by a select rather than the
-      // comparison's own lanes (which the compiler forms lane by lane when read as integers).
-      using Bits = decltype(V{} < V{});
-      const V marks = q < limit ? V{} : allOnes;
-      Bits keep;
-      std::memcpy(&keep, &marks, sizeof(V));
-      for (int l = 0; l < W; ++l) {
-        kept[l * stride + n[l]] = t;
-        n[l] += static_cast<std::int32_t>(keep[l] & 1);
+      for (unsigned keep = lanesNotBelow<V, W>(q, limit); keep != 0; keep &= keep - 1) {
+        const int l = __builtin_ctz(keep);
+        kept[l * stride + n[l]++] = t;
       }
     }
   }
