@@ -160,12 +160,15 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
   const auto width = static_cast<std::size_t>(pass.width);
   const std::size_t nDirections = directions.size();
   const std::vector<double> factors = sectorFactors(directions);
-  // The directions padded with (0, 0) to whole vectors of the widest path: the padding's peaks
-  // stay out of the thresholds and the result.
-  const std::size_t padded = (nDirections + detail::kMaxHistoryWidth - 1) /
-                             detail::kMaxHistoryWidth * detail::kMaxHistoryWidth;
-  std::vector<detail::Direction> lanes(directions.begin(), directions.end());
-  lanes.resize(padded, detail::Direction{0.0, 0.0});
+  // The directions' cosines and sines padded with (0, 0) to whole blocks of four vectors of the
+  // widest path: the padding's peaks stay out of the thresholds and the result.
+  constexpr std::size_t kBlock = 4 * detail::kMaxHistoryWidth;
+  const std::size_t padded = (nDirections + kBlock - 1) / kBlock * kBlock;
+  std::vector<double> cosines(padded, 0.0), sines(padded, 0.0);
+  for (std::size_t k = 0; k < nDirections; ++k) {
+    cosines[k] = directions[k].cosine;
+    sines[k] = directions[k].sine;
+  }
   std::vector<RotatedPeaks> rotated(oscillators.size());
   for (RotatedPeaks& r : rotated) r.peaks.assign(padded, 0.0);
   std::vector<std::int32_t> kept(width * kChunk);
@@ -208,7 +211,7 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
           }
           RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
           detail::raiseOrbitPeaks(batchFirst.data(), batchSecond.data(),
-                                  static_cast<std::int32_t>(n), lanes.data(),
+                                  static_cast<std::int32_t>(n), cosines.data(), sines.data(),
                                   static_cast<std::int32_t>(padded), r.peaks.data(), path);
           thresholdsOf(r, nDirections, factors, path);
           for (int s = 0; s < kSectors; ++s) {

@@ -83,12 +83,14 @@ void pointsOutsideSectors(const double* first,
                           std::int32_t* counts,
                           LanePath path = LanePath::kBest) noexcept;
 
-// orbitPeaks over the n points from the peaks given instead of from zero: each peak raised in
-// place, as orbitPeaks raises it, bit for bit, the directions in lanes.
+// orbitPeaks over the n points from the peaks given instead of from zero, direction k being
+// (cosines[k], sines[k]): each peak raised in place, as orbitPeaks raises it, bit for bit, the
+// directions in lanes.
 void raiseOrbitPeaks(const double* first,
                      const double* second,
                      std::int32_t n,
-                     const Direction* directions,
+                     const double* cosines,
+                     const double* sines,
                      std::int32_t nDirections,
                      double* peaks,
                      LanePath path = LanePath::kBest) noexcept;

@@ -247,16 +247,24 @@ STRUCTNUM_INLINE inline void outsideSectors(const double* first,
   for (int s = 0; s < kHistorySectors; ++s) std::memcpy(&bound[s], thresholds + s * W, sizeof(V));
   const double tangent = 0.41421356237309503;  // tan 22.5 degrees
   const V infinity = V{} + __builtin_inf();
+  // The least of each lane's thresholds: a point within it is within its own sector's.
+  V least = bound[0];
+  for (int s = 1; s < kHistorySectors; ++s) least = bound[s] < least ? bound[s] : least;
   std::int32_t n[W];
   for (int l = 0; l < W; ++l) n[l] = counts[l];
   for (std::int32_t t = firstPoint; t < endPoint; ++t) {
     V x, y;
     std::memcpy(&x, first + static_cast<std::size_t>(t) * W, sizeof(V));
     std::memcpy(&y, second + static_cast<std::size_t>(t) * W, sizeof(V));
+    const V q = x * x + y * y;
+    if constexpr (W == 1) {
+      if (q < least) continue;
+    } else {
+      if (lanesNotBelow<V, W>(q, least) == 0) continue;
+    }
     V a, b;
     magnitudeOf(x, a);
     magnitudeOf(y, b);
-    const V q = x * x + y * y;
     const auto below = b < a * tangent, under = b < a, over = b * tangent < a;
     const auto rising = (x >= 0.0) == (y >= 0.0);  // the line rises: sectors 0 to 3
     const V rise = below ? bound[0] : (under ? bound[1] : (over ? bound[2] : bound[3]));
@@ -277,26 +285,22 @@ STRUCTNUM_INLINE inline void outsideSectors(const double* first,
 }
 
 // The peaks of the directions raised over the points in order, as orbitPeaks raises them: W
-// directions a vector, D vectors at a time, each point's coordinates broadcast; the directions
-// past the last whole vector one by one.
+// directions a vector, blocks of D vectors (8, then 4, then 1) over all the points, each point's
+// coordinates broadcast; the directions past the last whole vector one by one.
 template <class V, int W>
 STRUCTNUM_INLINE inline void raisePeaksByDirections(const double* first,
                                                     const double* second,
                                                     std::int32_t n,
-                                                    const Direction* directions,
+                                                    const double* cosines,
+                                                    const double* sines,
                                                     std::int32_t nDirections,
                                                     double* peaks) noexcept {
   std::int32_t k = 0;
   const auto block = [&]<int D>() STRUCTNUM_INLINE {
     V c[D], s[D], peak[D];
     for (int d = 0; d < D; ++d) {
-      double cosines[W], sines[W];
-      for (int l = 0; l < W; ++l) {
-        cosines[l] = directions[k + d * W + l].cosine;
-        sines[l] = directions[k + d * W + l].sine;
-      }
-      std::memcpy(&c[d], cosines, sizeof(V));
-      std::memcpy(&s[d], sines, sizeof(V));
+      std::memcpy(&c[d], cosines + k + d * W, sizeof(V));
+      std::memcpy(&s[d], sines + k + d * W, sizeof(V));
       std::memcpy(&peak[d], peaks + k + d * W, sizeof(V));
     }
     for (std::int32_t i = 0; i < n; ++i) {
@@ -307,11 +311,11 @@ STRUCTNUM_INLINE inline void raisePeaksByDirections(const double* first,
     for (int d = 0; d < D; ++d) std::memcpy(peaks + k + d * W, &peak[d], sizeof(V));
     k += D * W;
   };
-  constexpr int kBlock = 4;
-  while (k + kBlock * W <= nDirections) block.template operator()<kBlock>();
+  while (k + 8 * W <= nDirections) block.template operator()<8>();
+  while (k + 4 * W <= nDirections) block.template operator()<4>();
   while (k + W <= nDirections) block.template operator()<1>();
   for (; k < nDirections; ++k) {
-    const double c = directions[k].cosine, s = directions[k].sine;
+    const double c = cosines[k], s = sines[k];
     double peak = peaks[k];
     for (std::int32_t i = 0; i < n; ++i) raisePeak(peak, first[i] * c + second[i] * s);
     peaks[k] = peak;
@@ -389,9 +393,9 @@ STRUCTNUM_INLINE inline double radiiBySectors(const double* peaks,
     outsideSectors<Vector, kWidth>(first, second, begin, end, thresholds, kept, stride, counts);   \
   }                                                                                                \
   TARGET static void peaks(const double* first, const double* second, std::int32_t n,              \
-                           const Direction* directions, std::int32_t nDirections,                  \
+                           const double* cosines, const double* sines, std::int32_t nDirections,   \
                            double* peaks) noexcept {                                               \
-    raisePeaksByDirections<Vector, kWidth>(first, second, n, directions, nDirections, peaks);      \
+    raisePeaksByDirections<Vector, kWidth>(first, second, n, cosines, sines, nDirections, peaks);  \
   }                                                                                                \
   TARGET static double radii(const double* peaks, std::int32_t nDirections, const double* factors, \
                              double* radii) noexcept {                                             \
@@ -427,8 +431,13 @@ using OutsideFunction = void (*)(const double*,
                                  std::int32_t*,
                                  std::int32_t,
                                  std::int32_t*) noexcept;
-using PeaksFunction = void (*)(
-    const double*, const double*, std::int32_t, const Direction*, std::int32_t, double*) noexcept;
+using PeaksFunction = void (*)(const double*,
+                               const double*,
+                               std::int32_t,
+                               const double*,
+                               const double*,
+                               std::int32_t,
+                               double*) noexcept;
 using RadiiFunction = double (*)(const double*, std::int32_t, const double*, double*) noexcept;
 
 // One history path: lanes per vector, slots in flight, the slot functions by slots
@@ -538,11 +547,12 @@ void pointsOutsideSectors(const double* first,
 void raiseOrbitPeaks(const double* first,
                      const double* second,
                      std::int32_t n,
-                     const Direction* directions,
+                     const double* cosines,
+                     const double* sines,
                      std::int32_t nDirections,
                      double* peaks,
                      LanePath path) noexcept {
-  pathFor(path).peaks(first, second, n, directions, nDirections, peaks);
+  pathFor(path).peaks(first, second, n, cosines, sines, nDirections, peaks);
 }
 
 double sectorRadii(const double* peaks,
