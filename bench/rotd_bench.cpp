@@ -8,15 +8,23 @@
 // lanes of both components alone (the displacements of every period window by window, nothing
 // rotated), and the points that raise the running peak of at least one angle (raising_points,
 // counted once over every sample in time order), which any exact method evaluates at that angle.
+// Beside the synthetic pair, a real one: RotD and the two spectra of the RSN8883 pair of the
+// records beside the project (Chino Hills 2008, 16,396 samples at 0.005 s), skipped with a
+// message where the records are absent.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "api/history_pass.hpp"
 #include "bench_inputs.hpp"
 #include "spectra/spectrum_kernels.hpp"
+#include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
 
@@ -142,6 +150,68 @@ void BM_RotDLanesOnly(benchmark::State& state) {
   state.counters["raising_points"] = raising;
 }
 
+// The RSN8883 pair (360 and 090) from the records folder beside the project's source tree, read
+// once; nothing where a file is missing or unreadable.
+struct RealPair {
+  structnum::Record first, second;
+  std::vector<double> freqs = structnum::frequencyList({}, structnum::kStandardPeriods);
+};
+
+const std::optional<RealPair>& realPair(std::string& why) {
+  static std::string message;
+  static const std::optional<RealPair> pair = []() -> std::optional<RealPair> {
+    const std::filesystem::path folder =
+        std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "shared" / "data" / "records";
+    try {
+      RealPair p;
+      p.first = structnum::readRecord(folder / "RSN8883_14383980_13849360.AT2");
+      p.second = structnum::readRecord(folder / "RSN8883_14383980_13849090.AT2");
+      return p;
+    } catch (const std::exception& e) {
+      message = "the RSN8883 pair is not readable in " + folder.string() + ": " + e.what();
+      return std::nullopt;
+    }
+  }();
+  why = message;
+  return pair;
+}
+
+void BM_TwoSpectraRSN8883(benchmark::State& state) {
+  std::string why;
+  const std::optional<RealPair>& in = realPair(why);
+  if (!in) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const structnum::Spectrum a = structnum::spectrum(in->first.samples, in->first.timeStep,
+                                                      in->freqs, kDamping, ruleOf(state));
+    const structnum::Spectrum b = structnum::spectrum(in->second.samples, in->second.timeStep,
+                                                      in->freqs, kDamping, ruleOf(state));
+    benchmark::DoNotOptimize(a.curves.data());
+    benchmark::DoNotOptimize(b.curves.data());
+  }
+  countSteps(state, static_cast<double>(in->freqs.size()) *
+                        static_cast<double>(in->first.samples.size() - 1));
+}
+
+void BM_RotDRSN8883(benchmark::State& state) {
+  std::string why;
+  const std::optional<RealPair>& in = realPair(why);
+  if (!in) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const structnum::RotatedSpectrum r =
+        structnum::rotatedSpectrum(in->first.samples, in->second.samples, in->first.timeStep,
+                                   in->freqs, kDamping, ruleOf(state));
+    benchmark::DoNotOptimize(r.curves.data());
+  }
+  countSteps(state, static_cast<double>(in->freqs.size()) *
+                        static_cast<double>(in->first.samples.size() - 1));
+}
+
 void rules(benchmark::internal::Benchmark* b) {
   b->ArgNames({"automatic"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 }
@@ -150,5 +220,7 @@ BENCHMARK(BM_TwoSpectra)->Apply(rules);
 BENCHMARK(BM_RotD)->Apply(rules);
 BENCHMARK(BM_RotDBruteForce)->Apply(rules);
 BENCHMARK(BM_RotDLanesOnly)->Apply(rules);
+BENCHMARK(BM_TwoSpectraRSN8883)->Apply(rules);
+BENCHMARK(BM_RotDRSN8883)->Apply(rules);
 
 }  // namespace
