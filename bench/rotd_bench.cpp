@@ -52,6 +52,40 @@ void count(benchmark::State& state, const Inputs& in) {
   countSteps(state, static_cast<double>(in.freqs.size()) * static_cast<double>(kSamples - 1));
 }
 
+// The points of the pair's orbits, over every period, that raise the running peak of at least
+// one of 180 angles, every sample in time order.
+double raisingPoints(const std::vector<double>& first,
+                     const std::vector<double>& second,
+                     double timeStep,
+                     const std::vector<double>& freqs,
+                     structnum::SubSteps rule) {
+  double raising = 0.0;
+  std::vector<structnum::detail::Direction> directions;
+  for (int k = 0; k < 180; ++k) {
+    directions.push_back(structnum::detail::directionAt(static_cast<double>(k)));
+  }
+  for (const double f : freqs) {
+    const structnum::ResponseHistory h1 =
+        structnum::responseHistory(first, timeStep, f, kDamping[0], rule);
+    const structnum::ResponseHistory h2 =
+        structnum::responseHistory(second, timeStep, f, kDamping[0], rule);
+    std::vector<double> peaks(directions.size(), 0.0);
+    for (std::size_t i = 0; i < h1.displacement.size(); ++i) {
+      bool raises = false;
+      for (std::size_t k = 0; k < directions.size(); ++k) {
+        const double v = std::fabs(h1.displacement[i] * directions[k].cosine +
+                                   h2.displacement[i] * directions[k].sine);
+        if (peaks[k] < v) {
+          peaks[k] = v;
+          raises = true;
+        }
+      }
+      raising += raises ? 1.0 : 0.0;
+    }
+  }
+  return raising;
+}
+
 void BM_TwoSpectra(benchmark::State& state) {
   const Inputs in;
   for (auto _ : state) {
@@ -123,31 +157,8 @@ void BM_RotDLanesOnly(benchmark::State& state) {
     }
   }
   count(state, in);
-  double raising = 0.0;
-  std::vector<structnum::detail::Direction> directions;
-  for (int k = 0; k < 180; ++k) {
-    directions.push_back(structnum::detail::directionAt(static_cast<double>(k)));
-  }
-  for (const double f : in.freqs) {
-    const structnum::ResponseHistory h1 =
-        structnum::responseHistory(in.first, kTimeStep, f, kDamping[0], ruleOf(state));
-    const structnum::ResponseHistory h2 =
-        structnum::responseHistory(in.second, kTimeStep, f, kDamping[0], ruleOf(state));
-    std::vector<double> peaks(directions.size(), 0.0);
-    for (std::size_t i = 0; i < h1.displacement.size(); ++i) {
-      bool raises = false;
-      for (std::size_t k = 0; k < directions.size(); ++k) {
-        const double v = std::fabs(h1.displacement[i] * directions[k].cosine +
-                                   h2.displacement[i] * directions[k].sine);
-        if (peaks[k] < v) {
-          peaks[k] = v;
-          raises = true;
-        }
-      }
-      raising += raises ? 1.0 : 0.0;
-    }
-  }
-  state.counters["raising_points"] = raising;
+  state.counters["raising_points"] =
+      raisingPoints(in.first, in.second, kTimeStep, in.freqs, ruleOf(state));
 }
 
 // The RSN8883 pair (360 and 090) from the records folder beside the project's source tree, read
@@ -210,6 +221,8 @@ void BM_RotDRSN8883(benchmark::State& state) {
   }
   countSteps(state, static_cast<double>(in->freqs.size()) *
                         static_cast<double>(in->first.samples.size() - 1));
+  state.counters["raising_points"] = raisingPoints(in->first.samples, in->second.samples,
+                                                   in->first.timeStep, in->freqs, ruleOf(state));
 }
 
 void rules(benchmark::internal::Benchmark* b) {
