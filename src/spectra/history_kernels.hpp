@@ -70,9 +70,8 @@ void advanceHistories(HistoryVector* vectors,
 // as rounded (b < a t: 0 or 7; else b < a: 1 or 6; else b t < a: 2 or 5; else 3 or 4; the
 // first of each pair when first and second are both >= 0 or both < 0): exact but for that
 // rounding, which moves a sector's bounds by less than 1e-15 radians. Lane l's points go in
-// ascending order to kept[l stride + counts[l] ...], counts[l] counting them on; every lane's
-// room must hold counts[l] + endPoint - firstPoint <= stride indices (each point is written at
-// the count, which rises where the lane keeps it).
+// ascending order to kept[l stride + counts[l] ...], counts[l] counting them on (no more than
+// stride in all: the caller's room).
 void pointsOutsideSectors(const double* first,
                           const double* second,
                           std::int32_t firstPoint,
