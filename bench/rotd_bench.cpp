@@ -8,15 +8,23 @@
 // lanes of both components alone (the displacements of every period window by window, nothing
 // rotated), and the points that raise the running peak of at least one angle (raising_points,
 // counted once over every sample in time order), which any exact method evaluates at that angle.
+// Beside the synthetic pair, a real one: RotD and the two spectra of the RSN8883 pair of the
+// records beside the project (Chino Hills 2008, 16,396 samples at 0.005 s), skipped with a
+// message where the records are absent.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "api/history_pass.hpp"
 #include "bench_inputs.hpp"
 #include "spectra/spectrum_kernels.hpp"
+#include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
 
@@ -42,6 +50,40 @@ structnum::SubSteps ruleOf(const benchmark::State& state) {
 
 void count(benchmark::State& state, const Inputs& in) {
   countSteps(state, static_cast<double>(in.freqs.size()) * static_cast<double>(kSamples - 1));
+}
+
+// The points of the pair's orbits, over every period, that raise the running peak of at least
+// one of 180 angles, every sample in time order.
+double raisingPoints(const std::vector<double>& first,
+                     const std::vector<double>& second,
+                     double timeStep,
+                     const std::vector<double>& freqs,
+                     structnum::SubSteps rule) {
+  double raising = 0.0;
+  std::vector<structnum::detail::Direction> directions;
+  for (int k = 0; k < 180; ++k) {
+    directions.push_back(structnum::detail::directionAt(static_cast<double>(k)));
+  }
+  for (const double f : freqs) {
+    const structnum::ResponseHistory h1 =
+        structnum::responseHistory(first, timeStep, f, kDamping[0], rule);
+    const structnum::ResponseHistory h2 =
+        structnum::responseHistory(second, timeStep, f, kDamping[0], rule);
+    std::vector<double> peaks(directions.size(), 0.0);
+    for (std::size_t i = 0; i < h1.displacement.size(); ++i) {
+      bool raises = false;
+      for (std::size_t k = 0; k < directions.size(); ++k) {
+        const double v = std::fabs(h1.displacement[i] * directions[k].cosine +
+                                   h2.displacement[i] * directions[k].sine);
+        if (peaks[k] < v) {
+          peaks[k] = v;
+          raises = true;
+        }
+      }
+      raising += raises ? 1.0 : 0.0;
+    }
+  }
+  return raising;
 }
 
 void BM_TwoSpectra(benchmark::State& state) {
@@ -115,31 +157,72 @@ void BM_RotDLanesOnly(benchmark::State& state) {
     }
   }
   count(state, in);
-  double raising = 0.0;
-  std::vector<structnum::detail::Direction> directions;
-  for (int k = 0; k < 180; ++k) {
-    directions.push_back(structnum::detail::directionAt(static_cast<double>(k)));
-  }
-  for (const double f : in.freqs) {
-    const structnum::ResponseHistory h1 =
-        structnum::responseHistory(in.first, kTimeStep, f, kDamping[0], ruleOf(state));
-    const structnum::ResponseHistory h2 =
-        structnum::responseHistory(in.second, kTimeStep, f, kDamping[0], ruleOf(state));
-    std::vector<double> peaks(directions.size(), 0.0);
-    for (std::size_t i = 0; i < h1.displacement.size(); ++i) {
-      bool raises = false;
-      for (std::size_t k = 0; k < directions.size(); ++k) {
-        const double v = std::fabs(h1.displacement[i] * directions[k].cosine +
-                                   h2.displacement[i] * directions[k].sine);
-        if (peaks[k] < v) {
-          peaks[k] = v;
-          raises = true;
-        }
-      }
-      raising += raises ? 1.0 : 0.0;
+  state.counters["raising_points"] =
+      raisingPoints(in.first, in.second, kTimeStep, in.freqs, ruleOf(state));
+}
+
+// The RSN8883 pair (360 and 090) from the records folder beside the project's source tree, read
+// once; nothing where a file is missing or unreadable.
+struct RealPair {
+  structnum::Record first, second;
+  std::vector<double> freqs = structnum::frequencyList({}, structnum::kStandardPeriods);
+};
+
+const std::optional<RealPair>& realPair(std::string& why) {
+  static std::string message;
+  static const std::optional<RealPair> pair = []() -> std::optional<RealPair> {
+    const std::filesystem::path folder =
+        std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "shared" / "data" / "records";
+    try {
+      RealPair p;
+      p.first = structnum::readRecord(folder / "RSN8883_14383980_13849360.AT2");
+      p.second = structnum::readRecord(folder / "RSN8883_14383980_13849090.AT2");
+      return p;
+    } catch (const std::exception& e) {
+      message = "the RSN8883 pair is not readable in " + folder.string() + ": " + e.what();
+      return std::nullopt;
     }
+  }();
+  why = message;
+  return pair;
+}
+
+void BM_TwoSpectraRSN8883(benchmark::State& state) {
+  std::string why;
+  const std::optional<RealPair>& in = realPair(why);
+  if (!in) {
+    state.SkipWithError(why.c_str());
+    return;
   }
-  state.counters["raising_points"] = raising;
+  for (auto _ : state) {
+    const structnum::Spectrum a = structnum::spectrum(in->first.samples, in->first.timeStep,
+                                                      in->freqs, kDamping, ruleOf(state));
+    const structnum::Spectrum b = structnum::spectrum(in->second.samples, in->second.timeStep,
+                                                      in->freqs, kDamping, ruleOf(state));
+    benchmark::DoNotOptimize(a.curves.data());
+    benchmark::DoNotOptimize(b.curves.data());
+  }
+  countSteps(state, static_cast<double>(in->freqs.size()) *
+                        static_cast<double>(in->first.samples.size() - 1));
+}
+
+void BM_RotDRSN8883(benchmark::State& state) {
+  std::string why;
+  const std::optional<RealPair>& in = realPair(why);
+  if (!in) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const structnum::RotatedSpectrum r =
+        structnum::rotatedSpectrum(in->first.samples, in->second.samples, in->first.timeStep,
+                                   in->freqs, kDamping, ruleOf(state));
+    benchmark::DoNotOptimize(r.curves.data());
+  }
+  countSteps(state, static_cast<double>(in->freqs.size()) *
+                        static_cast<double>(in->first.samples.size() - 1));
+  state.counters["raising_points"] = raisingPoints(in->first.samples, in->second.samples,
+                                                   in->first.timeStep, in->freqs, ruleOf(state));
 }
 
 void rules(benchmark::internal::Benchmark* b) {
@@ -150,5 +233,7 @@ BENCHMARK(BM_TwoSpectra)->Apply(rules);
 BENCHMARK(BM_RotD)->Apply(rules);
 BENCHMARK(BM_RotDBruteForce)->Apply(rules);
 BENCHMARK(BM_RotDLanesOnly)->Apply(rules);
+BENCHMARK(BM_TwoSpectraRSN8883)->Apply(rules);
+BENCHMARK(BM_RotDRSN8883)->Apply(rules);
 
 }  // namespace

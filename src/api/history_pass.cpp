@@ -89,39 +89,20 @@ std::int32_t HistoryPass::advance(std::int32_t w, detail::LanePath path) noexcep
 
 namespace {
 
-// The sectors of the plane by the angle of the line through the origin and a point, in [0, 180)
-// degrees: sector s holds the angles from 22.5 s to 22.5 (s + 1).
-constexpr int kSectors = 8;
+constexpr int kSectors = detail::kHistorySectors;
 
-// The sector of (x, y), by comparisons: exact but for the rounding of the products by
-// tan 22.5, which moves a sector's bounds by less than 1e-15 radians.
-int sectorOf(double x, double y) noexcept {
-  const double a = std::fabs(x), b = std::fabs(y);
-  const double t = 0.41421356237309503;  // tan 22.5 degrees
-  const int j = b < a * t ? 0 : (b < a ? 1 : (b * t < a ? 2 : 3));
-  return (x >= 0.0) == (y >= 0.0) ? j : kSectors - 1 - j;
-}
-
-// The peaks of one oscillator's rotated pair over the points seen so far, one per direction,
-// and for each sector the square of a radius within which no point can raise any of them.
+// The peaks of one oscillator's rotated pair over the points seen so far, one per direction (the
+// directions padded to whole vectors), and for each sector the square of a radius within which
+// no point can raise any of them.
 struct RotatedPeaks {
   std::vector<double> peaks;
   double threshold[kSectors] = {};
-  double least = 0.0;  // the least of the thresholds
 };
 
-// For each sector s, the directions k by 1 / C ascending (see raiseThresholds), at
-// [s nDirections ...]: order holds k, factors 1 / C.
-struct SectorFactors {
-  std::vector<std::int32_t> order;
-  std::vector<double> factors;
-};
-
-SectorFactors sectorFactors(std::span<const detail::Direction> directions) {
+// For each direction k and sector s, 1 / C at [k kSectors + s] (see thresholdsOf).
+std::vector<double> sectorFactors(std::span<const detail::Direction> directions) {
   const double pi = std::acos(-1.0), width = pi / kSectors, widen = 1e-9;
-  SectorFactors f;
-  std::vector<double> byDirection(directions.size());
-  std::vector<std::int32_t> order(directions.size());
+  std::vector<double> factors(directions.size() * kSectors);
   for (int s = 0; s < kSectors; ++s) {
     const double low = s * width - widen, high = (s + 1) * width + widen;
     for (std::size_t k = 0; k < directions.size(); ++k) {
@@ -131,18 +112,10 @@ SectorFactors sectorFactors(std::span<const detail::Direction> directions) {
         const double d = theta < low ? low - theta : (theta > high ? theta - high : 0.0);
         distance = std::min(distance, d);
       }
-      byDirection[k] = 1.0 / (std::cos(distance) + 1e-12);
-    }
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-      return byDirection[static_cast<std::size_t>(a)] < byDirection[static_cast<std::size_t>(b)];
-    });
-    for (const std::int32_t k : order) {
-      f.order.push_back(k);
-      f.factors.push_back(byDirection[static_cast<std::size_t>(k)]);
+      factors[k * kSectors + static_cast<std::size_t>(s)] = 1.0 / (std::cos(distance) + 1e-12);
     }
   }
-  return f;
+  return factors;
 }
 
 // The thresholds of the sectors from the peaks P_k at the directions theta_k. A point p at
@@ -152,28 +125,22 @@ SectorFactors sectorFactors(std::span<const detail::Direction> directions) {
 // bounds) plus 1e-12. So a point of sector s with p1^2 + p2^2 < (1 - 1e-12) r^2, r the least
 // P_k / C over the directions (P_k times 1 / C as rounded, the slack covering its rounding),
 // can never raise a peak. Outside [1e-100, 1e100] the products could underflow or overflow: no
-// point is dropped.
-void raiseThresholds(RotatedPeaks& r, const SectorFactors& f) {
-  const double least = *std::min_element(r.peaks.begin(), r.peaks.end());
+// point is dropped. Thresholds lower than these only keep more points.
+void thresholdsOf(RotatedPeaks& r,
+                  std::size_t nDirections,
+                  const std::vector<double>& factors,
+                  detail::LanePath path) {
+  double radius[kSectors];
+  const double least = detail::sectorRadii(r.peaks.data(), static_cast<std::int32_t>(nDirections),
+                                           factors.data(), radius, path);
   const bool inRange = least >= 1e-100 && least <= 1e100;
-  const std::size_t n = r.peaks.size();
   for (int s = 0; s < kSectors; ++s) {
-    // The directions by factor, least first: once the least peak times the factor reaches the
-    // radius, no later direction can lower it (the products round monotonically).
-    const double* factor = f.factors.data() + static_cast<std::size_t>(s) * n;
-    const std::int32_t* order = f.order.data() + static_cast<std::size_t>(s) * n;
-    double radius = r.peaks[static_cast<std::size_t>(order[0])] * factor[0];
-    for (std::size_t i = 1; i < n && least * factor[i] < radius; ++i) {
-      const double bound = r.peaks[static_cast<std::size_t>(order[i])] * factor[i];
-      radius = bound < radius ? bound : radius;
-    }
-    r.threshold[s] = inRange ? (radius * radius) * (1.0 - 1e-12) : 0.0;
-    r.least = s == 0 ? r.threshold[s] : std::min(r.least, r.threshold[s]);
+    r.threshold[s] = inRange ? (radius[s] * radius[s]) * (1.0 - 1e-12) : 0.0;
   }
 }
 
-// Points kept for the peaks of a batch before the thresholds are raised again.
-constexpr std::size_t kBatch = 32;
+// Points of a lane tested against its sectors' thresholds before they are raised again.
+constexpr std::int32_t kChunk = 64;
 
 }  // namespace
 
@@ -192,29 +159,22 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
                                      false, false, path);
   const auto width = static_cast<std::size_t>(pass.width);
   const std::size_t nDirections = directions.size();
-  const SectorFactors factors = sectorFactors(directions);
+  const std::vector<double> factors = sectorFactors(directions);
+  // The directions' cosines and sines padded with (0, 0) to whole blocks of four vectors of the
+  // widest path: the padding's peaks stay out of the thresholds and the result.
+  constexpr std::size_t kBlock = 4 * detail::kMaxHistoryWidth;
+  const std::size_t padded = (nDirections + kBlock - 1) / kBlock * kBlock;
+  std::vector<double> cosines(padded, 0.0), sines(padded, 0.0);
+  for (std::size_t k = 0; k < nDirections; ++k) {
+    cosines[k] = directions[k].cosine;
+    sines[k] = directions[k].sine;
+  }
   std::vector<RotatedPeaks> rotated(oscillators.size());
-  for (RotatedPeaks& r : rotated) r.peaks.assign(nDirections, 0.0);
-  std::vector<std::int32_t> outside;
-  std::vector<double> batchFirst, batchSecond, batchPeaks(nDirections);
-  double threshold[detail::kMaxHistoryWidth] = {};
-  // The peaks of the kept points of a batch raise the oscillator's, then its thresholds.
-  const auto takeBatch = [&](RotatedPeaks& r) {
-    if (batchFirst.empty()) return;
-    detail::orbitPeaksInLanes(batchFirst.data(), batchSecond.data(),
-                              static_cast<std::int32_t>(batchFirst.size()), directions.data(),
-                              static_cast<std::int32_t>(nDirections), batchPeaks.data(), path);
-    bool raised = false;
-    for (std::size_t k = 0; k < nDirections; ++k) {
-      if (r.peaks[k] < batchPeaks[k]) {
-        r.peaks[k] = batchPeaks[k];
-        raised = true;
-      }
-    }
-    if (raised) raiseThresholds(r, factors);
-    batchFirst.clear();
-    batchSecond.clear();
-  };
+  for (RotatedPeaks& r : rotated) r.peaks.assign(padded, 0.0);
+  std::vector<std::int32_t> kept(width * kChunk);
+  std::vector<double> batchFirst(kChunk), batchSecond(kChunk);
+  double thresholds[kSectors * detail::kMaxHistoryWidth];
+  std::int32_t counts[detail::kMaxHistoryWidth];
   // The point at rest, (0, 0), never raises a peak: the windows start after it.
   const std::int32_t windows =
       nIntervals < 1 ? 0 : (nIntervals + pass.windowSteps - 1) / pass.windowSteps;
@@ -224,31 +184,48 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
       const std::int32_t nPoints = steps * pass.subSteps(g);
       const double* x1 = pass.vectors[2 * g].displacement;
       const double* x2 = pass.vectors[2 * g + 1].displacement;
+      const auto real = static_cast<std::size_t>(pass.realLanes[g]);
+      // A padded lane repeats a real one: an infinite threshold keeps none of its points.
       for (std::size_t l = 0; l < width; ++l) {
-        threshold[l] = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])].least;
-      }
-      outside.resize(static_cast<std::size_t>(nPoints) * width);
-      const std::int32_t count =
-          detail::pointsOutsideDisks(x1, x2, nPoints, threshold, outside.data(), path);
-      // The points outside the least disk, lane by lane against the lane's sectors as they
-      // rise.
-      for (std::size_t l = 0; l < static_cast<std::size_t>(pass.realLanes[g]); ++l) {
-        RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
-        for (std::int32_t i = 0; i < count; ++i) {
-          const auto at = static_cast<std::size_t>(outside[static_cast<std::size_t>(i)]);
-          if (at % width != l) continue;
-          const double x = x1[at], y = x2[at];
-          if (x * x + y * y < r.threshold[sectorOf(x, y)]) continue;
-          batchFirst.push_back(x);
-          batchSecond.push_back(y);
-          if (batchFirst.size() == kBatch) takeBatch(r);
+        const RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
+        for (int s = 0; s < kSectors; ++s) {
+          thresholds[static_cast<std::size_t>(s) * width + l] =
+              l < real ? r.threshold[s] : __builtin_inf();
         }
-        takeBatch(r);
+      }
+      // The window by chunks: the points outside each lane's sectors, then their peaks, then
+      // the lane's thresholds raised for the next chunk.
+      for (std::int32_t begin = 0; begin < nPoints; begin += kChunk) {
+        const std::int32_t end = nPoints - begin < kChunk ? nPoints : begin + kChunk;
+        std::fill(counts, counts + width, 0);
+        detail::pointsOutsideSectors(x1, x2, begin, end, thresholds, kept.data(), kChunk, counts,
+                                     path);
+        for (std::size_t l = 0; l < real; ++l) {
+          const auto n = static_cast<std::size_t>(counts[l]);
+          if (n == 0) continue;
+          const std::int32_t* points = kept.data() + l * kChunk;
+          for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = static_cast<std::size_t>(points[i]) * width + l;
+            batchFirst[i] = x1[at];
+            batchSecond[i] = x2[at];
+          }
+          RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
+          detail::raiseOrbitPeaks(batchFirst.data(), batchSecond.data(),
+                                  static_cast<std::int32_t>(n), cosines.data(), sines.data(),
+                                  static_cast<std::int32_t>(padded), r.peaks.data(), path);
+          thresholdsOf(r, nDirections, factors, path);
+          for (int s = 0; s < kSectors; ++s) {
+            thresholds[static_cast<std::size_t>(s) * width + l] = r.threshold[s];
+          }
+        }
       }
     }
   }
   std::vector<std::vector<double>> result(oscillators.size());
-  for (std::size_t o = 0; o < oscillators.size(); ++o) result[o] = std::move(rotated[o].peaks);
+  for (std::size_t o = 0; o < oscillators.size(); ++o) {
+    result[o] = std::move(rotated[o].peaks);
+    result[o].resize(nDirections);
+  }
   return result;
 }
 

@@ -1,8 +1,9 @@
 // Response histories of many oscillators in lanes: vectors of oscillators of one record and one
 // sub-step count advanced together over a window of record steps, each lane with SDOFRS's
 // operations in SDOFRS's order (the step of oscillator.hpp), so that every point of a lane's
-// history is oscillatorHistory's bit for bit; and the points of a pair of such histories that
-// lie outside a disk, for the rotated spectra. Private to the spectra room and its callers.
+// history is oscillatorHistory's bit for bit; and for the rotated spectra, the points of a pair of
+// such histories that lie outside the disks of the plane's sectors, the peaks of the directions
+// over points and the radii of the sectors' disks. Private to the spectra room and its callers.
 #ifndef STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 #define STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 
@@ -13,8 +14,12 @@
 
 namespace structnum::detail {
 
-// The most lanes of a history vector (those of AVX2).
-constexpr int kMaxHistoryWidth = 4;
+// The most lanes of a history vector (those of AVX-512).
+constexpr int kMaxHistoryWidth = 8;
+
+// The sectors of the plane by the angle of the line through the origin and a point, in [0, 180)
+// degrees: sector s holds the angles from 22.5 s to 22.5 (s + 1).
+constexpr int kHistorySectors = 8;
 
 // One vector of a history pass: `width` oscillators (lanes) of one record and one sub-step count
 // m, their sub-step coefficients and their state (x, v) after the last step advanced. The points
@@ -32,8 +37,9 @@ struct HistoryVector {
   double* acceleration = nullptr;  // absolute acceleration -(2 xi w x' + w^2 x)
 };
 
-// The lanes per vector of the history path that runs for `path`: 4 where AVX2 runs, else 2
-// with SSE2, else 1 (plain doubles). kBest and a path this processor lacks take the widest.
+// The lanes per vector of the history path that runs for `path`: 8 where AVX-512 runs, else 4
+// where AVX2 runs, else 2 with SSE2, else 1 (plain doubles). kBest and a path this processor
+// lacks take the widest (AVX-512 only when asked for it or for kBest).
 int historyWidth(LanePath path) noexcept;
 
 // Lane `lane` of `vector` set to oscillator o over `record` at timeStep with m >= 1 sub-steps
@@ -56,25 +62,45 @@ void advanceHistories(HistoryVector* vectors,
                       std::int32_t endStep,
                       LanePath path = LanePath::kBest) noexcept;
 
-// The points of a pair of histories laid out as advanceHistories writes them (nPoints points of
-// `width` lanes, historyWidth(path)) that may raise the peak of a rotated component above the
-// disk of lane l: those whose first^2 + second^2, formed in doubles, is not below threshold[l],
-// other than (0, 0). Their indices t width + l go to kept in ascending order; returns how many.
-std::int32_t pointsOutsideDisks(const double* first,
-                                const double* second,
-                                std::int32_t nPoints,
-                                const double* threshold,
-                                std::int32_t* kept,
-                                LanePath path = LanePath::kBest) noexcept;
+// The points t in [firstPoint, endPoint) of a pair of histories laid out as advanceHistories
+// writes them (`width` lanes, historyWidth(path)) that may raise the peak of a rotated component
+// of lane l: those whose first^2 + second^2, formed in doubles, is not below the lane's threshold
+// for the point's sector, thresholds[s width + l], other than (0, 0). A point's sector is found
+// by comparing its magnitudes a = |first|, b = |second| with their products by tan 22.5 degrees
+// as rounded (b < a t: 0 or 7; else b < a: 1 or 6; else b t < a: 2 or 5; else 3 or 4; the
+// first of each pair when first and second are both >= 0 or both < 0): exact but for that
+// rounding, which moves a sector's bounds by less than 1e-15 radians. Lane l's points go in
+// ascending order to kept[l stride + counts[l] ...], counts[l] counting them on (no more than
+// stride in all: the caller's room).
+void pointsOutsideSectors(const double* first,
+                          const double* second,
+                          std::int32_t firstPoint,
+                          std::int32_t endPoint,
+                          const double* thresholds,
+                          std::int32_t* kept,
+                          std::int32_t stride,
+                          std::int32_t* counts,
+                          LanePath path = LanePath::kBest) noexcept;
 
-// orbitPeaks bit for bit, the directions in lanes.
-void orbitPeaksInLanes(const double* first,
-                       const double* second,
-                       std::int32_t n,
-                       const Direction* directions,
-                       std::int32_t nDirections,
-                       double* peaks,
-                       LanePath path = LanePath::kBest) noexcept;
+// orbitPeaks over the n points from the peaks given instead of from zero, direction k being
+// (cosines[k], sines[k]): each peak raised in place, as orbitPeaks raises it, bit for bit, the
+// directions in lanes.
+void raiseOrbitPeaks(const double* first,
+                     const double* second,
+                     std::int32_t n,
+                     const double* cosines,
+                     const double* sines,
+                     std::int32_t nDirections,
+                     double* peaks,
+                     LanePath path = LanePath::kBest) noexcept;
+
+// For each sector s, radii[s] = the least of peaks[k] factors[k kHistorySectors + s] over the
+// nDirections >= 1 directions k (the products rounded, no peak NaN); returns the least peak.
+double sectorRadii(const double* peaks,
+                   std::int32_t nDirections,
+                   const double* factors,
+                   double* radii,
+                   LanePath path = LanePath::kBest) noexcept;
 
 }  // namespace structnum::detail
 

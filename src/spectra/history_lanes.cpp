@@ -1,16 +1,23 @@
 // Response histories in lanes (advanceHistories): slots of vectors in flight, each following its
 // own stream of sub-steps through a window of record steps and writing every point, refilled from
-// the list of vectors as they finish; and the points of a pair of histories outside given disks
-// (pointsOutsideDisks). The path (AVX2, SSE2, plain doubles) is chosen at run time with the
-// processor probe of the lane kernels.
+// the list of vectors as they finish; and for the rotated spectra the points of a pair of
+// histories outside the sectors' disks, the peaks of the directions over points and the sectors'
+// radii. The path (AVX-512, AVX2, SSE2, plain doubles) is chosen at run time with the processor
+// probe of the lane kernels.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "spectra/history_kernels.hpp"
 #include "spectra/lanes.hpp"
 #include "spectra/oscillator.hpp"
 #include "spectra/spectrum_kernels.hpp"
+
+#if STRUCTNUM_X86_LANES
+#include <immintrin.h>  // declares the builtins of lanesNotBelow
+#endif
 
 namespace structnum::detail {
 namespace {
@@ -184,64 +191,117 @@ STRUCTNUM_INLINE inline void advanceSlots(Window& w, Slot* slots) noexcept {
   for (int k = 0; k < K; ++k) keep(k);
 }
 
-// Whether any lane of mask m is set.
+// |value| lane by lane: the sign bit cleared, as fabs clears it.
+template <class V>
+STRUCTNUM_INLINE inline void magnitudeOf(const V& value, V& magnitude) noexcept {
+  if constexpr (std::is_same_v<V, double>) {
+    magnitude = std::fabs(value);
+  } else {
+    using Bits = decltype(value < value);
+    magnitude = (V)((Bits)value & (Bits{} + INT64_MAX));
+  }
+}
+
+// Whether every lane of mask m is set.
 template <int W, class Bits>
-STRUCTNUM_INLINE inline bool anyLane(const Bits& m) noexcept {
+STRUCTNUM_INLINE inline bool allLanes(const Bits& m) noexcept {
   auto bits = m[0];
-  for (int l = 1; l < W; ++l) bits |= m[l];
+  for (int l = 1; l < W; ++l) bits &= m[l];
   return bits != 0;
 }
 
-// The points of a pair outside the lanes' disks (see pointsOutsideDisks).
+// The lanes l of vectors of W > 1 lanes where !(q[l] < limit[l]) (a NaN among them), as the bits
+// 1 << l: the comparison's mask of AVX-512, the sign bits of AVX2's and SSE2's. Their builtins,
+// inlined into the paths' functions, take those functions' instruction sets.
 template <class V, int W>
-STRUCTNUM_INLINE inline std::int32_t outsideDisks(const double* first,
-                                                  const double* second,
-                                                  std::int32_t nPoints,
-                                                  const double* threshold,
-                                                  std::int32_t* kept) noexcept {
-  using Bits = decltype(V{} < V{});
-  V limit;
-  std::memcpy(&limit, threshold, sizeof(V));
-  std::int32_t count = 0;
-  for (std::int32_t t = 0; t < nPoints; ++t) {
+STRUCTNUM_INLINE inline unsigned lanesNotBelow(const V& q, const V& limit) noexcept {
+  constexpr unsigned all = (1u << W) - 1;
+#if STRUCTNUM_AVX512_LANES
+  if constexpr (W == 8) {
+    constexpr int kNotLessUnordered = 5;  // _CMP_NLT_UQ
+    return __builtin_ia32_cmppd512_mask(q, limit, kNotLessUnordered, all, 4);
+  }
+#endif
+#if STRUCTNUM_X86_LANES
+  if constexpr (W == 4)
+    return ~static_cast<unsigned>(__builtin_ia32_movmskpd256((V)(q < limit))) & all;
+  if constexpr (W == 2)
+    return ~static_cast<unsigned>(__builtin_ia32_movmskpd((V)(q < limit))) & all;
+#endif
+  return 0;
+}
+
+// The points of a pair outside the lanes' sectors (see pointsOutsideSectors): the sector of each
+// point by the comparisons of its magnitudes (with tan 22.5 degrees), its lane's threshold for it
+// by selects, kept when its squared length is not below it and it is not (0, 0).
+template <class V, int W>
+STRUCTNUM_INLINE inline void outsideSectors(const double* first,
+                                            const double* second,
+                                            std::int32_t firstPoint,
+                                            std::int32_t endPoint,
+                                            const double* thresholds,
+                                            std::int32_t* kept,
+                                            std::int32_t stride,
+                                            std::int32_t* counts) noexcept {
+  V bound[kHistorySectors];
+  for (int s = 0; s < kHistorySectors; ++s) std::memcpy(&bound[s], thresholds + s * W, sizeof(V));
+  const double tangent = 0.41421356237309503;  // tan 22.5 degrees
+  const V infinity = V{} + __builtin_inf();
+  // The least of each lane's thresholds: a point within it is within its own sector's.
+  V least = bound[0];
+  for (int s = 1; s < kHistorySectors; ++s) least = bound[s] < least ? bound[s] : least;
+  std::int32_t n[W];
+  for (int l = 0; l < W; ++l) n[l] = counts[l];
+  for (std::int32_t t = firstPoint; t < endPoint; ++t) {
+    V x, y;
+    std::memcpy(&x, first + static_cast<std::size_t>(t) * W, sizeof(V));
+    std::memcpy(&y, second + static_cast<std::size_t>(t) * W, sizeof(V));
+    const V q = x * x + y * y;
+    if constexpr (W == 1) {
+      if (q < least) continue;
+    } else {
+      if (lanesNotBelow<V, W>(q, least) == 0) continue;
+    }
     V a, b;
-    std::memcpy(&a, first + static_cast<std::size_t>(t) * W, sizeof(V));
-    std::memcpy(&b, second + static_cast<std::size_t>(t) * W, sizeof(V));
-    const V q = a * a + b * b;
-    const Bits outside = (q < limit) == Bits{};
-    const Bits zero = (a == V{}) & (b == V{});
-    const Bits keep = outside & ~zero;
-    if (anyLane<W>(keep)) {
-      for (int l = 0; l < W; ++l) {
-        if (keep[l] != 0) kept[count++] = t * W + l;
+    magnitudeOf(x, a);
+    magnitudeOf(y, b);
+    const auto below = b < a * tangent, under = b < a, over = b * tangent < a;
+    const auto rising = (x >= 0.0) == (y >= 0.0);  // the line rises: sectors 0 to 3
+    const V rise = below ? bound[0] : (under ? bound[1] : (over ? bound[2] : bound[3]));
+    const V fall = below ? bound[7] : (under ? bound[6] : (over ? bound[5] : bound[4]));
+    const V threshold = rising ? rise : fall;
+    // a + b, of two magnitudes, is not above 0 for (0, 0) alone: its limit is infinite.
+    const V limit = a + b <= 0.0 ? infinity : threshold;
+    if constexpr (W == 1) {
+      if (!(q < limit)) kept[n[0]++] = t;
+    } else {
+      for (unsigned keep = lanesNotBelow<V, W>(q, limit); keep != 0; keep &= keep - 1) {
+        const int l = __builtin_ctz(keep);
+        kept[l * stride + n[l]++] = t;
       }
     }
   }
-  return count;
+  for (int l = 0; l < W; ++l) counts[l] = n[l];
 }
 
-// orbitPeaks with W directions a vector, D vectors at a time: every direction's peak raised
-// over the points in order, as orbitPeaks raises it.
+// The peaks of the directions raised over the points in order, as orbitPeaks raises them: W
+// directions a vector, blocks of D vectors (8, then 4, then 1) over all the points, each point's
+// coordinates broadcast; the directions past the last whole vector one by one.
 template <class V, int W>
-STRUCTNUM_INLINE inline void peaksByDirections(const double* first,
-                                               const double* second,
-                                               std::int32_t n,
-                                               const Direction* directions,
-                                               std::int32_t nDirections,
-                                               double* peaks) noexcept {
-  constexpr int D = 4;
+STRUCTNUM_INLINE inline void raisePeaksByDirections(const double* first,
+                                                    const double* second,
+                                                    std::int32_t n,
+                                                    const double* cosines,
+                                                    const double* sines,
+                                                    std::int32_t nDirections,
+                                                    double* peaks) noexcept {
   std::int32_t k = 0;
-  for (; k + D * W <= nDirections; k += D * W) {
+  const auto block = [&]<int D>() STRUCTNUM_INLINE {
     V c[D], s[D], peak[D];
     for (int d = 0; d < D; ++d) {
-      double cosines[W], sines[W];
-      for (int l = 0; l < W; ++l) {
-        cosines[l] = directions[k + d * W + l].cosine;
-        sines[l] = directions[k + d * W + l].sine;
-      }
-      std::memcpy(&c[d], cosines, sizeof(V));
-      std::memcpy(&s[d], sines, sizeof(V));
-      peak[d] = V{};
+      std::memcpy(&c[d], cosines + k + d * W, sizeof(V));
+      std::memcpy(&s[d], sines + k + d * W, sizeof(V));
+      std::memcpy(&peak[d], peaks + k + d * W, sizeof(V));
     }
     for (std::int32_t i = 0; i < n; ++i) {
       const double x = first[i], y = second[i];
@@ -249,89 +309,136 @@ STRUCTNUM_INLINE inline void peaksByDirections(const double* first,
       for (int d = 0; d < D; ++d) raisePeak(peak[d], x * c[d] + y * s[d]);
     }
     for (int d = 0; d < D; ++d) std::memcpy(peaks + k + d * W, &peak[d], sizeof(V));
+    k += D * W;
+  };
+  while (k + 8 * W <= nDirections) block.template operator()<8>();
+  while (k + 4 * W <= nDirections) block.template operator()<4>();
+  while (k + W <= nDirections) block.template operator()<1>();
+  for (; k < nDirections; ++k) {
+    const double c = cosines[k], s = sines[k];
+    double peak = peaks[k];
+    for (std::int32_t i = 0; i < n; ++i) raisePeak(peak, first[i] * c + second[i] * s);
+    peaks[k] = peak;
   }
-  if (k < nDirections) orbitPeaks(first, second, n, directions + k, nDirections - k, peaks + k);
 }
 
-// Each path's slots of K vectors and its disk test, the stepping inlined; the AVX2 functions
-// compiled for AVX2 alone, not for FMA.
-struct PortableHistories : lanes::PortableLanes {
-  template <int K>
-  static void run(Window& w, Slot* slots) noexcept {
-    advanceSlots<Vector, kWidth, K>(w, slots);
+// The least of the products of the peaks by each sector's factors and the least peak (see
+// sectorRadii): the sectors in lanes, four running minima for the latency of the selects.
+template <class V, int W>
+STRUCTNUM_INLINE inline double radiiBySectors(const double* peaks,
+                                              std::int32_t nDirections,
+                                              const double* factors,
+                                              double* radii) noexcept {
+  constexpr int S = kHistorySectors / W;  // vectors of sectors
+  constexpr int R = 4;                    // running minima
+  const double infinity = __builtin_inf();
+  V least[R][S];
+  for (int r = 0; r < R; ++r) {
+    for (int j = 0; j < S; ++j) least[r][j] = V{} + infinity;
   }
-  static std::int32_t outside(const double* first,
-                              const double* second,
-                              std::int32_t n,
-                              const double* threshold,
-                              std::int32_t* kept) noexcept {
-    const double limit = threshold[0];
-    std::int32_t count = 0;
-    for (std::int32_t t = 0; t < n; ++t) {
-      const double a = first[t], b = second[t];
-      if (!(a * a + b * b < limit) && !(a == 0.0 && b == 0.0)) kept[count++] = t;
+  std::int32_t k = 0;
+  for (; k + R <= nDirections; k += R) {
+    STRUCTNUM_UNROLL
+    for (int r = 0; r < R; ++r) {
+      const double p = peaks[k + r];
+      for (int j = 0; j < S; ++j) {
+        V f;
+        std::memcpy(&f, factors + static_cast<std::size_t>(k + r) * kHistorySectors + j * W,
+                    sizeof(V));
+        const V bound = p * f;
+        least[r][j] = bound < least[r][j] ? bound : least[r][j];
+      }
     }
-    return count;
   }
-  static void peaks(const double* first,
-                    const double* second,
-                    std::int32_t n,
-                    const Direction* directions,
-                    std::int32_t nDirections,
-                    double* peaks) noexcept {
-    orbitPeaks(first, second, n, directions, nDirections, peaks);
+  for (; k < nDirections; ++k) {
+    for (int j = 0; j < S; ++j) {
+      V f;
+      std::memcpy(&f, factors + static_cast<std::size_t>(k) * kHistorySectors + j * W, sizeof(V));
+      const V bound = peaks[k] * f;
+      least[0][j] = bound < least[0][j] ? bound : least[0][j];
+    }
   }
+  for (int j = 0; j < S; ++j) {
+    V m = least[0][j];
+    for (int r = 1; r < R; ++r) m = least[r][j] < m ? least[r][j] : m;
+    std::memcpy(radii + j * W, &m, sizeof(V));
+  }
+  V low = V{} + infinity;
+  std::int32_t i = 0;
+  for (; i + W <= nDirections; i += W) {
+    V p;
+    std::memcpy(&p, peaks + i, sizeof(V));
+    low = p < low ? p : low;
+  }
+  double lowest = infinity;
+  for (int l = 0; l < W; ++l) {
+    double v;
+    std::memcpy(&v, reinterpret_cast<const char*>(&low) + l * sizeof(double), sizeof(double));
+    lowest = v < lowest ? v : lowest;
+  }
+  for (; i < nDirections; ++i) lowest = peaks[i] < lowest ? peaks[i] : lowest;
+  return lowest;
+}
+
+// Each path's slots of K vectors, its sector test, peaks and radii, the stepping inlined; the
+// AVX2 and AVX-512 functions compiled for those alone, not for FMA.
+#define STRUCTNUM_HISTORY_FUNCTIONS(TARGET)                                                        \
+  template <int K>                                                                                 \
+  TARGET static void run(Window& w, Slot* slots) noexcept {                                        \
+    advanceSlots<Vector, kWidth, K>(w, slots);                                                     \
+  }                                                                                                \
+  TARGET static void outside(const double* first, const double* second, std::int32_t begin,        \
+                             std::int32_t end, const double* thresholds, std::int32_t* kept,       \
+                             std::int32_t stride, std::int32_t* counts) noexcept {                 \
+    outsideSectors<Vector, kWidth>(first, second, begin, end, thresholds, kept, stride, counts);   \
+  }                                                                                                \
+  TARGET static void peaks(const double* first, const double* second, std::int32_t n,              \
+                           const double* cosines, const double* sines, std::int32_t nDirections,   \
+                           double* peaks) noexcept {                                               \
+    raisePeaksByDirections<Vector, kWidth>(first, second, n, cosines, sines, nDirections, peaks);  \
+  }                                                                                                \
+  TARGET static double radii(const double* peaks, std::int32_t nDirections, const double* factors, \
+                             double* radii) noexcept {                                             \
+    return radiiBySectors<Vector, kWidth>(peaks, nDirections, factors, radii);                     \
+  }
+#define STRUCTNUM_NO_TARGET
+
+struct PortableHistories : lanes::PortableLanes {
+  STRUCTNUM_HISTORY_FUNCTIONS(STRUCTNUM_NO_TARGET)
 };
 #if STRUCTNUM_X86_LANES
 struct Sse2Histories : lanes::Sse2Lanes {
-  template <int K>
-  static void run(Window& w, Slot* slots) noexcept {
-    advanceSlots<Vector, kWidth, K>(w, slots);
-  }
-  static std::int32_t outside(const double* first,
-                              const double* second,
-                              std::int32_t n,
-                              const double* threshold,
-                              std::int32_t* kept) noexcept {
-    return outsideDisks<Vector, kWidth>(first, second, n, threshold, kept);
-  }
-  static void peaks(const double* first,
-                    const double* second,
-                    std::int32_t n,
-                    const Direction* directions,
-                    std::int32_t nDirections,
-                    double* peaks) noexcept {
-    peaksByDirections<Vector, kWidth>(first, second, n, directions, nDirections, peaks);
-  }
+  STRUCTNUM_HISTORY_FUNCTIONS(STRUCTNUM_NO_TARGET)
 };
 struct Avx2Histories : lanes::Avx2Lanes {
-  template <int K>
-  __attribute__((target("avx2"))) static void run(Window& w, Slot* slots) noexcept {
-    advanceSlots<Vector, kWidth, K>(w, slots);
-  }
-  __attribute__((target("avx2"))) static std::int32_t outside(const double* first,
-                                                              const double* second,
-                                                              std::int32_t n,
-                                                              const double* threshold,
-                                                              std::int32_t* kept) noexcept {
-    return outsideDisks<Vector, kWidth>(first, second, n, threshold, kept);
-  }
-  __attribute__((target("avx2"))) static void peaks(const double* first,
-                                                    const double* second,
-                                                    std::int32_t n,
-                                                    const Direction* directions,
-                                                    std::int32_t nDirections,
-                                                    double* peaks) noexcept {
-    peaksByDirections<Vector, kWidth>(first, second, n, directions, nDirections, peaks);
-  }
+  STRUCTNUM_HISTORY_FUNCTIONS(__attribute__((target("avx2"))))
 };
 #endif
+#if STRUCTNUM_AVX512_LANES
+struct Avx512Histories : lanes::Avx512Lanes {
+  STRUCTNUM_HISTORY_FUNCTIONS(__attribute__((target("avx512f,avx512dq"))))
+};
+#endif
+#undef STRUCTNUM_HISTORY_FUNCTIONS
+#undef STRUCTNUM_NO_TARGET
 
 using SlotsFunction = void (*)(Window&, Slot*) noexcept;
-using OutsideFunction = std::int32_t (*)(
-    const double*, const double*, std::int32_t, const double*, std::int32_t*) noexcept;
-using PeaksFunction = void (*)(
-    const double*, const double*, std::int32_t, const Direction*, std::int32_t, double*) noexcept;
+using OutsideFunction = void (*)(const double*,
+                                 const double*,
+                                 std::int32_t,
+                                 std::int32_t,
+                                 const double*,
+                                 std::int32_t*,
+                                 std::int32_t,
+                                 std::int32_t*) noexcept;
+using PeaksFunction = void (*)(const double*,
+                               const double*,
+                               std::int32_t,
+                               const double*,
+                               const double*,
+                               std::int32_t,
+                               double*) noexcept;
+using RadiiFunction = double (*)(const double*, std::int32_t, const double*, double*) noexcept;
 
 // One history path: lanes per vector, slots in flight, the slot functions by slots
 // ([slots - 1], null past the path's own) and the disk test.
@@ -341,11 +448,12 @@ struct HistoryPath {
   SlotsFunction bySlots[kMaxSlots];
   OutsideFunction outside;
   PeaksFunction peaks;
+  RadiiFunction radii;
 };
 
 template <class P, std::size_t... k>
 constexpr HistoryPath historyPath(std::index_sequence<k...>) noexcept {
-  return {P::kWidth, P::kVectors, {&P::template run<k + 1>...}, &P::outside, &P::peaks};
+  return {P::kWidth, P::kVectors, {&P::template run<k + 1>...}, &P::outside, &P::peaks, &P::radii};
 }
 
 template <class P>
@@ -358,10 +466,19 @@ constexpr HistoryPath kPortablePath = historyPath<PortableHistories>();
 constexpr HistoryPath kSse2Path = historyPath<Sse2Histories>();
 constexpr HistoryPath kAvx2Path = historyPath<Avx2Histories>();
 #endif
+#if STRUCTNUM_AVX512_LANES
+constexpr HistoryPath kAvx512Path = historyPath<Avx512Histories>();
+#endif
 
 // The path for `path`: the forced one where the lane kernels run it here, else the widest of
-// those they run (their processor probe answers for AVX2).
+// those they run (their processor probe answers for AVX-512 and AVX2).
 const HistoryPath& pathFor(LanePath path) noexcept {
+#if STRUCTNUM_AVX512_LANES
+  if ((path == LanePath::kBest || path == LanePath::kAvx512) &&
+      lanePathAvailable(LanePath::kAvx512)) {
+    return kAvx512Path;
+  }
+#endif
 #if STRUCTNUM_X86_LANES
   if (path == LanePath::kSse2) return kSse2Path;
   if (path != LanePath::kPortable && lanePathAvailable(LanePath::kAvx2)) return kAvx2Path;
@@ -415,23 +532,35 @@ void advanceHistories(HistoryVector* vectors,
   }
 }
 
-std::int32_t pointsOutsideDisks(const double* first,
-                                const double* second,
-                                std::int32_t nPoints,
-                                const double* threshold,
-                                std::int32_t* kept,
-                                LanePath path) noexcept {
-  return pathFor(path).outside(first, second, nPoints, threshold, kept);
+void pointsOutsideSectors(const double* first,
+                          const double* second,
+                          std::int32_t firstPoint,
+                          std::int32_t endPoint,
+                          const double* thresholds,
+                          std::int32_t* kept,
+                          std::int32_t stride,
+                          std::int32_t* counts,
+                          LanePath path) noexcept {
+  pathFor(path).outside(first, second, firstPoint, endPoint, thresholds, kept, stride, counts);
 }
 
-void orbitPeaksInLanes(const double* first,
-                       const double* second,
-                       std::int32_t n,
-                       const Direction* directions,
-                       std::int32_t nDirections,
-                       double* peaks,
-                       LanePath path) noexcept {
-  pathFor(path).peaks(first, second, n, directions, nDirections, peaks);
+void raiseOrbitPeaks(const double* first,
+                     const double* second,
+                     std::int32_t n,
+                     const double* cosines,
+                     const double* sines,
+                     std::int32_t nDirections,
+                     double* peaks,
+                     LanePath path) noexcept {
+  pathFor(path).peaks(first, second, n, cosines, sines, nDirections, peaks);
+}
+
+double sectorRadii(const double* peaks,
+                   std::int32_t nDirections,
+                   const double* factors,
+                   double* radii,
+                   LanePath path) noexcept {
+  return pathFor(path).radii(peaks, nDirections, factors, radii);
 }
 
 }  // namespace structnum::detail

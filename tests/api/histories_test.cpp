@@ -182,7 +182,8 @@ TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksOnEveryPathAndWindow) {
         }
       }
       for (const sd::LanePath path :
-           {sd::LanePath::kBest, sd::LanePath::kSse2, sd::LanePath::kPortable}) {
+           {sd::LanePath::kBest, sd::LanePath::kAvx512, sd::LanePath::kAvx2, sd::LanePath::kSse2,
+            sd::LanePath::kPortable}) {
         for (const std::size_t window : {1u, 5u, 1024u, 1000000u}) {
           const auto peaks = structnum::api::rotatedDisplacementPeaks(
               p[0].data(), p[1].data(), nIntervals, dt, oscillators, m, directions, window, path);
