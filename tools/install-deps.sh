@@ -5,7 +5,8 @@
 #            and g++-multilib for the 32-bit Linux build
 #   --fuzz   also Clang and its libFuzzer (libclang-rt-14-dev), for tests/fuzz/run.sh
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev)
+# libmpfr-dev: the tests' reference for the elementary functions (the library never links it).
+packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libmpfr-dev)
 cross=0
 for arg in "$@"; do
   case "$arg" in
