@@ -9,6 +9,7 @@
 
 #include "api/check.hpp"
 #include "core/constants.hpp"
+#include "core/elementary.hpp"
 #include "core/kinds.hpp"
 #include "plotting/plot_kernels.hpp"
 
@@ -114,8 +115,8 @@ double rawCurveAt(const std::vector<double>& abscissae,
   const std::size_t a = b - 1;
   const double fa = abscissae[a], fb = abscissae[b], va = ordinates[a], vb = ordinates[b];
   if (va > 0.0 && vb > 0.0) {
-    const double s = std::log(f / fa) / std::log(fb / fa);
-    return std::exp(std::log(va) + s * (std::log(vb) - std::log(va)));
+    const double s = detail::cr::log(f / fa) / detail::cr::log(fb / fa);
+    return detail::cr::exp(detail::cr::log(va) + s * (detail::cr::log(vb) - detail::cr::log(va)));
   }
   return va + (f - fa) / (fb - fa) * (vb - va);
 }

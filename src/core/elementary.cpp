@@ -209,7 +209,7 @@ constexpr int kMaxLimbs = 66;  // 2080 fraction bits
 constexpr int kPrecisions[] = {10, 18, 34, 66};
 
 struct Num {
-  std::uint32_t w[kMaxLimbs];
+  std::uint32_t w[kMaxLimbs] = {};  // zeroed, so that no limb beyond n is ever read uninitialised
 };
 
 void setInt(Num& a, int n, std::int32_t v) {
