@@ -8,7 +8,8 @@
 #     x: the x at which f(x) falls exactly on a midpoint solves an equation (Newton's method in
 #     MPFR), and the doubles next to that root put f within about f'' ulp^2 of the midpoint,
 #     2^-100 and closer. exp near 0 (1 + x is a midpoint for x an odd multiple of 2^-53 or
-#     -2^-54, off by x^2/2), cos near 0 (1 - x^2/2 on the midpoints 1 - (2j+1) 2^-54), sin, atan
+#     -2^-54, off by x^2/2), exp10 near 0 (log10 of those midpoints), cos near 0 (1 - x^2/2
+#     on the midpoints 1 - (2j+1) 2^-54), sin, atan
 #     (x - f(x) an odd multiple of half an ulp of x) and asin (f(x) - x likewise).
 #  2. A brute scan: a fixed-seed random sample of doubles in each function's ranges (the whole
 #     range and the ranges the library uses), keeping those nearest a midpoint (about 1/N of an
@@ -27,6 +28,8 @@ def value(name, x, y=None):
     x = mpfr(x)
     if name == "exp":
         return gmpy2.exp(x)
+    if name == "exp10":
+        return gmpy2.exp10(x)
     if name == "log10":
         return gmpy2.log10(x)
     if name == "log":
@@ -89,6 +92,11 @@ def newton(g, dg, x):
 for j in [0, 1, 2, 5, 1000, 123456, 2**20 + 7, 2**24 + 1]:
     for x in [(2 * j + 1) * 2.0**-53, -(2 * j + 1) * 2.0**-54]:
         consider("exp", x)
+# exp10 near 0: 10^x = 1 + x ln10 + ..., on the midpoints above and below 1.
+for j in [0, 1, 2, 9, 1000, 123457, 2**20 + 5, 2**28 + 3]:
+    for m in [1 + mpfr(2 * j + 1) * mpfr(2) ** -53, 1 - mpfr(2 * j + 1) * mpfr(2) ** -54]:
+        for x in neighbours(gmpy2.log10(m)):
+            consider("exp10", x)
 for j in [0, 1, 3, 17, 1000, 2**20 + 3, 2**30 + 5, 2**40 + 9]:
     c = 1 - mpfr(2 * j + 1) * mpfr(2) ** -54
     for x in neighbours(gmpy2.acos(c)):
@@ -130,6 +138,7 @@ def signed(draw):
 samples = 60000
 scans = {
     "exp": [uniform(-745, 709.7), uniform(-50, 0), uniform(-1, 1), signed(log_uniform(-60, 0))],
+    "exp10": [uniform(-323, 308), uniform(-5, 5), signed(log_uniform(-60, 0))],
     "log10": [log_uniform(-1074, 1024), uniform(0.01, 100), uniform(0.9, 1.1), uniform(1, 1e4)],
     "log": [log_uniform(-1074, 1024), uniform(0.5, 2), uniform(1e-3, 1e3)],
     "sin": [uniform(-7, 7), uniform(0, 2000), signed(log_uniform(-26, 1024)), uniform(-1, 1)],

@@ -92,6 +92,7 @@ lh = rnbits(ln2, 42)
 w("// ln(2) = kLn2[0] + [1] (to 2^-96); [0] has 42 significant bits (e * [0] exact for |e| < 2^11).")
 w("inline constexpr double kLn2[2] = {%s, %s};" % (h(lh), h(rn(ln2 - mpfr(lh)))))
 w("inline constexpr Pair kInvLn10 = %s;" % pair(1 / ln10))
+w("inline constexpr Pair kLn10 = %s;" % pair(ln10))
 w("")
 
 # sin/cos: sin(i/128), cos(i/128), i = 0..103.

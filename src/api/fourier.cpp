@@ -83,7 +83,7 @@ std::vector<double> smoothingFrequencies(const FourierSpectrum& spectrum) {
   const auto first = static_cast<long>(std::ceil(20.0 * detail::cr::log10(lowest)));
   const auto last = static_cast<long>(std::floor(20.0 * detail::cr::log10(highest)));
   for (long i = first; i <= last; ++i) {
-    const double f = std::pow(10.0, static_cast<double>(i) / 20.0);
+    const double f = detail::cr::exp10(static_cast<double>(i) / 20.0);
     if (f >= lowest && f <= highest) out.push_back(f);
   }
   return out;

@@ -201,12 +201,12 @@ SpectrumTable scaled(const SpectrumTable& table, double scale) {
 }
 
 double AxisLayout::low() const noexcept {
-  return kind == AxisKind::linear ? start : std::pow(10.0, firstDecade);
+  return kind == AxisKind::linear ? start : detail::cr::exp10(firstDecade);
 }
 
 double AxisLayout::high() const noexcept {
   return kind == AxisKind::linear ? start + divisions * step
-                                  : std::pow(10.0, firstDecade + divisions);
+                                  : detail::cr::exp10(firstDecade + divisions);
 }
 
 PlotLayout plotLayout(const SpectrumTable& table,

@@ -551,7 +551,7 @@ void atanUnit(Num& r, const Num& z, int n) {
 // r^9/9! < 2^-85, the double evaluation of r^3 P (|r^3 P| < 2^-23.6, relative error < 6u) adds
 // < 2^-74, r^2/2 is exact but for r.lo's square (< 2^-120). exp(x) = 2^k 2^(j/64) (1 + p):
 // table < u^2, mul and add < 7u^2. Total relative < 2^-73.
-bool expFast(double x, double& out) {
+bool expFast(double x, double xl, double& out) {
   const double nd = nearestInteger(x * t::k64ByLn2);
   const int nn = static_cast<int>(nd);
   const int j = nn & 63;
@@ -559,7 +559,7 @@ bool expFast(double x, double& out) {
   const double a = x - nd * t::kLn2By64[0];
   const DD p1 = twoProd(nd, t::kLn2By64[1]);
   DD r = twoSum(a, 0.0 - p1.hi);
-  r.lo += (0.0 - p1.lo) - nd * t::kLn2By64[2];
+  r.lo += ((0.0 - p1.lo) - nd * t::kLn2By64[2]) + xl;
   r = fastTwoSum(r.hi, r.lo);
   const double rh = r.hi;
   const DD q = twoProd(rh, rh);
@@ -579,36 +579,58 @@ bool expFast(double x, double& out) {
 
 namespace exact {
 
-// exp x = 2^k e^r, k = round(x / ln2), r = x - k ln2 (|r| < 0.35 + 2^-40), e^r =
-// (e^(r/2^10))^(2^10) with the Taylor series of e^(r/2^10) (terms < 2^-10 i / i!). Error: ln2 < 2^8
-// units, so r < 2^19; after the shift < 2^10 + 1, the series < 2 a term (< 50 terms), and each of
-// the 10 squarings doubles the relative error and adds a unit: < 2^10 (2^10 + 101) + 2^10 < 2^21
-// units.
+// e^v for a fixed-point v (|v| < 746, within 2^20 units of the exact argument) whose nearest
+// double is about vd: e^v = 2^k e^r, k = round(vd / ln2), r = v - k ln2 (|r| < 0.35 + 2^-40),
+// e^r = (e^(r/2^10))^(2^10) with the Taylor series of e^(r/2^10) (terms < 2^-10i / i!). Error:
+// ln2 < 2^9 units at 288 bits (2^12.4 at 2080), times |k| <= 1076; with v's, r within 2^22.6
+// units; after the shift 2^12.6 + 1, the series adds < 2 a term (< 160 terms), and each of the 10
+// squarings doubles the relative error and adds a unit: < 2^10 (2^12.6 + 2^8.4) + 2^10 < 2^23
+// units of the result, decided with 2^24.
+bool expOf(const mp::Num& v, double vd, int n, double& out) {
+  mp::Num l2, r, s, term;
+  mp::ln2(l2, n);
+  const double kd = nearestInteger(vd * 0x1.71547652b82fep0);
+  const int k = static_cast<int>(kd);
+  mp::mulSmall(r, l2, static_cast<std::uint32_t>(k < 0 ? -k : k), n);
+  if (k < 0)
+    mp::add(r, v, r, n);
+  else
+    mp::sub(r, v, r, n);
+  mp::shiftRight(r, r, 10, n);
+  mp::setInt(s, n, 1);
+  term = s;
+  for (std::uint32_t i = 1; !mp::isZero(term, n); ++i) {
+    mp::mul(term, term, r, n);
+    mp::divSmall(term, term, i, n);
+    mp::add(s, s, term, n);
+  }
+  for (int i = 0; i < 10; ++i) mp::mul(s, s, s, n);
+  return mp::decide(s, n, k, 24, out);
+}
+
 double exp(double x) noexcept {
   for (const int n : mp::kPrecisions) {
-    mp::Num l2, xv, r, s, term;
-    mp::ln2(l2, n);
-    const double kd = nearestInteger(x * 0x1.71547652b82fep0);
-    const int k = static_cast<int>(kd);
+    mp::Num xv;
     mp::fromDouble(xv, n, x);
-    mp::mulSmall(r, l2, static_cast<std::uint32_t>(k < 0 ? -k : k), n);
-    if (k < 0)
-      mp::add(r, xv, r, n);
-    else
-      mp::sub(r, xv, r, n);
-    mp::shiftRight(r, r, 10, n);
-    mp::setInt(s, n, 1);
-    term = s;
-    for (std::uint32_t i = 1; !mp::isZero(term, n); ++i) {
-      mp::mul(term, term, r, n);
-      mp::divSmall(term, term, i, n);
-      mp::add(s, s, term, n);
-    }
-    for (int i = 0; i < 10; ++i) mp::mul(s, s, s, n);
     double out;
-    if (mp::decide(s, n, k, 24, out)) return out;
+    if (expOf(xv, x, n, out)) return out;
   }
   return 0.0;  // not reached (see the top of this file)
+}
+
+// 10^y = e^(y ln10): y exact, ln10 within 2^14.1 units, so the product within 2^22.5 units
+// (|y| < 324): expOf's bound with room to spare (its 2^22.6 counted k ln2 and v together, each
+// below 2^22.5, so < 2^23.5 and the result < 2^23.9 units).
+double exp10(double y) noexcept {
+  for (const int n : mp::kPrecisions) {
+    mp::Num yv, l10, v;
+    mp::fromDouble(yv, n, y);
+    mp::ln10(l10, n);
+    mp::mul(v, yv, l10, n);
+    double out;
+    if (expOf(v, y * 0x1.26bb1bbb55516p1, n, out)) return out;
+  }
+  return 0.0;
 }
 
 }  // namespace exact
@@ -619,8 +641,32 @@ double exp(double x) noexcept {
   if (x < -746.0) return 0.0;             // e^-746 < 2^-1076: +0
   if (absD(x) < 0x1p-60) return 1.0;      // |e^x - 1| < 2^-59: within a quarter unit of 1
   double out;
-  if (expFast(x, out)) return out;
+  if (expFast(x, 0.0, out)) return out;
   return exact::exp(x);
+}
+
+// 10^y = e^(y ln10) with y ln10 as the double-double twoProd(y, ln10.hi) + y ln10.lo, within
+// 2^-104 |y ln10| < 2^-95 of the exact product (ln10 to u^2), which changes the result by a
+// relative 2^-95: expFast's bound holds as it stands (its r gains the low part, still below
+// 2^-7.4). The exact cases: 10^k for the integers 0 <= k <= 22 are doubles, and 10^23 is a
+// midpoint between two (5^23 has 54 bits): it goes to the even one, the double nearest 1e23.
+// Every other 10^y is irrational or, for negative integers, not a dyadic rational, so no
+// midpoint.
+double exp10(double y) noexcept {
+  if (isNaN(y)) return y + y;
+  if (y > 308.3) return 0x1p1023 * 2.0;  // 10^308.3 > the largest double
+  if (y < -324.0) return 0.0;            // 10^-324 < 2^-1076
+  if (absD(y) < 0x1p-60) return 1.0;     // |10^y - 1| < 2^-58.7
+  if (y >= 0.0 && y <= 23.0 && nearestInteger(y) == y) {
+    double p = 1.0;
+    for (int i = 0; i < 22 && i < static_cast<int>(y); ++i) p *= 10.0;  // exact to 10^22
+    return y == 23.0 ? 1e23 : p;
+  }
+  const DD t = twoProd(y, t::kLn10.hi);
+  const DD v = fastTwoSum(t.hi, t.lo + y * t::kLn10.lo);
+  double out;
+  if (expFast(v.hi, v.lo, out)) return out;
+  return exact::exp10(y);
 }
 
 // ---------------------------------------------------------------------------------------------

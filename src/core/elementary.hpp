@@ -5,14 +5,15 @@
 // evaluates a double-double approximation with a proved error bound; when that bound does not
 // decide the rounding, an exact evaluation in multi-precision integers (elementary.cpp, with the
 // algorithms and their error bounds) does. Special values follow IEEE 754's recommended correctly
-// rounded functions (exp, log, log10, sin, cos, atan, atan2, asin).
+// rounded functions (exp, exp10, log, log10, sin, cos, atan, atan2, asin).
 #ifndef STRUCTNUM_CORE_ELEMENTARY_HPP
 #define STRUCTNUM_CORE_ELEMENTARY_HPP
 
 namespace structnum::detail::cr {
 
 double exp(double x) noexcept;
-double log(double x) noexcept;  // natural logarithm
+double exp10(double y) noexcept;  // 10^y
+double log(double x) noexcept;    // natural logarithm
 double log10(double x) noexcept;
 double sin(double x) noexcept;
 double cos(double x) noexcept;
@@ -26,6 +27,7 @@ double asin(double x) noexcept;
 // rarely taken.
 namespace exact {
 double exp(double x) noexcept;
+double exp10(double y) noexcept;
 double log(double x) noexcept;
 double log10(double x) noexcept;
 double sin(double x) noexcept;

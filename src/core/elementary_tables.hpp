@@ -210,6 +210,7 @@ inline constexpr Pair kLogMinusLnR[93] = {
 // ln(2) = kLn2[0] + [1] (to 2^-96); [0] has 42 significant bits (e * [0] exact for |e| < 2^11).
 inline constexpr double kLn2[2] = {0x1.62e42fefa3800p-1, 0x1.ef35793c76730p-45};
 inline constexpr Pair kInvLn10 = {0x1.bcb7b1526e50ep-2, 0x1.95355baaafad3p-57};
+inline constexpr Pair kLn10 = {0x1.26bb1bbb55516p+1, -0x1.f48ad494ea3e9p-53};
 
 // sin(i/128) and cos(i/128), i = 0..103.
 inline constexpr Pair kSin[104] = {

@@ -2,8 +2,9 @@
 // over each function's whole range and densely over the ranges the library uses, the exact path
 // on its own on a share of them, and the stored tables of elementary_test (hard cases and
 // boundaries) recomputed. STRUCTNUM_ELEMENTARY_SAMPLES sets the arguments per range (default
-// 20000: a few seconds in all; 10^7 per range gives the long run of more than 10^8 arguments a
-// function), STRUCTNUM_ELEMENTARY_SEED another sample.
+// 20000: a few seconds in all; 3.4 10^7 per range gives the long run of more than 10^8 arguments
+// a function), STRUCTNUM_ELEMENTARY_EXACT_EVERY how often the exact path is also checked (every
+// 8th argument by default), STRUCTNUM_ELEMENTARY_SEED another sample.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -57,6 +58,7 @@ class Reference {
     mpfr_set_d(y_, y, MPFR_RNDN);
     int t = 0;
     if (f == "exp") t = mpfr_exp(r_, x_, MPFR_RNDN);
+    if (f == "exp10") t = mpfr_exp10(r_, x_, MPFR_RNDN);
     if (f == "log") t = mpfr_log(r_, x_, MPFR_RNDN);
     if (f == "log10") t = mpfr_log10(r_, x_, MPFR_RNDN);
     if (f == "sin") t = mpfr_sin(r_, x_, MPFR_RNDN);
@@ -74,6 +76,7 @@ class Reference {
 
 double ours(const std::string& f, double x, double y, bool exactPath) {
   if (f == "exp") return exactPath ? cr::exact::exp(x) : cr::exp(x);
+  if (f == "exp10") return exactPath ? cr::exact::exp10(x) : cr::exp10(x);
   if (f == "log") return exactPath ? cr::exact::log(x) : cr::log(x);
   if (f == "log10") return exactPath ? cr::exact::log10(x) : cr::log10(x);
   if (f == "sin") return exactPath ? cr::exact::sin(x) : cr::sin(x);
@@ -127,6 +130,9 @@ struct Range {
 bool exactApplies(const std::string& f, double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   if (f == "exp") return std::fabs(x) >= 0x1p-60 && x < 709.79 && x > -746.0;
+  if (f == "exp10")
+    return std::fabs(x) >= 0x1p-60 && x < 308.3 && x > -324.0 &&
+           !(x >= 0.0 && x <= 23.0 && std::nearbyint(x) == x);
   if (f == "log" || f == "log10") return x > 0.0 && x != 1.0;
   if (f == "sin" || f == "asin")
     return std::fabs(x) >= 0x1p-26 && std::fabs(x) <= (f == "asin" ? 1.0 : 1e308) &&
@@ -143,6 +149,7 @@ bool exactApplies(const std::string& f, double x, double y) {
 void compare(const std::string& f, const std::vector<Range>& ranges) {
   const long samples = fromEnvironment("STRUCTNUM_ELEMENTARY_SAMPLES", 20000);
   const auto seed = static_cast<std::uint64_t>(fromEnvironment("STRUCTNUM_ELEMENTARY_SEED", 20));
+  const long exactEvery = fromEnvironment("STRUCTNUM_ELEMENTARY_EXACT_EVERY", 8);
   Reference mpfr;
   long total = 0, exactChecked = 0;
   for (const Range& r : ranges) {
@@ -156,7 +163,7 @@ void compare(const std::string& f, const std::vector<Range>& ranges) {
       if (!sameBits(got, want) && ++wrong <= 5)
         ADD_FAILURE() << f << "(" << std::hexfloat << x << (r.y ? ", " : "") << (r.y ? y : 0.0)
                       << ") = " << got << ", correctly rounded " << want << " [" << r.name << "]";
-      if (i % 8 == 0 && exactApplies(f, x, y)) {
+      if (i % exactEvery == 0 && exactApplies(f, x, y)) {
         ++exactChecked;
         const double e = ours(f, x, y, true);
         if (!sameBits(e, want) && ++wrong <= 5)
@@ -178,6 +185,26 @@ TEST(ElementaryMpfrTest, Exp) {
                   {"oscillator decay [-2, 0]", uniform(-2.0, 0.0), nullptr},
                   {"[-50, 50]", uniform(-50.0, 50.0), nullptr},
                   {"|x| in [2^-60, 2^3)", logUniform(-60, 3, true), nullptr}});
+}
+
+Draw twentieths() {  // i / 20 for the integers |i| <= 6400, the smoothing frequencies' exponents
+  return [](std::mt19937_64& g) {
+    return static_cast<double>(static_cast<int>(g() % 12801) - 6400) / 20.0;
+  };
+}
+Draw integers(int lo, int hi) {  // the axis decades
+  return [lo, hi](std::mt19937_64& g) {
+    return static_cast<double>(lo +
+                               static_cast<int>(g() % static_cast<std::uint64_t>(hi - lo + 1)));
+  };
+}
+
+TEST(ElementaryMpfrTest, Exp10) {
+  compare("exp10", {{"every double", anyDouble(), nullptr},
+                    {"[-324, 309]", uniform(-324.0, 309.0), nullptr},
+                    {"i/20", twentieths(), nullptr},
+                    {"integers [-330, 310]", integers(-330, 310), nullptr},
+                    {"|x| in [2^-60, 2^3)", logUniform(-60, 3, true), nullptr}});
 }
 
 TEST(ElementaryMpfrTest, Log10) {

@@ -40,6 +40,7 @@ const Case kBoundaries[] = {
 
 double evaluate(const std::string& f, double x, double y, bool exactPath) {
   if (f == "exp") return exactPath ? cr::exact::exp(x) : cr::exp(x);
+  if (f == "exp10") return exactPath ? cr::exact::exp10(x) : cr::exp10(x);
   if (f == "log") return exactPath ? cr::exact::log(x) : cr::log(x);
   if (f == "log10") return exactPath ? cr::exact::log10(x) : cr::log10(x);
   if (f == "sin") return exactPath ? cr::exact::sin(x) : cr::sin(x);
