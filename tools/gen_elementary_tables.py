@@ -158,6 +158,38 @@ for i in range(0, words, 6):
     w("    " + ", ".join("0x%08x" % x for x in ws[i:i + 6]) + ",")
 w("};")
 w("")
+
+# Constants of the exact path in fixed point: floor(v 2^2080) as 66 words, the integer part first,
+# then the fraction's 65 words, most significant first (at n limbs the first n are v truncated).
+fixed_words = 66
+with gmpy2.local_context(gmpy2.get_context(), precision=2400):
+    consts = [("kFixedLn2", gmpy2.log(2)), ("kFixedLn10", gmpy2.log(10)),
+              ("kFixedPiBy2", gmpy2.const_pi() / 2)]
+    atans = [gmpy2.atan(mpfr(j) / 16) for j in range(17)]
+
+    def fixed(v):
+        z = int(gmpy2.floor(v * gmpy2.exp2(32 * (fixed_words - 1))))
+        return [(z >> (32 * (fixed_words - 1 - i))) & 0xFFFFFFFF for i in range(fixed_words)]
+
+    w("// The exact path's constants in fixed point: floor(v 2^2080) in %d words, the integer part" % fixed_words)
+    w("// first, then the fraction, most significant word first.")
+    w("inline constexpr int kFixedWords = %d;" % fixed_words)
+    for name, v in consts:
+        ws = fixed(v)
+        w("inline constexpr std::uint32_t %s[kFixedWords] = {" % name)
+        for i in range(0, fixed_words, 6):
+            w("    " + ", ".join("0x%08x" % x for x in ws[i:i + 6]) + ",")
+        w("};")
+    w("// atan(j/16), j = 0..16, likewise.")
+    w("inline constexpr std::uint32_t kFixedAtanSixteenths[17][kFixedWords] = {")
+    for v in atans:
+        ws = fixed(v)
+        w("    {")
+        for i in range(0, fixed_words, 6):
+            w("        " + ", ".join("0x%08x" % x for x in ws[i:i + 6]) + ",")
+        w("    },")
+    w("};")
+w("")
 w("}  // namespace structnum::detail::cr::tables")
 w("")
 w("#endif  // STRUCTNUM_CORE_ELEMENTARY_TABLES_HPP")

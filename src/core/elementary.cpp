@@ -6,15 +6,15 @@
 // Each function follows Ziv's strategy. A fast path evaluates f(x) as a double-double hi + lo with
 // a proved bound err on its absolute error; if hi + (lo - err) and hi + (lo + err) round to the
 // same double, every value within the bound, the exact one included, rounds to it. Otherwise the
-// exact path evaluates f(x) in fixed-point integers of 288 fraction bits with a proved error bound
-// and rounds when that decides; else again with 544, 1056 and 2080 bits. The exact path ends for
-// every argument: at a finite nonzero double argument (the exact results 0 and 1 answered first)
-// each function's value is transcendental (Lindemann-Weierstrass for exp, sin, cos, atan, asin
-// and log; Gelfond-Schneider for log10, whose rational values log10(10^k) = k are representable)
-// or, for atan2, atan of a nonzero rational, so never a midpoint between two doubles, and the
-// widening bound eventually separates it from the nearest one. (Published searches for the worst
-// cases of these functions put every double's value more than 2^-130 from a midpoint, relatively,
-// so in practice the first exact step already decides.)
+// exact path evaluates f(x) in fixed-point integers of 160 fraction bits with a proved error bound
+// and rounds when that decides; else again with 288, 544, 1056 and 2080 bits. The exact path ends
+// for every argument: at a finite nonzero double argument (the exact results 0 and 1 answered
+// first) each function's value is transcendental (Lindemann-Weierstrass for exp, sin, cos, atan,
+// asin and log; Gelfond-Schneider for log10, whose rational values log10(10^k) = k are
+// representable) or, for atan2, atan of a nonzero rational, so never a midpoint between two
+// doubles, and the widening bound eventually separates it from the nearest one. (In practice the
+// first exact step decides: the hard cases of tests/core, within 2^-56 ulp of a midpoint, need no
+// second.)
 //
 // Error bounds below: u = 2^-53. The double-double operations: twoSum, twoProd (Veltkamp-Dekker)
 // are exact; add (accurate sum of two double-doubles) has relative error < 3u^2, mulD (double-
@@ -206,7 +206,7 @@ inline bool isInf(double x) { return absD(x) > 0x1.fffffffffffffp1023; }
 namespace mp {
 
 constexpr int kMaxLimbs = 66;  // 2080 fraction bits
-constexpr int kPrecisions[] = {10, 18, 34, 66};
+constexpr int kPrecisions[] = {6, 10, 18, 34, 66};
 
 struct Num {
   std::uint32_t w[kMaxLimbs] = {};  // zeroed, so that no limb beyond n is ever read uninitialised
@@ -406,49 +406,14 @@ void sqrt(Num& r, const Num& a, int n) {
   r = y;
 }
 
-// sum_{i >= 0} s^i / ((2i + 1) k^(2i + 1)) with s = +1 (atanh(1/k)) or -1 (atan(1/k)); error
-// < 2 units a term, about F / (2 log2 k) terms.
-void seriesInverse(Num& r, int n, std::uint32_t k, bool alternating) {
-  Num term, q;
-  setInt(term, n, 1);
-  divSmall(term, term, k, n);
-  setInt(r, n, 0);
-  for (std::uint32_t i = 0; !isZero(term, n); ++i) {
-    divSmall(q, term, 2 * i + 1, n);
-    if (alternating && (i & 1U) != 0)
-      sub(r, r, q, n);
-    else
-      add(r, r, q, n);
-    divSmall(term, term, k, n);
-    divSmall(term, term, k, n);
-  }
+// a = a constant of the tables (kFixed...) truncated to n limbs: within a unit, below it.
+void load(Num& a, int n, const std::uint32_t* words) {
+  for (int i = 0; i < n; ++i) a.w[n - 1 - i] = words[i];
 }
 
-// ln 2 = 2 atanh(1/3), error < 2^8 units.
-void ln2(Num& r, int n) {
-  seriesInverse(r, n, 3, false);
-  mulSmall(r, r, 2, n);
-}
-
-// ln 10 = 3 ln 2 + 2 atanh(1/9) (10/8 = (1 + 1/9) / (1 - 1/9)), error < 2^10 units.
-void ln10(Num& r, int n) {
-  Num a, b;
-  ln2(a, n);
-  mulSmall(a, a, 3, n);
-  seriesInverse(b, n, 9, false);
-  mulSmall(b, b, 2, n);
-  add(r, a, b, n);
-}
-
-// pi/2 = 8 atan(1/5) - 2 atan(1/239) (Machin), error < 2^10 units.
-void piBy2(Num& r, int n) {
-  Num a, b;
-  seriesInverse(a, n, 5, true);
-  mulSmall(a, a, 8, n);
-  seriesInverse(b, n, 239, true);
-  mulSmall(b, b, 2, n);
-  sub(r, a, b, n);
-}
+void ln2(Num& r, int n) { load(r, n, t::kFixedLn2); }
+void ln10(Num& r, int n) { load(r, n, t::kFixedLn10); }
+void piBy2(Num& r, int n) { load(r, n, t::kFixedPiBy2); }
 
 // The correctly rounded double nearest 2^k v (ties to even), subnormals and overflow included.
 double round(const Num& v, int n, int k) {
@@ -491,11 +456,10 @@ bool decide(const Num& v, int n, int k, int errLog2, double& out) {
 }
 
 // atan z for 0 <= z <= 1: with j = round(16 z), atan z = atan(j/16) + atan(s),
-// s = (16 z - j) / (16 + j z), |s| <= 1/32, the series of atan(s) (ratio s^2 <= 2^-10), and
-// atan(j/16) by Euler's series atan x = sum_m (2^2m m!^2 / (2m+1)!) x^(2m+1) / (1 + x^2)^(m+1),
-// whose terms for x = j/16 go by small integers: t_0 = 16 j / (256 + j^2),
-// t_(m+1) = t_m (2m + 2) j^2 / ((2m + 3) (256 + j^2)), ratio <= 1/2. Error < 2^12 units (plus
-// that of z, not magnified: atan' <= 1).
+// s = (16 z - j) / (16 + j z) (numerator and denominator exact), |s| <= 1/32, atan(j/16) from
+// the table (within a unit) and the series of atan(s) (ratio s^2 <= 2^-10, < 210 terms at 2080
+// bits, each within 2 units; s within a unit). Error < 2^9 units, plus that of z, not magnified
+// (atan' <= 1).
 void atanUnit(Num& r, const Num& z, int n) {
   const int f = 32 * (n - 1);
   Num z16, num, den, s, s2, term, q, sum;
@@ -523,19 +487,9 @@ void atanUnit(Num& r, const Num& z, int n) {
     else
       add(sum, sum, q, n);
   }
-  if (j > 0) {
-    const std::uint32_t d = 256 + j * j;
-    setInt(term, n, static_cast<std::int32_t>(16 * j));
-    divSmall(term, term, d, n);
-    Num euler = term;
-    for (std::uint32_t m = 0; !isZero(term, n); ++m) {
-      mulSmall(term, term, (2 * m + 2) * j * j, n);
-      divSmall(term, term, (2 * m + 3) * d, n);
-      add(euler, euler, term, n);
-    }
-    add(sum, sum, euler, n);
-  }
-  r = sum;
+  Num base;
+  load(base, n, t::kFixedAtanSixteenths[j]);
+  add(r, sum, base, n);
 }
 
 }  // namespace mp
@@ -579,13 +533,12 @@ bool expFast(double x, double xl, double& out) {
 
 namespace exact {
 
-// e^v for a fixed-point v (|v| < 746, within 2^20 units of the exact argument) whose nearest
+// e^v for a fixed-point v (|v| < 746, within 2^9 units of the exact argument) whose nearest
 // double is about vd: e^v = 2^k e^r, k = round(vd / ln2), r = v - k ln2 (|r| < 0.35 + 2^-40),
 // e^r = (e^(r/2^10))^(2^10) with the Taylor series of e^(r/2^10) (terms < 2^-10i / i!). Error:
-// ln2 < 2^9 units at 288 bits (2^12.4 at 2080), times |k| <= 1076; with v's, r within 2^22.6
-// units; after the shift 2^12.6 + 1, the series adds < 2 a term (< 160 terms), and each of the 10
-// squarings doubles the relative error and adds a unit: < 2^10 (2^12.6 + 2^8.4) + 2^10 < 2^23
-// units of the result, decided with 2^24.
+// ln2 within a unit, times |k| <= 1076, with v's: r within 2^10.6 units; after the shift within
+// 3, the series adds < 2 a term (< 160 terms), and each of the 10 squarings doubles the relative
+// error and adds a unit: < 2^10 (3 + 2^8.4) + 2^10 < 2^19 units of the result, decided with 2^24.
 bool expOf(const mp::Num& v, double vd, int n, double& out) {
   mp::Num l2, r, s, term;
   mp::ln2(l2, n);
@@ -618,9 +571,8 @@ double exp(double x) noexcept {
   return 0.0;  // not reached (see the top of this file)
 }
 
-// 10^y = e^(y ln10): y exact, ln10 within 2^14.1 units, so the product within 2^22.5 units
-// (|y| < 324): expOf's bound with room to spare (its 2^22.6 counted k ln2 and v together, each
-// below 2^22.5, so < 2^23.5 and the result < 2^23.9 units).
+// 10^y = e^(y ln10): y exact, ln10 within a unit, so the product within |y| + 1 < 2^8.4 units
+// (|y| < 324), inside expOf's allowance.
 double exp10(double y) noexcept {
   for (const int n : mp::kPrecisions) {
     mp::Num yv, l10, v;
@@ -716,8 +668,8 @@ DD lnFast(double x) {
 }
 
 // The exact natural logarithm: x = 2^e m as above, ln m = 2 atanh(s), s = (m - 1)/(m + 1),
-// |s| < 0.172 (the series ratio s^2 < 2^-5), plus e ln2. Error < 2^8 (series) + 2^11 (e ln2) +
-// 2 (the division) units.
+// |s| < 0.172 (the series ratio s^2 < 2^-5), plus e ln2. Error < 2^9.7 (the series, < 420 terms
+// at 2080 bits) + 2^10.1 (e ln2) + 2 (the division) < 2^11 units, decided with 2^24.
 void lnExact(mp::Num& r, int n, double x) {
   const Decomposed d = decompose(x);
   int e = d.exponent + 52;
@@ -767,7 +719,7 @@ double log(double x) noexcept {
   return 0.0;
 }
 
-// log10 x = ln x / ln 10: error < (2^12 + 2^10 |ln x| / ln 10) / ln 10 + 1 < 2^13 units.
+// log10 x = ln x / ln 10: error < (2^11 + |ln x| / ln 10) / ln 10 + 1 < 2^10 units.
 double log10(double x) noexcept {
   for (const int n : mp::kPrecisions) {
     mp::Num l, l10, r;
@@ -864,8 +816,9 @@ bool sinCosFast(double x, bool cosine, double& out) {
 // multiples of 4 (dropped), and those with i > i1 = E + F + 72 sum below 2^(53 + E - i1) =
 // 2^-(F+19). So y = |x| 2/pi mod 4 is M B 2^(E-i1) mod 4 with B the integer of the bits
 // max(1, E-1)..i1, to 2 units of 2^-F. y = q + g, q an integer mod 4, g in [-1/2, 1/2);
-// theta = g pi/2 (|theta| <= pi/4, error < 2^4 units), and the Taylor series of sin and cos of
-// theta (< 60 terms for 288 bits, < 2 units each): error < 2^9 units. Then by quadrant.
+// theta = g pi/2 (|theta| <= pi/4, error < 5 units), and the Taylor series of sin and cos of
+// theta (< 260 terms at 2080 bits, < 2 units each): error < 2^10 units, decided with 2^16. Then by
+// quadrant.
 double sinCosExact(double x, bool cosine) {
   const Decomposed d = decompose(x);
   for (const int n : mp::kPrecisions) {
@@ -1060,8 +1013,8 @@ double quotientTiesDown(double y, double x) {
 
 namespace exact {
 
-// atan x: |x| <= 1 by atanUnit; else pi/2 - atan(1/|x|) with 1/|x| = (1/m) 2^-e. Error < 2^12
-// (atanUnit) + 2^10 (pi/2) + 1 units.
+// atan x: |x| <= 1 by atanUnit; else pi/2 - atan(1/|x|) with 1/|x| = (1/m) 2^-e. Error < 2^9
+// (atanUnit) + 1 (pi/2) + 2 (the quotient and the shift) < 2^10 units, decided with 2^16.
 double atan(double x) noexcept {
   const double ax = absD(x);
   for (const int n : mp::kPrecisions) {
@@ -1089,7 +1042,7 @@ double atan(double x) noexcept {
 
 // atan2 for finite nonzero y, x whose smaller-to-larger magnitude ratio is at least 2^-62: the
 // ratio z <= 1 by division of the significands and a shift, atan z, then the quadrant's offset
-// (0, pi/2 or pi). Error < 2^12 + 2^11 + 2 units.
+// (0, pi/2 or pi). Error < 2^9 + 2 + 2 < 2^10 units.
 double atan2(double y, double x) noexcept {
   const double ay = absD(y), ax = absD(x);
   const bool swap = ay > ax;
@@ -1119,7 +1072,7 @@ double atan2(double y, double x) noexcept {
 }
 
 // asin x = atan(x / sqrt(1 - x^2)) for |x| <= sqrt(2)/2, else pi/2 - atan(sqrt((1-x)(1+x)) / x),
-// (1 - x^2 and (1 - x)(1 + x) exact), the ratio at most 1. Error < 2^12 + 2^11 + 2^4 units.
+// (1 - x^2 and (1 - x)(1 + x) exact), the ratio at most 1. Error < 2^9 + 2^4 + 1 < 2^10 units.
 double asin(double x) noexcept {
   const double ax = absD(x);
   for (const int n : mp::kPrecisions) {
