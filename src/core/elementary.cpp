@@ -762,7 +762,63 @@ double log10(double x) noexcept {
 
 namespace {
 
-// Fast path for 2^-27 <= |x| < 2^19. k = round(|x| 2/pi), r = |x| - k pi/2 with pi/2 in four
+// Payne and Hanek's reduction in n-limb integers: |x| = M 2^E (M < 2^53 an integer); with the
+// bits b_i of 2/pi = sum b_i 2^-i, |x| 2/pi = sum M b_i 2^(E-i), whose terms with i <= E - 2 are
+// multiples of 4 (dropped), and those with i > i1 = E + F + 72 sum below 2^(53 + E - i1) =
+// 2^-(F+19). So y = |x| 2/pi mod 4 is M B 2^(E-i1) mod 4 with B the integer of the bits
+// max(1, E-1)..i1, to 2 units of 2^-F (the truncation and the tail). Returns q with
+// y = q + g (mod 4), g in [-1/2, 1/2) left in g.
+int reduceByTwoOverPi(const Decomposed& d, mp::Num& g, int n) {
+  const int f = 32 * (n - 1);
+  const int i0 = d.exponent - 1 > 1 ? d.exponent - 1 : 1;
+  const int i1 = d.exponent + f + 72;
+  // The 32 bits b_s .. b_(s+31) of 2/pi, b_s the most significant (b_i = 0 for i < 1).
+  auto chunk = [](int s) -> std::uint32_t {
+    if (s <= -31) return 0U;
+    const int first = s < 1 ? 1 : s;
+    const int word = (first - 1) / 32, shift = (first - 1) % 32;
+    const std::uint32_t hi = word < t::kTwoByPiWords ? t::kTwoByPiBits[word] : 0U;
+    const std::uint32_t lo = word + 1 < t::kTwoByPiWords ? t::kTwoByPiBits[word + 1] : 0U;
+    const std::uint32_t v =
+        shift == 0 ? hi : static_cast<std::uint32_t>((hi << shift) | (lo >> (32 - shift)));
+    return s < 1 ? v >> (1 - s) : v;
+  };
+  // B: limb q holds b_(i1-32q-31) .. b_(i1-32q); the bits below i0 it may hold add multiples of 4.
+  constexpr int kWide = mp::kMaxLimbs + 8;
+  std::uint32_t b[kWide] = {}, p[kWide + 3] = {};
+  const int limbs = (i1 - i0) / 32 + 1;
+  for (int q = 0; q < limbs; ++q) b[q] = chunk(i1 - 32 * q - 31);
+  // P = B M, M = mh 2^32 + ml.
+  const std::uint32_t ml = static_cast<std::uint32_t>(d.mantissa);
+  const std::uint32_t mh = static_cast<std::uint32_t>(d.mantissa >> 32);
+  std::uint64_t c = 0;
+  for (int i = 0; i < limbs; ++i) {
+    const std::uint64_t s = std::uint64_t{b[i]} * ml + c;
+    p[i] = static_cast<std::uint32_t>(s);
+    c = s >> 32;
+  }
+  p[limbs] = static_cast<std::uint32_t>(c);
+  c = 0;
+  for (int i = 0; i < limbs; ++i) {
+    const std::uint64_t s = std::uint64_t{b[i]} * mh + p[i + 1] + c;
+    p[i + 1] = static_cast<std::uint32_t>(s);
+    c = s >> 32;
+  }
+  p[limbs + 1] = static_cast<std::uint32_t>(c);
+  // y = the bits 72 .. 72 + F + 1 of P (72 = 2 limbs and 8 bits).
+  for (int q = 0; q < n; ++q) g.w[q] = (p[q + 2] >> 8) | (p[q + 3] << 24);
+  int quadrant = static_cast<int>(g.w[n - 1] & 3U);
+  g.w[n - 1] = 0;
+  if ((g.w[n - 2] >> 31) != 0) {  // the fraction >= 1/2: less 1
+    mp::Num one;
+    mp::setInt(one, n, 1);
+    mp::sub(g, g, one, n);
+    quadrant = (quadrant + 1) & 3;
+  }
+  return quadrant;
+}
+
+// Fast path for |x| >= 2^-27. Below 2^19: k = round(|x| 2/pi), r = |x| - k pi/2 with pi/2 in four
 // parts: k [0] and k [1] are exact (32 bits, k < 2^19), |x| - k [0] is exact (both multiples of
 // 2^-53 and the difference below 1), then an exact twoSum, the exact product k [2] and the
 // rounded k [3]: error < 3u^2 |r| + 2^-150. With a = i/128, i = round(128 |r|) <= 101,
@@ -770,15 +826,35 @@ namespace {
 // sin a sin s; sin s = s + sh^3 S(sh^2) (to sh^7/5040; truncation < 2^-89, the double part's
 // error < 2^-51 |sh^3/6| < 2^-69.6 |s|), cos s = 1 - s^2/2 + sh^4 C(sh^2) (to sh^8; error
 // < 2^-88). With i >= 1 |sin r| >= 2^-8.1 and |cos r| > 0.7, the products and sums < 7u^2:
-// relative error < 2^-69 for either, 2^-150 absolute from the reduction.
+// relative error < 2^-69 for either, 2^-150 absolute from the reduction. From 2^19 up, the
+// reduction is Payne and Hanek's (reduceByTwoOverPi) at 128 fraction bits, 2^-120 absolute.
 bool sinCosFast(double x, bool cosine, double& out) {
   const double ax = absD(x);
-  const double kd = nearestInteger(ax * t::kTwoByPi);
-  const int k = static_cast<int>(kd);
-  const double a = ax - kd * t::kPiBy2Parts[0];
-  DD r = twoSum(a, 0.0 - kd * t::kPiBy2Parts[1]);
-  const DD p3 = twoProd(kd, t::kPiBy2Parts[2]);
-  r = add(r, DD{0.0 - p3.hi, (0.0 - p3.lo) - kd * t::kPiBy2Parts[3]});
+  int k;
+  DD r;
+  double reductionError;
+  if (ax < 0x1p19) {
+    const double kd = nearestInteger(ax * t::kTwoByPi);
+    k = static_cast<int>(kd);
+    const double a = ax - kd * t::kPiBy2Parts[0];
+    r = twoSum(a, 0.0 - kd * t::kPiBy2Parts[1]);
+    const DD p3 = twoProd(kd, t::kPiBy2Parts[2]);
+    r = add(r, DD{0.0 - p3.hi, (0.0 - p3.lo) - kd * t::kPiBy2Parts[3]});
+    reductionError = 0x1p-140;
+  } else {
+    // Payne and Hanek's reduction at 128 fraction bits: g within 2^-127, to a double-double
+    // (3u^2) and times pi/2 (5u^2): r within 2^-126 + 2^-102 |r|.
+    mp::Num g;
+    k = reduceByTwoOverPi(decompose(ax), g, 5);
+    mp::Num m;
+    mp::magnitude(m, g, 5);
+    DD gd =
+        add(twoSum(static_cast<double>(m.w[3]) * 0x1p-32, static_cast<double>(m.w[2]) * 0x1p-64),
+            twoSum(static_cast<double>(m.w[1]) * 0x1p-96, static_cast<double>(m.w[0]) * 0x1p-128));
+    if (mp::isNegative(g, 5)) gd = neg(gd);
+    r = mul(gd, fromPair(t::kPiBy2));
+    reductionError = 0x1p-120;
+  }
   const bool negativeR = r.hi < 0.0;
   const DD ar = negativeR ? neg(r) : r;
   const int i = static_cast<int>(ar.hi * 128.0 + 0.5);
@@ -808,65 +884,18 @@ bool sinCosFast(double x, bool cosine, double& out) {
   DD v = (quadrant & 1) != 0 ? cosR : sinR;
   if (quadrant >= 2) v = neg(v);
   if (!cosine && x < 0.0) v = neg(v);
-  return decide(v, absD(v.hi) * kRoundingMargin + 0x1p-140, out);
+  return decide(v, absD(v.hi) * kRoundingMargin + reductionError, out);
 }
 
-// The exact path: Payne and Hanek's reduction. |x| = M 2^E (M < 2^53 an integer); with the
-// bits b_i of 2/pi = sum b_i 2^-i, |x| 2/pi = sum M b_i 2^(E-i), whose terms with i <= E - 2 are
-// multiples of 4 (dropped), and those with i > i1 = E + F + 72 sum below 2^(53 + E - i1) =
-// 2^-(F+19). So y = |x| 2/pi mod 4 is M B 2^(E-i1) mod 4 with B the integer of the bits
-// max(1, E-1)..i1, to 2 units of 2^-F. y = q + g, q an integer mod 4, g in [-1/2, 1/2);
+// The exact path: y = |x| 2/pi mod 4 = q + g by reduceByTwoOverPi (within 2 units),
 // theta = g pi/2 (|theta| <= pi/4, error < 5 units), and the Taylor series of sin and cos of
 // theta (< 260 terms at 2080 bits, < 2 units each): error < 2^10 units, decided with 2^16. Then by
 // quadrant.
 double sinCosExact(double x, bool cosine) {
   const Decomposed d = decompose(x);
   for (const int n : mp::kPrecisions) {
-    const int f = 32 * (n - 1);
-    const int i0 = d.exponent - 1 > 1 ? d.exponent - 1 : 1;
-    const int i1 = d.exponent + f + 72;
-    // B: bits i0..i1 of 2/pi, bit i at position i1 - i.
-    constexpr int kWide = mp::kMaxLimbs + 8;
-    std::uint32_t b[kWide] = {}, p[kWide + 2] = {};
-    for (int i = i0; i <= i1; ++i) {
-      const int word = (i - 1) / 32;
-      const std::uint32_t bit = (t::kTwoByPiBits[word] >> (31 - (i - 1) % 32)) & 1U;
-      if (bit != 0) b[(i1 - i) / 32] |= 1U << ((i1 - i) % 32);
-    }
-    const int limbs = (i1 - i0) / 32 + 1;
-    // P = B M, M = mh 2^32 + ml.
-    const std::uint32_t ml = static_cast<std::uint32_t>(d.mantissa);
-    const std::uint32_t mh = static_cast<std::uint32_t>(d.mantissa >> 32);
-    std::uint64_t c = 0;
-    for (int i = 0; i < limbs; ++i) {
-      const std::uint64_t s = std::uint64_t{b[i]} * ml + c;
-      p[i] = static_cast<std::uint32_t>(s);
-      c = s >> 32;
-    }
-    p[limbs] = static_cast<std::uint32_t>(c);
-    c = 0;
-    for (int i = 0; i < limbs; ++i) {
-      const std::uint64_t s = std::uint64_t{b[i]} * mh + p[i + 1] + c;
-      p[i + 1] = static_cast<std::uint32_t>(s);
-      c = s >> 32;
-    }
-    p[limbs + 1] = static_cast<std::uint32_t>(c);
-    // y = the bits 72 .. 72 + F + 1 of P.
     mp::Num y;
-    mp::setInt(y, n, 0);
-    for (int bpos = 0; bpos < f + 2; ++bpos) {
-      const int src = bpos + 72;
-      if (src / 32 < kWide + 2 && ((p[src / 32] >> (src % 32)) & 1U) != 0)
-        y.w[bpos / 32] |= 1U << (bpos % 32);
-    }
-    int quadrant = static_cast<int>(y.w[n - 1] & 3U);
-    y.w[n - 1] = 0;
-    if ((y.w[n - 2] >> 31) != 0) {  // g >= 1/2: g - 1
-      mp::Num one;
-      mp::setInt(one, n, 1);
-      mp::sub(y, y, one, n);
-      quadrant = (quadrant + 1) & 3;
-    }
+    const int quadrant = reduceByTwoOverPi(d, y, n);
     mp::Num hp, th, th2, term, sn, cs;
     mp::piBy2(hp, n);
     mp::mul(th, y, hp, n);
@@ -913,7 +942,7 @@ double sin(double x) noexcept {
   // |x| < 2^-26: x - x^3/6 lies within x^3/6 < 2^-54.5 |x| below x, closer than the midpoint.
   if (absD(x) < 0x1p-26) return x;
   double out;
-  if (absD(x) < 0x1p19 && sinCosFast(x, false, out)) return out;
+  if (sinCosFast(x, false, out)) return out;
   return sinCosExact(x, false);
 }
 
@@ -921,7 +950,7 @@ double cos(double x) noexcept {
   if (isNaN(x) || isInf(x)) return x - x;
   if (absD(x) < 0x1p-27) return 1.0;  // 1 - x^2/2 within 2^-55 of 1, above 1 - 2^-54
   double out;
-  if (absD(x) < 0x1p19 && sinCosFast(x, true, out)) return out;
+  if (sinCosFast(x, true, out)) return out;
   return sinCosExact(x, true);
 }
 
