@@ -828,7 +828,8 @@ int reduceByTwoOverPi(const Decomposed& d, mp::Num& g, int n) {
 // < 2^-88). With i >= 1 |sin r| >= 2^-8.1 and |cos r| > 0.7, the products and sums < 7u^2:
 // relative error < 2^-69 for either, 2^-150 absolute from the reduction. From 2^19 up, the
 // reduction is Payne and Hanek's (reduceByTwoOverPi) at 128 fraction bits, 2^-120 absolute.
-bool sinCosFast(double x, bool cosine, double& out) {
+// which: 1 for sin x, 2 for cos x, 3 for both; returns which of them the rounding test decided.
+int sinCosFast(double x, int which, double& sinOut, double& cosOut) {
   const double ax = absD(x);
   int k;
   DD r;
@@ -872,19 +873,31 @@ bool sinCosFast(double x, bool cosine, double& out) {
   DD cs = fastTwoSum(1.0, -0.5 * q.hi);
   cs.lo += -0.5 * q.lo + cp;
   cs = fastTwoSum(cs.hi, cs.lo);
+  // sin(x) by the quadrant k of |x|: sin r, cos r, -sin r, -cos r (and the sign of x); cos(x):
+  // cos r, -sin r, -cos r, sin r. Only the values needed are formed.
+  const bool odd = (k & 1) != 0;
+  const bool needSinR = ((which & 1) != 0 && !odd) || ((which & 2) != 0 && odd);
+  const bool needCosR = ((which & 1) != 0 && odd) || ((which & 2) != 0 && !odd);
   DD sinR = sn, cosR = cs;
   if (i != 0) {
     const DD sa = fromPair(t::kSin[i]), ca = fromPair(t::kCos[i]);
-    sinR = add(mul(sa, cs), mul(ca, sn));
-    cosR = add(mul(ca, cs), neg(mul(sa, sn)));
+    if (needSinR) sinR = add(mul(sa, cs), mul(ca, sn));
+    if (needCosR) cosR = add(mul(ca, cs), neg(mul(sa, sn)));
   }
   if (negativeR) sinR = neg(sinR);
-  // sin(x) by quadrant of |x|: sin, cos, -sin, -cos; cos(x): cos, -sin, -cos, sin.
-  const int quadrant = (k + (cosine ? 1 : 0)) & 3;
-  DD v = (quadrant & 1) != 0 ? cosR : sinR;
-  if (quadrant >= 2) v = neg(v);
-  if (!cosine && x < 0.0) v = neg(v);
-  return decide(v, absD(v.hi) * kRoundingMargin + reductionError, out);
+  int decided = 0;
+  if ((which & 1) != 0) {
+    DD v = odd ? cosR : sinR;
+    if ((k & 2) != 0) v = neg(v);
+    if (x < 0.0) v = neg(v);
+    if (decide(v, absD(v.hi) * kRoundingMargin + reductionError, sinOut)) decided |= 1;
+  }
+  if ((which & 2) != 0) {
+    DD v = odd ? sinR : cosR;
+    if (((k + 1) & 2) != 0) v = neg(v);
+    if (decide(v, absD(v.hi) * kRoundingMargin + reductionError, cosOut)) decided |= 2;
+  }
+  return decided;
 }
 
 // The exact path: y = |x| 2/pi mod 4 = q + g by reduceByTwoOverPi (within 2 units),
@@ -941,17 +954,30 @@ double sin(double x) noexcept {
   if (isNaN(x) || isInf(x)) return x - x;  // NaN (invalid for infinities)
   // |x| < 2^-26: x - x^3/6 lies within x^3/6 < 2^-54.5 |x| below x, closer than the midpoint.
   if (absD(x) < 0x1p-26) return x;
-  double out;
-  if (sinCosFast(x, false, out)) return out;
+  double s, c;
+  if (sinCosFast(x, 1, s, c) != 0) return s;
   return sinCosExact(x, false);
 }
 
 double cos(double x) noexcept {
   if (isNaN(x) || isInf(x)) return x - x;
   if (absD(x) < 0x1p-27) return 1.0;  // 1 - x^2/2 within 2^-55 of 1, above 1 - 2^-54
-  double out;
-  if (sinCosFast(x, true, out)) return out;
+  double s, c;
+  if (sinCosFast(x, 2, s, c) != 0) return c;
   return sinCosExact(x, true);
+}
+
+// Both from one reduction and one evaluation: the bits of sin(x) and cos(x).
+SinCos sinCos(double x) noexcept {
+  if (isNaN(x) || isInf(x)) return {x - x, x - x};
+  const double ax = absD(x);
+  if (ax < 0x1p-27) return {x, 1.0};
+  if (ax < 0x1p-26) return {x, cos(x)};
+  SinCos r{0.0, 0.0};
+  const int decided = sinCosFast(x, 3, r.sin, r.cos);
+  if ((decided & 1) == 0) r.sin = sinCosExact(x, false);
+  if ((decided & 2) == 0) r.cos = sinCosExact(x, true);
+  return r;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,11 @@ double log(double x) noexcept;    // natural logarithm
 double log10(double x) noexcept;
 double sin(double x) noexcept;
 double cos(double x) noexcept;
+// sin(x) and cos(x), the same bits as the two calls, from one argument reduction.
+struct SinCos {
+  double sin, cos;
+};
+SinCos sinCos(double x) noexcept;
 double atan(double x) noexcept;
 double atan2(double y, double x) noexcept;
 double asin(double x) noexcept;

@@ -75,8 +75,7 @@ STRUCTNUM_INLINE inline void forEachCoefficient(A& a, B& b, F f) noexcept {
 inline StepCoefficients<double> stepCoefficients(const Oscillator& o, double h) noexcept {
   const double xiOmega = o.damping * o.omega;
   const double e = cr::exp(0.0 - h * xiOmega);
-  const double s = cr::sin(o.omegaD * h);
-  const double c = cr::cos(o.omegaD * h);
+  const auto [s, c] = cr::sinCos(o.omegaD * h);
   const double es = e * s;
   const double ec = e * c;
   StepCoefficients<double> k;

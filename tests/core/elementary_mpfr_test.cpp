@@ -259,6 +259,24 @@ TEST(ElementaryMpfrTest, Atan2) {
             logUniform(-1074, 1024, true)}});
 }
 
+// sinCos: the bits of sin and cos, on the ranges of both.
+TEST(ElementaryMpfrTest, SinCosGivesTheBitsOfSinAndCos) {
+  const long samples = fromEnvironment("STRUCTNUM_ELEMENTARY_SAMPLES", 20000);
+  std::mt19937_64 g(5);
+  const Draw draws[] = {anyDouble(), uniform(-6.3, 6.3), logUniform(-30, 40, true)};
+  long wrong = 0;
+  for (const Draw& draw : draws) {
+    for (long i = 0; i < samples; ++i) {
+      const double x = draw(g);
+      const cr::SinCos sc = cr::sinCos(x);
+      if ((!sameBits(sc.sin, cr::sin(x)) || !sameBits(sc.cos, cr::cos(x))) && ++wrong <= 5)
+        ADD_FAILURE() << "sinCos(" << std::hexfloat << x << ") = {" << sc.sin << ", " << sc.cos
+                      << "}, sin " << cr::sin(x) << ", cos " << cr::cos(x);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // The stored tables of elementary_test, recomputed.
 TEST(ElementaryMpfrTest, StoredTablesAreCorrectlyRounded) {
   Reference mpfr;

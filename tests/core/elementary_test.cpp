@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,18 @@ TEST(ElementaryTest, ExactPathRoundsHardCasesCorrectly) {
     const double got = evaluate(c.function, c.x, c.y, true);
     EXPECT_TRUE(sameBits(got, c.expected)) << "exact " << describe(c) << " = " << std::hexfloat
                                            << got << ", correctly rounded " << c.expected;
+  }
+}
+
+// sinCos on the hard cases and the special values of sin and cos: their bits.
+TEST(ElementaryTest, SinCosGivesTheBitsOfSinAndCos) {
+  std::vector<double> xs = {0.0, -0.0, kInf, -kInf, kNaN, 0x1p-1074, 0x1p-27, 0x1.8p-27, 1e22};
+  for (const Case& c : kHardCases)
+    if (std::string(c.function) == "sin" || std::string(c.function) == "cos") xs.push_back(c.x);
+  for (const double x : xs) {
+    const cr::SinCos sc = cr::sinCos(x);
+    EXPECT_TRUE(sameBits(sc.sin, cr::sin(x))) << std::hexfloat << x;
+    EXPECT_TRUE(sameBits(sc.cos, cr::cos(x))) << std::hexfloat << x;
   }
 }
 
