@@ -18,10 +18,12 @@
 //
 // Error bounds below: u = 2^-53. The double-double operations: twoSum, twoProd (Veltkamp-Dekker)
 // are exact; add (accurate sum of two double-doubles) has relative error < 3u^2, mulD (double-
-// double times double) < 2u^2, mul < 4u^2, div < 6u^2, sqrtDD < 4u^2 (Joldes, Muller, Popescu,
-// "Tight and rigorous error bounds for basic building blocks of double-word arithmetic", 2017).
+// double times double) < 2u^2, mul < 7u^2, div < 15u^2, sqrtDD < 8u^2 (bounds of the kind of
+// Joldes, Muller and Popescu, "Tight and rigorous error bounds for basic building blocks of
+// double-word arithmetic", 2017, taken generously).
 // Every fast path's total is below 2^-68 relative (derivations at each function) and the test
-// uses 2^-66 |f|, a margin of 4; tables are the values rounded to double-doubles (error < u^2).
+// uses 2^-66 |f| (exp and 10^x, bounded by 2^-73, 2^-71), a margin of 4; tables are the values
+// rounded to double-doubles (error < u^2).
 #include "core/elementary.hpp"
 
 #include <bit>
@@ -42,7 +44,8 @@ struct DD {
   double hi, lo;
 };
 
-constexpr double kRoundingMargin = 0x1p-66;  // the fast paths' test bound, relative
+constexpr double kRoundingMargin = 0x1p-66;     // the fast paths' test bound, relative
+constexpr double kExpRoundingMargin = 0x1p-71;  // exp's and 10^x's (their bound is 2^-73)
 
 inline DD twoSum(double a, double b) {
   const double s = a + b;
@@ -504,7 +507,8 @@ void atanUnit(Num& r, const Num& z, int n) {
 // exp(r) = 1 + r + r^2/2 + r^3 P(r), P the Taylor polynomial to r^8/8!: truncation
 // r^9/9! < 2^-85, the double evaluation of r^3 P (|r^3 P| < 2^-23.6, relative error < 6u) adds
 // < 2^-74, r^2/2 is exact but for r.lo's square (< 2^-120). exp(x) = 2^k 2^(j/64) (1 + p):
-// table < u^2, mul and add < 7u^2. Total relative < 2^-73.
+// table < u^2, mul and add < 7u^2. Total relative < 2^-73, tested with 2^-71 (a margin of 4, as
+// the others').
 bool expFast(double x, double xl, double& out) {
   const double nd = nearestInteger(x * t::k64ByLn2);
   const int nn = static_cast<int>(nd);
@@ -526,7 +530,7 @@ bool expFast(double x, double xl, double& out) {
   s = fastTwoSum(s.hi, s.lo);
   const DD tj = fromPair(t::kExp2[j]);
   const DD e = add(tj, mul(tj, s));
-  return decideScaled(e, e.hi * kRoundingMargin, k, out);
+  return decideScaled(e, e.hi * kExpRoundingMargin, k, out);
 }
 
 }  // namespace
@@ -745,7 +749,7 @@ double log(double x) noexcept {
   return exact::log(x);
 }
 
-// log10 x = ln x * (1/ln10): the double-double product adds < 6u^2 to lnFast's 2^-68.5.
+// log10 x = ln x * (1/ln10): the double-double product adds < 8u^2 to lnFast's 2^-68.5.
 double log10(double x) noexcept {
   if (isNaN(x) || x == 0x1p1023 * 2.0) return x + x;
   if (x == 0.0) return 0.0 - 0x1p1023 * 2.0;
@@ -825,7 +829,7 @@ int reduceByTwoOverPi(const Decomposed& d, mp::Num& g, int n) {
 // s = |r| - a (exact), |s| <= 2^-8: sin|r| = sin a cos s + cos a sin s, cos|r| = cos a cos s -
 // sin a sin s; sin s = s + sh^3 S(sh^2) (to sh^7/5040; truncation < 2^-89, the double part's
 // error < 2^-51 |sh^3/6| < 2^-69.6 |s|), cos s = 1 - s^2/2 + sh^4 C(sh^2) (to sh^8; error
-// < 2^-88). With i >= 1 |sin r| >= 2^-8.1 and |cos r| > 0.7, the products and sums < 7u^2:
+// < 2^-88). With i >= 1 |sin r| >= 2^-8.1 and |cos r| > 0.7, the products and sums < 20u^2:
 // relative error < 2^-69 for either, 2^-150 absolute from the reduction. From 2^19 up, the
 // reduction is Payne and Hanek's (reduceByTwoOverPi) at 128 fraction bits, 2^-120 absolute.
 // which: 1 for sin x, 2 for cos x, 3 for both; returns which of them the rounding test decided.
@@ -844,7 +848,7 @@ int sinCosFast(double x, int which, double& sinOut, double& cosOut) {
     reductionError = 0x1p-140;
   } else {
     // Payne and Hanek's reduction at 128 fraction bits: g within 2^-127, to a double-double
-    // (3u^2) and times pi/2 (5u^2): r within 2^-126 + 2^-102 |r|.
+    // (3u^2) and times pi/2 (8u^2): r within 2^-126 + 2^-102 |r|.
     mp::Num g;
     k = reduceByTwoOverPi(decompose(ax), g, 5);
     mp::Num m;
@@ -988,7 +992,7 @@ namespace {
 // atan z for a double-double z in [0, 1] (z.lo within u |z.hi|): with c = i/128,
 // i = round(128 z.hi), atan z = atan c + atan s, s = (z - c) / (1 + z c): z.hi - c exact
 // (both multiples of 2^-60 or c = 0, the difference below 2^-8), the denominator to 3u^2, the
-// division 6u^2, |s| <= 2^-8 (1 + 2^-50). atan s = sh + sh^3 A(sh^2) + sl / (1 + sh^2) with A to
+// division 15u^2, |s| <= 2^-8 (1 + 2^-50). atan s = sh + sh^3 A(sh^2) + sl / (1 + sh^2) with A to
 // sh^11/11: truncation < 2^-104, the double part's error < 2^-51 |sh^3/3| < 2^-69.6 |s|, the
 // last term's to 2^-106 |s|. atan c from the table (u^2) and the sum (3u^2): with i >= 1,
 // atan z >= 2^-8.1 > |s| / 2, so the relative error of atan z is below 2^-68.6.
@@ -1236,8 +1240,8 @@ double asin(double x) noexcept {
   if (ax == 1.0) return sign * t::kPiBy2.hi;
   DD a;
   if (ax <= 0x1.6a09e667f3bccp-1) {
-    // z = |x| / sqrt(1 - x^2) <= 1: 1 - x^2 as a double-double to 3u^2, the root 4u^2, the
-    // quotient 6u^2, so z within 2^-100 relative, which atan passes on at most relatively.
+    // z = |x| / sqrt(1 - x^2) <= 1: 1 - x^2 as a double-double to 3u^2, the root 8u^2, the
+    // quotient 15u^2, so z within 2^-100 relative, which atan passes on at most relatively.
     const DD p = twoProd(ax, ax);
     DD w = twoSum(1.0, 0.0 - p.hi);
     w.lo -= p.lo;
