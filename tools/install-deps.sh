@@ -9,7 +9,8 @@
 #            (gfortran, gfortran-multilib, gfortran-mingw-w64-i686-posix) for the Fortran host
 #   --fuzz   also Clang and its libFuzzer (libclang-rt-14-dev), for tests/fuzz/run.sh
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+# libmpfr-dev: the tests' reference for the elementary functions (the library never links it).
+packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libmpfr-dev
   python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-venv python3-pip
   python3-dask python3-distributed python3-pandas)
 cross=0

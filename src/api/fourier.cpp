@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/check.hpp"
+#include "core/elementary.hpp"
 #include "measures/fourier_kernels.hpp"
 
 namespace structnum {
@@ -79,10 +80,10 @@ std::vector<double> smoothingFrequencies(const FourierSpectrum& spectrum) {
   if (spectrum.frequencies.size() < 2) return out;
   const double lowest = spectrum.frequencies[1], highest = spectrum.frequencies.back();
   if (!(lowest > 0.0) || !std::isfinite(highest)) return out;
-  const auto first = static_cast<long>(std::ceil(20.0 * std::log10(lowest)));
-  const auto last = static_cast<long>(std::floor(20.0 * std::log10(highest)));
+  const auto first = static_cast<long>(std::ceil(20.0 * detail::cr::log10(lowest)));
+  const auto last = static_cast<long>(std::floor(20.0 * detail::cr::log10(highest)));
   for (long i = first; i <= last; ++i) {
-    const double f = std::pow(10.0, static_cast<double>(i) / 20.0);
+    const double f = detail::cr::exp10(static_cast<double>(i) / 20.0);
     if (f >= lowest && f <= highest) out.push_back(f);
   }
   return out;

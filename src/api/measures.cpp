@@ -14,6 +14,7 @@
 #include "api/check.hpp"
 #include "api/spectrum_checks.hpp"
 #include "core/constants.hpp"
+#include "core/elementary.hpp"
 #include "measures/motion_kernels.hpp"
 #include "structnum/spectra.hpp"
 
@@ -73,7 +74,7 @@ std::array<double, kRotationAngles> cosinesOfAngles(bool sine) {
   std::array<double, kRotationAngles> v{};
   for (std::size_t k = 0; k < kRotationAngles; ++k) {
     const double radians = static_cast<double>(k) * detail::pi() / 180.0;
-    v[k] = sine ? std::sin(radians) : std::cos(radians);
+    v[k] = sine ? detail::cr::sin(radians) : detail::cr::cos(radians);
   }
   return v;
 }

@@ -9,6 +9,7 @@
 
 #include "api/check.hpp"
 #include "core/constants.hpp"
+#include "core/elementary.hpp"
 #include "core/kinds.hpp"
 #include "plotting/plot_kernels.hpp"
 
@@ -114,8 +115,8 @@ double rawCurveAt(const std::vector<double>& abscissae,
   const std::size_t a = b - 1;
   const double fa = abscissae[a], fb = abscissae[b], va = ordinates[a], vb = ordinates[b];
   if (va > 0.0 && vb > 0.0) {
-    const double s = std::log(f / fa) / std::log(fb / fa);
-    return std::exp(std::log(va) + s * (std::log(vb) - std::log(va)));
+    const double s = detail::cr::log(f / fa) / detail::cr::log(fb / fa);
+    return detail::cr::exp(detail::cr::log(va) + s * (detail::cr::log(vb) - detail::cr::log(va)));
   }
   return va + (f - fa) / (fb - fa) * (vb - va);
 }
@@ -200,12 +201,12 @@ SpectrumTable scaled(const SpectrumTable& table, double scale) {
 }
 
 double AxisLayout::low() const noexcept {
-  return kind == AxisKind::linear ? start : std::pow(10.0, firstDecade);
+  return kind == AxisKind::linear ? start : detail::cr::exp10(firstDecade);
 }
 
 double AxisLayout::high() const noexcept {
   return kind == AxisKind::linear ? start + divisions * step
-                                  : std::pow(10.0, firstDecade + divisions);
+                                  : detail::cr::exp10(firstDecade + divisions);
 }
 
 PlotLayout plotLayout(const SpectrumTable& table,

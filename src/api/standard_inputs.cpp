@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/elementary.hpp"
 #include "structnum/spectra.hpp"
 
 namespace structnum {
@@ -31,9 +32,9 @@ TimeFunction syntheticAcceleration() {
     for (int j = 0; j < kHarmonics; ++j) {
       const double frequency = 0.25 * std::pow(48.0, j / (kHarmonics - 1.0));  // 0.25 to 12 Hz
       const double phase = 2.0 * pi * std::fmod(0.6180339887498949 * (j + 1), 1.0);
-      a += std::sin(2.0 * pi * frequency * t + phase) / std::sqrt(1.0 + frequency);
+      a += detail::cr::sin(2.0 * pi * frequency * t + phase) / std::sqrt(1.0 + frequency);
     }
-    const double envelope = (t / 2.0) * (t / 2.0) * std::exp(2.0 - t);  // rise and decay
+    const double envelope = (t / 2.0) * (t / 2.0) * detail::cr::exp(2.0 - t);  // rise and decay
     f.times[static_cast<std::size_t>(k)] = t;
     f.values[static_cast<std::size_t>(k)] = 0.075 * envelope * a;
   }

@@ -3,7 +3,7 @@
 #ifndef STRUCTNUM_CORE_CONSTANTS_HPP
 #define STRUCTNUM_CORE_CONSTANTS_HPP
 
-#include <cmath>
+#include "core/elementary.hpp"
 
 namespace structnum::detail {
 
@@ -11,10 +11,10 @@ namespace structnum::detail {
 constexpr double kTolerance = static_cast<double>(1.0e-5f);
 static_assert(kTolerance == 9.999999747378752e-06);
 
-// pi as the library has always formed it, atan(1) * 4, by the platform's arctangent at run time
-// (a compile-time value could differ from the one every result so far was computed with).
+// pi as the library has always formed it, atan(1) * 4, by the library's correctly rounded
+// arctangent: the double nearest pi, the same on every platform.
 inline double pi() noexcept {
-  static const double value = std::atan(1.0) * 4.0;
+  static const double value = cr::atan(1.0) * 4.0;
   return value;
 }
 

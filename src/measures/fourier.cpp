@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/constants.hpp"
+#include "core/elementary.hpp"
 #include "measures/fourier_kernels.hpp"
 
 namespace structnum::detail {
@@ -245,8 +246,8 @@ double konnoOhmachiDirect(const double* freq,
   double weighted = 0.0, weights = 0.0;
   for (std::size_t j = 0; j < count; ++j) {
     if (!(freq[j] > 0.0)) continue;
-    const double x = bandwidth * std::log10(freq[j] / fc);
-    const double w = weightAt(x, std::sin(x));
+    const double x = bandwidth * cr::log10(freq[j] / fc);
+    const double w = weightAt(x, cr::sin(x));
     weighted += w * amp[j];
     weights += w;
   }
@@ -266,10 +267,10 @@ KonnoOhmachi::KonnoOhmachi(const double* freq,
   maxBelow_.resize(kept);
   maxAbove_.resize(kept);
   for (std::size_t i = 0; i < kept; ++i) {
-    log10f_[i] = std::log10(freq[first_ + i]);
+    log10f_[i] = cr::log10(freq[first_ + i]);
     const double angle = bandwidth * log10f_[i];
-    sinB_[i] = std::sin(angle);
-    cosB_[i] = std::cos(angle);
+    sinB_[i] = cr::sin(angle);
+    cosB_[i] = cr::cos(angle);
     maxBelow_[i] = i == 0 ? amp[first_] : std::max(maxBelow_[i - 1], amp[first_ + i]);
   }
   for (std::size_t i = kept; i-- > 0;) {
@@ -279,13 +280,13 @@ KonnoOhmachi::KonnoOhmachi(const double* freq,
 
 KonnoOhmachi::Result KonnoOhmachi::operator()(double fc, double tolerance) const noexcept {
   const std::size_t kept = log10f_.size();
-  const double lc = std::log10(fc), b = bandwidth_;
-  const double sc = std::sin(b * lc), cc = std::cos(b * lc);
+  const double lc = cr::log10(fc), b = bandwidth_;
+  const double sc = cr::sin(b * lc), cc = cr::cos(b * lc);
   const double* amp = amp_ + first_;
   double weighted = 0.0, weights = 0.0;
   const auto add = [&](std::size_t i) {
     const double x = b * (log10f_[i] - lc);
-    const double sine = std::fabs(x) < 1.0 ? std::sin(x) : sinB_[i] * cc - cosB_[i] * sc;
+    const double sine = std::fabs(x) < 1.0 ? cr::sin(x) : sinB_[i] * cc - cosB_[i] * sc;
     const double w = weightAt(x, sine);
     weighted += w * amp[i];
     weights += w;

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/elementary.hpp"
 #include "orient/orient_kernels.hpp"
 
 namespace structnum::detail {
@@ -7,12 +8,12 @@ namespace structnum::detail {
 double ATNQUD(double x, double y) noexcept {
   if (x == 0.0) {
     if (y == 0.0) return 0.0;
-    if (y > 0.0) return std::asin(1.0);
-    if (y < 0.0) return std::asin(-1.0);
+    if (y > 0.0) return cr::asin(1.0);
+    if (y < 0.0) return cr::asin(-1.0);
     return y;  // NaN stays NaN
   }
   // A zero y of either sign lies on the positive side: +pi, never -pi, along the negative x axis.
-  return std::atan2(y == 0.0 ? 0.0 : y, x);
+  return cr::atan2(y == 0.0 ? 0.0 : y, x);
 }
 
 void TANGTA(const double* cosines, double* angles) noexcept {
@@ -20,7 +21,7 @@ void TANGTA(const double* cosines, double* angles) noexcept {
   double s = 0.0 - cosines[2];
   // Rounding in the caller's cosines may carry |C(3,1)| just past 1.
   if (std::fabs(s) > 1.0) s = s > 0.0 ? 1.0 : -1.0;
-  angles[1] = std::asin(s);
+  angles[1] = cr::asin(s);
 
   double alpha = 0.0;
   double gamma = 0.0;
@@ -35,11 +36,10 @@ void TANGTA(const double* cosines, double* angles) noexcept {
   angles[0] = alpha;
   angles[2] = gamma;
 
-  // Radians to degrees by the runtime's arctangent on every call, as the angles themselves are,
-  // rather than a constant folded at compile time (the two may differ in the last bit on
-  // runtimes whose atan is not correctly rounded).
+  // Radians to degrees by the library's arctangent on every call, as the angles themselves are
+  // (correctly rounded, so the same bits on every platform).
   volatile double one = 1.0;
-  const double degrees = 45.0 / std::atan(one);
+  const double degrees = 45.0 / cr::atan(one);
   angles[0] = angles[0] * degrees;
   angles[1] = angles[1] * degrees;
   angles[2] = angles[2] * degrees;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/elementary.hpp"
 #include "plotting/plot_kernels.hpp"
 
 namespace structnum::detail {
@@ -80,7 +81,7 @@ Pass linearPass(double lo, double hi, std::int32_t divisions) noexcept {
   double s = kDegenerateStep;
   if (!(std::fabs(hi - lo) < kRangeTolerance)) {
     const double raw = (hi - lo + kRangeTolerance) * (1.0 / divisions);
-    const double logarithm = std::log10(raw);
+    const double logarithm = cr::log10(raw);
     if (!isFinite(logarithm)) return {};
     const double p = static_cast<double>(singlePowerOfTen(decadeOf(logarithm)));
     s = 10.0 * p;
@@ -111,7 +112,7 @@ LinearAxis coveringAxis(double lo, double hi, std::int32_t divisions) noexcept {
   double raw = (hi - lo + kRangeTolerance) * perDivision;
   if (!isFinite(raw)) raw = hi * perDivision - lo * perDivision;
   if (!(raw > 0.0) || !isFinite(raw)) return kNeutral;
-  for (std::int32_t k = decadeOf(std::log10(raw)); k <= kLargestDecade; ++k) {
+  for (std::int32_t k = decadeOf(cr::log10(raw)); k <= kLargestDecade; ++k) {
     const double p =
         k <= kLargestSingleDecade ? static_cast<double>(singlePowerOfTen(k)) : doublePowerOfTen(k);
     for (const double t : kStepMantissas) {
@@ -198,7 +199,7 @@ void LOGAXS(ConstMatrixView data,
   // is the next power of ten up for hi below 1 and from 10^(divisions - 1 + 0.0005) on, one
   // decade higher in between; a hi within 0.0005 of a decade above a power of ten counts as that
   // power from 1 on.
-  const double logarithm = std::log10(hi);
+  const double logarithm = cr::log10(hi);
   const double lowest =
       logarithm < 0.0 ? logarithm - divisions : logarithm + kDecadeMargin - divisions;
   firstDecade = static_cast<std::int32_t>(lowest);

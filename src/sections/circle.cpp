@@ -2,6 +2,7 @@
 // through the centre is an axis of symmetry.
 #include <cmath>
 
+#include "core/elementary.hpp"
 #include "sections/plates.hpp"
 #include "sections/section_kernels.hpp"
 
@@ -11,7 +12,7 @@ using namespace plates;
 
 void SECPIP(const double* dims, SectionProperties& section) noexcept {
   const double d = dims[0], t = dims[3];
-  const double pi = 4.0 * std::atan(1.0);
+  const double pi = 4.0 * cr::atan(1.0);
   double di = 0.0;
   if (t != 0.0) di = d - 2.0 * t;
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/elementary.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
 // The stepping code must be inlined into each caller, the lane functions compiled for AVX2
@@ -70,12 +71,11 @@ STRUCTNUM_INLINE inline void forEachCoefficient(A& a, B& b, F f) noexcept {
 }
 
 // The coefficients of oscillator o over sub-steps of length h: the exponential, sine and cosine
-// by the platform's library, and every product and quotient in this order.
+// by the library's correctly rounded functions, and every product and quotient in this order.
 inline StepCoefficients<double> stepCoefficients(const Oscillator& o, double h) noexcept {
   const double xiOmega = o.damping * o.omega;
-  const double e = std::exp(0.0 - h * xiOmega);
-  const double s = std::sin(o.omegaD * h);
-  const double c = std::cos(o.omegaD * h);
+  const double e = cr::exp(0.0 - h * xiOmega);
+  const auto [s, c] = cr::sinCos(o.omegaD * h);
   const double es = e * s;
   const double ec = e * c;
   StepCoefficients<double> k;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/constants.hpp"
+#include "core/elementary.hpp"
 #include "spectra/oscillator.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
@@ -13,17 +14,17 @@ namespace structnum::detail {
 
 Direction directionAt(double degrees) noexcept {
   const double toRadians = detail::pi() / 180.0;
-  if (degrees <= 45.0) return {std::cos(degrees * toRadians), std::sin(degrees * toRadians)};
+  if (degrees <= 45.0) return {cr::cos(degrees * toRadians), cr::sin(degrees * toRadians)};
   if (degrees <= 90.0) {
     const double r = (90.0 - degrees) * toRadians;
-    return {std::sin(r), std::cos(r)};
+    return {cr::sin(r), cr::cos(r)};
   }
   if (degrees <= 135.0) {
     const double r = (degrees - 90.0) * toRadians;
-    return {0.0 - std::sin(r), std::cos(r)};
+    return {0.0 - cr::sin(r), cr::cos(r)};
   }
   const double r = (180.0 - degrees) * toRadians;
-  return {0.0 - std::cos(r), std::sin(r)};
+  return {0.0 - cr::cos(r), cr::sin(r)};
 }
 
 void orbitPeaks(const double* first,

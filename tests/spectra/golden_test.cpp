@@ -1,9 +1,9 @@
 // Golden values: the scalar oscillator and the exported spectrum routine on a stretch of the
 // built-in synthetic record, against results written down as hexadecimal literals. The record
-// and every peak pass through the runtime's elementary functions (the record's sines and
-// exponentials, the oscillator's exp, sin and cos): bit for bit on glibc, within the documented
-// last-place tolerance elsewhere. The oscillator is fed the written-down record, so that a
-// difference in the record and one in the oscillator are told apart.
+// and every peak pass through the library's correctly rounded elementary functions (the record's
+// sines and exponentials, the oscillator's exp, sin and cos). The oscillator is fed the
+// written-down record, so that a difference in the record and one in the oscillator are told
+// apart.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-// Comparing values that pass through the runtime's elementary functions (exp, sin, cos, atan,
-// atan2, asin, log10). glibc's are correctly rounded in practice and the results are compared
-// bit for bit; other runtimes (the Windows C runtime) may differ in the last bits, so there the
-// comparison allows a few units in the last place. Values that depend only on +, -, *, /, sqrt
-// and single-precision rounding are compared with EXPECT_EQ everywhere.
+// Comparing values that pass through the elementary functions (exp, sin, cos, atan, atan2, asin,
+// log10). The library computes them itself, correctly rounded, so they have the same bits on
+// every platform, whatever the host's floating-point settings: the comparison is exact (the bits,
+// the sign of zero included; any NaN equals any NaN), here as for the values that depend only on
+// +, -, *, /, sqrt and single-precision rounding.
 #ifndef STRUCTNUM_TESTS_ELEMENTARY_HPP
 #define STRUCTNUM_TESTS_ELEMENTARY_HPP
 
@@ -15,11 +15,7 @@
 
 namespace structnum::testing {
 
-#if defined(_WIN32)
-inline constexpr std::uint64_t kElementaryUlps = 8;
-#else
 inline constexpr std::uint64_t kElementaryUlps = 0;
-#endif
 
 // Distance in units in the last place between two finite doubles (0 for +0 and -0).
 inline std::uint64_t ulpDistance(double a, double b) {
@@ -49,7 +45,7 @@ inline ::testing::AssertionResult elementaryEqual(const char* actualExpr,
 
 }  // namespace structnum::testing
 
-// Exact on glibc, within kElementaryUlps on runtimes whose elementary functions differ.
+// Exact on every platform.
 #define EXPECT_ELEMENTARY_EQ(actual, expected) \
   EXPECT_PRED_FORMAT2(::structnum::testing::elementaryEqual, actual, expected)
 
