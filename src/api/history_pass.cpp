@@ -10,6 +10,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/elementary.hpp"
 #include "spectra/history_kernels.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
@@ -101,18 +102,20 @@ struct RotatedPeaks {
 
 // For each direction k and sector s, 1 / C at [k kSectors + s] (see thresholdsOf).
 std::vector<double> sectorFactors(std::span<const detail::Direction> directions) {
-  const double pi = std::acos(-1.0), width = pi / kSectors, widen = 1e-9;
+  const double pi = 4.0 * detail::cr::atan(1.0), width = pi / kSectors, widen = 1e-9;
   std::vector<double> factors(directions.size() * kSectors);
   for (int s = 0; s < kSectors; ++s) {
     const double low = s * width - widen, high = (s + 1) * width + widen;
     for (std::size_t k = 0; k < directions.size(); ++k) {
-      const double angle = std::atan2(directions[k].sine, directions[k].cosine);  // in [0, pi)
+      const double angle =
+          detail::cr::atan2(directions[k].sine, directions[k].cosine);  // in [0, pi)
       double distance = pi / 2.0;
       for (const double theta : {angle - pi, angle, angle + pi}) {
         const double d = theta < low ? low - theta : (theta > high ? theta - high : 0.0);
         distance = std::min(distance, d);
       }
-      factors[k * kSectors + static_cast<std::size_t>(s)] = 1.0 / (std::cos(distance) + 1e-12);
+      factors[k * kSectors + static_cast<std::size_t>(s)] =
+          1.0 / (detail::cr::cos(distance) + 1e-12);
     }
   }
   return factors;
