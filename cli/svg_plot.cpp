@@ -10,6 +10,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "structnum/elementary.hpp"
+
 namespace structnum::cli {
 
 namespace {
@@ -73,7 +75,7 @@ std::string decadeText(int mantissa, int k, NumberStyle style) {
   if (style == NumberStyle::powers) {
     std::snprintf(b, sizeof b, "%de%d", mantissa, k);
   } else {
-    std::snprintf(b, sizeof b, "%.*f", k < 0 ? -k : 0, mantissa * std::pow(10.0, k));
+    std::snprintf(b, sizeof b, "%.*f", k < 0 ? -k : 0, mantissa * elementary::exp10(k));
   }
   return b;
 }
@@ -81,8 +83,8 @@ std::string decadeText(int mantissa, int k, NumberStyle style) {
 // The decimals that write every multiple of the step exactly: those of the step's decade, one
 // more for a step of 1.2, 1.5 or 2.5 times a power of ten.
 int decimalsFor(double step) {
-  const double decade = std::floor(std::log10(step) + kDecadeSlack);
-  const double mantissa = step / std::pow(10.0, decade);
+  const double decade = std::floor(elementary::log10(step) + kDecadeSlack);
+  const double mantissa = step / elementary::exp10(decade);
   const int extra = std::fabs(mantissa - std::round(mantissa)) > 1e-6 ? 1 : 0;
   return std::max(0, static_cast<int>(-decade) + extra);
 }
@@ -121,8 +123,8 @@ struct Point {
 };
 
 std::array<Point, 4> corners(const TextBox& b) {
-  const double a = b.angle * std::atan(1.0) / 45.0;
-  const double c = std::cos(a), s = std::sin(a);
+  const double a = b.angle * elementary::atan(1.0) / 45.0;
+  const double c = elementary::cos(a), s = elementary::sin(a);
   std::array<Point, 4> p;
   const double u[4] = {-1.0, 1.0, 1.0, -1.0}, v[4] = {-1.0, -1.0, 1.0, 1.0};
   for (int k = 0; k < 4; ++k) {
@@ -183,11 +185,11 @@ std::vector<Tick> ticksOf(const DrawnAxis& a, NumberStyle style) {
     const int lo = static_cast<int>(a.lo), hi = static_cast<int>(a.hi);
     const bool labelMinor = hi - lo <= 2;
     for (int k = lo; k <= hi; ++k) {
-      ticks.push_back({std::pow(10.0, k), true, decadeText(1, k, style)});
+      ticks.push_back({elementary::exp10(k), true, decadeText(1, k, style)});
       if (k == hi) break;
       for (int m = 2; m <= 9; ++m) {
         const bool labelled = labelMinor && (m == 2 || m == 5);
-        ticks.push_back({m * std::pow(10.0, k), false, labelled ? decadeText(m, k, style) : ""});
+        ticks.push_back({m * elementary::exp10(k), false, labelled ? decadeText(m, k, style) : ""});
       }
     }
   } else {
@@ -211,8 +213,8 @@ struct Diagonal {
 std::vector<Diagonal> diagonalsOf(const PlotSpec& plot, const PlotFrame& f) {
   std::vector<Diagonal> out;
   if (!plot.tripartite) return out;
-  const double logTwoPi = std::log10(8.0 * std::atan(1.0));
-  const double shift = std::log10(plot.accelerationInCm) - logTwoPi;
+  const double logTwoPi = elementary::log10(8.0 * elementary::atan(1.0));
+  const double shift = elementary::log10(plot.accelerationInCm) - logTwoPi;
   auto add = [&](bool sd, int k, double c, double slope) {
     double a = (f.y.lo - c) / slope, b = (f.y.hi - c) / slope;
     if (a > b) std::swap(a, b);
@@ -367,7 +369,7 @@ std::vector<TextBox> placeLabels(const PlotSpec& plot,
       return std::fabs(a - middle) < std::fabs(b - middle);
     });
     for (const double t : positions) {
-      const double T = std::pow(10.0, t), v = std::pow(10.0, d.c + d.slope * t);
+      const double T = elementary::exp10(t), v = elementary::exp10(d.c + d.slope * t);
       const TextBox b = textBox(label, f.px(T), f.py(v), kDiagonalFontSize, d.sd ? 45.0 : -45.0);
       if (fits(b)) {
         placed.push_back(b);
@@ -404,7 +406,7 @@ Labels labelsOf(const PlotSpec& plot, const PlotFrame& f) {
 }  // namespace
 
 double DrawnAxis::fraction(double v) const {
-  if (log) return (std::log10(v) - lo) / (hi - lo);
+  if (log) return (elementary::log10(v) - lo) / (hi - lo);
   return (v - lo) / (hi - lo);
 }
 
@@ -414,8 +416,8 @@ DrawnAxis logarithmicAxis(double least, double greatest) {
   }
   DrawnAxis a;
   a.log = true;
-  a.lo = std::floor(std::log10(least) + kDecadeSlack);
-  a.hi = std::ceil(std::log10(greatest) - kDecadeSlack);
+  a.lo = std::floor(elementary::log10(least) + kDecadeSlack);
+  a.hi = std::ceil(elementary::log10(greatest) - kDecadeSlack);
   if (a.hi <= a.lo) a.hi = a.lo + 1.0;
   a.divisions = static_cast<int>(a.hi - a.lo);
   return a;
@@ -459,7 +461,7 @@ PlotFrame plotFrame(const PlotSpec& plot) {
       throw std::invalid_argument(
           "a logarithmic y axis needs a positive ordinate; all are zero or negative");
     }
-    f.y = logarithmicAxis(std::max(lo, hi * std::pow(10.0, -kOrdinateDecades)), hi);
+    f.y = logarithmicAxis(std::max(lo, hi * elementary::exp10(-kOrdinateDecades)), hi);
   } else {
     if (!extremes(plot.curves, &PlotCurve::y, any, lo, hi)) {
       throw std::invalid_argument("the plot has no point to draw");
@@ -518,8 +520,8 @@ std::string renderSvg(const PlotSpec& plot) {
     s += "<g class=\"diagonals\" clip-path=\"url(#plot-area)\">\n";
     const std::string dashed = "stroke=\"#c8c8c8\" stroke-width=\"1\" stroke-dasharray=\"4 3\"";
     for (const Diagonal& d : diagonals) {
-      line(s, f.px(std::pow(10.0, d.t1)), f.py(std::pow(10.0, d.c + d.slope * d.t1)),
-           f.px(std::pow(10.0, d.t2)), f.py(std::pow(10.0, d.c + d.slope * d.t2)), dashed);
+      line(s, f.px(elementary::exp10(d.t1)), f.py(elementary::exp10(d.c + d.slope * d.t1)),
+           f.px(elementary::exp10(d.t2)), f.py(elementary::exp10(d.c + d.slope * d.t2)), dashed);
     }
     for (const TextBox& b : labels.diagonal) {
       s += "<rect x=\"" + fmt(b.cx - b.halfWidth) + "\" y=\"" + fmt(b.cy - b.halfHeight) +

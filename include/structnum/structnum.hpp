@@ -5,6 +5,7 @@
 #define STRUCTNUM_STRUCTNUM_HPP
 
 #include "structnum/combine.hpp"
+#include "structnum/elementary.hpp"
 #include "structnum/fourier.hpp"
 #include "structnum/gmrot.hpp"
 #include "structnum/histories.hpp"
