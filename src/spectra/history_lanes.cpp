@@ -216,6 +216,16 @@ STRUCTNUM_INLINE inline bool allLanes(const Bits& m) noexcept {
 template <class V, int W>
 STRUCTNUM_INLINE inline unsigned lanesNotBelow(const V& q, const V& limit) noexcept {
   constexpr unsigned all = (1u << W) - 1;
+#if defined(__clang__)
+  // Clang checks a builtin's instruction set in the function that spells it, before inlining:
+  // the lanes one by one, which it turns into the same mask instructions.
+  const auto below = q < limit;
+  unsigned bits = 0;
+  for (int l = 0; l < W; ++l) {
+    if (below[l] == 0) bits |= 1u << l;
+  }
+  return bits & all;
+#else
 #if STRUCTNUM_AVX512_LANES
   if constexpr (W == 8) {
     constexpr int kNotLessUnordered = 5;  // _CMP_NLT_UQ
@@ -229,6 +239,7 @@ STRUCTNUM_INLINE inline unsigned lanesNotBelow(const V& q, const V& limit) noexc
     return ~static_cast<unsigned>(__builtin_ia32_movmskpd((V)(q < limit))) & all;
 #endif
   return 0;
+#endif
 }
 
 // The points of a pair outside the lanes' sectors (see pointsOutsideSectors): the sector of each
@@ -373,7 +384,9 @@ STRUCTNUM_INLINE inline double radiiBySectors(const double* peaks,
   double lowest = infinity;
   for (int l = 0; l < W; ++l) {
     double v;
-    std::memcpy(&v, reinterpret_cast<const char*>(&low) + l * sizeof(double), sizeof(double));
+    std::memcpy(&v,
+                reinterpret_cast<const char*>(&low) + static_cast<std::size_t>(l) * sizeof(double),
+                sizeof(double));
     lowest = v < lowest ? v : lowest;
   }
   for (; i < nDirections; ++i) lowest = peaks[i] < lowest ? peaks[i] : lowest;
