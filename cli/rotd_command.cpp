@@ -180,16 +180,7 @@ Component readComponent(const std::string& file,
   Component c;
   c.file = file;
   try {
-    const RecordFormat format = options.format ? *options.format : detectRecordFormat(file);
-    if (!options.timeStep && format == RecordFormat::oneColumn) {
-      throw InputError(file + ": holds one column of values; give its time step with --dt");
-    }
-    if (options.timeStep && format != RecordFormat::oneColumn &&
-        format != RecordFormat::twoColumn) {
-      throw InputError(file + ": a " + std::string(name(format)) +
-                       " file states its own time step; --dt is for one-column and time/value "
-                       "text records");
-    }
+    const RecordFormat format = checkedRecordFormat(file, options);
     if (!options.channel && (format == RecordFormat::cosmos || format == RecordFormat::dmg)) {
       const std::vector<int> channels = recordChannels(file, options);
       if (channels.size() > 1) {

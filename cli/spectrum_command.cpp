@@ -87,17 +87,7 @@ void readOne(RecordSpectra& r,
              const std::vector<double>& frequencies,
              SubSteps rule) {
   if (!r.file.empty()) {
-    const RecordFormat format = options.format ? *options.format : detectRecordFormat(r.file);
-    if (!options.timeStep && format == RecordFormat::oneColumn) {
-      throw InputError(r.file + ": holds one column of values; give its time step with --dt");
-    }
-    // The file's own step would win; a --dt that changes nothing is refused rather than ignored.
-    if (options.timeStep && format != RecordFormat::oneColumn &&
-        format != RecordFormat::twoColumn) {
-      throw InputError(r.file + ": a " + std::string(name(format)) +
-                       " file states its own time step; --dt is for one-column and time/value "
-                       "text records");
-    }
+    checkedRecordFormat(r.file, options);
     RecordOptions own = options;
     if (r.channel > 0) own.channel = r.channel;
     try {
