@@ -162,13 +162,13 @@ void BM_RotDLanesOnly(benchmark::State& state) {
 }
 
 // The RSN8883 pair (360 and 090) from the records folder beside the project's source tree, read
-// once; nothing where a file is missing or unreadable.
+// once; where a file is missing or unreadable, nothing, with the benchmark skipped saying why.
 struct RealPair {
   structnum::Record first, second;
   std::vector<double> freqs = structnum::frequencyList({}, structnum::kStandardPeriods);
 };
 
-const std::optional<RealPair>& realPair(std::string& why) {
+const RealPair* realPair(benchmark::State& state) {
   static std::string message;
   static const std::optional<RealPair> pair = []() -> std::optional<RealPair> {
     const std::filesystem::path folder =
@@ -183,17 +183,16 @@ const std::optional<RealPair>& realPair(std::string& why) {
       return std::nullopt;
     }
   }();
-  why = message;
-  return pair;
+  if (!pair) {
+    state.SkipWithError(message.c_str());
+    return nullptr;
+  }
+  return &*pair;
 }
 
 void BM_TwoSpectraRSN8883(benchmark::State& state) {
-  std::string why;
-  const std::optional<RealPair>& in = realPair(why);
-  if (!in) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  const RealPair* in = realPair(state);
+  if (in == nullptr) return;
   for (auto _ : state) {
     const structnum::Spectrum a = structnum::spectrum(in->first.samples, in->first.timeStep,
                                                       in->freqs, kDamping, ruleOf(state));
@@ -207,12 +206,8 @@ void BM_TwoSpectraRSN8883(benchmark::State& state) {
 }
 
 void BM_RotDRSN8883(benchmark::State& state) {
-  std::string why;
-  const std::optional<RealPair>& in = realPair(why);
-  if (!in) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  const RealPair* in = realPair(state);
+  if (in == nullptr) return;
   for (auto _ : state) {
     const structnum::RotatedSpectrum r =
         structnum::rotatedSpectrum(in->first.samples, in->second.samples, in->first.timeStep,

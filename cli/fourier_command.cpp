@@ -122,17 +122,7 @@ FourierRequest parseFourierRequest(const FourierOptions& a) {
 Record readOne(const FourierRequest& r) {
   Record record;
   try {
-    const RecordFormat format =
-        r.recordOptions.format ? *r.recordOptions.format : detectRecordFormat(r.file);
-    if (!r.recordOptions.timeStep && format == RecordFormat::oneColumn) {
-      throw InputError(r.file + ": holds one column of values; give its time step with --dt");
-    }
-    if (r.recordOptions.timeStep && format != RecordFormat::oneColumn &&
-        format != RecordFormat::twoColumn) {
-      throw InputError(r.file + ": a " + std::string(name(format)) +
-                       " file states its own time step; --dt is for one-column and time/value "
-                       "text records");
-    }
+    checkedRecordFormat(r.file, r.recordOptions);
     record = readRecord(r.file, r.recordOptions);
   } catch (const RecordError& e) {
     throw InputError(e.what());

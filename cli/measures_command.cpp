@@ -128,16 +128,7 @@ std::string where(const Measured& m) {
 // Throws: InputError naming the file.
 std::vector<Record> readFile(const std::string& file, const RecordOptions& options) {
   try {
-    const RecordFormat format = options.format ? *options.format : detectRecordFormat(file);
-    if (!options.timeStep && format == RecordFormat::oneColumn) {
-      throw InputError(file + ": holds one column of values; give its time step with --dt");
-    }
-    if (options.timeStep && format != RecordFormat::oneColumn &&
-        format != RecordFormat::twoColumn) {
-      throw InputError(file + ": a " + std::string(name(format)) +
-                       " file states its own time step; --dt is for one-column and time/value "
-                       "text records");
-    }
+    checkedRecordFormat(file, options);
     std::vector<Record> records = readRecords(file, options);
     for (Record& r : records) {
       if (!r.unit) {

@@ -46,4 +46,17 @@ void applyRecordChoices(const RecordChoices& choices, RecordOptions& options) {
   options.keepMean = choices.keepMean;
 }
 
+RecordFormat checkedRecordFormat(const std::string& file, const RecordOptions& options) {
+  const RecordFormat format = options.format ? *options.format : detectRecordFormat(file);
+  if (!options.timeStep && format == RecordFormat::oneColumn) {
+    throw InputError(file + ": holds one column of values; give its time step with --dt");
+  }
+  if (options.timeStep && format != RecordFormat::oneColumn && format != RecordFormat::twoColumn) {
+    throw InputError(file + ": a " + std::string(name(format)) +
+                     " file states its own time step; --dt is for one-column and time/value "
+                     "text records");
+  }
+  return format;
+}
+
 }  // namespace structnum::cli

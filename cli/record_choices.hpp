@@ -29,6 +29,12 @@ std::optional<AccelerationUnit> unitOption(const std::string& text, const char* 
 // Throws: InputError naming the option at fault.
 void applyRecordChoices(const RecordChoices& choices, RecordOptions& options);
 
+// The format `file` is read as (the chosen one, else the one its content shows), checked against
+// --dt: a one-column record needs it, and a format that states its own step refuses it (the file's
+// own step would win; a --dt that changes nothing is refused rather than ignored).
+// Throws: InputError naming the file; RecordError when the file cannot be read.
+RecordFormat checkedRecordFormat(const std::string& file, const RecordOptions& options);
+
 }  // namespace structnum::cli
 
 #endif  // STRUCTNUM_CLI_RECORD_CHOICES_HPP

@@ -180,16 +180,7 @@ Component readComponent(const std::string& file,
   Component c;
   c.file = file;
   try {
-    const RecordFormat format = options.format ? *options.format : detectRecordFormat(file);
-    if (!options.timeStep && format == RecordFormat::oneColumn) {
-      throw InputError(file + ": holds one column of values; give its time step with --dt");
-    }
-    if (options.timeStep && format != RecordFormat::oneColumn &&
-        format != RecordFormat::twoColumn) {
-      throw InputError(file + ": a " + std::string(name(format)) +
-                       " file states its own time step; --dt is for one-column and time/value "
-                       "text records");
-    }
+    const RecordFormat format = checkedRecordFormat(file, options);
     if (!options.channel && (format == RecordFormat::cosmos || format == RecordFormat::dmg)) {
       const std::vector<int> channels = recordChannels(file, options);
       if (channels.size() > 1) {
@@ -529,18 +520,13 @@ void addRotdCommand(CLI::App& app) {
                   "towards H2")
       ->expected(2)
       ->required();
-  cmd->add_option("--damping", s.damping, "Damping ratios, fractions of critical, comma-separated")
-      ->capture_default_str();
-  const CLI::Option* periods = cmd->add_option(
-      "--periods", s.periods,
+  const CLI::Option* periods = addOscillatorOptions(
+      *cmd, s,
       "Periods [s]: a comma-separated list, or a file whose first column holds them; default the "
-      "111 standard periods from 0.01 s to 20 s");
-  cmd->add_option("--substeps", s.substeps,
-                  "Sub-steps per record step: 'auto' divides each step into ceil(10 dt / T) so "
-                  "short periods are resolved (this matches the NGA-West2 database's RotD50); "
-                  "'one' follows the samples (as smc2psa does)")
-      ->check(CLI::IsMember({"one", "auto"}))
-      ->capture_default_str();
+      "111 standard periods from 0.01 s to 20 s",
+      "Sub-steps per record step: 'auto' divides each step into ceil(10 dt / T) so short periods "
+      "are resolved (this matches the NGA-West2 database's RotD50); 'one' follows the samples (as "
+      "smc2psa does)");
   cmd->add_option("--percentiles", a->percentiles,
                   "Percentiles over the angles, comma-separated, each a column rotdNN "
                   "(rotd00, rotd50, rotd100, rotd84.1)")

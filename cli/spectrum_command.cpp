@@ -87,17 +87,7 @@ void readOne(RecordSpectra& r,
              const std::vector<double>& frequencies,
              SubSteps rule) {
   if (!r.file.empty()) {
-    const RecordFormat format = options.format ? *options.format : detectRecordFormat(r.file);
-    if (!options.timeStep && format == RecordFormat::oneColumn) {
-      throw InputError(r.file + ": holds one column of values; give its time step with --dt");
-    }
-    // The file's own step would win; a --dt that changes nothing is refused rather than ignored.
-    if (options.timeStep && format != RecordFormat::oneColumn &&
-        format != RecordFormat::twoColumn) {
-      throw InputError(r.file + ": a " + std::string(name(format)) +
-                       " file states its own time step; --dt is for one-column and time/value "
-                       "text records");
-    }
+    checkedRecordFormat(r.file, options);
     RecordOptions own = options;
     if (r.channel > 0) own.channel = r.channel;
     try {
@@ -366,21 +356,16 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->add_flag("--demo", a->demo,
                 "Use the built-in synthetic record; the output goes to structnum-demo.csv unless "
                 "--out says otherwise");
-  cmd->add_option("--damping", a->damping, "Damping ratios, fractions of critical, comma-separated")
-      ->capture_default_str();
-  const CLI::Option* periods = cmd->add_option(
-      "--periods", a->periods,
+  const CLI::Option* periods = addOscillatorOptions(
+      *cmd, *a,
       "Periods [s]: a comma-separated list, or a file whose first column holds them; default the "
       "111 standard periods from 0.01 s to 20 s. A period must lie within 1e-6 to 1e5 time steps "
       "(sub-steps), where the oscillator keeps its accuracy; one longer than the record is "
-      "computed with a warning (and listed under long_periods in JSON)");
-  cmd->add_option("--substeps", a->substeps,
-                  "Sub-steps per record step: 'auto' divides each step into ceil(10 dt / T) so "
-                  "short periods are resolved (this matches the NGA-West2 database's spectra); "
-                  "'one' follows the samples (this matches programs that step at the record's own "
-                  "sample, such as smc2psa, and the C routine SPECFR)")
-      ->check(CLI::IsMember({"one", "auto"}))
-      ->capture_default_str();
+      "computed with a warning (and listed under long_periods in JSON)",
+      "Sub-steps per record step: 'auto' divides each step into ceil(10 dt / T) so short periods "
+      "are resolved (this matches the NGA-West2 database's spectra); 'one' follows the samples "
+      "(this matches programs that step at the record's own sample, such as smc2psa, and the C "
+      "routine SPECFR)");
   cmd->add_option("--units", a->units,
                   "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state, "
                   "and so is the unit of the output's accelerations");

@@ -270,4 +270,18 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   return r;
 }
 
+const CLI::Option* addOscillatorOptions(CLI::App& cmd,
+                                        SpectrumOptions& options,
+                                        const std::string& periodsHelp,
+                                        const std::string& substepsHelp) {
+  cmd.add_option("--damping", options.damping,
+                 "Damping ratios, fractions of critical, comma-separated")
+      ->capture_default_str();
+  const CLI::Option* periods = cmd.add_option("--periods", options.periods, periodsHelp);
+  cmd.add_option("--substeps", options.substeps, substepsHelp)
+      ->check(CLI::IsMember({"one", "auto"}))
+      ->capture_default_str();
+  return periods;
+}
+
 }  // namespace structnum::cli

@@ -100,6 +100,13 @@ std::string_view optionName(BroadeningRule rule) noexcept;
 // plot's.
 SpectrumRequest parseSpectrumRequest(const SpectrumOptions& options);
 
+// Adds --damping, --periods and --substeps, bound to `options`, to `cmd`, with the command's own
+// help for the periods and the sub-steps; returns --periods (whether it was given).
+const CLI::Option* addOscillatorOptions(CLI::App& cmd,
+                                        SpectrumOptions& options,
+                                        const std::string& periodsHelp,
+                                        const std::string& substepsHelp);
+
 }  // namespace structnum::cli
 
 #endif  // STRUCTNUM_CLI_SPECTRUM_REQUEST_HPP

@@ -47,6 +47,26 @@ std::optional<std::string> unitText(const Record& r) {
   return std::string(name(*r.unit));
 }
 
+// Binds `read` (a path and the options to a record or records) as a function of the path and the
+// record options as keyword arguments; the file is read without the GIL.
+template <typename Read>
+void defReader(py::module_& m, const char* functionName, Read read) {
+  m.def(
+      functionName,
+      [read](const std::filesystem::path& path, std::optional<double> dt,
+             std::optional<std::string> units, std::optional<std::string> format,
+             std::optional<int> channel, bool keepMean, std::optional<std::size_t> maxSamples,
+             std::optional<std::size_t> maxSamplesPerRow) {
+        const RecordOptions o =
+            options(dt, units, format, channel, keepMean, maxSamples, maxSamplesPerRow);
+        py::gil_scoped_release release;
+        return read(path, o);
+      },
+      py::arg("path"), py::arg("dt") = py::none(), py::arg("units") = py::none(),
+      py::arg("format") = py::none(), py::arg("channel") = py::none(), py::arg("keep_mean") = false,
+      py::arg("max_samples") = py::none(), py::arg("max_samples_per_row") = py::none());
+}
+
 }  // namespace
 
 void bindRecords(py::module_& m) {
@@ -146,34 +166,12 @@ state them.)")
                (r.unit ? ", " + std::string(name(*r.unit)) : std::string()) + ">";
       });
 
-  m.def(
-      "read_record",
-      [](const std::filesystem::path& path, std::optional<double> dt,
-         std::optional<std::string> units, std::optional<std::string> format,
-         std::optional<int> channel, bool keepMean, std::optional<std::size_t> maxSamples,
-         std::optional<std::size_t> maxSamplesPerRow) {
-        const RecordOptions o =
-            options(dt, units, format, channel, keepMean, maxSamples, maxSamplesPerRow);
-        py::gil_scoped_release release;
-        return readRecord(path, o);
-      },
-      py::arg("path"), py::arg("dt") = py::none(), py::arg("units") = py::none(),
-      py::arg("format") = py::none(), py::arg("channel") = py::none(), py::arg("keep_mean") = false,
-      py::arg("max_samples") = py::none(), py::arg("max_samples_per_row") = py::none());
-  m.def(
-      "read_records",
-      [](const std::filesystem::path& path, std::optional<double> dt,
-         std::optional<std::string> units, std::optional<std::string> format,
-         std::optional<int> channel, bool keepMean, std::optional<std::size_t> maxSamples,
-         std::optional<std::size_t> maxSamplesPerRow) {
-        const RecordOptions o =
-            options(dt, units, format, channel, keepMean, maxSamples, maxSamplesPerRow);
-        py::gil_scoped_release release;
-        return readRecords(path, o);
-      },
-      py::arg("path"), py::arg("dt") = py::none(), py::arg("units") = py::none(),
-      py::arg("format") = py::none(), py::arg("channel") = py::none(), py::arg("keep_mean") = false,
-      py::arg("max_samples") = py::none(), py::arg("max_samples_per_row") = py::none());
+  defReader(m, "read_record", [](const std::filesystem::path& path, const RecordOptions& o) {
+    return readRecord(path, o);
+  });
+  defReader(m, "read_records", [](const std::filesystem::path& path, const RecordOptions& o) {
+    return readRecords(path, o);
+  });
   m.def(
       "record_channels",
       [](const std::filesystem::path& path, std::optional<std::string> format) {

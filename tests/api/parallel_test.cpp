@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/throwing_loop.hpp"
+
 namespace {
 
 struct Loop {
@@ -63,35 +65,22 @@ TEST(ParallelFor, OneJobRunsInOrderAndStopsAtTheFirstException) {
 // Indices 13, 40 and 77 throw; on several threads index 13 throws last, after index 40 has
 // (so that the first exception in time is not the one expected).
 TEST(ParallelFor, RethrowsTheLowestIndexsExceptionAfterAllHaveRun) {
-  struct Failure {
-    std::size_t index;
-  };
+  using structnum::testing::ThrowingLoop;
   for (const unsigned jobs : {1u, 2u, 4u, 8u}) {
-    std::vector<std::atomic<int>> runs(100);
-    std::atomic<bool> fortyThrown{false};
+    ThrowingLoop loop;
     std::size_t caught = 0;
     try {
-      structnum::parallelFor(100, jobs, [&](std::size_t i) {
-        ++runs[i];
-        if (i == 13 && jobs > 1) {
-          // Bounded, in case the system gave no second thread.
-          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-          while (!fortyThrown.load() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::yield();
-          }
-        }
-        if (i == 13 || i == 40 || i == 77) {
-          if (i == 40) fortyThrown.store(true);
-          throw Failure{i};
-        }
-      });
+      structnum::parallelFor(ThrowingLoop::kIndices, jobs,
+                             [&](std::size_t i) { loop.run(i, jobs > 1); });
       ADD_FAILURE() << jobs << " jobs: no exception";
-    } catch (const Failure& f) {
+    } catch (const ThrowingLoop::Failure& f) {
       caught = f.index;
     }
     EXPECT_EQ(caught, 13u) << jobs << " jobs";
-    for (std::size_t i = 0; i <= 13; ++i) EXPECT_EQ(runs[i].load(), 1) << jobs << " jobs, " << i;
-    for (std::size_t i = 14; i < 100; ++i) EXPECT_LE(runs[i].load(), 1) << jobs << " jobs, " << i;
+    for (std::size_t i = 0; i <= 13; ++i)
+      EXPECT_EQ(loop.runs[i].load(), 1) << jobs << " jobs, " << i;
+    for (std::size_t i = 14; i < 100; ++i)
+      EXPECT_LE(loop.runs[i].load(), 1) << jobs << " jobs, " << i;
   }
 }
 

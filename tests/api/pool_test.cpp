@@ -16,6 +16,7 @@
 
 #include "structnum/parallel.hpp"
 #include "structnum/spectra.hpp"
+#include "support/throwing_loop.hpp"
 
 #if defined(__unix__)
 #include <sys/wait.h>
@@ -108,32 +109,18 @@ TEST(ThreadPool, LoopsNestedInACallRunInlineInOrder) {
 // Indices 13, 40 and 77 throw; index 13 throws last, after index 40 has. The next loop on the
 // same pool runs every index: the failed job left nothing behind.
 TEST(ThreadPool, RethrowsTheLowestIndexsExceptionAndStaysUsable) {
-  struct Failure {
-    std::size_t index;
-  };
+  using structnum::testing::ThrowingLoop;
   ThreadPool pool(4);
   for (int round = 0; round < 3; ++round) {
-    std::atomic<bool> fortyThrown{false};
-    std::vector<std::atomic<int>> runs(100);
+    ThrowingLoop loop;
     try {
-      structnum::parallelFor(pool, 100, 4, [&](std::size_t i) {
-        ++runs[i];
-        if (i == 13 && pool.threads() > 1) {
-          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-          while (!fortyThrown.load() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::yield();
-          }
-        }
-        if (i == 13 || i == 40 || i == 77) {
-          if (i == 40) fortyThrown.store(true);
-          throw Failure{i};
-        }
-      });
+      structnum::parallelFor(pool, ThrowingLoop::kIndices, 4,
+                             [&](std::size_t i) { loop.run(i, pool.threads() > 1); });
       ADD_FAILURE() << "no exception";
-    } catch (const Failure& f) {
+    } catch (const ThrowingLoop::Failure& f) {
       EXPECT_EQ(f.index, 13u);
     }
-    for (std::size_t i = 0; i <= 13; ++i) EXPECT_EQ(runs[i].load(), 1) << i;
+    for (std::size_t i = 0; i <= 13; ++i) EXPECT_EQ(loop.runs[i].load(), 1) << i;
     std::atomic<int> after{0};
     structnum::parallelFor(pool, 1000, 4, [&](std::size_t) { ++after; });
     EXPECT_EQ(after.load(), 1000) << "round " << round;

@@ -19,17 +19,15 @@
 #include <vector>
 
 #include "core/elementary.hpp"
+#include "core/elementary_cases.hpp"
 
 namespace {
 
 namespace cr = structnum::detail::cr;
 
-struct Case {
-  const char* function;
-  double x, y;
-  double expected;
-  int log2Distance = 0;
-};
+using Case = structnum::testing::ElementaryCase;
+using structnum::testing::evaluateElementary;
+using structnum::testing::sameBits;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const Case kTables[] = {
 #include "core/elementary_boundaries.inc"
@@ -73,23 +71,6 @@ class Reference {
  private:
   mpfr_t x_, y_, r_;
 };
-
-double ours(const std::string& f, double x, double y, bool exactPath) {
-  if (f == "exp") return exactPath ? cr::exact::exp(x) : cr::exp(x);
-  if (f == "exp10") return exactPath ? cr::exact::exp10(x) : cr::exp10(x);
-  if (f == "log") return exactPath ? cr::exact::log(x) : cr::log(x);
-  if (f == "log10") return exactPath ? cr::exact::log10(x) : cr::log10(x);
-  if (f == "sin") return exactPath ? cr::exact::sin(x) : cr::sin(x);
-  if (f == "cos") return exactPath ? cr::exact::cos(x) : cr::cos(x);
-  if (f == "atan") return exactPath ? cr::exact::atan(x) : cr::atan(x);
-  if (f == "asin") return exactPath ? cr::exact::asin(x) : cr::asin(x);
-  return exactPath ? cr::exact::atan2(x, y) : cr::atan2(x, y);
-}
-
-bool sameBits(double a, double b) {
-  if (a != a && b != b) return true;
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
 
 using Draw = std::function<double(std::mt19937_64&)>;
 
@@ -159,13 +140,13 @@ void compare(const std::string& f, const std::vector<Range>& ranges) {
       const double x = r.x(g);
       const double y = r.y ? r.y(g) : 0.0;
       const double want = mpfr(f, x, y);
-      const double got = ours(f, x, y, false);
+      const double got = evaluateElementary(f, x, y, false);
       if (!sameBits(got, want) && ++wrong <= 5)
         ADD_FAILURE() << f << "(" << std::hexfloat << x << (r.y ? ", " : "") << (r.y ? y : 0.0)
                       << ") = " << got << ", correctly rounded " << want << " [" << r.name << "]";
       if (i % exactEvery == 0 && exactApplies(f, x, y)) {
         ++exactChecked;
-        const double e = ours(f, x, y, true);
+        const double e = evaluateElementary(f, x, y, true);
         if (!sameBits(e, want) && ++wrong <= 5)
           ADD_FAILURE() << "exact " << f << "(" << std::hexfloat << x << ", " << y << ") = " << e
                         << ", correctly rounded " << want << " [" << r.name << "]";

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/elementary_cases.hpp"
+
 namespace {
 
 namespace cr = structnum::detail::cr;
@@ -22,12 +24,9 @@ namespace cr = structnum::detail::cr;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Case {
-  const char* function;
-  double x, y;  // y: atan2's second argument
-  double expected;
-  int log2Distance = 0;  // hard cases: the exact value's distance from a midpoint, in ulps
-};
+using Case = structnum::testing::ElementaryCase;
+using structnum::testing::evaluateElementary;
+using structnum::testing::sameBits;
 
 const Case kHardCases[] = {
 #include "core/elementary_hard_cases.inc"
@@ -38,25 +37,6 @@ const Case kBoundaries[] = {
 // first underflow to zero, subnormal results, the last argument answered as 1.
 #include "core/elementary_boundaries.inc"
 };
-
-double evaluate(const std::string& f, double x, double y, bool exactPath) {
-  if (f == "exp") return exactPath ? cr::exact::exp(x) : cr::exp(x);
-  if (f == "exp10") return exactPath ? cr::exact::exp10(x) : cr::exp10(x);
-  if (f == "log") return exactPath ? cr::exact::log(x) : cr::log(x);
-  if (f == "log10") return exactPath ? cr::exact::log10(x) : cr::log10(x);
-  if (f == "sin") return exactPath ? cr::exact::sin(x) : cr::sin(x);
-  if (f == "cos") return exactPath ? cr::exact::cos(x) : cr::cos(x);
-  if (f == "atan") return exactPath ? cr::exact::atan(x) : cr::atan(x);
-  if (f == "asin") return exactPath ? cr::exact::asin(x) : cr::asin(x);
-  if (f == "atan2") return exactPath ? cr::exact::atan2(x, y) : cr::atan2(x, y);
-  ADD_FAILURE() << "no function " << f;
-  return kNaN;
-}
-
-bool sameBits(double a, double b) {
-  if (a != a && b != b) return true;
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
 
 std::string describe(const Case& c) {
   char b[160];
@@ -69,7 +49,7 @@ std::string describe(const Case& c) {
 
 TEST(ElementaryTest, HardCasesRoundCorrectly) {
   for (const Case& c : kHardCases) {
-    const double got = evaluate(c.function, c.x, c.y, false);
+    const double got = evaluateElementary(c.function, c.x, c.y, false);
     EXPECT_TRUE(sameBits(got, c.expected))
         << describe(c) << " = " << std::hexfloat << got << ", correctly rounded " << c.expected
         << " (the exact value 2^" << std::defaultfloat << c.log2Distance << " ulp from a midpoint)";
@@ -79,7 +59,7 @@ TEST(ElementaryTest, HardCasesRoundCorrectly) {
 // The exact path alone on the same cases: it must decide them by itself.
 TEST(ElementaryTest, ExactPathRoundsHardCasesCorrectly) {
   for (const Case& c : kHardCases) {
-    const double got = evaluate(c.function, c.x, c.y, true);
+    const double got = evaluateElementary(c.function, c.x, c.y, true);
     EXPECT_TRUE(sameBits(got, c.expected)) << "exact " << describe(c) << " = " << std::hexfloat
                                            << got << ", correctly rounded " << c.expected;
   }
@@ -99,7 +79,7 @@ TEST(ElementaryTest, SinCosGivesTheBitsOfSinAndCos) {
 
 TEST(ElementaryTest, BoundariesRoundCorrectly) {
   for (const Case& c : kBoundaries) {
-    const double got = evaluate(c.function, c.x, c.y, false);
+    const double got = evaluateElementary(c.function, c.x, c.y, false);
     EXPECT_TRUE(sameBits(got, c.expected))
         << describe(c) << " = " << std::hexfloat << got << ", correctly rounded " << c.expected;
   }
@@ -194,7 +174,7 @@ TEST(ElementaryTest, SpecialValues) {
       {"atan2", -kInf, kInf, -quarterPi},
   };
   for (const Case& c : cases) {
-    const double got = evaluate(c.function, c.x, c.y, false);
+    const double got = evaluateElementary(c.function, c.x, c.y, false);
     EXPECT_TRUE(sameBits(got, c.expected))
         << describe(c) << " = " << std::hexfloat << got << ", expected " << c.expected;
   }
@@ -217,7 +197,7 @@ TEST(ElementaryTest, SameBitsWhateverTheX87Precision) {
     const std::uint16_t word = static_cast<std::uint16_t>((saved & ~0x300) | precision);
     setX87ControlWord(word);
     for (const Case& c : kHardCases) {
-      const double got = evaluate(c.function, c.x, c.y, false);
+      const double got = evaluateElementary(c.function, c.x, c.y, false);
       EXPECT_TRUE(sameBits(got, c.expected)) << describe(c) << " with x87 control " << word;
     }
     EXPECT_EQ(x87ControlWord(), word);
