@@ -258,7 +258,7 @@ KonnoOhmachi::KonnoOhmachi(const double* freq,
                            const double* amp,
                            std::size_t count,
                            double bandwidth)
-    : amp_(amp), bandwidth_(bandwidth), count_(count) {
+    : amp_(amp), bandwidth_(bandwidth) {
   while (first_ < count && !(freq[first_] > 0.0)) ++first_;
   const std::size_t kept = count - first_;
   log10f_.resize(kept);

@@ -72,8 +72,7 @@ class KonnoOhmachi {
  private:
   const double* amp_;
   double bandwidth_;
-  std::size_t first_ = 0;  // the first positive frequency
-  std::size_t count_ = 0;
+  std::size_t first_ = 0;                     // the first positive frequency
   std::vector<double> log10f_, sinB_, cosB_;  // per frequency from first_: L_j, sin(b L_j), ...
   std::vector<double> maxBelow_, maxAbove_;   // the largest amplitude at or below, at or above j
 };

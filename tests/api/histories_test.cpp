@@ -53,7 +53,8 @@ TEST(HistoryStream, BlocksJoinToTheOneOscillatorHistoriesAndTheirPeaksToTheSpect
             std::vector<double>& xs = x[d * kFreqs.size() + j];
             ASSERT_EQ(stream.firstPoint(j), xs.size());
             const auto bx = stream.displacement(j, d);
-            ASSERT_LE(bx.size(), std::max<std::size_t>(block, 1 + stream.subSteps(j)));
+            ASSERT_LE(bx.size(), std::max<std::size_t>(
+                                     block, static_cast<std::size_t>(1 + stream.subSteps(j))));
             xs.insert(xs.end(), bx.begin(), bx.end());
             const auto bv = stream.velocity(j, d), ba = stream.acceleration(j, d);
             v[d * kFreqs.size() + j].insert(v[d * kFreqs.size() + j].end(), bv.begin(), bv.end());

@@ -166,7 +166,7 @@ TEST(ThreadPool, IsEndedRightAfterItsLoops) {
   for (int k = 0; k < 50; ++k) {
     std::atomic<int> runs{0};
     {
-      ThreadPool pool(1 + k % 5);
+      ThreadPool pool(static_cast<unsigned>(1 + k % 5));
       structnum::parallelFor(pool, 20, 8, [&](std::size_t) { ++runs; });
     }
     ASSERT_EQ(runs.load(), 20) << k;
