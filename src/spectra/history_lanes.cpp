@@ -4,9 +4,11 @@
 // histories outside the sectors' disks, the peaks of the directions over points and the sectors'
 // radii. The path (AVX-512, AVX2, SSE2, plain doubles) is chosen at run time with the processor
 // probe of the lane kernels.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -99,42 +101,15 @@ STRUCTNUM_INLINE inline void advanceSlots(Window& w, Slot* slots) noexcept {
     // Each slot's stream of sub-steps over the stretch; past its end, zeros.
     for (int k = 0; k < K; ++k) {
       Slot& s = slots[k];
-      int t = 0;
       if (s.vector >= 0) {
         const HistoryVector& h = w.vectors[s.vector];
-        const double* record = h.record;
-        const std::int32_t m = h.subSteps;
-        const double perSubStep = h.length.perSubStep;
-        std::int32_t i = s.step, j = s.subStep;
-        if (m == 1) {
-          const std::int32_t left = w.endStep - i;
-          const int n = left < kHeldSubSteps ? static_cast<int>(left) : kHeldSubSteps;
-          for (; t < n; ++t) {
-            const double da = groundChange(record, i + t, perSubStep);
-            das[k][t] = da;
-            ajs[k][t] = groundAt(record, i + t, 0, da);
-          }
-          i += n;
-        } else {
-          while (t < kHeldSubSteps && i < w.endStep) {
-            const double da = groundChange(record, i, perSubStep);
-            for (; j < m && t < kHeldSubSteps; ++j, ++t) {
-              das[k][t] = da;
-              ajs[k][t] = groundAt(record, i, j, da);
-            }
-            if (j == m) {
-              j = 0;
-              ++i;
-            }
-          }
-        }
-        s.step = i;
-        s.subStep = j;
-      }
-      valid[k] = t;
-      for (; t < kHeldSubSteps; ++t) {
-        das[k][t] = 0.0;
-        ajs[k][t] = 0.0;
+        valid[k] = lanes::heldGround(h.record, h.subSteps, h.length.perSubStep, w.endStep, s.step,
+                                     s.subStep, das[k], ajs[k]);
+      } else {
+        // An empty slot: no sub-steps, zeros throughout.
+        valid[k] = 0;
+        std::fill(std::begin(das[k]), std::end(das[k]), 0.0);
+        std::fill(std::begin(ajs[k]), std::end(ajs[k]), 0.0);
       }
     }
     // First pass: the sub-step, with the step constants formed from each tick's da.

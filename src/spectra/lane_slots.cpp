@@ -175,40 +175,9 @@ STRUCTNUM_INLINE inline void advanceSlots(const MixedStepping& s,
     // Each slot's stream of sub-steps over the stretch; past its end, zeros.
     for (int k = 0; k < K; ++k) {
       std::int32_t i = st.step[k], j = st.subStep[k];
-      const std::int32_t m = st.subSteps[k];
-      const double perSubStep = st.perSubStep[k];
-      int t = 0;
-      if (m == 1) {
-        const std::int32_t left = s.nIntervals - i;
-        const int n = left < kHeldSubSteps ? static_cast<int>(left) : kHeldSubSteps;
-        for (; t < n; ++t) {
-          const double da = groundChange(record, i + t, perSubStep);
-          das[k][t] = da;
-          ajs[k][t] = groundAt(record, i + t, 0, da);
-        }
-        i += n;
-      } else {
-        while (t < kHeldSubSteps && i < s.nIntervals) {
-          // The rest of record step i's sub-steps that the stretch holds, in one run.
-          const double da = groundChange(record, i, perSubStep);
-          const int run = m - j < kHeldSubSteps - t ? static_cast<int>(m - j) : kHeldSubSteps - t;
-          for (int r = 0; r < run; ++r) {
-            das[k][t + r] = da;
-            ajs[k][t + r] = groundAt(record, i, j + r, da);
-          }
-          t += run;
-          j += run;
-          if (j == m) {
-            j = 0;
-            ++i;
-          }
-        }
-      }
+      const int t =
+          heldGround(record, st.subSteps[k], st.perSubStep[k], s.nIntervals, i, j, das[k], ajs[k]);
       valid[k] = st.realLanes[k] > 0 ? t : 0;
-      for (; t < kHeldSubSteps; ++t) {
-        das[k][t] = 0.0;
-        ajs[k][t] = 0.0;
-      }
       st.step[k] = i;
       st.subStep[k] = j;
     }

@@ -106,6 +106,52 @@ static_assert(PortableLanes::kVectors <= kMaxVectors && PortableLanes::kVectors 
 // them, 2 x 33 x 8 AVX2 vectors = 17 KiB (AVX-512 vectors: 33 KiB), within the first-level cache.
 constexpr int kHeldSubSteps = 32;
 
+// One slot's stream over a stretch: the ground changes and values of its next sub-steps, from
+// sub-step j of record step i up to record step `end` or kHeldSubSteps of them, (i, j) moved past
+// them and the rest of the stretch zeros. Returns how many sub-steps it holds.
+STRUCTNUM_INLINE inline int heldGround(const double* record,
+                                       std::int32_t m,
+                                       double perSubStep,
+                                       std::int32_t end,
+                                       std::int32_t& i,
+                                       std::int32_t& j,
+                                       double (&das)[kHeldSubSteps],
+                                       double (&ajs)[kHeldSubSteps]) noexcept {
+  int t = 0;
+  if (m == 1) {
+    const std::int32_t left = end - i;
+    const int n = left < kHeldSubSteps ? static_cast<int>(left) : kHeldSubSteps;
+    for (; t < n; ++t) {
+      const double da = groundChange(record, i + t, perSubStep);
+      das[t] = da;
+      ajs[t] = groundAt(record, i + t, 0, da);
+    }
+    i += n;
+  } else {
+    while (t < kHeldSubSteps && i < end) {
+      // The rest of record step i's sub-steps that the stretch holds, in one run.
+      const double da = groundChange(record, i, perSubStep);
+      const int run = m - j < kHeldSubSteps - t ? static_cast<int>(m - j) : kHeldSubSteps - t;
+      for (int r = 0; r < run; ++r) {
+        das[t + r] = da;
+        ajs[t + r] = groundAt(record, i, j + r, da);
+      }
+      t += run;
+      j += run;
+      if (j == m) {
+        j = 0;
+        ++i;
+      }
+    }
+  }
+  const int held = t;
+  for (; t < kHeldSubSteps; ++t) {
+    das[t] = 0.0;
+    ajs[t] = 0.0;
+  }
+  return held;
+}
+
 // Coefficients and peaks of the lanes of one block, lane by lane.
 struct LaneBlock {
   StepCoefficients<double[kBlockLanes]> k;
