@@ -150,7 +150,7 @@ void BM_RotDLanesOnly(benchmark::State& state) {
   for (auto _ : state) {
     structnum::api::HistoryPass pass =
         structnum::api::makeHistoryPass(records, nIntervals, kTimeStep, oscillators, m, 1024, true,
-                                        false, false, structnum::detail::LanePath::kBest);
+                                        false, false, structnum::detail::LanePath::kBest, true);
     for (std::int32_t w = 0; w * pass.windowSteps < nIntervals; ++w) {
       pass.advance(w, structnum::detail::LanePath::kBest);
       benchmark::DoNotOptimize(pass.displacement.data());

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "core/elementary.hpp"
@@ -15,6 +16,28 @@
 #include "spectra/spectrum_kernels.hpp"
 
 namespace structnum::api {
+
+namespace {
+
+// Whether pairing two records in vectors of `width` lanes takes fewer vector sub-steps per
+// record step than a vector per record: the oscillators of each sub-step count fill
+// ceil(n / width) vectors per record unpaired, ceil(2 n / width) paired.
+bool pairedVectorsFewer(std::span<const std::int32_t> m, std::size_t width) {
+  std::vector<std::int32_t> counts(m.begin(), m.end());
+  std::sort(counts.begin(), counts.end());
+  std::int64_t unpaired = 0, paired = 0;
+  for (std::size_t at = 0; at < counts.size();) {
+    std::size_t n = 0;
+    while (at + n < counts.size() && counts[at + n] == counts[at]) ++n;
+    const auto sub = static_cast<std::int64_t>(counts[at]);
+    unpaired += 2 * sub * static_cast<std::int64_t>((n + width - 1) / width);
+    paired += sub * static_cast<std::int64_t>((2 * n + width - 1) / width);
+    at += n;
+  }
+  return paired < unpaired;
+}
+
+}  // namespace
 
 HistoryPass makeHistoryPass(std::span<const double* const> records,
                             std::int32_t nIntervals,
@@ -25,12 +48,17 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
                             bool displacement,
                             bool velocity,
                             bool acceleration,
-                            detail::LanePath path) {
+                            detail::LanePath path,
+                            bool pair) {
   HistoryPass p;
   p.width = detail::historyWidth(path);
-  p.records = records.size();
+  p.paired = pair && records.size() == 2 && p.width > 1 &&
+             pairedVectorsFewer(m, static_cast<std::size_t>(p.width));
+  p.perVector = p.paired ? p.width / 2 : p.width;
+  p.records = p.paired ? 1 : records.size();
   p.nIntervals = nIntervals;
   const auto width = static_cast<std::size_t>(p.width);
+  const auto perVector = static_cast<std::size_t>(p.perVector);
   // The oscillators by sub-step count, most first (equal counts in their order).
   std::vector<std::int32_t> order(oscillators.size());
   std::iota(order.begin(), order.end(), 0);
@@ -44,27 +72,52 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
   for (std::size_t at = 0; at < order.size();) {
     const std::int32_t count = m[static_cast<std::size_t>(order[at])];
     std::size_t real = 0;
-    while (real < width && at + real < order.size() &&
+    while (real < perVector && at + real < order.size() &&
            m[static_cast<std::size_t>(order[at + real])] == count) {
       ++real;
     }
-    for (std::size_t l = 0; l < width; ++l) p.lanes.push_back(order[at + std::min(l, real - 1)]);
+    for (std::size_t l = 0; l < perVector; ++l) {
+      p.lanes.push_back(order[at + std::min(l, real - 1)]);
+    }
     p.realLanes.push_back(static_cast<int>(real));
     at += real;
   }
   p.vectors.resize(p.groups() * p.records);
   std::size_t size = 0;
+  // The ground streams: one per sub-step count and record (paired: per count), the first vector
+  // of each forming it; their offsets in p.ground.
+  std::vector<std::pair<std::int64_t, std::size_t>> streams;
+  std::vector<std::size_t> groundAt(p.vectors.size());
+  std::size_t groundSize = 0;
   for (std::size_t g = 0; g < p.groups(); ++g) {
-    const std::int32_t count = m[static_cast<std::size_t>(p.lanes[g * width])];
+    const std::int32_t count = m[static_cast<std::size_t>(p.lanes[g * perVector])];
     for (std::size_t r = 0; r < p.records; ++r) {
       detail::HistoryVector& v = p.vectors[g * p.records + r];
       for (std::size_t l = 0; l < width; ++l) {
-        const auto o = static_cast<std::size_t>(p.lanes[g * width + l]);
-        detail::setUpHistoryLane(v, records[r], count, timeStep, oscillators[o],
-                                 static_cast<int>(l));
+        const std::size_t lane = p.paired ? l / 2 : l;
+        const auto o = static_cast<std::size_t>(p.lanes[g * perVector + lane]);
+        const double* record = p.paired ? records[l % 2] : records[r];
+        detail::setUpHistoryLane(v, record, count, timeStep, oscillators[o], static_cast<int>(l));
       }
+      v.record = records[r];
+      if (p.paired) v.pairRecord = records[1];
       size += static_cast<std::size_t>(p.windowSteps) * static_cast<std::size_t>(count) * width;
+      const std::int64_t key = static_cast<std::int64_t>(count) * 8 + static_cast<std::int64_t>(r);
+      const auto found = std::find_if(streams.begin(), streams.end(),
+                                      [&](const auto& s) { return s.first == key; });
+      if (found == streams.end()) {
+        streams.emplace_back(key, groundSize);
+        groundAt[g * p.records + r] = groundSize;
+        v.formsGround = true;
+        groundSize += detail::historyGroundSize(p.windowSteps, count, p.paired);
+      } else {
+        groundAt[g * p.records + r] = found->second;
+      }
     }
+  }
+  p.ground.resize(groundSize);
+  for (std::size_t k = 0; k < p.vectors.size(); ++k) {
+    p.vectors[k].ground = p.ground.data() + groundAt[k];
   }
   if (displacement) p.displacement.resize(size);
   if (velocity) p.velocity.resize(size);
@@ -159,8 +212,12 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
     detail::LanePath path) {
   const double* records[] = {first, second};
   HistoryPass pass = makeHistoryPass(records, nIntervals, timeStep, oscillators, m, maxPoints, true,
-                                     false, false, path);
+                                     false, false, path, true);
   const auto width = static_cast<std::size_t>(pass.width);
+  const auto perVector = static_cast<std::size_t>(pass.perVector);
+  // Where an oscillator's points under the two records are: in lanes 2 l and 2 l + 1 of the
+  // paired vector, or in lane l of the group's two vectors.
+  const std::size_t laneStep = pass.paired ? 2 : 1, secondLane = pass.paired ? 1 : 0;
   const std::size_t nDirections = directions.size();
   const std::vector<double> factors = sectorFactors(directions);
   // The directions' cosines and sines padded with (0, 0) to whole blocks of four vectors of the
@@ -185,41 +242,42 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
     const std::int32_t steps = pass.advance(w, path);
     for (std::size_t g = 0; g < pass.groups(); ++g) {
       const std::int32_t nPoints = steps * pass.subSteps(g);
-      const double* x1 = pass.vectors[2 * g].displacement;
-      const double* x2 = pass.vectors[2 * g + 1].displacement;
+      const double* x1 = pass.vectors[pass.records * g].displacement;
+      const double* x2 = pass.paired ? x1 : pass.vectors[2 * g + 1].displacement;
       const auto real = static_cast<std::size_t>(pass.realLanes[g]);
-      // A padded lane repeats a real one: an infinite threshold keeps none of its points.
-      for (std::size_t l = 0; l < width; ++l) {
-        const RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
-        for (int s = 0; s < kSectors; ++s) {
-          thresholds[static_cast<std::size_t>(s) * width + l] =
-              l < real ? r.threshold[s] : __builtin_inf();
-        }
+      // A padded lane repeats a real one: an infinite threshold keeps none of its points. Paired,
+      // the second half of the lanes repeats the first.
+      const auto setThreshold = [&](std::size_t l, int s, double value) {
+        thresholds[static_cast<std::size_t>(s) * width + l] = value;
+        if (pass.paired) thresholds[static_cast<std::size_t>(s) * width + l + perVector] = value;
+      };
+      for (std::size_t l = 0; l < perVector; ++l) {
+        const RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * perVector + l])];
+        for (int s = 0; s < kSectors; ++s)
+          setThreshold(l, s, l < real ? r.threshold[s] : __builtin_inf());
       }
       // The window by chunks: the points outside each lane's sectors, then their peaks, then
       // the lane's thresholds raised for the next chunk.
       for (std::int32_t begin = 0; begin < nPoints; begin += kChunk) {
         const std::int32_t end = nPoints - begin < kChunk ? nPoints : begin + kChunk;
         std::fill(counts, counts + width, 0);
-        detail::pointsOutsideSectors(x1, x2, begin, end, thresholds, kept.data(), kChunk, counts,
-                                     path);
+        detail::pointsOutsideSectors(x1, pass.paired ? nullptr : x2, begin, end, thresholds,
+                                     kept.data(), kChunk, counts, path);
         for (std::size_t l = 0; l < real; ++l) {
           const auto n = static_cast<std::size_t>(counts[l]);
           if (n == 0) continue;
           const std::int32_t* points = kept.data() + l * kChunk;
           for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t at = static_cast<std::size_t>(points[i]) * width + l;
+            const std::size_t at = static_cast<std::size_t>(points[i]) * width + laneStep * l;
             batchFirst[i] = x1[at];
-            batchSecond[i] = x2[at];
+            batchSecond[i] = x2[at + secondLane];
           }
-          RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
+          RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * perVector + l])];
           detail::raiseOrbitPeaks(batchFirst.data(), batchSecond.data(),
                                   static_cast<std::int32_t>(n), cosines.data(), sines.data(),
                                   static_cast<std::int32_t>(padded), r.peaks.data(), path);
           thresholdsOf(r, nDirections, factors, path);
-          for (int s = 0; s < kSectors; ++s) {
-            thresholds[static_cast<std::size_t>(s) * width + l] = r.threshold[s];
-          }
+          for (int s = 0; s < kSectors; ++s) setThreshold(l, s, r.threshold[s]);
         }
       }
     }

@@ -17,17 +17,20 @@ namespace structnum::api {
 
 struct HistoryPass {
   int width = 1;                // lanes per vector
-  std::size_t records = 1;      // vectors per group, one per record
+  int perVector = 1;            // oscillators per vector: width, or width / 2 paired
+  bool paired = false;          // both records in each vector (see detail::HistoryVector)
+  std::size_t records = 1;      // vectors per group: one per record, or one paired
   std::int32_t nIntervals = 0;  // record steps
   std::int32_t windowSteps = 1;
   // Group g: vectors g records .. g records + records - 1 (record r in vector g records + r);
-  // lane l of the group is oscillator lanes[g width + l] (a padded lane repeats the last real
-  // one), of which realLanes[g] are real.
+  // lane l of the group is oscillator lanes[g perVector + l] (a padded lane repeats the last
+  // real one), of which realLanes[g] are real. Paired, the group's one vector has that oscillator
+  // under the first record in lane 2 l and under the second in lane 2 l + 1.
   std::vector<detail::HistoryVector> vectors;
   std::vector<std::int32_t> lanes;
   std::vector<int> realLanes;
-  // Per quantity, the window points of every vector, vector by vector.
-  std::vector<double> displacement, velocity, acceleration;
+  // Per quantity, the window points of every vector, vector by vector; the ground streams.
+  std::vector<double> displacement, velocity, acceleration, ground;
 
   std::size_t groups() const noexcept { return realLanes.size(); }
   std::int32_t subSteps(std::size_t g) const noexcept { return vectors[g * records].subSteps; }
@@ -39,7 +42,8 @@ struct HistoryPass {
 // The pass of the oscillators (sub-step counts m[o] >= 1) over each record (nIntervals steps at
 // timeStep), windows of at most maxPoints points per oscillator (at least one record step),
 // forming the quantities asked for. Allocates about maxPoints doubles per oscillator, record and
-// quantity.
+// quantity. `pair`: two records in paired vectors where the path has two lanes or more and that
+// takes fewer vector sub-steps (as where a sub-step count has fewer oscillators than lanes).
 HistoryPass makeHistoryPass(std::span<const double* const> records,
                             std::int32_t nIntervals,
                             double timeStep,
@@ -49,7 +53,8 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
                             bool displacement,
                             bool velocity,
                             bool acceleration,
-                            detail::LanePath path);
+                            detail::LanePath path,
+                            bool pair = false);
 
 // For each oscillator, the peak over its whole history of |u1 cos + u2 sin| (u1, u2 its
 // displacements under the two records) at each direction: peaks[o][k], bit for bit orbitPeaks

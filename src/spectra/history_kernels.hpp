@@ -7,6 +7,7 @@
 #ifndef STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 #define STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 
+#include <cstddef>
 #include <cstdint>
 
 #include "spectra/oscillator.hpp"
@@ -25,8 +26,12 @@ constexpr int kHistorySectors = 8;
 // m, their sub-step coefficients and their state (x, v) after the last step advanced. The points
 // of a window go to the outputs point by point, the lanes of a point side by side: point t of
 // lane l at [t width + l]. An output that is nullptr is not formed.
+// A vector may carry a pair of records: with pairRecord set, its odd lanes follow pairRecord and
+// its even lanes `record`, lanes 2 l and 2 l + 1 holding the same oscillator (for the rotated
+// spectra); the vectors of one call of advanceHistories are all paired or none is.
 struct HistoryVector {
   const double* record = nullptr;
+  const double* pairRecord = nullptr;
   std::int32_t subSteps = 1;
   SubStepLength length{1.0, 0.0, 0.0};
   StepCoefficients<double[kMaxHistoryWidth]> k{};
@@ -35,7 +40,22 @@ struct HistoryVector {
   double* displacement = nullptr;
   double* velocity = nullptr;
   double* acceleration = nullptr;  // absolute acceleration -(2 xi w x' + w^2 x)
+  // The ground of the window's sub-steps, which the vectors of one record (or pair) and one
+  // sub-step count may share: sub-step t's change of ground acceleration at [2 t] and value at
+  // its start at [2 t + 1]; paired, the two records' changes at [4 t], [4 t + 1] and values at
+  // [4 t + 2], [4 t + 3]. historyGroundSize doubles; formed by advanceHistories at the start of
+  // each window for the vector with formsGround set, the others sharing it reading it only.
+  double* ground = nullptr;
+  bool formsGround = false;
 };
+
+// The doubles of a ground stream over windows of at most windowSteps record steps.
+constexpr std::size_t historyGroundSize(std::int32_t windowSteps,
+                                        std::int32_t m,
+                                        bool paired) noexcept {
+  return (static_cast<std::size_t>(windowSteps) * static_cast<std::size_t>(m) + 32) *
+         (paired ? 4 : 2);
+}
 
 // The lanes per vector of the history path that runs for `path`: 8 where AVX-512 runs, else 4
 // where AVX2 runs, else 2 with SSE2, else 1 (plain doubles). kBest and a path this processor
@@ -71,7 +91,10 @@ void advanceHistories(HistoryVector* vectors,
 // first of each pair when first and second are both >= 0 or both < 0): exact but for that
 // rounding, which moves a sector's bounds by less than 1e-15 radians. Lane l's points go in
 // ascending order to kept[l stride + counts[l] ...], counts[l] counting them on (no more than
-// stride in all: the caller's room).
+// stride in all: the caller's room). With `second` null, `first` is a paired history (see
+// HistoryVector): its oscillator l < width / 2 has its points under the two records in lanes
+// 2 l and 2 l + 1, its thresholds are those of lane l (the lanes from width / 2 on repeating
+// them) and its points go to kept[l stride ...].
 void pointsOutsideSectors(const double* first,
                           const double* second,
                           std::int32_t firstPoint,

@@ -29,13 +29,13 @@ using lanes::HeldStates;
 using lanes::kHeldSubSteps;
 
 constexpr int kMaxSlots = lanes::kMaxVectors;
+static_assert(historyGroundSize(1, 1, true) == 4 * (1 + kHeldSubSteps),
+              "a ground stream is padded for a whole stretch");
 
-// Where each slot is: its vector (-1: idle), the record step and sub-step of its next sub-step,
-// and the index of its next point in the window.
+// Where each slot is: its vector (-1: idle) and the index of its next point (sub-step) in the
+// window.
 struct Slot {
   std::int32_t vector;
-  std::int32_t step;
-  std::int32_t subStep;
   std::int32_t point;
 };
 
@@ -50,24 +50,68 @@ struct Window {
 
 // Slot k takes the next vector of the list at the window's start, or falls idle.
 void fillSlot(Window& w, Slot* slots, int k) noexcept {
-  if (w.next < w.count) {
-    slots[k] = Slot{w.next++, w.firstStep, 0, 0};
-  } else {
-    slots[k] = Slot{-1, w.endStep, 0, 0};
+  slots[k] = Slot{w.next < w.count ? w.next++ : -1, 0};
+}
+
+// The ground an idle slot reads: zeros for a whole stretch of a paired slot.
+constexpr double kIdleGround[4 * kHeldSubSteps] = {};
+
+// The ground of sub-step t of a paired slot's stream (see HistoryVector::ground): the changes
+// da and the start values aj of the two records, each to its own lanes (even lanes the first
+// record's, odd the second's). x - 0 is x to the bit (a -0 too), so the scalars go to every lane
+// unchanged; the select then compiles to a broadcast and a masked one.
+template <class V, int W>
+STRUCTNUM_INLINE inline void pairedGround(const double* ground, int t, V& da, V& aj) noexcept {
+  using Bits = decltype(V{} < V{});
+  Bits odd{};
+  for (int l = 1; l < W; l += 2) odd[l] = -1;
+  const V zero{};
+  const V da0 = ground[4 * t] - zero, da1 = ground[4 * t + 1] - zero;
+  const V aj0 = ground[4 * t + 2] - zero, aj1 = ground[4 * t + 3] - zero;
+  da = odd != 0 ? da1 : da0;
+  aj = odd != 0 ? aj1 : aj0;
+}
+
+// Vector h's ground stream over record steps [firstStep, endStep) (see HistoryVector::ground),
+// padded with zeros for a stretch.
+template <bool kPaired>
+void formGround(const HistoryVector& h, std::int32_t firstStep, std::int32_t endStep) noexcept {
+  const std::int32_t m = h.subSteps;
+  const double perSubStep = h.length.perSubStep;
+  double* out = h.ground;
+  for (std::int32_t i = firstStep; i < endStep; ++i) {
+    const double da = groundChange(h.record, i, perSubStep);
+    if constexpr (kPaired) {
+      const double daPair = groundChange(h.pairRecord, i, perSubStep);
+      for (std::int32_t j = 0; j < m; ++j, out += 4) {
+        out[0] = da;
+        out[1] = daPair;
+        out[2] = groundAt(h.record, i, j, da);
+        out[3] = groundAt(h.pairRecord, i, j, daPair);
+      }
+    } else {
+      for (std::int32_t j = 0; j < m; ++j, out += 2) {
+        out[0] = da;
+        out[1] = groundAt(h.record, i, j, da);
+      }
+    }
   }
+  std::fill(out, out + (kPaired ? 4 : 2) * kHeldSubSteps, 0.0);
 }
 
 // Runs K slots of W lanes, refilling them from the window's list, until every slot is idle, or
 // (with K > 1) the list is through and at most K / 2 slots are busy: then the caller gathers the
 // busy slots at the front and goes on with fewer. In two passes over each stretch of
 // kHeldSubSteps ticks (one sub-step of every slot): the first advances the states and keeps
-// them, the second writes the kept points to the outputs.
-template <class V, int W, int K>
+// them, the second writes the kept points to the outputs. Each slot reads its vector's ground
+// stream, formed for the window beforehand.
+template <class V, int W, int K, bool kPaired>
 STRUCTNUM_INLINE inline void advanceSlots(Window& w, Slot* slots) noexcept {
   BlockCoefficients<V, K> coefficients;
   HeldStates<V, K> heldX;
   HeldStates<V, K> heldV;
   V perH[K];
+  const std::int32_t steps = w.endStep - w.firstStep;
   // Slot k's coefficients and state from its vector; zeros for an idle slot, so that its
   // arithmetic stays on zeros.
   const auto take = [&](int k) STRUCTNUM_INLINE {
@@ -95,21 +139,21 @@ STRUCTNUM_INLINE inline void advanceSlots(Window& w, Slot* slots) noexcept {
   };
   for (int k = 0; k < K; ++k) take(k);
 
-  double das[K][kHeldSubSteps], ajs[K][kHeldSubSteps];
+  const double* ground[K];
   int valid[K];
   for (;;) {
-    // Each slot's stream of sub-steps over the stretch; past its end, zeros.
+    // Each slot's stream over the stretch: from its next point on (past its end, the padding's
+    // zeros).
     for (int k = 0; k < K; ++k) {
-      Slot& s = slots[k];
+      const Slot& s = slots[k];
       if (s.vector >= 0) {
         const HistoryVector& h = w.vectors[s.vector];
-        valid[k] = lanes::heldGround(h.record, h.subSteps, h.length.perSubStep, w.endStep, s.step,
-                                     s.subStep, das[k], ajs[k]);
+        const std::int32_t left = steps * h.subSteps - s.point;
+        valid[k] = left < kHeldSubSteps ? static_cast<int>(left) : kHeldSubSteps;
+        ground[k] = h.ground + static_cast<std::size_t>(s.point) * (kPaired ? 4 : 2);
       } else {
-        // An empty slot: no sub-steps, zeros throughout.
         valid[k] = 0;
-        std::fill(std::begin(das[k]), std::end(das[k]), 0.0);
-        std::fill(std::begin(ajs[k]), std::end(ajs[k]), 0.0);
+        ground[k] = kIdleGround;
       }
     }
     // First pass: the sub-step, with the step constants formed from each tick's da.
@@ -119,8 +163,17 @@ STRUCTNUM_INLINE inline void advanceSlots(Window& w, Slot* slots) noexcept {
         StepCoefficients<V> c;
         lanes::coefficientsOf(coefficients, k, c);
         StepLoad<V> q;
-        formLoad(das[k][t], perH[k], c, q);
-        subStep(c, q, ajs[k][t], heldX[t][k], heldV[t][k], heldX[t + 1][k], heldV[t + 1][k]);
+        if constexpr (kPaired) {
+          V da, aj;
+          pairedGround<V, W>(ground[k], t, da, aj);
+          formLoad(da, perH[k], c, q);
+          subStep(c, q, aj, heldX[t][k], heldV[t][k], heldX[t + 1][k], heldV[t + 1][k]);
+        } else {
+          // Scalars, which the vector operations broadcast unchanged.
+          formLoad(ground[k][2 * t], perH[k], c, q);
+          subStep(c, q, ground[k][2 * t + 1], heldX[t][k], heldV[t][k], heldX[t + 1][k],
+                  heldV[t + 1][k]);
+        }
       }
     }
     // Second pass: each slot's points of the stretch to its outputs, the last state kept.
@@ -154,7 +207,7 @@ STRUCTNUM_INLINE inline void advanceSlots(Window& w, Slot* slots) noexcept {
     // Slots through the window keep their vector's state and take the next vector.
     int busy = 0;
     for (int k = 0; k < K; ++k) {
-      if (slots[k].vector >= 0 && slots[k].step >= w.endStep) {
+      if (slots[k].vector >= 0 && slots[k].point >= steps * w.vectors[slots[k].vector].subSteps) {
         keep(k);
         fillSlot(w, slots, k);
         take(k);
@@ -217,10 +270,37 @@ STRUCTNUM_INLINE inline unsigned lanesNotBelow(const V& q, const V& limit) noexc
 #endif
 }
 
+// Points t and t + 1 of a paired history (see HistoryVector), `at` and `at + W` doubles on
+// (with `second` false, point t twice): x = their lanes under the first record side by side, y
+// = those under the second.
+template <class V, int W>
+STRUCTNUM_INLINE inline void pairedPoints(const double* at, V& x, V& y, bool second) noexcept {
+  V p0, p1;
+  std::memcpy(&p0, at, sizeof(V));
+  if (second) {
+    std::memcpy(&p1, at + W, sizeof(V));
+  } else {
+    p1 = p0;
+  }
+  if constexpr (W == 8) {
+    x = __builtin_shufflevector(p0, p1, 0, 2, 4, 6, 8, 10, 12, 14);
+    y = __builtin_shufflevector(p0, p1, 1, 3, 5, 7, 9, 11, 13, 15);
+  } else if constexpr (W == 4) {
+    x = __builtin_shufflevector(p0, p1, 0, 2, 4, 6);
+    y = __builtin_shufflevector(p0, p1, 1, 3, 5, 7);
+  } else {
+    static_assert(W == 2);
+    x = __builtin_shufflevector(p0, p1, 0, 2);
+    y = __builtin_shufflevector(p0, p1, 1, 3);
+  }
+}
+
 // The points of a pair outside the lanes' sectors (see pointsOutsideSectors): the sector of each
 // point by the comparisons of its magnitudes (with tan 22.5 degrees), its lane's threshold for it
-// by selects, kept when its squared length is not below it and it is not (0, 0).
-template <class V, int W>
+// by selects, kept when its squared length is not below it and it is not (0, 0). Paired, the
+// points come two at a time from one paired history (`second` unused), lane l of the test being
+// oscillator l mod W / 2 at the first point or the second, the thresholds' halves alike.
+template <class V, int W, bool kPaired>
 STRUCTNUM_INLINE inline void outsideSectors(const double* first,
                                             const double* second,
                                             std::int32_t firstPoint,
@@ -236,17 +316,26 @@ STRUCTNUM_INLINE inline void outsideSectors(const double* first,
   // The least of each lane's thresholds: a point within it is within its own sector's.
   V least = bound[0];
   for (int s = 1; s < kHistorySectors; ++s) least = bound[s] < least ? bound[s] : least;
-  std::int32_t n[W];
-  for (int l = 0; l < W; ++l) n[l] = counts[l];
-  for (std::int32_t t = firstPoint; t < endPoint; ++t) {
+  constexpr int kLanes = kPaired ? W / 2 : W;  // oscillators a test covers
+  constexpr int kPoints = kPaired ? 2 : 1;     // points a test covers
+  std::int32_t n[kLanes];
+  for (int l = 0; l < kLanes; ++l) n[l] = counts[l];
+  for (std::int32_t t = firstPoint; t < endPoint; t += kPoints) {
     V x, y;
-    std::memcpy(&x, first + static_cast<std::size_t>(t) * W, sizeof(V));
-    std::memcpy(&y, second + static_cast<std::size_t>(t) * W, sizeof(V));
+    unsigned lanes = (1u << W) - 1;
+    if constexpr (kPaired) {
+      const bool both = t + 1 < endPoint;
+      pairedPoints<V, W>(first + static_cast<std::size_t>(t) * W, x, y, both);
+      if (!both) lanes = (1u << kLanes) - 1;
+    } else {
+      std::memcpy(&x, first + static_cast<std::size_t>(t) * W, sizeof(V));
+      std::memcpy(&y, second + static_cast<std::size_t>(t) * W, sizeof(V));
+    }
     const V q = x * x + y * y;
     if constexpr (W == 1) {
       if (q < least) continue;
     } else {
-      if (lanesNotBelow<V, W>(q, least) == 0) continue;
+      if ((lanesNotBelow<V, W>(q, least) & lanes) == 0) continue;
     }
     V a, b;
     magnitudeOf(x, a);
@@ -261,13 +350,14 @@ STRUCTNUM_INLINE inline void outsideSectors(const double* first,
     if constexpr (W == 1) {
       if (!(q < limit)) kept[n[0]++] = t;
     } else {
-      for (unsigned keep = lanesNotBelow<V, W>(q, limit); keep != 0; keep &= keep - 1) {
-        const int l = __builtin_ctz(keep);
-        kept[l * stride + n[l]++] = t;
+      for (unsigned keep = lanesNotBelow<V, W>(q, limit) & lanes; keep != 0; keep &= keep - 1) {
+        const int bit = __builtin_ctz(keep);
+        const int l = bit % kLanes;
+        kept[l * stride + n[l]++] = t + bit / kLanes;
       }
     }
   }
-  for (int l = 0; l < W; ++l) counts[l] = n[l];
+  for (int l = 0; l < kLanes; ++l) counts[l] = n[l];
 }
 
 // The peaks of the directions raised over the points in order, as orbitPeaks raises them: W
@@ -371,14 +461,22 @@ STRUCTNUM_INLINE inline double radiiBySectors(const double* peaks,
 // Each path's slots of K vectors, its sector test, peaks and radii, the stepping inlined; the
 // AVX2 and AVX-512 functions compiled for those alone, not for FMA.
 #define STRUCTNUM_HISTORY_FUNCTIONS(TARGET)                                                        \
-  template <int K>                                                                                 \
+  template <int K, bool kPaired>                                                                   \
   TARGET static void run(Window& w, Slot* slots) noexcept {                                        \
-    advanceSlots<Vector, kWidth, K>(w, slots);                                                     \
+    advanceSlots<Vector, kWidth, K, kPaired && (kWidth > 1)>(w, slots);                            \
   }                                                                                                \
   TARGET static void outside(const double* first, const double* second, std::int32_t begin,        \
                              std::int32_t end, const double* thresholds, std::int32_t* kept,       \
                              std::int32_t stride, std::int32_t* counts) noexcept {                 \
-    outsideSectors<Vector, kWidth>(first, second, begin, end, thresholds, kept, stride, counts);   \
+    if constexpr (kWidth > 1) {                                                                    \
+      if (second == nullptr) {                                                                     \
+        outsideSectors<Vector, kWidth, true>(first, second, begin, end, thresholds, kept, stride,  \
+                                             counts);                                              \
+        return;                                                                                    \
+      }                                                                                            \
+    }                                                                                              \
+    outsideSectors<Vector, kWidth, false>(first, second, begin, end, thresholds, kept, stride,     \
+                                          counts);                                                 \
   }                                                                                                \
   TARGET static void peaks(const double* first, const double* second, std::int32_t n,              \
                            const double* cosines, const double* sines, std::int32_t nDirections,   \
@@ -428,12 +526,12 @@ using PeaksFunction = void (*)(const double*,
                                double*) noexcept;
 using RadiiFunction = double (*)(const double*, std::int32_t, const double*, double*) noexcept;
 
-// One history path: lanes per vector, slots in flight, the slot functions by slots
-// ([slots - 1], null past the path's own) and the disk test.
+// One history path: lanes per vector, slots in flight, the slot functions by pairing and slots
+// ([paired][slots - 1], null past the path's own) and the disk test.
 struct HistoryPath {
   int width;
   int slots;
-  SlotsFunction bySlots[kMaxSlots];
+  SlotsFunction bySlots[2][kMaxSlots];
   OutsideFunction outside;
   PeaksFunction peaks;
   RadiiFunction radii;
@@ -441,7 +539,12 @@ struct HistoryPath {
 
 template <class P, std::size_t... k>
 constexpr HistoryPath historyPath(std::index_sequence<k...>) noexcept {
-  return {P::kWidth, P::kVectors, {&P::template run<k + 1>...}, &P::outside, &P::peaks, &P::radii};
+  return {P::kWidth,
+          P::kVectors,
+          {{&P::template run<k + 1, false>...}, {&P::template run<k + 1, true>...}},
+          &P::outside,
+          &P::peaks,
+          &P::radii};
 }
 
 template <class P>
@@ -504,12 +607,23 @@ void advanceHistories(HistoryVector* vectors,
                       LanePath path) noexcept {
   if (count < 1 || endStep <= firstStep) return;
   const HistoryPath& p = pathFor(path);
+  // The ground streams of the window, each formed once for the vectors that share it.
+  for (std::int32_t k = 0; k < count; ++k) {
+    const HistoryVector& h = vectors[k];
+    if (!h.formsGround) continue;
+    if (h.pairRecord != nullptr) {
+      formGround<true>(h, firstStep, endStep);
+    } else {
+      formGround<false>(h, firstStep, endStep);
+    }
+  }
   Window w{vectors, count, 0, firstStep, endStep};
   Slot slots[kMaxSlots];
   int n = p.slots < count ? p.slots : static_cast<int>(count);
   for (int k = 0; k < n; ++k) fillSlot(w, slots, k);
+  const int paired = vectors[0].pairRecord != nullptr && p.width > 1 ? 1 : 0;
   for (;;) {
-    p.bySlots[n - 1](w, slots);
+    p.bySlots[paired][n - 1](w, slots);
     // Busy slots to the front; the rest goes on with as many slots as they fill.
     int busy = 0;
     for (int k = 0; k < n; ++k) {

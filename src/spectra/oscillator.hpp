@@ -104,7 +104,8 @@ inline double groundAt(const double* record, std::int32_t i, std::int32_t j, dou
 }
 
 // The particular solution's constants of one record step, from its change of ground
-// acceleration da. P is double or V (1 / h, the same for every lane of a vector).
+// acceleration da. P is double or V (1 / h, the same for every lane of a vector); D is double
+// (one record for every lane) or V (lanes following different records).
 template <class V>
 struct StepLoad {
   V q1;
@@ -113,8 +114,8 @@ struct StepLoad {
   V q4;
 };
 
-template <class V, class P>
-STRUCTNUM_INLINE inline void formLoad(double da,
+template <class V, class P, class D = double>
+STRUCTNUM_INLINE inline void formLoad(const D& da,
                                       const P& perH,
                                       const StepCoefficients<V>& k,
                                       StepLoad<V>& q) noexcept {
@@ -126,11 +127,11 @@ STRUCTNUM_INLINE inline void formLoad(double da,
 
 // One sub-step from the state (x, v) at ground acceleration aj to (xNew, vNew): the amplitudes
 // of the free vibration fitted to the state at the start, then the state at the end. Exact for a
-// ground acceleration linear over the sub-step.
-template <class V>
+// ground acceleration linear over the sub-step. A is double or V, as D of formLoad.
+template <class V, class A = double>
 STRUCTNUM_INLINE inline void subStep(const StepCoefficients<V>& k,
                                      const StepLoad<V>& q,
-                                     double aj,
+                                     const A& aj,
                                      const V& x,
                                      const V& v,
                                      V& xNew,
