@@ -157,11 +157,14 @@ struct RotatedPeaks {
 std::vector<double> sectorFactors(std::span<const detail::Direction> directions) {
   const double pi = 4.0 * detail::cr::atan(1.0), width = pi / kSectors, widen = 1e-9;
   std::vector<double> factors(directions.size() * kSectors);
+  std::vector<double> angles(directions.size());
+  for (std::size_t k = 0; k < directions.size(); ++k) {
+    angles[k] = detail::cr::atan2(directions[k].sine, directions[k].cosine);  // in [0, pi)
+  }
   for (int s = 0; s < kSectors; ++s) {
     const double low = s * width - widen, high = (s + 1) * width + widen;
     for (std::size_t k = 0; k < directions.size(); ++k) {
-      const double angle =
-          detail::cr::atan2(directions[k].sine, directions[k].cosine);  // in [0, pi)
+      const double angle = angles[k];
       double distance = pi / 2.0;
       for (const double theta : {angle - pi, angle, angle + pi}) {
         const double d = theta < low ? low - theta : (theta > high ? theta - high : 0.0);

@@ -55,6 +55,18 @@ std::vector<std::int32_t> checkedSubSteps(std::span<const double> record,
   return m;
 }
 
+// The p-th percentile of the n values as percentileOfSorted gives it of them sorted, the two
+// order statistics it interpolates found by selection (the values reordered).
+double percentileOf(double* values, std::size_t n, double p) {
+  const double x = p / 100.0 * static_cast<double>(n - 1);
+  const double j = std::floor(x);
+  const auto at = static_cast<std::size_t>(j);
+  if (at + 1 >= n) return *std::max_element(values, values + n);
+  std::nth_element(values, values + at, values + n);
+  const double next = *std::min_element(values + at + 1, values + n);
+  return values[at] + (x - j) * (next - values[at]);
+}
+
 }  // namespace
 
 ResponseHistory responseHistory(std::span<const double> record,
@@ -158,9 +170,15 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
       curve.minAngle[j] = result.angles[lowest];
       curve.maxAngle[j] = result.angles[highest];
       sorted = psa;
-      std::sort(sorted.begin(), sorted.end());
-      for (std::size_t p = 0; p < percentiles.size(); ++p) {
-        curve.rotd[p][j] = detail::percentileOfSorted(sorted.data(), nAngles, percentiles[p]);
+      if (percentiles.size() <= 4) {
+        for (std::size_t p = 0; p < percentiles.size(); ++p) {
+          curve.rotd[p][j] = percentileOf(sorted.data(), nAngles, percentiles[p]);
+        }
+      } else {
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t p = 0; p < percentiles.size(); ++p) {
+          curve.rotd[p][j] = detail::percentileOfSorted(sorted.data(), nAngles, percentiles[p]);
+        }
       }
     }
     result.curves.push_back(std::move(curve));

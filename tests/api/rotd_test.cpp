@@ -228,6 +228,35 @@ TEST(RotatedSpectrum, ZeroAndNinetyDegreesAreTheComponentsAndHullEqualsAllSample
   }
 }
 
+// A few percentiles are found by selection, many from the sorted values: both are the
+// interpolation between the sorted PSA(theta) at nn/100 (n - 1), bit for bit.
+TEST(RotatedSpectrum, PercentilesAreThoseOfTheSortedAnglesForFewAndMany) {
+  const Pair p;
+  const std::vector<std::vector<double>> lists = {
+      {2.5, 50.0, 84.1}, {0.0, 100.0}, {0.0, 10.0, 33.3, 50.0, 84.1, 97.5, 100.0}};
+  for (const std::vector<double>& percentiles : lists) {
+    for (const double step : {1.0, 7.0}) {
+      const auto r = structnum::rotatedSpectrum(p.a, p.b, 0.02, p.freqs, p.dampings,
+                                                SubSteps::automatic, percentiles, step);
+      for (const structnum::RotatedCurve& c : r.curves) {
+        for (std::size_t j = 0; j < p.freqs.size(); ++j) {
+          std::vector<double> sorted = c.psaByAngle[j];
+          std::sort(sorted.begin(), sorted.end());
+          for (std::size_t q = 0; q < percentiles.size(); ++q) {
+            const double x = percentiles[q] / 100.0 * static_cast<double>(sorted.size() - 1);
+            const double lo = std::floor(x);
+            const auto at = static_cast<std::size_t>(lo);
+            const double expected = at + 1 >= sorted.size()
+                                        ? sorted.back()
+                                        : sorted[at] + (x - lo) * (sorted[at + 1] - sorted[at]);
+            EXPECT_EQ(c.rotd[q][j], expected) << percentiles[q] << " at " << j << ", step " << step;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(RotatedSpectrum, TurningThePairByNinetyDegreesKeepsEveryPercentile) {
   const Pair p;
   std::vector<double> minusA(p.a.size());
