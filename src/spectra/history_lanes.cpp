@@ -501,7 +501,11 @@ struct Avx2Histories : lanes::Avx2Lanes {
 };
 #endif
 #if STRUCTNUM_AVX512_LANES
+// Four slots in flight rather than the blocks' eight: the history slots also read their ground
+// and write every point, and on a Zen 5 core four ran the histories of 111 periods 5-10 % faster
+// than eight (six and five between, three and two slower).
 struct Avx512Histories : lanes::Avx512Lanes {
+  static constexpr int kVectors = 4;
   STRUCTNUM_HISTORY_FUNCTIONS(__attribute__((target("avx512f,avx512dq"))))
 };
 #endif
