@@ -39,6 +39,11 @@ bool pairedVectorsFewer(std::span<const std::int32_t> m, std::size_t width) {
 
 }  // namespace
 
+bool pairsRecords(std::span<const std::int32_t> m, detail::LanePath path) {
+  const int width = detail::historyWidth(path);
+  return width > 1 && pairedVectorsFewer(m, static_cast<std::size_t>(width));
+}
+
 HistoryPass makeHistoryPass(std::span<const double* const> records,
                             std::int32_t nIntervals,
                             double timeStep,
@@ -52,8 +57,7 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
                             bool pair) {
   HistoryPass p;
   p.width = detail::historyWidth(path);
-  p.paired = pair && records.size() == 2 && p.width > 1 &&
-             pairedVectorsFewer(m, static_cast<std::size_t>(p.width));
+  p.paired = pair && records.size() == 2 && pairsRecords(m, path);
   p.perVector = p.paired ? p.width / 2 : p.width;
   p.records = p.paired ? 1 : records.size();
   p.nIntervals = nIntervals;
@@ -214,8 +218,10 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
     std::size_t maxPoints,
     detail::LanePath path) {
   const double* records[] = {first, second};
-  HistoryPass pass = makeHistoryPass(records, nIntervals, timeStep, oscillators, m, maxPoints, true,
-                                     false, false, path, true);
+  // Paired, the sector test runs in the pass itself: no window of points is written.
+  const bool fused = pairsRecords(m, path);
+  HistoryPass pass = makeHistoryPass(records, nIntervals, timeStep, oscillators, m, maxPoints,
+                                     !fused, false, false, path, true);
   const auto width = static_cast<std::size_t>(pass.width);
   const auto perVector = static_cast<std::size_t>(pass.perVector);
   // Where an oscillator's points under the two records are: in lanes 2 l and 2 l + 1 of the
@@ -241,7 +247,83 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
   // The point at rest, (0, 0), never raises a peak: the windows start after it.
   const std::int32_t windows =
       nIntervals < 1 ? 0 : (nIntervals + pass.windowSteps - 1) / pass.windowSteps;
-  for (std::int32_t w = 0; w < windows; ++w) {
+  // The kept points of a lane, n of them from first and second on: raised at once where few, else
+  // by chunks, each tested again against the thresholds raised by the chunks before it.
+  const auto raiseKept = [&](RotatedPeaks& r, const double* x1, const double* x2, std::int32_t n) {
+    for (std::int32_t begin = 0; begin < n; begin += kChunk) {
+      const std::int32_t end = n - begin < kChunk ? n : begin + kChunk;
+      const double* f = x1 + begin;
+      const double* s = x2 + begin;
+      std::int32_t count = end - begin;
+      if (begin > 0) {
+        count = 0;
+        detail::pointsOutsideSectors(x1, x2, begin, end, r.threshold, kept.data(), kChunk, &count,
+                                     detail::LanePath::kPortable);
+        for (std::int32_t i = 0; i < count; ++i) {
+          batchFirst[static_cast<std::size_t>(i)] = x1[kept[static_cast<std::size_t>(i)]];
+          batchSecond[static_cast<std::size_t>(i)] = x2[kept[static_cast<std::size_t>(i)]];
+        }
+        f = batchFirst.data();
+        s = batchSecond.data();
+      }
+      if (count == 0) continue;
+      detail::raiseOrbitPeaks(f, s, count, cosines.data(), sines.data(),
+                              static_cast<std::int32_t>(padded), r.peaks.data(), path);
+      thresholdsOf(r, nDirections, factors, path);
+    }
+  };
+  if (fused) {
+    // Each vector's thresholds (a sector's lanes side by side, the second half repeating the
+    // first) and room for a window's points of each of its oscillators.
+    std::vector<double> vectorThresholds(pass.vectors.size() * kSectors * width);
+    std::size_t room = 0;
+    for (std::size_t g = 0; g < pass.groups(); ++g) {
+      room += perVector * static_cast<std::size_t>(pass.windowSteps) *
+              static_cast<std::size_t>(pass.subSteps(g));
+    }
+    std::vector<double> keptValues(2 * room);
+    std::size_t at = 0;
+    const auto setThresholds = [&](std::size_t g) {
+      const auto real = static_cast<std::size_t>(pass.realLanes[g]);
+      double* t = vectorThresholds.data() + g * kSectors * width;
+      for (std::size_t l = 0; l < perVector; ++l) {
+        const RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * perVector + l])];
+        for (int s = 0; s < kSectors; ++s) {
+          // A padded lane repeats a real one: an infinite threshold keeps none of its points.
+          const double value = l < real ? r.threshold[s] : __builtin_inf();
+          t[static_cast<std::size_t>(s) * width + l] = value;
+          t[static_cast<std::size_t>(s) * width + l + perVector] = value;
+        }
+      }
+    };
+    for (std::size_t g = 0; g < pass.groups(); ++g) {
+      detail::HistoryVector& v = pass.vectors[g];
+      v.sectorThresholds = vectorThresholds.data() + g * kSectors * width;
+      v.keptStride =
+          static_cast<std::size_t>(pass.windowSteps) * static_cast<std::size_t>(pass.subSteps(g));
+      v.keptFirst = keptValues.data() + at;
+      v.keptSecond = keptValues.data() + room + at;
+      at += perVector * v.keptStride;
+      setThresholds(g);
+    }
+    for (std::int32_t w = 0; w < windows; ++w) {
+      pass.advance(w, path);
+      for (std::size_t g = 0; g < pass.groups(); ++g) {
+        detail::HistoryVector& v = pass.vectors[g];
+        bool raised = false;
+        for (std::size_t l = 0; l < perVector; ++l) {
+          const std::int32_t n = v.keptCount[l];
+          v.keptCount[l] = 0;
+          if (n == 0 || l >= static_cast<std::size_t>(pass.realLanes[g])) continue;
+          raiseKept(rotated[static_cast<std::size_t>(pass.lanes[g * perVector + l])],
+                    v.keptFirst + l * v.keptStride, v.keptSecond + l * v.keptStride, n);
+          raised = true;
+        }
+        if (raised) setThresholds(g);
+      }
+    }
+  }
+  for (std::int32_t w = 0; w < (fused ? 0 : windows); ++w) {
     const std::int32_t steps = pass.advance(w, path);
     for (std::size_t g = 0; g < pass.groups(); ++g) {
       const std::int32_t nPoints = steps * pass.subSteps(g);

@@ -39,6 +39,9 @@ struct HistoryPass {
   std::int32_t advance(std::int32_t w, detail::LanePath path) noexcept;
 };
 
+// Whether makeHistoryPass pairs two records for these sub-step counts on `path`.
+bool pairsRecords(std::span<const std::int32_t> m, detail::LanePath path);
+
 // The pass of the oscillators (sub-step counts m[o] >= 1) over each record (nIntervals steps at
 // timeStep), windows of at most maxPoints points per oscillator (at least one record step),
 // forming the quantities asked for. Allocates about maxPoints doubles per oscillator, record and

@@ -47,6 +47,16 @@ struct HistoryVector {
   // each window for the vector with formsGround set, the others sharing it reading it only.
   double* ground = nullptr;
   bool formsGround = false;
+  // The sector test of the rotated spectra run in the pass (paired vectors only): with
+  // sectorThresholds set (W lanes a sector, as pointsOutsideSectors takes them for a paired
+  // history), the two records' displacements of each point that the test keeps of oscillator
+  // l < width / 2 go to keptFirst and keptSecond[l keptStride + keptCount[l]], keptCount[l]
+  // counting on (the caller's room: the points of a window, and resetting the counts).
+  const double* sectorThresholds = nullptr;
+  double* keptFirst = nullptr;
+  double* keptSecond = nullptr;
+  std::size_t keptStride = 0;
+  std::int32_t keptCount[kMaxHistoryWidth / 2] = {};
 };
 
 // The doubles of a ground stream over windows of at most windowSteps record steps.

@@ -72,6 +72,133 @@ STRUCTNUM_INLINE inline void pairedGround(const double* ground, int t, V& da, V&
   aj = odd != 0 ? aj1 : aj0;
 }
 
+// |value| lane by lane: the sign bit cleared, as fabs clears it.
+template <class V>
+STRUCTNUM_INLINE inline void magnitudeOf(const V& value, V& magnitude) noexcept {
+  if constexpr (std::is_same_v<V, double>) {
+    magnitude = std::fabs(value);
+  } else {
+    using Bits = decltype(value < value);
+    magnitude = (V)((Bits)value & (Bits{} + INT64_MAX));
+  }
+}
+
+// Whether every lane of mask m is set.
+template <int W, class Bits>
+STRUCTNUM_INLINE inline bool allLanes(const Bits& m) noexcept {
+  auto bits = m[0];
+  for (int l = 1; l < W; ++l) bits &= m[l];
+  return bits != 0;
+}
+
+// The lanes l of vectors of W > 1 lanes where !(q[l] < limit[l]) (a NaN among them), as the bits
+// 1 << l: the comparison's mask of AVX-512, the sign bits of AVX2's and SSE2's. Their builtins,
+// inlined into the paths' functions, take those functions' instruction sets.
+template <class V, int W>
+STRUCTNUM_INLINE inline unsigned lanesNotBelow(const V& q, const V& limit) noexcept {
+  constexpr unsigned all = (1u << W) - 1;
+#if defined(__clang__)
+  // Clang checks a builtin's instruction set in the function that spells it, before inlining:
+  // the lanes one by one, which it turns into the same mask instructions.
+  const auto below = q < limit;
+  unsigned bits = 0;
+  for (int l = 0; l < W; ++l) {
+    if (below[l] == 0) bits |= 1u << l;
+  }
+  return bits & all;
+#else
+#if STRUCTNUM_AVX512_LANES
+  if constexpr (W == 8) {
+    constexpr int kNotLessUnordered = 5;  // _CMP_NLT_UQ
+    return __builtin_ia32_cmppd512_mask(q, limit, kNotLessUnordered, all, 4);
+  }
+#endif
+#if STRUCTNUM_X86_LANES
+  if constexpr (W == 4)
+    return ~static_cast<unsigned>(__builtin_ia32_movmskpd256((V)(q < limit))) & all;
+  if constexpr (W == 2)
+    return ~static_cast<unsigned>(__builtin_ia32_movmskpd((V)(q < limit))) & all;
+#endif
+  return 0;
+#endif
+}
+
+// Two points p0, p1 of a paired history (see HistoryVector): x = their lanes under the first
+// record side by side, y = those under the second.
+template <class V, int W>
+STRUCTNUM_INLINE inline void pairedPoints(const V& p0, const V& p1, V& x, V& y) noexcept {
+  if constexpr (W == 8) {
+    x = __builtin_shufflevector(p0, p1, 0, 2, 4, 6, 8, 10, 12, 14);
+    y = __builtin_shufflevector(p0, p1, 1, 3, 5, 7, 9, 11, 13, 15);
+  } else if constexpr (W == 4) {
+    x = __builtin_shufflevector(p0, p1, 0, 2, 4, 6);
+    y = __builtin_shufflevector(p0, p1, 1, 3, 5, 7);
+  } else {
+    static_assert(W == 2);
+    x = __builtin_shufflevector(p0, p1, 0, 2);
+    y = __builtin_shufflevector(p0, p1, 1, 3);
+  }
+}
+
+// The sector test of W > 1 lanes against their thresholds ([s W + l], see
+// pointsOutsideSectors): `keep` gives, as the bits 1 << l, the lanes of points (x, y) whose
+// squared length is not below their lane's threshold for the point's sector, other than (0, 0),
+// among `lanes`.
+template <class V, int W>
+struct SectorTest {
+  V bound[kHistorySectors];
+  V least;
+  explicit SectorTest(const double* thresholds) noexcept {
+    for (int s = 0; s < kHistorySectors; ++s) {
+      std::memcpy(&bound[s], thresholds + s * W, sizeof(V));
+    }
+    // The least of each lane's thresholds: a point within it is within its own sector's.
+    least = bound[0];
+    for (int s = 1; s < kHistorySectors; ++s) least = bound[s] < least ? bound[s] : least;
+  }
+  STRUCTNUM_INLINE unsigned keep(const V& x, const V& y, unsigned lanes) const noexcept {
+    const double tangent = 0.41421356237309503;  // tan 22.5 degrees
+    const V q = x * x + y * y;
+    if ((lanesNotBelow<V, W>(q, least) & lanes) == 0) return 0;
+    V a, b;
+    magnitudeOf(x, a);
+    magnitudeOf(y, b);
+    const auto below = b < a * tangent, under = b < a, over = b * tangent < a;
+    const auto rising = (x >= 0.0) == (y >= 0.0);  // the line rises: sectors 0 to 3
+    const V rise = below ? bound[0] : (under ? bound[1] : (over ? bound[2] : bound[3]));
+    const V fall = below ? bound[7] : (under ? bound[6] : (over ? bound[5] : bound[4]));
+    const V threshold = rising ? rise : fall;
+    // a + b, of two magnitudes, is not above 0 for (0, 0) alone: its limit is infinite.
+    const V limit = a + b <= 0.0 ? V{} + __builtin_inf() : threshold;
+    return lanesNotBelow<V, W>(q, limit) & lanes;
+  }
+};
+
+// The sector test run on slot k's n held points of a paired vector h (see
+// HistoryVector::sectorThresholds), two points a test.
+template <class V, int W, int K>
+STRUCTNUM_INLINE inline void keepOutside(HistoryVector& h,
+                                         const HeldStates<V, K>& heldX,
+                                         int k,
+                                         int n) noexcept {
+  constexpr int kLanes = W / 2;
+  const SectorTest<V, W> test(h.sectorThresholds);
+  for (int t = 0; t < n; t += 2) {
+    const bool both = t + 1 < n;
+    V x, y;
+    pairedPoints<V, W>(heldX[t + 1][k], both ? heldX[t + 2][k] : heldX[t + 1][k], x, y);
+    const unsigned lanes = both ? (1u << W) - 1 : (1u << kLanes) - 1;
+    for (unsigned keep = test.keep(x, y, lanes); keep != 0; keep &= keep - 1) {
+      const int bit = __builtin_ctz(keep);
+      const int l = bit % kLanes;
+      const std::size_t at =
+          static_cast<std::size_t>(l) * h.keptStride + static_cast<std::size_t>(h.keptCount[l]++);
+      h.keptFirst[at] = x[bit];
+      h.keptSecond[at] = y[bit];
+    }
+  }
+}
+
 // Vector h's ground stream over record steps [firstStep, endStep) (see HistoryVector::ground),
 // padded with zeros for a stretch.
 template <bool kPaired>
@@ -80,16 +207,19 @@ void formGround(const HistoryVector& h, std::int32_t firstStep, std::int32_t end
   const double perSubStep = h.length.perSubStep;
   double* out = h.ground;
   for (std::int32_t i = firstStep; i < endStep; ++i) {
-    const double da = groundChange(h.record, i, perSubStep);
     if constexpr (kPaired) {
-      const double daPair = groundChange(h.pairRecord, i, perSubStep);
+      // Both records side by side, groundChange's and groundAt's operations lane by lane.
+      using Pair = double __attribute__((vector_size(16)));
+      const Pair start = {h.record[i], h.pairRecord[i]};
+      const Pair end = {h.record[i + 1], h.pairRecord[i + 1]};
+      const Pair change = (end - start) * perSubStep;
       for (std::int32_t j = 0; j < m; ++j, out += 4) {
-        out[0] = da;
-        out[1] = daPair;
-        out[2] = groundAt(h.record, i, j, da);
-        out[3] = groundAt(h.pairRecord, i, j, daPair);
+        const Pair value = static_cast<double>(j) * change + start;
+        std::memcpy(out, &change, sizeof(Pair));
+        std::memcpy(out + 2, &value, sizeof(Pair));
       }
     } else {
+      const double da = groundChange(h.record, i, perSubStep);
       for (std::int32_t j = 0; j < m; ++j, out += 2) {
         out[0] = da;
         out[1] = groundAt(h.record, i, j, da);
@@ -199,6 +329,10 @@ STRUCTNUM_INLINE inline void advanceSlots(Window& w, Slot* slots) noexcept {
             std::memcpy(out + t * W, &a, sizeof(V));
           }
         }
+        if constexpr (kPaired) {
+          if (h.sectorThresholds != nullptr)
+            keepOutside<V, W>(w.vectors[slots[k].vector], heldX, k, n);
+        }
         slots[k].point += n;
       }
       heldX[0][k] = heldX[n][k];
@@ -219,82 +353,6 @@ STRUCTNUM_INLINE inline void advanceSlots(Window& w, Slot* slots) noexcept {
   for (int k = 0; k < K; ++k) keep(k);
 }
 
-// |value| lane by lane: the sign bit cleared, as fabs clears it.
-template <class V>
-STRUCTNUM_INLINE inline void magnitudeOf(const V& value, V& magnitude) noexcept {
-  if constexpr (std::is_same_v<V, double>) {
-    magnitude = std::fabs(value);
-  } else {
-    using Bits = decltype(value < value);
-    magnitude = (V)((Bits)value & (Bits{} + INT64_MAX));
-  }
-}
-
-// Whether every lane of mask m is set.
-template <int W, class Bits>
-STRUCTNUM_INLINE inline bool allLanes(const Bits& m) noexcept {
-  auto bits = m[0];
-  for (int l = 1; l < W; ++l) bits &= m[l];
-  return bits != 0;
-}
-
-// The lanes l of vectors of W > 1 lanes where !(q[l] < limit[l]) (a NaN among them), as the bits
-// 1 << l: the comparison's mask of AVX-512, the sign bits of AVX2's and SSE2's. Their builtins,
-// inlined into the paths' functions, take those functions' instruction sets.
-template <class V, int W>
-STRUCTNUM_INLINE inline unsigned lanesNotBelow(const V& q, const V& limit) noexcept {
-  constexpr unsigned all = (1u << W) - 1;
-#if defined(__clang__)
-  // Clang checks a builtin's instruction set in the function that spells it, before inlining:
-  // the lanes one by one, which it turns into the same mask instructions.
-  const auto below = q < limit;
-  unsigned bits = 0;
-  for (int l = 0; l < W; ++l) {
-    if (below[l] == 0) bits |= 1u << l;
-  }
-  return bits & all;
-#else
-#if STRUCTNUM_AVX512_LANES
-  if constexpr (W == 8) {
-    constexpr int kNotLessUnordered = 5;  // _CMP_NLT_UQ
-    return __builtin_ia32_cmppd512_mask(q, limit, kNotLessUnordered, all, 4);
-  }
-#endif
-#if STRUCTNUM_X86_LANES
-  if constexpr (W == 4)
-    return ~static_cast<unsigned>(__builtin_ia32_movmskpd256((V)(q < limit))) & all;
-  if constexpr (W == 2)
-    return ~static_cast<unsigned>(__builtin_ia32_movmskpd((V)(q < limit))) & all;
-#endif
-  return 0;
-#endif
-}
-
-// Points t and t + 1 of a paired history (see HistoryVector), `at` and `at + W` doubles on
-// (with `second` false, point t twice): x = their lanes under the first record side by side, y
-// = those under the second.
-template <class V, int W>
-STRUCTNUM_INLINE inline void pairedPoints(const double* at, V& x, V& y, bool second) noexcept {
-  V p0, p1;
-  std::memcpy(&p0, at, sizeof(V));
-  if (second) {
-    std::memcpy(&p1, at + W, sizeof(V));
-  } else {
-    p1 = p0;
-  }
-  if constexpr (W == 8) {
-    x = __builtin_shufflevector(p0, p1, 0, 2, 4, 6, 8, 10, 12, 14);
-    y = __builtin_shufflevector(p0, p1, 1, 3, 5, 7, 9, 11, 13, 15);
-  } else if constexpr (W == 4) {
-    x = __builtin_shufflevector(p0, p1, 0, 2, 4, 6);
-    y = __builtin_shufflevector(p0, p1, 1, 3, 5, 7);
-  } else {
-    static_assert(W == 2);
-    x = __builtin_shufflevector(p0, p1, 0, 2);
-    y = __builtin_shufflevector(p0, p1, 1, 3);
-  }
-}
-
 // The points of a pair outside the lanes' sectors (see pointsOutsideSectors): the sector of each
 // point by the comparisons of its magnitudes (with tan 22.5 degrees), its lane's threshold for it
 // by selects, kept when its squared length is not below it and it is not (0, 0). Paired, the
@@ -309,55 +367,55 @@ STRUCTNUM_INLINE inline void outsideSectors(const double* first,
                                             std::int32_t* kept,
                                             std::int32_t stride,
                                             std::int32_t* counts) noexcept {
-  V bound[kHistorySectors];
-  for (int s = 0; s < kHistorySectors; ++s) std::memcpy(&bound[s], thresholds + s * W, sizeof(V));
-  const double tangent = 0.41421356237309503;  // tan 22.5 degrees
-  const V infinity = V{} + __builtin_inf();
-  // The least of each lane's thresholds: a point within it is within its own sector's.
-  V least = bound[0];
-  for (int s = 1; s < kHistorySectors; ++s) least = bound[s] < least ? bound[s] : least;
-  constexpr int kLanes = kPaired ? W / 2 : W;  // oscillators a test covers
-  constexpr int kPoints = kPaired ? 2 : 1;     // points a test covers
-  std::int32_t n[kLanes];
-  for (int l = 0; l < kLanes; ++l) n[l] = counts[l];
-  for (std::int32_t t = firstPoint; t < endPoint; t += kPoints) {
-    V x, y;
-    unsigned lanes = (1u << W) - 1;
-    if constexpr (kPaired) {
-      const bool both = t + 1 < endPoint;
-      pairedPoints<V, W>(first + static_cast<std::size_t>(t) * W, x, y, both);
-      if (!both) lanes = (1u << kLanes) - 1;
-    } else {
-      std::memcpy(&x, first + static_cast<std::size_t>(t) * W, sizeof(V));
-      std::memcpy(&y, second + static_cast<std::size_t>(t) * W, sizeof(V));
-    }
-    const V q = x * x + y * y;
-    if constexpr (W == 1) {
+  if constexpr (W == 1) {
+    const double tangent = 0.41421356237309503;  // tan 22.5 degrees
+    const double* bound = thresholds;
+    double least = bound[0];
+    for (int s = 1; s < kHistorySectors; ++s) least = bound[s] < least ? bound[s] : least;
+    std::int32_t n = counts[0];
+    for (std::int32_t t = firstPoint; t < endPoint; ++t) {
+      const double x = first[t], y = second[t];
+      const double q = x * x + y * y;
       if (q < least) continue;
-    } else {
-      if ((lanesNotBelow<V, W>(q, least) & lanes) == 0) continue;
+      const double a = std::fabs(x), b = std::fabs(y);
+      const bool below = b < a * tangent, under = b < a, over = b * tangent < a;
+      const int rise = below ? 0 : (under ? 1 : (over ? 2 : 3));
+      const int sector = (x >= 0.0) == (y >= 0.0) ? rise : 7 - rise;
+      // a + b, of two magnitudes, is not above 0 for (0, 0) alone, which is never kept.
+      if (a + b > 0.0 && !(q < bound[sector])) kept[n++] = t;
     }
-    V a, b;
-    magnitudeOf(x, a);
-    magnitudeOf(y, b);
-    const auto below = b < a * tangent, under = b < a, over = b * tangent < a;
-    const auto rising = (x >= 0.0) == (y >= 0.0);  // the line rises: sectors 0 to 3
-    const V rise = below ? bound[0] : (under ? bound[1] : (over ? bound[2] : bound[3]));
-    const V fall = below ? bound[7] : (under ? bound[6] : (over ? bound[5] : bound[4]));
-    const V threshold = rising ? rise : fall;
-    // a + b, of two magnitudes, is not above 0 for (0, 0) alone: its limit is infinite.
-    const V limit = a + b <= 0.0 ? infinity : threshold;
-    if constexpr (W == 1) {
-      if (!(q < limit)) kept[n[0]++] = t;
-    } else {
-      for (unsigned keep = lanesNotBelow<V, W>(q, limit) & lanes; keep != 0; keep &= keep - 1) {
+    counts[0] = n;
+  } else {
+    const SectorTest<V, W> test(thresholds);
+    constexpr int kLanes = kPaired ? W / 2 : W;  // oscillators a test covers
+    constexpr int kPoints = kPaired ? 2 : 1;     // points a test covers
+    std::int32_t n[kLanes];
+    for (int l = 0; l < kLanes; ++l) n[l] = counts[l];
+    for (std::int32_t t = firstPoint; t < endPoint; t += kPoints) {
+      V x, y;
+      unsigned lanes = (1u << W) - 1;
+      if constexpr (kPaired) {
+        V p0, p1;
+        std::memcpy(&p0, first + static_cast<std::size_t>(t) * W, sizeof(V));
+        if (t + 1 < endPoint) {
+          std::memcpy(&p1, first + static_cast<std::size_t>(t + 1) * W, sizeof(V));
+        } else {
+          p1 = p0;
+          lanes = (1u << kLanes) - 1;
+        }
+        pairedPoints<V, W>(p0, p1, x, y);
+      } else {
+        std::memcpy(&x, first + static_cast<std::size_t>(t) * W, sizeof(V));
+        std::memcpy(&y, second + static_cast<std::size_t>(t) * W, sizeof(V));
+      }
+      for (unsigned keep = test.keep(x, y, lanes); keep != 0; keep &= keep - 1) {
         const int bit = __builtin_ctz(keep);
         const int l = bit % kLanes;
         kept[l * stride + n[l]++] = t + bit / kLanes;
       }
     }
+    for (int l = 0; l < kLanes; ++l) counts[l] = n[l];
   }
-  for (int l = 0; l < kLanes; ++l) counts[l] = n[l];
 }
 
 // The peaks of the directions raised over the points in order, as orbitPeaks raises them: W
