@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
-#include <utility>
 #include <vector>
 
 #include "core/elementary.hpp"
@@ -88,13 +87,14 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
   }
   p.vectors.resize(p.groups() * p.records);
   std::size_t size = 0;
-  // The ground streams: one per sub-step count and record (paired: per count), the first vector
-  // of each forming it; their offsets in p.ground.
-  std::vector<std::pair<std::int64_t, std::size_t>> streams;
+  // The ground streams: one per sub-step count and record (paired: per count), formed by the
+  // first group of that count (the groups go by count, most first); their offsets in p.ground.
   std::vector<std::size_t> groundAt(p.vectors.size());
   std::size_t groundSize = 0;
   for (std::size_t g = 0; g < p.groups(); ++g) {
     const std::int32_t count = m[static_cast<std::size_t>(p.lanes[g * perVector])];
+    const bool forms = g == 0 || count != p.vectors[(g - 1) * p.records].subSteps;
+    const std::size_t stream = detail::historyGroundSize(p.windowSteps, count, p.paired);
     for (std::size_t r = 0; r < p.records; ++r) {
       detail::HistoryVector& v = p.vectors[g * p.records + r];
       for (std::size_t l = 0; l < width; ++l) {
@@ -106,18 +106,11 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
       v.record = records[r];
       if (p.paired) v.pairRecord = records[1];
       size += static_cast<std::size_t>(p.windowSteps) * static_cast<std::size_t>(count) * width;
-      const std::int64_t key = static_cast<std::int64_t>(count) * 8 + static_cast<std::int64_t>(r);
-      const auto found = std::find_if(streams.begin(), streams.end(),
-                                      [&](const auto& s) { return s.first == key; });
-      if (found == streams.end()) {
-        streams.emplace_back(key, groundSize);
-        groundAt[g * p.records + r] = groundSize;
-        v.formsGround = true;
-        groundSize += detail::historyGroundSize(p.windowSteps, count, p.paired);
-      } else {
-        groundAt[g * p.records + r] = found->second;
-      }
+      v.formsGround = forms;
+      groundAt[g * p.records + r] =
+          forms ? groundSize + r * stream : groundAt[(g - 1) * p.records + r];
     }
+    if (forms) groundSize += p.records * stream;
   }
   p.ground.resize(groundSize);
   for (std::size_t k = 0; k < p.vectors.size(); ++k) {
@@ -224,9 +217,6 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
                                      !fused, false, false, path, true);
   const auto width = static_cast<std::size_t>(pass.width);
   const auto perVector = static_cast<std::size_t>(pass.perVector);
-  // Where an oscillator's points under the two records are: in lanes 2 l and 2 l + 1 of the
-  // paired vector, or in lane l of the group's two vectors.
-  const std::size_t laneStep = pass.paired ? 2 : 1, secondLane = pass.paired ? 1 : 0;
   const std::size_t nDirections = directions.size();
   const std::vector<double> factors = sectorFactors(directions);
   // The directions' cosines and sines padded with (0, 0) to whole blocks of four vectors of the
@@ -322,47 +312,48 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
         if (raised) setThresholds(g);
       }
     }
-  }
-  for (std::int32_t w = 0; w < (fused ? 0 : windows); ++w) {
-    const std::int32_t steps = pass.advance(w, path);
-    for (std::size_t g = 0; g < pass.groups(); ++g) {
-      const std::int32_t nPoints = steps * pass.subSteps(g);
-      const double* x1 = pass.vectors[pass.records * g].displacement;
-      const double* x2 = pass.paired ? x1 : pass.vectors[2 * g + 1].displacement;
-      const auto real = static_cast<std::size_t>(pass.realLanes[g]);
-      // A padded lane repeats a real one: an infinite threshold keeps none of its points. Paired,
-      // the second half of the lanes repeats the first.
-      const auto setThreshold = [&](std::size_t l, int s, double value) {
-        thresholds[static_cast<std::size_t>(s) * width + l] = value;
-        if (pass.paired) thresholds[static_cast<std::size_t>(s) * width + l + perVector] = value;
-      };
-      for (std::size_t l = 0; l < perVector; ++l) {
-        const RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * perVector + l])];
-        for (int s = 0; s < kSectors; ++s)
-          setThreshold(l, s, l < real ? r.threshold[s] : __builtin_inf());
-      }
-      // The window by chunks: the points outside each lane's sectors, then their peaks, then
-      // the lane's thresholds raised for the next chunk.
-      for (std::int32_t begin = 0; begin < nPoints; begin += kChunk) {
-        const std::int32_t end = nPoints - begin < kChunk ? nPoints : begin + kChunk;
-        std::fill(counts, counts + width, 0);
-        detail::pointsOutsideSectors(x1, pass.paired ? nullptr : x2, begin, end, thresholds,
-                                     kept.data(), kChunk, counts, path);
-        for (std::size_t l = 0; l < real; ++l) {
-          const auto n = static_cast<std::size_t>(counts[l]);
-          if (n == 0) continue;
-          const std::int32_t* points = kept.data() + l * kChunk;
-          for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t at = static_cast<std::size_t>(points[i]) * width + laneStep * l;
-            batchFirst[i] = x1[at];
-            batchSecond[i] = x2[at + secondLane];
+  } else {
+    // Unpaired: each window's points written, then tested and raised by chunks.
+    for (std::int32_t w = 0; w < windows; ++w) {
+      const std::int32_t steps = pass.advance(w, path);
+      for (std::size_t g = 0; g < pass.groups(); ++g) {
+        const std::int32_t nPoints = steps * pass.subSteps(g);
+        const double* x1 = pass.vectors[2 * g].displacement;
+        const double* x2 = pass.vectors[2 * g + 1].displacement;
+        const auto real = static_cast<std::size_t>(pass.realLanes[g]);
+        // A padded lane repeats a real one: an infinite threshold keeps none of its points.
+        for (std::size_t l = 0; l < width; ++l) {
+          const RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
+          for (int s = 0; s < kSectors; ++s) {
+            thresholds[static_cast<std::size_t>(s) * width + l] =
+                l < real ? r.threshold[s] : __builtin_inf();
           }
-          RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * perVector + l])];
-          detail::raiseOrbitPeaks(batchFirst.data(), batchSecond.data(),
-                                  static_cast<std::int32_t>(n), cosines.data(), sines.data(),
-                                  static_cast<std::int32_t>(padded), r.peaks.data(), path);
-          thresholdsOf(r, nDirections, factors, path);
-          for (int s = 0; s < kSectors; ++s) setThreshold(l, s, r.threshold[s]);
+        }
+        // The window by chunks: the points outside each lane's sectors, then their peaks, then
+        // the lane's thresholds raised for the next chunk.
+        for (std::int32_t begin = 0; begin < nPoints; begin += kChunk) {
+          const std::int32_t end = nPoints - begin < kChunk ? nPoints : begin + kChunk;
+          std::fill(counts, counts + width, 0);
+          detail::pointsOutsideSectors(x1, x2, begin, end, thresholds, kept.data(), kChunk, counts,
+                                       path);
+          for (std::size_t l = 0; l < real; ++l) {
+            const auto n = static_cast<std::size_t>(counts[l]);
+            if (n == 0) continue;
+            const std::int32_t* points = kept.data() + l * kChunk;
+            for (std::size_t i = 0; i < n; ++i) {
+              const std::size_t at = static_cast<std::size_t>(points[i]) * width + l;
+              batchFirst[i] = x1[at];
+              batchSecond[i] = x2[at];
+            }
+            RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
+            detail::raiseOrbitPeaks(batchFirst.data(), batchSecond.data(),
+                                    static_cast<std::int32_t>(n), cosines.data(), sines.data(),
+                                    static_cast<std::int32_t>(padded), r.peaks.data(), path);
+            thresholdsOf(r, nDirections, factors, path);
+            for (int s = 0; s < kSectors; ++s) {
+              thresholds[static_cast<std::size_t>(s) * width + l] = r.threshold[s];
+            }
+          }
         }
       }
     }

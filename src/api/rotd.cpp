@@ -55,16 +55,14 @@ std::vector<std::int32_t> checkedSubSteps(std::span<const double> record,
   return m;
 }
 
-// The p-th percentile of the n values as percentileOfSorted gives it of them sorted, the two
-// order statistics it interpolates found by selection (the values reordered).
+// The p-th percentile of the n values as percentileOfSorted gives it of them sorted: the two
+// order statistics it reads (at floor(p / 100 (n - 1)) and the next) put in their places by
+// selection, the rest left in any order.
 double percentileOf(double* values, std::size_t n, double p) {
-  const double x = p / 100.0 * static_cast<double>(n - 1);
-  const double j = std::floor(x);
-  const auto at = static_cast<std::size_t>(j);
-  if (at + 1 >= n) return *std::max_element(values, values + n);
+  const auto at = static_cast<std::size_t>(std::floor(p / 100.0 * static_cast<double>(n - 1)));
   std::nth_element(values, values + at, values + n);
-  const double next = *std::min_element(values + at + 1, values + n);
-  return values[at] + (x - j) * (next - values[at]);
+  if (at + 1 < n) std::iter_swap(values + at + 1, std::min_element(values + at + 1, values + n));
+  return detail::percentileOfSorted(values, n, p);
 }
 
 }  // namespace

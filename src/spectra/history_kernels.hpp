@@ -48,10 +48,11 @@ struct HistoryVector {
   double* ground = nullptr;
   bool formsGround = false;
   // The sector test of the rotated spectra run in the pass (paired vectors only): with
-  // sectorThresholds set (W lanes a sector, as pointsOutsideSectors takes them for a paired
-  // history), the two records' displacements of each point that the test keeps of oscillator
-  // l < width / 2 go to keptFirst and keptSecond[l keptStride + keptCount[l]], keptCount[l]
-  // counting on (the caller's room: the points of a window, and resetting the counts).
+  // sectorThresholds set (W lanes a sector, as pointsOutsideSectors takes them, oscillator l's
+  // in lanes l and l + width / 2), the two records' displacements of each point that the test
+  // keeps of oscillator l < width / 2 go to keptFirst and keptSecond[l keptStride +
+  // keptCount[l]], keptCount[l] counting on (the caller's room: the points of a window, and
+  // resetting the counts).
   const double* sectorThresholds = nullptr;
   double* keptFirst = nullptr;
   double* keptSecond = nullptr;
@@ -101,10 +102,7 @@ void advanceHistories(HistoryVector* vectors,
 // first of each pair when first and second are both >= 0 or both < 0): exact but for that
 // rounding, which moves a sector's bounds by less than 1e-15 radians. Lane l's points go in
 // ascending order to kept[l stride + counts[l] ...], counts[l] counting them on (no more than
-// stride in all: the caller's room). With `second` null, `first` is a paired history (see
-// HistoryVector): its oscillator l < width / 2 has its points under the two records in lanes
-// 2 l and 2 l + 1, its thresholds are those of lane l (the lanes from width / 2 on repeating
-// them) and its points go to kept[l stride ...].
+// stride in all: the caller's room).
 void pointsOutsideSectors(const double* first,
                           const double* second,
                           std::int32_t firstPoint,

@@ -140,10 +140,9 @@ STRUCTNUM_INLINE inline void pairedPoints(const V& p0, const V& p1, V& x, V& y) 
   }
 }
 
-// The sector test of W > 1 lanes against their thresholds ([s W + l], see
-// pointsOutsideSectors): `keep` gives, as the bits 1 << l, the lanes of points (x, y) whose
-// squared length is not below their lane's threshold for the point's sector, other than (0, 0),
-// among `lanes`.
+// The sector test of W lanes against their thresholds ([s W + l], see pointsOutsideSectors):
+// `keep` gives, as the bits 1 << l, the lanes of points (x, y) whose squared length is not below
+// their lane's threshold for the point's sector, other than (0, 0), among `lanes`.
 template <class V, int W>
 struct SectorTest {
   V bound[kHistorySectors];
@@ -156,10 +155,17 @@ struct SectorTest {
     least = bound[0];
     for (int s = 1; s < kHistorySectors; ++s) least = bound[s] < least ? bound[s] : least;
   }
+  STRUCTNUM_INLINE static unsigned notBelow(const V& q, const V& limit) noexcept {
+    if constexpr (W == 1) {
+      return q < limit ? 0u : 1u;
+    } else {
+      return lanesNotBelow<V, W>(q, limit);
+    }
+  }
   STRUCTNUM_INLINE unsigned keep(const V& x, const V& y, unsigned lanes) const noexcept {
     const double tangent = 0.41421356237309503;  // tan 22.5 degrees
     const V q = x * x + y * y;
-    if ((lanesNotBelow<V, W>(q, least) & lanes) == 0) return 0;
+    if ((notBelow(q, least) & lanes) == 0) return 0;
     V a, b;
     magnitudeOf(x, a);
     magnitudeOf(y, b);
@@ -170,7 +176,7 @@ struct SectorTest {
     const V threshold = rising ? rise : fall;
     // a + b, of two magnitudes, is not above 0 for (0, 0) alone: its limit is infinite.
     const V limit = a + b <= 0.0 ? V{} + __builtin_inf() : threshold;
-    return lanesNotBelow<V, W>(q, limit) & lanes;
+    return notBelow(q, limit) & lanes;
   }
 };
 
@@ -208,13 +214,13 @@ void formGround(const HistoryVector& h, std::int32_t firstStep, std::int32_t end
   double* out = h.ground;
   for (std::int32_t i = firstStep; i < endStep; ++i) {
     if constexpr (kPaired) {
-      // Both records side by side, groundChange's and groundAt's operations lane by lane.
+      // Both records side by side.
       using Pair = double __attribute__((vector_size(16)));
       const Pair start = {h.record[i], h.pairRecord[i]};
       const Pair end = {h.record[i + 1], h.pairRecord[i + 1]};
-      const Pair change = (end - start) * perSubStep;
+      const Pair change = groundChangeOf(start, end, perSubStep);
       for (std::int32_t j = 0; j < m; ++j, out += 4) {
-        const Pair value = static_cast<double>(j) * change + start;
+        const Pair value = groundAtOf(start, j, change);
         std::memcpy(out, &change, sizeof(Pair));
         std::memcpy(out + 2, &value, sizeof(Pair));
       }
@@ -353,12 +359,9 @@ STRUCTNUM_INLINE inline void advanceSlots(Window& w, Slot* slots) noexcept {
   for (int k = 0; k < K; ++k) keep(k);
 }
 
-// The points of a pair outside the lanes' sectors (see pointsOutsideSectors): the sector of each
-// point by the comparisons of its magnitudes (with tan 22.5 degrees), its lane's threshold for it
-// by selects, kept when its squared length is not below it and it is not (0, 0). Paired, the
-// points come two at a time from one paired history (`second` unused), lane l of the test being
-// oscillator l mod W / 2 at the first point or the second, the thresholds' halves alike.
-template <class V, int W, bool kPaired>
+// The points of a pair outside the lanes' sectors (see pointsOutsideSectors), a point of every
+// lane a test.
+template <class V, int W>
 STRUCTNUM_INLINE inline void outsideSectors(const double* first,
                                             const double* second,
                                             std::int32_t firstPoint,
@@ -367,55 +370,19 @@ STRUCTNUM_INLINE inline void outsideSectors(const double* first,
                                             std::int32_t* kept,
                                             std::int32_t stride,
                                             std::int32_t* counts) noexcept {
-  if constexpr (W == 1) {
-    const double tangent = 0.41421356237309503;  // tan 22.5 degrees
-    const double* bound = thresholds;
-    double least = bound[0];
-    for (int s = 1; s < kHistorySectors; ++s) least = bound[s] < least ? bound[s] : least;
-    std::int32_t n = counts[0];
-    for (std::int32_t t = firstPoint; t < endPoint; ++t) {
-      const double x = first[t], y = second[t];
-      const double q = x * x + y * y;
-      if (q < least) continue;
-      const double a = std::fabs(x), b = std::fabs(y);
-      const bool below = b < a * tangent, under = b < a, over = b * tangent < a;
-      const int rise = below ? 0 : (under ? 1 : (over ? 2 : 3));
-      const int sector = (x >= 0.0) == (y >= 0.0) ? rise : 7 - rise;
-      // a + b, of two magnitudes, is not above 0 for (0, 0) alone, which is never kept.
-      if (a + b > 0.0 && !(q < bound[sector])) kept[n++] = t;
+  const SectorTest<V, W> test(thresholds);
+  std::int32_t n[W];
+  for (int l = 0; l < W; ++l) n[l] = counts[l];
+  for (std::int32_t t = firstPoint; t < endPoint; ++t) {
+    V x, y;
+    std::memcpy(&x, first + static_cast<std::size_t>(t) * W, sizeof(V));
+    std::memcpy(&y, second + static_cast<std::size_t>(t) * W, sizeof(V));
+    for (unsigned keep = test.keep(x, y, (1u << W) - 1); keep != 0; keep &= keep - 1) {
+      const int l = __builtin_ctz(keep);
+      kept[l * stride + n[l]++] = t;
     }
-    counts[0] = n;
-  } else {
-    const SectorTest<V, W> test(thresholds);
-    constexpr int kLanes = kPaired ? W / 2 : W;  // oscillators a test covers
-    constexpr int kPoints = kPaired ? 2 : 1;     // points a test covers
-    std::int32_t n[kLanes];
-    for (int l = 0; l < kLanes; ++l) n[l] = counts[l];
-    for (std::int32_t t = firstPoint; t < endPoint; t += kPoints) {
-      V x, y;
-      unsigned lanes = (1u << W) - 1;
-      if constexpr (kPaired) {
-        V p0, p1;
-        std::memcpy(&p0, first + static_cast<std::size_t>(t) * W, sizeof(V));
-        if (t + 1 < endPoint) {
-          std::memcpy(&p1, first + static_cast<std::size_t>(t + 1) * W, sizeof(V));
-        } else {
-          p1 = p0;
-          lanes = (1u << kLanes) - 1;
-        }
-        pairedPoints<V, W>(p0, p1, x, y);
-      } else {
-        std::memcpy(&x, first + static_cast<std::size_t>(t) * W, sizeof(V));
-        std::memcpy(&y, second + static_cast<std::size_t>(t) * W, sizeof(V));
-      }
-      for (unsigned keep = test.keep(x, y, lanes); keep != 0; keep &= keep - 1) {
-        const int bit = __builtin_ctz(keep);
-        const int l = bit % kLanes;
-        kept[l * stride + n[l]++] = t + bit / kLanes;
-      }
-    }
-    for (int l = 0; l < kLanes; ++l) counts[l] = n[l];
   }
+  for (int l = 0; l < W; ++l) counts[l] = n[l];
 }
 
 // The peaks of the directions raised over the points in order, as orbitPeaks raises them: W
@@ -526,15 +493,7 @@ STRUCTNUM_INLINE inline double radiiBySectors(const double* peaks,
   TARGET static void outside(const double* first, const double* second, std::int32_t begin,        \
                              std::int32_t end, const double* thresholds, std::int32_t* kept,       \
                              std::int32_t stride, std::int32_t* counts) noexcept {                 \
-    if constexpr (kWidth > 1) {                                                                    \
-      if (second == nullptr) {                                                                     \
-        outsideSectors<Vector, kWidth, true>(first, second, begin, end, thresholds, kept, stride,  \
-                                             counts);                                              \
-        return;                                                                                    \
-      }                                                                                            \
-    }                                                                                              \
-    outsideSectors<Vector, kWidth, false>(first, second, begin, end, thresholds, kept, stride,     \
-                                          counts);                                                 \
+    outsideSectors<Vector, kWidth>(first, second, begin, end, thresholds, kept, stride, counts);   \
   }                                                                                                \
   TARGET static void peaks(const double* first, const double* second, std::int32_t n,              \
                            const double* cosines, const double* sines, std::int32_t nDirections,   \

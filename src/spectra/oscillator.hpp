@@ -92,15 +92,26 @@ inline StepCoefficients<double> stepCoefficients(const Oscillator& o, double h) 
   return k;
 }
 
-// The change of ground acceleration over one sub-step of record step i (record[i] to
-// record[i + 1]), and its value at the start of sub-step j. The same for every oscillator of
-// one sub-step count.
+// The change of ground acceleration over one sub-step of a record step from `start` to `end`,
+// and its value at the start of sub-step j. The same for every oscillator of one sub-step count.
+// T is double, or a vector of records side by side.
+template <class T>
+STRUCTNUM_INLINE inline T groundChangeOf(const T& start, const T& end, double perSubStep) noexcept {
+  return (end - start) * perSubStep;
+}
+
+template <class T>
+STRUCTNUM_INLINE inline T groundAtOf(const T& start, std::int32_t j, const T& da) noexcept {
+  return static_cast<double>(j) * da + start;
+}
+
+// The same for record step i of a record (record[i] to record[i + 1]).
 inline double groundChange(const double* record, std::int32_t i, double perSubStep) noexcept {
-  return (record[i + 1] - record[i]) * perSubStep;
+  return groundChangeOf(record[i], record[i + 1], perSubStep);
 }
 
 inline double groundAt(const double* record, std::int32_t i, std::int32_t j, double da) noexcept {
-  return static_cast<double>(j) * da + record[i];
+  return groundAtOf(record[i], j, da);
 }
 
 // The particular solution's constants of one record step, from its change of ground
