@@ -10,7 +10,11 @@ void bindErrors(pybind11::module_& m);      // RecordError, BatchError
 void bindRecords(pybind11::module_& m);     // Record, read_record, ...
 void bindSpectra(pybind11::module_& m);     // spectra, rotated spectra, response histories
 void bindMeasures(pybind11::module_& m);    // record measures, Fourier spectra
-void bindTables(pybind11::module_& m);      // resampling, plotting, combination, angles, sections
+void bindSampling(pybind11::module_& m);    // resampling, frequency lists
+void bindPlotting(pybind11::module_& m);    // peak flags, broadening, scaled copies, plot layout
+void bindCombine(pybind11::module_& m);     // modal combination, direction angles
+void bindSections(pybind11::module_& m);    // section properties, the table of shapes
+void bindUnits(pybind11::module_& m);       // units and column names of reports
 void bindHistories(pybind11::module_& m);   // GMRotD50 and GMRotI50, histories of many oscillators
 void bindShapeTable(pybind11::module_& m);  // sections by designation from a shape table
 

@@ -71,7 +71,11 @@ PYBIND11_MODULE(_core, m) {
   bindRecords(m);
   bindSpectra(m);
   bindMeasures(m);
-  bindTables(m);
+  bindSampling(m);
+  bindPlotting(m);
+  bindCombine(m);
+  bindSections(m);
+  bindUnits(m);
   bindHistories(m);
   bindShapeTable(m);
   // Where the conversion of an argument reads its values: the caller's own array's data pointer
