@@ -1,9 +1,11 @@
-// What the record readers share: a file's lines and the helpers that read numbers and counts
-// from them, each failure naming the file and the line. records.cpp holds these and the readers
-// of PEER AT2, USGS SMC and plain text, and dispatches to the readers of the other formats, one
-// file each (read_knet.cpp, read_cosmos.cpp, read_dmg.cpp, read_esm.cpp).
-#ifndef STRUCTNUM_API_RECORD_READING_HPP
-#define STRUCTNUM_API_RECORD_READING_HPP
+// The record room (src/records): the readers of ground-acceleration records, over the ground room
+// (src/core) and the public headers. This file: what the readers share, a file's lines and the
+// helpers that read numbers and counts from them, each failure naming the file and the line.
+// records.cpp holds these and the readers of PEER AT2, USGS SMC and plain text, and dispatches
+// to the readers of the other formats, one file each (read_knet.cpp, read_cosmos.cpp,
+// read_dmg.cpp, read_esm.cpp).
+#ifndef STRUCTNUM_RECORDS_RECORD_READING_HPP
+#define STRUCTNUM_RECORDS_RECORD_READING_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/shown.hpp"
 #include "structnum/records.hpp"
 
-namespace structnum::api {
+namespace structnum::records {
+
+using core::kMaxCount;
+using core::show;
+using core::showApart;
 
 // A file as lines: '\n' ends a line, a '\r' before it and a leading UTF-8 byte-order mark are
 // dropped. Lines are numbered from 1 in messages. A file read from disk may be held only in part,
@@ -82,6 +89,6 @@ std::vector<Record> readDmg(const TextFile& file, const RecordOptions& options);
 bool looksLikeEsm(const TextFile& file);
 std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options);
 
-}  // namespace structnum::api
+}  // namespace structnum::records
 
-#endif  // STRUCTNUM_API_RECORD_READING_HPP
+#endif  // STRUCTNUM_RECORDS_RECORD_READING_HPP

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "api/check.hpp"
-#include "api/record_reading.hpp"
+#include "core/shown.hpp"
+#include "records/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::records {
 
 namespace {
 
@@ -361,4 +361,4 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::records

@@ -11,10 +11,10 @@
 #include <system_error>
 #include <vector>
 
-#include "api/check.hpp"
-#include "api/record_reading.hpp"
+#include "core/shown.hpp"
+#include "records/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::records {
 
 namespace {
 
@@ -640,4 +640,4 @@ std::vector<Record> readCosmos(const TextFile& file, const RecordOptions& option
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::records

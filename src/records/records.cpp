@@ -13,16 +13,16 @@
 #include <span>
 #include <system_error>
 
-#include "api/check.hpp"
-#include "api/record_reading.hpp"
-#include "api/record_text.hpp"
+#include "core/shown.hpp"
+#include "records/record_reading.hpp"
+#include "records/record_text.hpp"
 #include "structnum/spectra.hpp"
 
 namespace structnum {
 
-namespace api {
+namespace records {
 
-using api::show;
+
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -415,9 +415,9 @@ std::vector<double> readValues(const TextFile& file,
 }
 
 std::size_t checkedCount(const TextFile& file, std::size_t lineNo, double v, const char* what) {
-  if (!(v >= 1.0) || v != std::floor(v) || v > static_cast<double>(api::kMaxCount)) {
+  if (!(v >= 1.0) || v != std::floor(v) || v > static_cast<double>(kMaxCount)) {
     file.fail(lineNo, std::string(what) + " " + show(v) + " must be a whole number from 1 to " +
-                          std::to_string(api::kMaxCount));
+                          std::to_string(kMaxCount));
   }
   return static_cast<std::size_t>(v);
 }
@@ -568,7 +568,7 @@ Columns readColumns(const TextFile& file) {
               "and KiK-net ASCII, COSMOS V2, CSMIP/DMG V2, ESM ASCII; time/value or one-column "
               "text)");
   }
-  if (c.lineOf.size() > api::kMaxCount) file.fail(0, "holds more values than a record can have");
+  if (c.lineOf.size() > kMaxCount) file.fail(0, "holds more values than a record can have");
   return c;
 }
 
@@ -686,7 +686,7 @@ Record readText(const TextFile& file, const RecordOptions& options) {
       const double d = t[k] - t[k - 1];
       if (std::fabs(d - step) > 0.01 * step) {
         std::string dText, stepText;
-        api::showApart(d, step, dText, stepText);
+        showApart(d, step, dText, stepText);
         file.fail(c.lineOf[k], "the time step " + dText + " s differs from the step " + stepText +
                                    " s of the first lines; give a time step to "
                                    "resample at");
@@ -806,16 +806,16 @@ Record read(TextFile& file, const RecordOptions& options) {
   return std::move(records.front());
 }
 
-}  // namespace api
+}  // namespace records
 
-using api::detect;
-using api::read;
-using api::readAll;
-using api::readLines;
-using api::splitLines;
-using api::TextFile;
-using api::trim;
-using api::upper;
+using records::detect;
+using records::read;
+using records::readAll;
+using records::readLines;
+using records::splitLines;
+using records::TextFile;
+using records::trim;
+using records::upper;
 
 namespace {
 
@@ -961,7 +961,7 @@ std::optional<RecordFormat> parseRecordFormat(std::string_view text) {
   return std::nullopt;
 }
 
-namespace api {
+namespace records {
 
 RecordFormat detectRecordFormatOfText(const std::filesystem::path& path, std::string_view text) {
   TextFile file = splitLines(path, text);
@@ -982,6 +982,6 @@ std::vector<Record> readRecordsOfText(const std::filesystem::path& path,
   return readAll(file, options);
 }
 
-}  // namespace api
+}  // namespace records
 
 }  // namespace structnum

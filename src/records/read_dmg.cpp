@@ -17,9 +17,9 @@
 #include <system_error>
 #include <vector>
 
-#include "api/record_reading.hpp"
+#include "records/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::records {
 
 namespace {
 
@@ -577,4 +577,4 @@ std::vector<Record> readDmg(const TextFile& file, const RecordOptions& options) 
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::records
