@@ -335,7 +335,8 @@ TEST(CosmosReader, TellsItsFormatByContentAlone) {
     const std::string text = fileText(data / file);
     EXPECT_EQ(structnum::records::detectRecordFormatOfText("x.txt", text), RecordFormat::cosmos)
         << file;
-    EXPECT_EQ(structnum::records::readRecordOfText("x.at2", text).format, RecordFormat::cosmos) << file;
+    EXPECT_EQ(structnum::records::readRecordOfText("x.at2", text).format, RecordFormat::cosmos)
+        << file;
   }
   // Every other real record, of any format, is not taken for COSMOS.
   std::size_t others = 0;

@@ -214,7 +214,8 @@ TEST(DmgFormat, TriggerTimeInUtc) {
     SCOPED_TRACE(c.written);
     std::vector<std::string> lines = dmgLines();
     replaceIn(lines, 5, "05/02/83, 16:42:48.2 PDT", c.written);
-    const Record r = structnum::records::readRecordOfText("x.V2", joined(lines, "\r\n"), channel(1));
+    const Record r =
+        structnum::records::readRecordOfText("x.V2", joined(lines, "\r\n"), channel(1));
     EXPECT_EQ(r.firstSampleTime, c.utc);
   }
 }

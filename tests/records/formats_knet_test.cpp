@@ -291,7 +291,8 @@ TEST(KnetBounds, TheAnnouncedCountIsHeldToTheBoundBeforeTheData) {
   lines[11] = "Duration Time(s)  95";
   EXPECT_THROW(structnum::records::readRecordOfText("x", joined(lines), options), RecordError);
   options.maxSamples = 9500;
-  EXPECT_EQ(structnum::records::readRecordOfText("x", joined(lines), options).samples.size(), 9500u);
+  EXPECT_EQ(structnum::records::readRecordOfText("x", joined(lines), options).samples.size(),
+            9500u);
 }
 
 TEST(KnetDetection, RenamedFilesAreStillReadByTheirContent) {
@@ -302,7 +303,8 @@ TEST(KnetDetection, RenamedFilesAreStillReadByTheirContent) {
   const std::string kiknet = fileText(formats / "kiknet/AICH040010061330.NS2");
   for (const char* name : {"x.txt", "record.at2", "a.smc", "noextension"}) {
     EXPECT_EQ(structnum::records::detectRecordFormatOfText(name, knet), RecordFormat::knet) << name;
-    EXPECT_EQ(structnum::records::detectRecordFormatOfText(name, kiknet), RecordFormat::kiknet) << name;
+    EXPECT_EQ(structnum::records::detectRecordFormatOfText(name, kiknet), RecordFormat::kiknet)
+        << name;
     EXPECT_EQ(structnum::records::readRecordOfText(name, kiknet).sensor, "surface") << name;
   }
   // A forced format is the record's, and a borehole channel is named as such.
