@@ -68,9 +68,12 @@ bool startsWithNumber(std::string_view line) {
          std::isfinite(v);
 }
 
-// The number after "KEY=" (or "KEY =") on a header line.
+// The number after "KEY=" (or "KEY =") on a header line; the key given twice must give the same
+// number both times.
 std::optional<double> keywordValue(const TextFile& file, std::size_t lineNo, const char* key) {
   const std::string u = upper(file.lines[lineNo - 1]);
+  std::optional<double> found;
+  std::string foundText;  // as the line writes it
   std::size_t at = 0;
   while ((at = u.find(key, at)) != std::string::npos) {
     std::size_t p = at + std::strlen(key);
@@ -84,18 +87,25 @@ std::optional<double> keywordValue(const TextFile& file, std::size_t lineNo, con
         file.fail(lineNo, std::string(key) + "= is not followed by a number");
       }
       // The number is the whole field: "DT= 0x10" or "NPTS= 2pts" is not read as its start.
+      std::size_t stop = p;
+      while (stop < u.size() && !isSeparator(u[stop])) ++stop;
+      const std::string text(file.lines[lineNo - 1].substr(p, stop - p));
       if (ptr != u.data() + u.size() && !isSeparator(*ptr)) {
-        std::size_t stop = p;
-        while (stop < u.size() && !isSeparator(u[stop])) ++stop;
-        file.fail(lineNo, std::string(key) + "= '" +
-                              std::string(file.lines[lineNo - 1].substr(p, stop - p)) +
-                              "' is not a number");
+        file.fail(lineNo, std::string(key) + "= '" + text + "' is not a number");
       }
-      return v;
+      if (!found) {
+        found = v;
+        foundText = text;
+      } else if (v != *found) {
+        file.fail(lineNo, RecordErrorKind::conflict,
+                  "the line gives " + std::string(key) + "= " + foundText + " and " +
+                      std::string(key) + "= " + text + "; which holds is not clear",
+                  foundText + " " + text);
+      }
     }
     at = p;
   }
-  return std::nullopt;
+  return found;
 }
 
 // Values from line `first` on until the end, exactly `count` of them: from the lines held, then

@@ -1,16 +1,47 @@
-// The reader of USGS SMC records: 11 text lines, 48 integers, 50 reals, the comment lines, then
-// the samples in cm/s2.
+// The reader of USGS SMC records: 11 text lines, the first naming the type of the data, 48
+// integers, 50 reals, the comment lines, then the samples in cm/s2.
+#include <charconv>
 #include <cmath>
+#include <string_view>
+#include <system_error>
 
 #include "records/record_reading.hpp"
 
 namespace structnum::records {
+
+namespace {
+
+// The types of data the first line of an SMC file names by its code: 0 unknown, 1 uncorrected
+// and 2 corrected accelerogram, 3 velocity, 4 displacement, 5 response spectra, 6 Fourier
+// amplitude spectra. Only the accelerograms (and files that do not say) are read; a file of
+// another type is refused, named as its first line names it.
+void checkDataType(const TextFile& file) {
+  const std::string_view line = trim(file.lines[0]);
+  int code = 0;
+  const auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), code);
+  const std::string text = upper(line);
+  const bool named = text.find("VELOCITY") != std::string::npos ||
+                     text.find("DISPLACEMENT") != std::string::npos ||
+                     text.find("SPECTR") != std::string::npos;
+  const bool coded = ec == std::errc{} && (ptr == line.data() + line.size() || *ptr == ' ') &&
+                     (code < 0 || code > 2);
+  if (named || coded) {
+    file.fail(1, RecordErrorKind::notAcceleration,
+              "the SMC data type is '" + std::string(line) +
+                  "', not an accelerogram (0 unknown, 1 uncorrected or 2 corrected): only "
+                  "acceleration records are read",
+              std::string(line));
+  }
+}
+
+}  // namespace
 
 Record readSmc(TextFile& file, const RecordOptions& options) {
   constexpr std::size_t kTextLines = 11, kIntegers = 48, kReals = 50;
   std::size_t lineNo = kTextLines;
   if (file.lines.size() <= lineNo)
     file.fail(file.lines.size(), "the file ends inside the SMC text header");
+  checkDataType(file);
   std::vector<std::size_t> lineOfReal;  // the line of each real of the header
   auto block = [&](std::size_t wanted, const char* what) {
     std::vector<double> v;
