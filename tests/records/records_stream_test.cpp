@@ -27,11 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A name of this test's own: the tests run in processes of their own, at the same time.
+std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
 // A temporary file of `text`, removed at the end of the test.
 struct TempFile {
   fs::path path;
   TempFile(const std::string& name, const std::string& text)
-      : path(fs::temp_directory_path() / ("structnum_stream_" + std::to_string(++serial) + name)) {
+      : path(fs::temp_directory_path() /
+             ("structnum_stream_" + testName() + std::to_string(++serial) + name)) {
     std::ofstream(path, std::ios::binary) << text;
   }
   ~TempFile() {
@@ -152,7 +156,8 @@ struct Fifo {
   fs::path path;
   std::thread writer;
   Fifo(const std::string& name, std::string text)
-      : path(fs::temp_directory_path() / ("structnum_fifo_" + std::to_string(++serial) + name)) {
+      : path(fs::temp_directory_path() /
+             ("structnum_fifo_" + testName() + std::to_string(++serial) + name)) {
     fs::remove(path);
     if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
     writer = std::thread([p = path, t = std::move(text)] {
