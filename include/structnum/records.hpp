@@ -1,11 +1,13 @@
 // Ground-acceleration records read from the common text formats: PEER .AT2 (both header
-// variants), USGS SMC, two-column time/value text and one-column text at a given step.
+// variants), USGS SMC, two-column time/value text, one-column text at a given step, K-NET and
+// KiK-net ASCII, COSMOS V2, CSMIP/DMG V2 and ESM ASCII (recordFormats() lists them).
 #ifndef STRUCTNUM_RECORDS_HPP
 #define STRUCTNUM_RECORDS_HPP
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,6 +31,24 @@ std::string_view name(RecordFormat format) noexcept;  // "PEER AT2", "K-NET ASCI
 std::string_view optionName(RecordFormat format) noexcept;
 // The format a short name chooses (case ignored), or nothing.
 std::optional<RecordFormat> parseRecordFormat(std::string_view text);
+
+// A format the readers read, as the table of formats describes it.
+struct RecordFormatInfo {
+  RecordFormat format;
+  std::string_view optionName;   // the short name that chooses it: "at2"
+  std::string_view name;         // its full name: "PEER AT2"
+  std::string_view description;  // what it is and how it is told apart, in one sentence
+  std::string_view usualNames;   // the file names it usually has: "*.AT2"
+};
+
+// Every format read here, in the order the tool and the documentation list them (every
+// RecordFormat once); name(), optionName() and parseRecordFormat() come from this table, and so
+// does the detection.
+std::span<const RecordFormatInfo> recordFormats() noexcept;
+
+// The short names of every format, in the order of recordFormats(), joined by ", " with
+// `lastSeparator` before the last: "at2, smc, ..., dmg or esm".
+std::string recordFormatChoices(std::string_view lastSeparator = " or ");
 
 // A ground-acceleration record at a constant time step.
 struct Record {
@@ -84,17 +104,53 @@ struct RecordOptions {
   bool keepMean = false;
 };
 
+// Why a file cannot be read as a record, so that a front end need not read the message.
+enum class RecordErrorKind {
+  unreadable,       // cannot be opened or read, or is a directory
+  notText,          // holds binary data
+  malformed,        // a line is not as the format has it
+  notANumber,       // a value is not a finite number (value: the text)
+  countMismatch,    // the values disagree with the count the header announces
+  tooManySamples,   // beyond the bounds of the options (value: the count of samples)
+  unitUnclear,      // the header states two different units
+  timeStep,         // a time step missing, not positive or not finite
+  channel,          // a file of several channels without one chosen, or no such channel
+  notAcceleration,  // the file holds another quantity (value: the type the file names)
+  conflict,         // the header states one fact twice, differently (value: both)
+};
+
+// "unreadable", "not-text", "malformed", "not-a-number", "count-mismatch", "too-many-samples",
+// "unit-unclear", "time-step", "channel", "not-acceleration", "conflict".
+std::string_view name(RecordErrorKind kind) noexcept;
+
+struct RecordErrorReason {
+  RecordErrorKind kind = RecordErrorKind::malformed;
+  std::filesystem::path file;
+  std::size_t line = 0;  // 0 where no single line is at fault
+  std::string value;     // the value at fault as the file writes it, where one is
+  // tooManySamples: the bounds that hold beside the count ("1000 per row, at most 100000000"),
+  // where they are more than the one maxSamples.
+  std::string bounds;
+};
+
 // A file that cannot be read as a record. what() is "FILE:LINE: message", or "FILE: message"
-// where no single line is at fault.
+// where no single line is at fault; for tooManySamples the message ends in the record options
+// that raise the bound ("(the record options' maxSamples raises the bound)"), which message()
+// leaves out so that a front end can name its own.
 class RecordError : public std::invalid_argument {
  public:
   RecordError(const std::filesystem::path& path, std::size_t line, const std::string& message);
-  const std::filesystem::path& path() const noexcept { return path_; }
-  std::size_t line() const noexcept { return line_; }  // 0 where no single line is at fault
+  RecordError(RecordErrorReason reason, const std::string& message);
+  const std::filesystem::path& path() const noexcept { return reason_.file; }
+  std::size_t line() const noexcept { return reason_.line; }  // 0 where no single line is at fault
+  RecordErrorKind kind() const noexcept { return reason_.kind; }
+  const RecordErrorReason& reason() const noexcept { return reason_; }
+  // what() without "FILE:LINE: " (and for tooManySamples, without the options that raise it).
+  const std::string& message() const noexcept { return message_; }
 
  private:
-  std::filesystem::path path_;
-  std::size_t line_;
+  RecordErrorReason reason_;
+  std::string message_;
 };
 
 // The format of a file: SMC by its .smc extension, AT2 by its .at2 extension or where the fourth

@@ -33,17 +33,38 @@ double finite(double v, const char* what) {
   return v;
 }
 
-// The running integral of a^2 at every sample, whose last value must be positive.
-std::vector<double> squareCurve(std::span<const double> record, double timeStep) {
-  std::vector<double> curve(record.size());
-  detail::squareIntegralCurve(record.data(), record.size(), timeStep, curve.data());
-  const double total = finite(curve.back(), "the integral of the squared acceleration");
+// The running integral of a^2 at every sample, whose last value must be positive, and the record
+// it is of. A record whose peak lies below kSmallPeak, whose squares would lose their digits in
+// the subnormal doubles or vanish, is first scaled by a power of two (exactly) to a peak within
+// [0.5, 1): the fractions of the curve and the times they are reached do not depend on the scale.
+constexpr double kSmallPeak = 0x1p-480;
+
+struct SquareCurve {
+  std::vector<double> scaled;  // the record scaled, where it is
+  std::span<const double> of;  // the record the curve is of
+  std::vector<double> curve;
+};
+
+SquareCurve squareCurve(std::span<const double> record, double timeStep) {
+  SquareCurve c;
+  c.of = record;
+  const double peak = detail::peakMagnitude(record.data(), record.size());
+  if (peak > 0.0 && peak < kSmallPeak) {
+    int exponent = 0;
+    (void)std::frexp(peak, &exponent);
+    c.scaled.resize(record.size());
+    for (std::size_t k = 0; k < record.size(); ++k) c.scaled[k] = std::ldexp(record[k], -exponent);
+    c.of = c.scaled;
+  }
+  c.curve.resize(record.size());
+  detail::squareIntegralCurve(c.of.data(), c.of.size(), timeStep, c.curve.data());
+  const double total = finite(c.curve.back(), "the integral of the squared acceleration");
   if (!(total > 0.0)) {
     fail(
         "every sample of the record is 0: the Husid curve and the significant durations are "
         "undefined");
   }
-  return curve;
+  return c;
 }
 
 void checkFraction(const char* what, double fraction) {
@@ -167,7 +188,7 @@ double ariasIntensity(std::span<const double> record, double timeStep, Accelerat
 
 std::vector<double> husidCurve(std::span<const double> record, double timeStep) {
   api::checkRecord(record, timeStep);
-  std::vector<double> curve = squareCurve(record, timeStep);
+  std::vector<double> curve = squareCurve(record, timeStep).curve;
   const double total = curve.back();
   for (double& v : curve) v /= total;
   return curve;
@@ -176,7 +197,8 @@ std::vector<double> husidCurve(std::span<const double> record, double timeStep) 
 double husidTime(std::span<const double> record, double timeStep, double fraction) {
   checkFraction("fraction", fraction);
   api::checkRecord(record, timeStep);
-  return crossing(record, timeStep, squareCurve(record, timeStep), fraction);
+  const SquareCurve c = squareCurve(record, timeStep);
+  return crossing(c.of, timeStep, c.curve, fraction);
 }
 
 double significantDuration(std::span<const double> record,
@@ -189,8 +211,8 @@ double significantDuration(std::span<const double> record,
     fail("fraction from " + show(from) + " must be below fraction to " + show(to));
   }
   api::checkRecord(record, timeStep);
-  const std::vector<double> curve = squareCurve(record, timeStep);
-  return crossing(record, timeStep, curve, to) - crossing(record, timeStep, curve, from);
+  const SquareCurve c = squareCurve(record, timeStep);
+  return crossing(c.of, timeStep, c.curve, to) - crossing(c.of, timeStep, c.curve, from);
 }
 
 double cumulativeAbsoluteVelocity(std::span<const double> record,
@@ -244,10 +266,10 @@ RecordMeasures recordMeasures(std::span<const double> record,
   m.peaks = {peaks.pga, finite(peaks.pgv * centimetres, "PGV"),
              finite(peaks.pgd * centimetres, "PGD")};
   m.arias = ariasIntensity(record, timeStep, unit);
-  const std::vector<double> curve = squareCurve(record, timeStep);
-  const double t5 = crossing(record, timeStep, curve, 0.05);
-  m.d5_75 = crossing(record, timeStep, curve, 0.75) - t5;
-  m.d5_95 = crossing(record, timeStep, curve, 0.95) - t5;
+  const SquareCurve c = squareCurve(record, timeStep);
+  const double t5 = crossing(c.of, timeStep, c.curve, 0.05);
+  m.d5_75 = crossing(c.of, timeStep, c.curve, 0.75) - t5;
+  m.d5_95 = crossing(c.of, timeStep, c.curve, 0.95) - t5;
   m.cav = cumulativeAbsoluteVelocity(record, timeStep, unit);
   m.cav5 = cav5(record, timeStep, unit);
   m.spectrumIntensity = spectrumIntensity(record, timeStep, unit);

@@ -326,3 +326,35 @@ TEST(RecordMeasures, BadInputsAreRefusedNamingTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records of tiny values: the Husid curve and the durations are those of the same record at a
+// usual scale (by a power of two, exactly: the same times bit for bit), where the squares of its
+// values vanish or fall among the subnormal doubles; only a record of zeros has none.
+TEST(RecordMeasures, TinyRecordsHaveTheDurationsOfTheirShape) {
+  const std::vector<double> a = {0.0, 0.3, -0.7, 1.0, -0.4, 0.2, 0.05, -0.01, 0.0};
+  for (const int exponent : {-1000, -600, -500}) {
+    std::vector<double> tiny;
+    for (const double v : a) tiny.push_back(std::ldexp(v, exponent));
+    EXPECT_EQ(structnum::significantDuration(tiny, 0.01, 0.05, 0.95),
+              structnum::significantDuration(a, 0.01, 0.05, 0.95))
+        << exponent;
+    EXPECT_EQ(structnum::husidTime(tiny, 0.01, 0.5), structnum::husidTime(a, 0.01, 0.5))
+        << exponent;
+    EXPECT_EQ(structnum::husidCurve(tiny, 0.01), structnum::husidCurve(a, 0.01)) << exponent;
+    const structnum::RecordMeasures m =
+        structnum::recordMeasures(tiny, 0.01, structnum::AccelerationUnit::g);
+    EXPECT_EQ(m.d5_95, structnum::significantDuration(a, 0.01, 0.05, 0.95)) << exponent;
+  }
+  // Values among the subnormal doubles themselves keep fewer digits: close to the shape's.
+  std::vector<double> subnormal;
+  for (const double v : a) subnormal.push_back(std::ldexp(v, -1050));
+  EXPECT_NEAR(structnum::significantDuration(subnormal, 0.01, 0.05, 0.95),
+              structnum::significantDuration(a, 0.01, 0.05, 0.95), 1e-6);
+  // 1e-300 is not 2^k times a usual value: its durations still hold a record's shape.
+  const std::vector<double> flat(101, 1e-300);
+  EXPECT_NEAR(structnum::significantDuration(flat, 0.01, 0.05, 0.95), 0.9, 1e-12);
+}
+
+}  // namespace

@@ -137,10 +137,11 @@ TEST_F(Fixture, At2AndOneAndTwoColumnText) {
   EXPECT_EQ(fine.samples, (std::vector<double>{0.0, 0.5, 1.0, 2.0, 3.0, 2.5, 2.0}));
 }
 
-// An SMC record of 6 samples at `rate` samples per second; its first real header line is
-// line 18.
-std::string smcRecord(const std::string& rate) {
-  std::string smc = "2 CORRECTED ACCELEROGRAM\n";
+// An SMC record of 6 samples at `rate` samples per second, of the data type `type`; its first
+// real header line is line 18.
+std::string smcRecord(const std::string& rate,
+                      const std::string& type = "2 CORRECTED ACCELEROGRAM") {
+  std::string smc = type + "\n";
   for (int i = 0; i < 10; ++i) smc += "*\n";
   const char* ints[] = {
       "    -32768    -32768    -32768    -32768    -32768    -32768    -32768    -32768\n",
@@ -164,6 +165,38 @@ TEST_F(Fixture, SmcWithGluedNegativeValues) {
   EXPECT_EQ(r.timeStep, 0.01);
   EXPECT_EQ(r.unit, AccelerationUnit::centimetresPerSecondSquared);
   EXPECT_EQ(r.samples, (std::vector<double>{1.0, -2.5, 0.3, -4.0, 5.0, -6.0}));
+}
+
+// The first line of an SMC file names its data type; only accelerograms (and files that do not
+// say) are read, the others refused by the type they name, not read as acceleration.
+TEST_F(Fixture, SmcOfAnotherQuantityIsRefusedByItsType) {
+  for (const char* type : {"0 UNKNOWN", "1 UNCORRECTED ACCELEROGRAM", "2 CORRECTED ACCELEROGRAM"}) {
+    const auto r = structnum::readRecord(write("a.smc", smcRecord("0.1000000E+03", type)));
+    EXPECT_EQ(r.samples, (std::vector<double>{1.0, -2.5, 0.3, -4.0, 5.0, -6.0})) << type;
+  }
+  for (const char* type : {"3 VELOCITY", "4 DISPLACEMENT", "5 RESPONSE SPECTRA",
+                           "6 FOURIER AMPLITUDE SPECTRA", "7", "VELOCITY"}) {
+    const fs::path p = write("v.smc", smcRecord("0.1000000E+03", type));
+    try {
+      (void)structnum::readRecord(p);
+      ADD_FAILURE() << type << ": read";
+    } catch (const structnum::RecordError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                p.string() + ":1: the SMC data type is '" + type +
+                    "', not an accelerogram (0 unknown, 1 uncorrected or 2 corrected): only "
+                    "acceleration records are read");
+      EXPECT_EQ(e.kind(), structnum::RecordErrorKind::notAcceleration);
+      EXPECT_EQ(e.reason().value, type);
+    }
+  }
+}
+
+// A key given twice with the same value is no conflict.
+TEST_F(Fixture, At2KeyRepeatedWithTheSameValue) {
+  const auto r = structnum::readRecord(write(
+      "twice.AT2", "PEER\nEvent\nUNITS OF G\nNPTS= 2, DT= .01 SEC, NPTS=2, DT=0.010\n .1 .2\n"));
+  EXPECT_EQ(r.samples, (std::vector<double>{0.1, 0.2}));
+  EXPECT_EQ(r.timeStep, 0.01);
 }
 
 // The message of the RecordError that reading `path` throws ("" where it reads).
@@ -365,7 +398,11 @@ struct BadFile {
   const char* name;
   const char* text;
   const char* message;  // after "FILE"
+  structnum::RecordErrorKind kind = structnum::RecordErrorKind::malformed;
+  const char* value = "";  // the reason's value
 };
+
+using Kind = structnum::RecordErrorKind;
 
 void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
 
@@ -380,6 +417,12 @@ TEST_P(BadFiles, NameTheFileAndLine) {
   } catch (const structnum::RecordError& e) {
     EXPECT_EQ(std::string(e.what()), p.string() + GetParam().message);
     EXPECT_EQ(e.path(), p);
+    // The reason tells the same without the message: its kind, file, line and value.
+    EXPECT_EQ(e.kind(), GetParam().kind) << name;
+    EXPECT_EQ(e.reason().file, p);
+    EXPECT_EQ(e.reason().value, GetParam().value);
+    const std::string located = p.string() + (e.line() > 0 ? ":" + std::to_string(e.line()) : "");
+    EXPECT_EQ(std::string(e.what()), located + ": " + e.message());
   }
 }
 
@@ -390,15 +433,16 @@ TEST_P(BadFiles, NameTheFileAndLine) {
 
 const BadFile kBadFiles[] = {
     {"At2TooFewValues", AT2_HEADER("NPTS=  4, DT= .01 SEC,") "  .1E-01  .2E-01\n  .3E-01\n\n",
-     ":6: the data end after 3 values; NPTS= on line 4 announces 4"},
+     ":6: the data end after 3 values; NPTS= on line 4 announces 4", Kind::countMismatch, "4"},
     {"At2TooManyValues", AT2_HEADER("NPTS=  2, DT= .01 SEC,") "  .1E-01  .2E-01\n  .3E-01\n",
-     ":6: the data hold more than the 2 values that NPTS= on line 4 announces"},
+     ":6: the data hold more than the 2 values that NPTS= on line 4 announces", Kind::countMismatch,
+     "2"},
     {"At2NotANumber", AT2_HEADER("NPTS=  2, DT= .01 SEC,") "  .1E-01  abc\n",
-     ":5: 'abc' is not a number"},
+     ":5: 'abc' is not a number", Kind::notANumber, "abc"},
     {"At2NaN", AT2_HEADER("NPTS=  2, DT= .01 SEC,") "  .1E-01  nan\n",
-     ":5: value nan is not finite"},
+     ":5: value nan is not finite", Kind::notANumber, "nan"},
     {"At2Overflow", AT2_HEADER("NPTS=  2, DT= .01 SEC,") "  .1E-01  1e999\n",
-     ":5: value 1e999 is out of the range of a double"},
+     ":5: value 1e999 is out of the range of a double", Kind::notANumber, "1e999"},
     {"At2ZeroStep", AT2_HEADER("NPTS=  2, DT= 0.0 SEC,") "  .1E-01  .2E-01\n",
      ":4: DT= 0 must be positive"},
     {"At2NoCount", AT2_HEADER("POINTS 2, DT= .01 SEC,") "  .1E-01  .2E-01\n",
@@ -409,6 +453,10 @@ const BadFile kBadFiles[] = {
      ":4: DT= is not followed by a number"},
     {"At2HexStep", AT2_HEADER("NPTS= 2, DT= 0x10 SEC,") "  .1E-01  .2E-01\n",
      ":4: DT= '0x10' is not a number"},
+    {"At2TwoCounts", AT2_HEADER("NPTS= 2, DT= .01 SEC, NPTS= 3") "  .1E-01  .2E-01\n",
+     ":4: the line gives NPTS= 2 and NPTS= 3; which holds is not clear", Kind::conflict, "2 3"},
+    {"At2TwoSteps", AT2_HEADER("NPTS= 2, DT= .01 SEC, DT=.02") "  .1E-01  .2E-01\n",
+     ":4: the line gives DT= .01 and DT= .02; which holds is not clear", Kind::conflict, ".01 .02"},
     {"At2CountWithText", AT2_HEADER("NPTS= 2pts, DT= .01 SEC,") "  .1E-01  .2E-01\n",
      ":4: NPTS= '2pts' is not a number"},
     {"TextColumnsDisagree", "0 0\n0.1 1\n0.2 2 3\n",
@@ -426,12 +474,12 @@ const BadFile kBadFiles[] = {
     {"TextTimeRepeats", "0 0\n0.5 1\n0.5 2\n1 3\n",
      ":3: time 0.5 s repeats the time on line 2; the times must increase"},
     {"TextOneColumnNoStep", "0.1\n0.2\n",
-     ": holds one column of values and no time step; the time step must be given"},
+     ": holds one column of values and no time step; the time step must be given", Kind::timeStep},
     {"TextNoNumbers", "time,acc\n",
      ": holds no numbers, and no header of a format read here (PEER AT2, USGS SMC, K-NET and "
      "KiK-net ASCII, COSMOS V2, CSMIP/DMG V2, ESM ASCII; time/value or one-column text)"},
-    {"TextInfinity", "0 0\n0.1 inf\n", ":2: value inf is not finite"},
-    {"TextTwoSigns", "0 0\n0.1 +-1\n", ":2: '+-1' is not a number"},
+    {"TextInfinity", "0 0\n0.1 inf\n", ":2: value inf is not finite", Kind::notANumber, "inf"},
+    {"TextTwoSigns", "0 0\n0.1 +-1\n", ":2: '+-1' is not a number", Kind::notANumber, "+-1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, BadFiles, ::testing::ValuesIn(kBadFiles), [](const auto& p) {

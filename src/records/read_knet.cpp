@@ -10,10 +10,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "api/check.hpp"
-#include "api/record_reading.hpp"
+#include "core/shown.hpp"
+#include "records/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::records {
 
 namespace {
 
@@ -397,4 +397,4 @@ std::vector<Record> readKnet(const TextFile& file, const RecordOptions& options)
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::records

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "api/check.hpp"
-#include "api/record_reading.hpp"
+#include "core/shown.hpp"
+#include "records/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::records {
 
 namespace {
 
@@ -206,8 +206,9 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
   const std::string dataType = valueOf(file, h, "DATA_TYPE");
   if (!dataType.empty() && upper(dataType) != "ACCELERATION") {
     file.fail(
-        find(file, h, "DATA_TYPE")->lineNo,
-        "DATA_TYPE '" + dataType + "' is not ACCELERATION; only acceleration records are read");
+        find(file, h, "DATA_TYPE")->lineNo, RecordErrorKind::notAcceleration,
+        "DATA_TYPE '" + dataType + "' is not ACCELERATION; only acceleration records are read",
+        dataType);
   }
 
   Record r;
@@ -361,4 +362,4 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::records

@@ -11,10 +11,10 @@
 #include <system_error>
 #include <vector>
 
-#include "api/check.hpp"
-#include "api/record_reading.hpp"
+#include "core/shown.hpp"
+#include "records/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::records {
 
 namespace {
 
@@ -483,8 +483,10 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
     kind = trim(kind.substr(std::min(kind.find(' '), kind.size())));
     kind = kind.substr(0, std::min(kind.find_first_of(" ,"), kind.size()));
     if (upper(kind) != "ACCELERATION") {
-      file.fail(dataLine, "the data are '" + std::string(kind) +
-                              "', not acceleration: only acceleration records are read");
+      file.fail(dataLine, RecordErrorKind::notAcceleration,
+                "the data are '" + std::string(kind) +
+                    "', not acceleration: only acceleration records are read",
+                std::string(kind));
     }
   }
   checkBound(file, dataLine, count, "the count of the data", options);
@@ -498,8 +500,10 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
                                     "acceleration in physical units");
   }
   if (parameter != 1 && parameter != static_cast<long long>(kUnknown)) {
-    file.fail(integerLineOf(2), "integer #2, the physical parameter, is " +
-                                    std::to_string(parameter) + ", not 1 (acceleration)");
+    file.fail(integerLineOf(2), RecordErrorKind::notAcceleration,
+              "integer #2, the physical parameter, is " + std::to_string(parameter) +
+                  ", not 1 (acceleration)",
+              std::to_string(parameter));
   }
   // The unit, from integer #3 and the data line's "units=cm/sec2(04)"; they must agree.
   std::string unitName;
@@ -629,9 +633,10 @@ std::vector<Record> readCosmos(const TextFile& file, const RecordOptions& option
         there += (k == 0 ? "" : ", ") + std::to_string(k + 1) +
                  (records[k].component.empty() ? "" : " (" + records[k].component + ")");
       }
-      file.fail(0, "holds no channel " + std::to_string(chosen) +
-                       (records.size() == 1 ? "; its one channel is " : "; its channels are ") +
-                       there);
+      file.fail(0, RecordErrorKind::channel,
+                "holds no channel " + std::to_string(chosen) +
+                    (records.size() == 1 ? "; its one channel is " : "; its channels are ") + there,
+                std::to_string(chosen));
     }
     Record r = std::move(records[static_cast<std::size_t>(chosen) - 1]);
     records.clear();
@@ -640,4 +645,4 @@ std::vector<Record> readCosmos(const TextFile& file, const RecordOptions& option
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::records

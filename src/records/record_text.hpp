@@ -1,8 +1,8 @@
 // Records read from text already in memory, named by a path that is not opened: its file name
 // and extension stand for the file's, in the record and in the detection of the format. The
 // readers of records.hpp are these, over the file's contents.
-#ifndef STRUCTNUM_API_RECORD_TEXT_HPP
-#define STRUCTNUM_API_RECORD_TEXT_HPP
+#ifndef STRUCTNUM_RECORDS_RECORD_TEXT_HPP
+#define STRUCTNUM_RECORDS_RECORD_TEXT_HPP
 
 #include <filesystem>
 #include <string_view>
@@ -10,7 +10,7 @@
 
 #include "structnum/records.hpp"
 
-namespace structnum::api {
+namespace structnum::records {
 
 RecordFormat detectRecordFormatOfText(const std::filesystem::path& path, std::string_view text);
 
@@ -22,6 +22,6 @@ std::vector<Record> readRecordsOfText(const std::filesystem::path& path,
                                       std::string_view text,
                                       const RecordOptions& options = {});
 
-}  // namespace structnum::api
+}  // namespace structnum::records
 
-#endif  // STRUCTNUM_API_RECORD_TEXT_HPP
+#endif  // STRUCTNUM_RECORDS_RECORD_TEXT_HPP

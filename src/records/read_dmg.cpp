@@ -17,9 +17,9 @@
 #include <system_error>
 #include <vector>
 
-#include "api/record_reading.hpp"
+#include "records/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::records {
 
 namespace {
 
@@ -571,10 +571,11 @@ std::vector<Record> readDmg(const TextFile& file, const RecordOptions& options) 
       list += (k == 0 ? "" : ", ") + std::to_string(k + 1) +
               (channels[k].text.component.empty() ? "" : " (" + channels[k].text.component + ")");
     }
-    file.fail(0,
-              "has no channel " + std::to_string(*options.channel) + "; its channels are " + list);
+    file.fail(0, RecordErrorKind::channel,
+              "has no channel " + std::to_string(*options.channel) + "; its channels are " + list,
+              std::to_string(*options.channel));
   }
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::records

@@ -11,20 +11,31 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "api/record_text.hpp"
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
+
+#include "records/record_text.hpp"
 #include "structnum/records.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A name of this test's own: the tests run in processes of their own, at the same time.
+std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
 // A temporary file of `text`, removed at the end of the test.
 struct TempFile {
   fs::path path;
   TempFile(const std::string& name, const std::string& text)
-      : path(fs::temp_directory_path() / ("structnum_stream_" + std::to_string(++serial) + name)) {
+      : path(fs::temp_directory_path() /
+             ("structnum_stream_" + testName() + std::to_string(++serial) + name)) {
     std::ofstream(path, std::ios::binary) << text;
   }
   ~TempFile() {
@@ -36,9 +47,9 @@ struct TempFile {
   static inline int serial = 0;
 };
 
-// An AT2 record of n values, five to a line, each line ended by `end`; its values differ in
+// An AT2 record of n values, `perLine` to a line, each line ended by `end`; its values differ in
 // their last digits so that a line taken twice or skipped shows.
-std::string at2(std::size_t n, const char* end) {
+std::string at2(std::size_t n, const char* end, std::size_t perLine = 5) {
   std::string t = std::string("PEER NGA STRONG MOTION DATABASE RECORD") + end +
                   "Somewhere, 1/1/2000, Station, 90" + end +
                   "ACCELERATION TIME SERIES IN UNITS OF G" + end + "NPTS=  " + std::to_string(n) +
@@ -47,7 +58,7 @@ std::string at2(std::size_t n, const char* end) {
   for (std::size_t i = 0; i < n; ++i) {
     std::snprintf(field, sizeof field, " %14.7E", (static_cast<double>(i % 9973) - 4986.0) * 1e-5);
     t += field;
-    if (i % 5 == 4 || i + 1 == n) t += end;
+    if (i % perLine == perLine - 1 || i + 1 == n) t += end;
   }
   return t;
 }
@@ -66,7 +77,7 @@ std::string messageOf(const fs::path& path, const std::string& text) {
     EXPECT_EQ(e.path(), path);
     // The same text from memory fails alike.
     try {
-      (void)structnum::api::readRecordOfText(path, text);
+      (void)structnum::records::readRecordOfText(path, text);
       ADD_FAILURE() << "from memory: no error";
     } catch (const structnum::RecordError& m) {
       EXPECT_STREQ(m.what(), e.what());
@@ -83,7 +94,7 @@ TEST(StreamedRecords, GiveTheValuesOfTheSameTextInMemory) {
       const std::string text = at2(n, end);
       const TempFile file(".AT2", text);
       const structnum::Record fromDisk = structnum::readRecord(file.path);
-      const structnum::Record fromMemory = structnum::api::readRecordOfText(file.path, text);
+      const structnum::Record fromMemory = structnum::records::readRecordOfText(file.path, text);
       ASSERT_EQ(fromDisk.samples.size(), n) << n;
       EXPECT_EQ(bits(fromDisk.samples), bits(fromMemory.samples)) << n;
       EXPECT_EQ(fromDisk.title, fromMemory.title);
@@ -91,6 +102,112 @@ TEST(StreamedRecords, GiveTheValuesOfTheSameTextInMemory) {
     }
   }
 }
+
+// Lines long beside the head: a file past 64 KiB whose first 64 KiB hold fewer than 256 lines
+// (the values on one line, a few long lines, a long line after the header), the head growing
+// until it holds them; with every line end, a lone carriage return included.
+TEST(StreamedRecords, LongLinesGiveTheValuesOfTheSameTextInMemory) {
+  struct Case {
+    const char* name;
+    std::size_t n, perLine;
+  };
+  const Case cases[] = {
+      {"all on one line", 20000, 20000},    // 300 KB on line 5
+      {"a few long lines", 60000, 4000},    // 60 KB lines
+      {"just over the head", 4400, 4400},   // 66 KB, one line
+      {"lines of a piece", 140000, 70000},  // two lines of 1 MB
+      {"many short then one", 300000, 300000},
+  };
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    for (const Case& c : cases) {
+      const std::string text = at2(c.n, end, c.perLine);
+      const TempFile file(".AT2", text);
+      const structnum::Record fromDisk = structnum::readRecord(file.path);
+      const structnum::Record fromMemory = structnum::records::readRecordOfText(file.path, text);
+      ASSERT_EQ(fromDisk.samples.size(), c.n) << c.name;
+      EXPECT_EQ(bits(fromDisk.samples), bits(fromMemory.samples)) << c.name;
+      EXPECT_EQ(fromDisk.title, "Somewhere, 1/1/2000, Station, 90") << c.name;
+      EXPECT_EQ(fromDisk.timeStep, 0.005) << c.name;
+      EXPECT_EQ(fromDisk.samples[1], -4.985e-2) << c.name;  // as printed: -4.9850000E-02
+    }
+  }
+}
+
+// A file whose lines end in lone carriage returns reads as the same file with '\n', its failures
+// naming the same lines.
+TEST(StreamedRecords, CarriageReturnLineEnds) {
+  for (const std::size_t n : {7u, 150000u}) {
+    const std::string lf = at2(n, "\n"), cr = at2(n, "\r");
+    const TempFile withLf(".AT2", lf), withCr(".AT2", cr);
+    EXPECT_EQ(bits(structnum::readRecord(withCr.path).samples),
+              bits(structnum::readRecord(withLf.path).samples));
+    std::string bad = cr;
+    bad.replace(bad.rfind('\r', bad.size() - 2) + 1, 3, "x.5");
+    const TempFile badFile(".AT2", bad);
+    const std::string message = messageOf(badFile.path, bad);
+    const std::size_t lines = 4 + (n + 4) / 5;
+    EXPECT_NE(message.find(":" + std::to_string(lines) + ": 'x.5"), std::string::npos) << message;
+  }
+}
+
+#ifndef _WIN32
+// A FIFO that a thread writes `text` into (as much as is read of it) and closes.
+struct Fifo {
+  fs::path path;
+  std::thread writer;
+  Fifo(const std::string& name, std::string text)
+      : path(fs::temp_directory_path() /
+             ("structnum_fifo_" + testName() + std::to_string(++serial) + name)) {
+    fs::remove(path);
+    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    writer = std::thread([p = path, t = std::move(text)] {
+      std::ofstream out(p, std::ios::binary);
+      out.write(t.data(), static_cast<std::streamsize>(t.size()));
+    });
+  }
+  ~Fifo() {
+    writer.join();
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+  static inline int serial = 0;
+};
+
+// An input that cannot be read twice (a FIFO, a pipe) is read once, into memory: its format told
+// and its record read as from a file, up to the bound the options' samples set.
+TEST(StreamedRecords, AFifoIsReadOnceIntoMemory) {
+  std::signal(SIGPIPE, SIG_IGN);  // the writer of a refused input finds its reader gone
+  for (const std::size_t n : {7u, 150000u}) {
+    const std::string text = at2(n, "\n");
+    const TempFile file(".AT2", text);
+    const structnum::Record expected = structnum::readRecord(file.path);
+    {
+      const Fifo fifo("", text);
+      const structnum::Record r = structnum::readRecord(fifo.path);
+      EXPECT_EQ(bits(r.samples), bits(expected.samples)) << n;
+      EXPECT_EQ(r.format, structnum::RecordFormat::at2);  // by its fourth line, not its name
+    }
+    {
+      const Fifo fifo("", text);
+      EXPECT_EQ(structnum::detectRecordFormat(fifo.path), structnum::RecordFormat::at2);
+    }
+  }
+  // 150,000 values (2.3 MB) where 1,000 samples are allowed: refused as it comes.
+  const Fifo fifo("", at2(150000, "\n"));
+  structnum::RecordOptions options;
+  options.maxSamples = 1000;
+  try {
+    (void)structnum::readRecord(fifo.path, options);
+    ADD_FAILURE() << "no error";
+  } catch (const structnum::RecordError& e) {
+    EXPECT_EQ(e.kind(), structnum::RecordErrorKind::tooManySamples);
+    EXPECT_NE(std::string(e.what()).find("cannot be read twice"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("maxSamples raises the bound"), std::string::npos);
+  }
+}
+#endif
 
 // Failures far past the head name the line at fault, as from memory.
 TEST(StreamedRecords, NameTheLineOfAFailureInTheStreamedPart) {
@@ -161,7 +278,7 @@ TEST(StreamedRecords, SmcDataAndLongCommentsPastTheHead) {
     }
     const TempFile file(".smc", t);
     const structnum::Record fromDisk = structnum::readRecord(file.path);
-    const structnum::Record fromMemory = structnum::api::readRecordOfText(file.path, t);
+    const structnum::Record fromMemory = structnum::records::readRecordOfText(file.path, t);
     ASSERT_EQ(fromDisk.samples.size(), n);
     EXPECT_EQ(bits(fromDisk.samples), bits(fromMemory.samples)) << comments;
     EXPECT_EQ(fromDisk.title, "Event, station");
