@@ -1,0 +1,54 @@
+# Every option of the tree, with its default; README.md's table of options lists the same.
+# Included by the top-level CMakeLists.txt after project(), with STRUCTNUM_TOP_LEVEL set.
+
+# What is built. On its own the tree builds everything; added to another project with
+# add_subdirectory, only the libraries, unless that project asks for more.
+option(STRUCTNUM_SHARED "Build structnum as a shared library" ON)
+option(STRUCTNUM_BUILD_TESTS "Build the tests" ${STRUCTNUM_TOP_LEVEL})
+option(STRUCTNUM_BUILD_CLI "Build the structnum command-line tool" ${STRUCTNUM_TOP_LEVEL})
+option(STRUCTNUM_BUILD_EXAMPLES "Build the examples" ${STRUCTNUM_TOP_LEVEL})
+option(STRUCTNUM_INSTALL "Add the install rules and the CMake package" ${STRUCTNUM_TOP_LEVEL})
+option(STRUCTNUM_BUILD_BENCH "Build the benchmarks" OFF)
+
+# How it is built.
+option(STRUCTNUM_WERROR "Treat warnings as errors" OFF)
+set(STRUCTNUM_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+option(STRUCTNUM_BUILD_FUZZ "Build the libFuzzer targets of the record readers (Clang only)" OFF)
+option(STRUCTNUM_STDCALL "32-bit Windows: export the routines as stdcall (the routine pops its arguments)" OFF)
+
+# The Python package (python/): on by default in a native 64-bit build of the tree on its own, off
+# where the interpreter cannot load the module (cross and 32-bit builds, sanitized and fuzz builds,
+# whose runtime Python does not preload).
+if(STRUCTNUM_TOP_LEVEL AND NOT CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND
+   NOT STRUCTNUM_SANITIZE AND NOT STRUCTNUM_BUILD_FUZZ)
+  set(structnum_python_default ON)
+else()
+  set(structnum_python_default OFF)
+endif()
+option(STRUCTNUM_BUILD_PYTHON "Build the Python package structnum (pybind11)" ${structnum_python_default})
+
+# The tests.
+# The elementary functions against MPFR on random arguments: a longer check for continuous
+# integration and for changes to src/core/elementary (needs libmpfr-dev; native builds only).
+option(STRUCTNUM_MPFR_TESTS "Compare the elementary functions with MPFR (needs libmpfr-dev)" OFF)
+# The tests that read the real records and published spectra beside the project skip where they
+# are missing, or fail where the build requires them (by default in continuous integration, where
+# the environment sets CI).
+if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "false")
+  set(structnum_require_data_default ON)
+else()
+  set(structnum_require_data_default OFF)
+endif()
+option(STRUCTNUM_REQUIRE_DATA "Fail, rather than skip, the tests whose reference data is missing"
+  ${structnum_require_data_default})
+# Debian's packaged GoogleTest is built for the host only; cross and 32-bit builds compile it from
+# its sources (the googletest package) with their own compiler and flags.
+if(CMAKE_CROSSCOMPILING OR CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(structnum_gtest_from_source_default ON)
+else()
+  set(structnum_gtest_from_source_default OFF)
+endif()
+option(STRUCTNUM_GTEST_FROM_SOURCE "Build GoogleTest from STRUCTNUM_GTEST_SOURCE_DIR"
+  ${structnum_gtest_from_source_default})
+set(STRUCTNUM_GTEST_SOURCE_DIR /usr/src/googletest/googletest CACHE PATH
+  "GoogleTest sources for STRUCTNUM_GTEST_FROM_SOURCE")
