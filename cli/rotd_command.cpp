@@ -22,13 +22,13 @@
 #include "common.hpp"
 #include "record_choices.hpp"
 #include "spectrum_request.hpp"
+#include "structnum/figures.hpp"
 #include "structnum/gmrot.hpp"
 #include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
 #include "structnum/units.hpp"
 #include "structnum/version.hpp"
-#include "svg_plot.hpp"
 #include "text.hpp"
 #include "writers.hpp"
 #include "written.hpp"
@@ -422,17 +422,17 @@ std::string plotText(const RotdRequest& request,
                      const Component& c1,
                      const Component& c2,
                      AccelerationUnit unit) {
-  PlotSpec plot;
+  Figure plot;
   plot.title = c1.record.name + " and " + c2.record.name;
   plot.subtitle = "rotated spectra of PSA over " + std::to_string(p.angles) + " angles (step " +
                   shortest(request.angleStep) + " deg), sub-steps " +
                   std::string(optionName(request.base.subSteps)) + ", dt " +
                   shortest(c1.record.timeStep) + " s, " + std::to_string(c1.record.samples.size()) +
                   " samples";
-  plot.xLabel = "Period T [s]";
-  plot.yLabel = "PSA [" + std::string(unitName(Quantity::pseudoAcceleration, unit)) + "]";
-  plot.xAxis = request.base.xAxis;
-  plot.yAxis = request.base.yAxis;
+  plot.x.label = "Period T [s]";
+  plot.y.label = "PSA [" + std::string(unitName(Quantity::pseudoAcceleration, unit)) + "]";
+  plot.x.kind = request.base.xAxis;
+  plot.y.kind = request.base.yAxis;
   std::vector<double> periods = byPeriod(p.frequencies);
   for (double& t : periods) t = 1.0 / t;
   const bool several = p.curves.size() > 1;
@@ -442,15 +442,17 @@ std::string plotText(const RotdRequest& request,
     for (std::size_t i = 0; i < request.percentiles.size(); ++i) {
       std::string label = percentileName(request.percentiles[i]);
       label = "RotD" + label.substr(4);
-      plot.curves.push_back({label + damping, periods, byPeriod(c.rotd[i]), colour++, false});
+      plot.series.push_back(
+          {label + damping, periods, byPeriod(c.rotd[i]), colour++, SeriesStyle::solid});
     }
     if (request.gmroti) {
-      plot.curves.push_back({"GMRotI50" + damping, periods, byPeriod(c.gmroti50), colour++, false});
+      plot.series.push_back(
+          {"GMRotI50" + damping, periods, byPeriod(c.gmroti50), colour++, SeriesStyle::solid});
     }
-    plot.curves.push_back(
-        {"H1 " + c1.record.name + damping, periods, byPeriod(c.psa1), colour++, true});
-    plot.curves.push_back(
-        {"H2 " + c2.record.name + damping, periods, byPeriod(c.psa2), colour++, true});
+    plot.series.push_back({"H1 " + c1.record.name + damping, periods, byPeriod(c.psa1), colour++,
+                           SeriesStyle::underlay});
+    plot.series.push_back({"H2 " + c2.record.name + damping, periods, byPeriod(c.psa2), colour++,
+                           SeriesStyle::underlay});
   }
   return renderSvg(plot);
 }

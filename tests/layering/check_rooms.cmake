@@ -1,11 +1,13 @@
 # The rooms of the tree include only downward: the ground room (src/core) nothing of ours; the
 # kernel rooms the ground and themselves; the exported adapters (src/exports) and the C++ API
-# (src/api) the kernels and the ground, the API never the adapters; the tool (cli) only the
+# (src/api) the kernels and the ground, the API never the adapters; the figures (src/figures) the
+# ground and the public headers; the tool (cli) only the
 # public headers, and so does the Python binding (python). Every quoted include of src/, cli/,
 # python/ and include/ is checked against that table.
 #   cmake -DROOT=<source tree> -P check_rooms.cmake
 set(kernels spectra plotting combine orient sections measures)
 set(allowed_core "core")
+set(allowed_figures "core;figures;public")
 foreach(k IN LISTS kernels)
   set(allowed_${k} "core;${k}")
 endforeach()
