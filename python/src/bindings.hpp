@@ -13,6 +13,7 @@ void bindMeasures(pybind11::module_& m);    // record measures, Fourier spectra
 void bindTables(pybind11::module_& m);      // resampling, plotting, combination, angles, sections
 void bindHistories(pybind11::module_& m);   // GMRotD50 and GMRotI50, histories of many oscillators
 void bindShapeTable(pybind11::module_& m);  // sections by designation from a shape table
+void bindFigures(pybind11::module_& m);     // figures drawn as SVG
 
 }  // namespace structnum::python
 

@@ -141,6 +141,20 @@ bool havePython() {
 #endif
 }
 
+// A record's title goes into the plot's title and legend as the file has it; control characters
+// in it (a byte 0x01, an escape sequence) are left out, so the plot still parses.
+TEST_F(Cli, ControlCharactersInATitleLeaveThePlotWellFormed) {
+  write("a.AT2", st::at2Header("Te\x01st, 1/1/2000, \x1b[31mStation\x1b[0m, 000") +
+                     "NPTS=    400, DT=   .0100 SEC,\n" + st::at2Values(400));
+  const Outcome r = run("spectrum a.AT2 --periods 0.1,0.5,1 --out s.csv --plot p.svg");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string svg = slurp(dir_ / "p.svg");
+  EXPECT_EQ(structnum::testing::xmlError(svg), "");
+  EXPECT_TRUE(st::contains(svg, "Test, 1/1/2000, [31mStation[0m, 000")) << svg.substr(0, 600);
+  EXPECT_FALSE(st::contains(svg, "\x01"));
+  EXPECT_FALSE(st::contains(svg, "\x1b"));
+}
+
 TEST_F(Cli, DemoWritesItsCsvAndSvgAndSaysWhere) {
   const Outcome r = run("spectrum --demo --damping 0.02,0.05,0.1");
   ASSERT_EQ(r.code, 0) << r.err;
