@@ -269,7 +269,14 @@ void addFourierCommand(CLI::App& app) {
               "spectrum (raw or smoothed), frequency_hz, fas_<unit>_s (fas_g_s, fas_cm_s2_s).\n"
               "Example:\n  structnum fourier RSN953_NORTHR_MUL009.AT2 --plot fas.svg --out "
               "fas.csv");
-  cmd->callback([a] { runFourier(parseFourierRequest(*a)); });
+  cmd->callback([a] {
+    std::vector<std::string> inputs{a->record};
+    if (!a->frequencies.empty() && !looksLikeList(a->frequencies)) {
+      inputs.push_back(a->frequencies);
+    }
+    refuseOutputsOverInputs({{"--out", a->out}, {"--plot", a->plot}}, inputs);
+    runFourier(parseFourierRequest(*a));
+  });
 }
 
 }  // namespace structnum::cli

@@ -583,6 +583,8 @@ void addRotdCommand(CLI::App& app) {
     a->base.periodsGiven = periods->count() > 0;
     a->base.maxSamplesGiven = maxSamples->count() > 0;
     a->maxPeriodGiven = maxPeriod->count() > 0;
+    refuseOutputsOverInputs({{"--out", a->base.out}, {"--plot", a->base.plot}},
+                            inputFiles(a->base));
     run(parseRotdRequest(*a));
   });
 }

@@ -263,6 +263,7 @@ void addSectionCommand(CLI::App& app) {
               "  structnum section --table aisc-shapes-database-v15.0.csv W14X90");
   cmd->callback([a, unit] {
     a->unitGiven = unit->count() > 0;
+    refuseOutputsOverInputs({{"--out", a->out}}, {a->table});
     run(*a);
   });
 }

@@ -283,6 +283,7 @@ void run(const SpectrumRequest& request) {
   std::vector<std::size_t> plotOutputs;
   if (!request.plot.empty()) {
     for (const auto& [path, what] : plotNames(request, inputs)) {
+      refuseOutputsOverInputs({{what, path}}, request.files);
       plots.push_back(path);
       plotOutputs.push_back(files.reserve(path, what));
     }
@@ -442,6 +443,7 @@ void addSpectrumCommand(CLI::App& app) {
     a->maxSamplesGiven = maxSamples->count() > 0;
     a->broadenGiven = broaden->count() > 0;
     a->quantityGiven = quantity->count() > 0;
+    refuseOutputsOverInputs({{"--out", a->out}, {"--plot", a->plot}}, inputFiles(*a));
     run(parseSpectrumRequest(*a));
   });
 }

@@ -193,6 +193,12 @@ std::string_view optionName(BroadeningRule rule) noexcept {
   return rule == BroadeningRule::plateau ? "plateau" : "envelope";
 }
 
+std::vector<std::string> inputFiles(const SpectrumOptions& a) {
+  std::vector<std::string> files = a.records;
+  if (!a.periods.empty() && !looksLikeList(a.periods)) files.push_back(a.periods);
+  return files;
+}
+
 SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   if (a.records.empty() && !a.demo) {
     throw InputError("spectrum: give one or more RECORD files, or --demo for the built-in record");

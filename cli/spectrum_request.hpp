@@ -100,6 +100,9 @@ std::string_view optionName(BroadeningRule rule) noexcept;
 // plot's.
 SpectrumRequest parseSpectrumRequest(const SpectrumOptions& options);
 
+// The files the options name to be read: the records, and the --periods file.
+std::vector<std::string> inputFiles(const SpectrumOptions& options);
+
 // Adds --damping, --periods and --substeps, bound to `options`, to `cmd`, with the command's own
 // help for the periods and the sub-steps; returns --periods (whether it was given).
 const CLI::Option* addOscillatorOptions(CLI::App& cmd,
