@@ -70,6 +70,7 @@ struct RotdOptions {
   bool gmroti = false;
   double maxPeriod = 0.0;
   bool maxPeriodGiven = false;
+  std::string jobs;  // refused: see addRotdCommand
 };
 
 struct RotdRequest {
@@ -489,11 +490,9 @@ void run(const RotdRequest& request) {
   longer.erase(std::unique(longer.begin(), longer.end()), longer.end());
   if (!longer.empty()) {
     std::fprintf(stderr,
-                 "structnum: warning: %zu period%s from %s s to %s s %s longer than the records "
-                 "(%s s); their oscillators do not complete a cycle within them\n",
-                 longer.size(), longer.size() == 1 ? "" : "s", shortest(longer.front()).c_str(),
-                 shortest(longer.back()).c_str(), longer.size() == 1 ? "is" : "are",
-                 shortest(duration).c_str());
+                 "structnum: warning: %s longer than the records (%s s); their oscillators do "
+                 "not complete a cycle within them\n",
+                 periodsText(longer).c_str(), readable(duration).c_str());
   }
   const bool json = b.format == OutputFormat::json;
   const std::string text =
@@ -556,7 +555,8 @@ void addRotdCommand(CLI::App& app) {
       cmd->add_option("--max-samples", s.maxSamples,
                       "The most samples a time/value record may be resampled to (default " +
                           std::to_string(kSamplesPerRow) + " per row of the file and at most " +
-                          std::to_string(kDefaultMaxSamples) + ")");
+                          std::to_string(kDefaultMaxSamples) + ")")
+          ->check(sampleCount());
   cmd->add_option("--format", s.format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", s.out, "Output file (default standard output)");
@@ -578,7 +578,15 @@ void addRotdCommand(CLI::App& app) {
               "gmroti50_psa_<unit>_<damping>; <unit> g, cm_s2 or m_s2.\nExample:\n  structnum "
               "rotd RSN8883_14383980_13849360.AT2 RSN8883_14383980_13849090.AT2 --damping "
               "0.05,0.02 --gmroti --plot rsn8883.svg");
-  cmd->callback([a, dt, periods, maxSamples, maxPeriod] {
+  // Not an option of rotd, but one of spectrum's that a user may carry over: without it, CLI11
+  // would take its value for a third component.
+  const CLI::Option* jobs = cmd->add_option("--jobs,-j", a->jobs)->group("");
+  cmd->callback([a, dt, periods, maxSamples, maxPeriod, jobs] {
+    if (jobs->count() > 0) {
+      throw InputError(
+          "rotd: --jobs: rotd takes no --jobs; the rotated spectra of one pair are computed on "
+          "one thread");
+    }
     a->base.dtGiven = dt->count() > 0;
     a->base.periodsGiven = periods->count() > 0;
     a->base.maxSamplesGiven = maxSamples->count() > 0;

@@ -230,11 +230,9 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
     if (longer.empty()) continue;
     const double duration = static_cast<double>(r.sampleCount - 1) * r.record.timeStep;
     std::fprintf(stderr,
-                 "structnum: warning: %s: %zu period%s from %s s to %s s %s longer than the "
-                 "record (%s s); their oscillators do not complete a cycle within it\n",
-                 where(r).c_str(), longer.size(), longer.size() == 1 ? "" : "s",
-                 shortest(longer.front()).c_str(), shortest(longer.back()).c_str(),
-                 longer.size() == 1 ? "is" : "are", shortest(duration).c_str());
+                 "structnum: warning: %s: %s longer than the record (%s s); their oscillators "
+                 "do not complete a cycle within it\n",
+                 where(r).c_str(), periodsText(longer).c_str(), readable(duration).c_str());
   }
   return records;
 }
@@ -384,7 +382,8 @@ void addSpectrumCommand(CLI::App& app) {
                       "The most samples a time/value record may be resampled to (default " +
                           std::to_string(kSamplesPerRow) + " per row of the file and at most " +
                           std::to_string(kDefaultMaxSamples) + "; up to " +
-                          std::to_string(kRoutineMaxSamples) + ")");
+                          std::to_string(kRoutineMaxSamples) + ")")
+          ->check(sampleCount());
   cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--layout", a->layout,
@@ -402,6 +401,7 @@ void addSpectrumCommand(CLI::App& app) {
                   "Memory bound of many records: once the records read hold this many samples "
                   "(8 bytes each), their spectra are computed and their samples released before "
                   "more are read; the numbers do not depend on it")
+      ->check(sampleCount())
       ->capture_default_str();
   cmd->add_option("--plot", a->plot,
                   "Write an SVG plot against period to FILE.svg, one curve per damping (with "

@@ -193,6 +193,15 @@ std::string_view optionName(BroadeningRule rule) noexcept {
   return rule == BroadeningRule::plateau ? "plateau" : "envelope";
 }
 
+CLI::Validator sampleCount() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return {};
+        return "'" + text + "' is not a whole number of samples";
+      },
+      "SAMPLES");
+}
+
 std::vector<std::string> inputFiles(const SpectrumOptions& a) {
   std::vector<std::string> files = a.records;
   if (!a.periods.empty() && !looksLikeList(a.periods)) files.push_back(a.periods);

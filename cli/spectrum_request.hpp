@@ -103,6 +103,9 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& options);
 // The files the options name to be read: the records, and the --periods file.
 std::vector<std::string> inputFiles(const SpectrumOptions& options);
 
+// A validator of an option that counts samples: a whole number, no sign ("-1" would wrap round).
+CLI::Validator sampleCount();
+
 // Adds --damping, --periods and --substeps, bound to `options`, to `cmd`, with the command's own
 // help for the periods and the sub-steps; returns --periods (whether it was given).
 const CLI::Option* addOscillatorOptions(CLI::App& cmd,

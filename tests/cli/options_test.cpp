@@ -109,6 +109,15 @@ const Refusal kRefusals[] = {
     {"UnknownCommand", "foo",
      "structnum: 'foo' is not a command; the commands are spectrum, section, combine, angles, "
      "measures, fourier, rotd"},
+    {"RotdTakesNoJobs", "rotd in.AT2 in2.AT2 --jobs 8",
+     "structnum: rotd: --jobs: rotd takes no --jobs; the rotated spectra of one pair are computed "
+     "on one thread"},
+    {"BatchSamplesNegative", "spectrum in.AT2 --batch-samples -1",
+     "structnum: --batch-samples: '-1' is not a whole number of samples"},
+    {"MaxSamplesNegative", "spectrum in.AT2 --max-samples -1",
+     "structnum: --max-samples: '-1' is not a whole number of samples"},
+    {"RotdMaxSamplesNegative", "rotd in.AT2 in2.AT2 --max-samples -5",
+     "structnum: --max-samples: '-5' is not a whole number of samples"},
     {"IShapeOfFiveDimensions", "section ishape 400 200 16 10 150",
      "structnum: section: ishape takes 6 dimensions (depth top_flange_width top_flange_thickness "
      "web_thickness bottom_flange_width bottom_flange_thickness), or 4 for equal flanges (depth "
