@@ -216,6 +216,38 @@ TEST_F(Cli, BroadenedPeaksNeverLowerTheSpectrum) {
   EXPECT_EQ(error, "");
 }
 
+// A section given by its shape code is named by the shape of that code, and its dimensions by
+// the names of their positions in the routine's vector, in the text and in JSON.
+TEST_F(Cli, SectionByCodeNamesTheShapeAndItsDimensions) {
+  const struct {
+    const char* args;
+    const char* firstLine;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"section 8 20 10", "rectangle (shape code 8): depth 20 width 10 (mm)", {"depth", "width"}},
+      {"section 7 100 0 0 5",
+       "pipe (shape code 7): diameter 100 unused_2 0 unused_3 0 wall_thickness 5 (mm)",
+       {"diameter", "unused_2", "unused_3", "wall_thickness"}},
+      {"section 9 100 0 0 0",
+       "circle (shape code 9): diameter 100 unused_2 0 unused_3 0 wall_thickness 0 (mm)",
+       {"diameter", "unused_2", "unused_3", "wall_thickness"}},
+      {"section 3 200 180 14 10",
+       "tee (shape code 3): depth 200 flange_width 180 flange_thickness 14 stem_thickness 10 (mm)",
+       {"depth", "flange_width", "flange_thickness", "stem_thickness"}},
+  };
+  for (const auto& c : cases) {
+    const Outcome t = run(c.args);
+    ASSERT_EQ(t.code, 0) << t.err;
+    EXPECT_EQ(t.out.substr(0, t.out.find('\n')), c.firstLine);
+    const Outcome j = run(std::string(c.args) + " --format json");
+    ASSERT_EQ(j.code, 0) << j.err;
+    const auto parsed = nlohmann::ordered_json::parse(j.out);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : parsed["dimensions"].items()) keys.push_back(key);
+    EXPECT_EQ(keys, c.keys) << c.args;
+  }
+}
+
 TEST_F(Cli, SectionCombineAndAnglesCarryTheApisNumbers) {
   const Outcome s = run("section ishape 400 200 16 10 150 12 --format csv");
   ASSERT_EQ(s.code, 0) << s.err;
