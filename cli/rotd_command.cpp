@@ -70,7 +70,8 @@ struct RotdOptions {
   bool gmroti = false;
   double maxPeriod = 0.0;
   bool maxPeriodGiven = false;
-  std::string jobs;  // refused: see addRotdCommand
+  std::string h1, h2;  // the pair, put into base.records
+  std::string jobs;    // refused: see addRotdCommand
 };
 
 struct RotdRequest {
@@ -155,6 +156,9 @@ RotdRequest parseRotdRequest(const RotdOptions& a) {
                        " degrees does not divide 90; --gmroti pairs each angle with the one 90 "
                        "degrees on");
     }
+  }
+  if (a.maxPeriodGiven && !a.gmroti) {
+    throw InputError("--gmroti-max-period: bounds the periods of GMRotI50; give --gmroti as well");
   }
   if (a.maxPeriodGiven) {
     if (!(a.maxPeriod > 0.0)) {
@@ -514,13 +518,18 @@ void addRotdCommand(CLI::App& app) {
       "Orientation-independent spectra of a pair of horizontal components: RotD00, RotD50, "
       "RotD100 (any percentile over the angles) with the angles of RotD00 and RotD100, and "
       "GMRotI50, as CSV or JSON.");
-  cmd->add_option("H1 H2", s.records,
-                  "The two horizontal components of one station, at right angles, with the same "
-                  "time step and number of samples (PEER .AT2, USGS .smc, K-NET, KiK-net, "
-                  "COSMOS, CSMIP/DMG, ESM, or one- or two-column text); the angles run from H1 "
-                  "towards H2")
-      ->expected(2)
+  // Two positionals of one value each (the usage line reads "H1 H2"); a third word, or an option
+  // rotd does not have, is told by name in the callback rather than as a count CLI11 expected.
+  cmd->add_option("H1", a->h1,
+                  "The first horizontal component of one station (PEER .AT2, USGS .smc, K-NET, "
+                  "KiK-net, COSMOS, CSMIP/DMG, ESM, or one- or two-column text); the angles run "
+                  "from H1 towards H2")
       ->required();
+  cmd->add_option("H2", a->h2,
+                  "The second, at right angles to H1, with the same time step and number of "
+                  "samples")
+      ->required();
+  cmd->allow_extras();
   const CLI::Option* periods = addOscillatorOptions(
       *cmd, s,
       "Periods [s]: a comma-separated list, or a file whose first column holds them; default the "
@@ -540,9 +549,9 @@ void addRotdCommand(CLI::App& app) {
                 "the angle of GMRotI50 and its penalty");
   const CLI::Option* maxPeriod =
       cmd->add_option("--gmroti-max-period", a->maxPeriod,
-                      "The longest period [s] whose deviation GMRotI50's angle minimises, such as "
-                      "the record's longest usable period (default: every period)")
-          ->needs("--gmroti");
+                      "With --gmroti, the longest period [s] whose deviation GMRotI50's angle "
+                      "minimises, such as the record's longest usable period (default: every "
+                      "period)");
   cmd->add_option("--units", s.units,
                   "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");
   addRecordChoices(*cmd, s.choices, "a file of several is refused: choose one");
@@ -581,7 +590,19 @@ void addRotdCommand(CLI::App& app) {
   // Not an option of rotd, but one of spectrum's that a user may carry over: without it, CLI11
   // would take its value for a third component.
   const CLI::Option* jobs = cmd->add_option("--jobs,-j", a->jobs)->group("");
-  cmd->callback([a, dt, periods, maxSamples, maxPeriod, jobs] {
+  cmd->callback([a, cmd, dt, periods, maxSamples, maxPeriod, jobs] {
+    for (const std::string& extra : cmd->remaining()) {
+      if (extra.starts_with("-")) {
+        throw InputError("rotd: " + extra + " is not an option of rotd; see 'structnum rotd --help'");
+      }
+      throw InputError("rotd: " + extra +
+                       " is a third file; give the two horizontal components H1 and H2 of one "
+                       "station");
+    }
+    a->base.records.clear();
+    for (const std::string* file : {&a->h1, &a->h2}) {
+      if (!file->empty()) a->base.records.push_back(*file);
+    }
     if (jobs->count() > 0) {
       throw InputError(
           "rotd: --jobs: rotd takes no --jobs; the rotated spectra of one pair are computed on "

@@ -422,14 +422,14 @@ void addSpectrumCommand(CLI::App& app) {
       "Broaden the peaks of --quantity by +-PCT % of their frequency; the output then holds that "
       "quantity, a column per damping (empty where a band edge of another damping's curve "
       "adds a row)");
-  cmd->add_option("--broaden-rule", a->broadenRule,
-                  "How --broaden treats the raw curve between its periods: 'envelope' raises the "
+  const CLI::Option* broadenRule = cmd->add_option(
+      "--broaden-rule", a->broadenRule,
+      "With --broaden, how it treats the raw curve between its periods: 'envelope' raises the "
                   "plateaus to at least the raw curve interpolated log-log between its periods, "
                   "so no broadened value is below it; 'plateau' is the exported routine SPREAD's "
                   "rule, bit for bit, whose band edges can fall below the raw curve")
       ->check(CLI::IsMember({"plateau", "envelope"}))
-      ->capture_default_str()
-      ->needs("--broaden");
+      ->capture_default_str();
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the unit of the first record for "
       "every record (--units gives all records one unit, --output-units chooses it).\nExamples:\n  "
@@ -437,7 +437,8 @@ void addSpectrumCommand(CLI::App& app) {
       "--demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");
-  cmd->callback([a, dt, broaden, quantity, periods, maxSamples] {
+  cmd->callback([a, dt, broaden, broadenRule, quantity, periods, maxSamples] {
+    a->broadenRuleGiven = broadenRule->count() > 0;
     a->dtGiven = dt->count() > 0;
     a->periodsGiven = periods->count() > 0;
     a->maxSamplesGiven = maxSamples->count() > 0;

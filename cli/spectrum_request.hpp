@@ -56,6 +56,7 @@ struct SpectrumOptions {
   double broaden = 0.0;
   bool broadenGiven = false;
   std::string broadenRule = "envelope";
+  bool broadenRuleGiven = false;
 };
 
 enum class OutputFormat { csv, json };
