@@ -15,7 +15,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "commands.hpp"
@@ -42,26 +44,6 @@ using Json = nlohmann::ordered_json;
 
 // The most sub-steps per record step that --substeps auto takes on, as for spectrum.
 constexpr double kMaxStepsPerPeriod = 10000.0;
-
-// The measures in one line each, for --help and the JSON output.
-constexpr const char* kRotDText =
-    "the nn-th percentile over the angles theta (0 to 180 deg by --angle-step) of PSA(theta), "
-    "the PSA of the pair turned to theta, h1 cos(theta) + h2 sin(theta); linear between the "
-    "sorted values at position nn/100 (n - 1)";
-constexpr const char* kRotD50Text =
-    "the median over the angles: the spectrum of NGA-West2 and of the hazard models and "
-    "ground-motion models built on it";
-constexpr const char* kRotD100Text =
-    "the largest over the angles, the maximum direction that ASCE 7-16 and 7-22 ask for";
-constexpr const char* kRotD00Text = "the smallest over the angles, the minimum direction";
-constexpr const char* kAngleText =
-    "the angle of RotD00 and of RotD100, measured from H1 towards H2 (the smallest of equal "
-    "values)";
-constexpr const char* kGMRotI50Text =
-    "the geometric mean of PSA(theta) and PSA(theta + 90) at the one angle theta in [0, 90) "
-    "whose mean squared deviation from GMRotD50 (the median over theta of that mean), over the "
-    "periods up to --gmroti-max-period, is least (Boore, Watson-Lamprey and Abrahamson 2006), as "
-    "the older ground-motion models use";
 
 struct RotdOptions {
   SpectrumOptions base;  // the pair in base.records, and the options spectrum has too
@@ -374,17 +356,17 @@ std::string jsonText(const RotdRequest& request,
   root["percentiles"] = request.percentiles;
   root["acceleration_unit"] = std::string(name(unit));
   Json definitions;
-  definitions["rotdNN"] = kRotDText;
-  definitions["rotd50"] = kRotD50Text;
-  definitions["rotd100"] = kRotD100Text;
-  definitions["rotd00"] = kRotD00Text;
-  definitions["rotd00_angle_deg, rotd100_angle_deg"] = kAngleText;
-  definitions["psa_h1, psa_h2"] = "the PSA of each component as recorded";
+  definitions["rotdNN"] = kRotDDefinition;
+  definitions["rotd50"] = kRotD50Definition;
+  definitions["rotd100"] = kRotD100Definition;
+  definitions["rotd00"] = kRotD00Definition;
+  definitions["rotd00_angle_deg"] = kRotD00AngleDefinition;
+  definitions["rotd100_angle_deg"] = kRotD100AngleDefinition;
+  definitions["psa_h1"] = "the PSA of H1 as recorded";
+  definitions["psa_h2"] = "the PSA of H2 as recorded";
   if (request.gmroti) {
-    definitions["gmrotd50"] =
-        "the median over theta in [0, 90) of the geometric mean of PSA(theta) and PSA(theta + "
-        "90), at each period its own angle";
-    definitions["gmroti50"] = kGMRotI50Text;
+    definitions["gmrotd50"] = kGMRotD50Definition;
+    definitions["gmroti50"] = kGMRotI50Definition;
   }
   root["definitions"] = definitions;
   root["components"] = {componentJson(c1, c1.record.samples.size()),
@@ -576,11 +558,18 @@ void addRotdCommand(CLI::App& app) {
   cmd->add_option("--axes", s.axes, "Plot axes, x then y: log-log, log-lin, lin-log or lin-lin")
       ->check(CLI::IsMember({"log-log", "log-lin", "lin-log", "lin-lin"}))
       ->capture_default_str();
-  cmd->footer(std::string("Measures, PSA(theta) being the PSA of h1 cos(theta) + h2 sin(theta):\n"
-                          "  RotDnn    ") +
-              kRotDText + "\n  RotD50    " + kRotD50Text + "\n  RotD100   " + kRotD100Text +
-              "\n  RotD00    " + kRotD00Text + "\n  angles    " + kAngleText + "\n  GMRotI50  " +
-              kGMRotI50Text +
+  std::string measures = "Measures, PSA(theta) being the PSA of h1 cos(theta) + h2 sin(theta):";
+  for (const auto& [name, text] : {std::pair{"RotDnn", kRotDDefinition},
+                                   {"RotD50", kRotD50Definition},
+                                   {"RotD100", kRotD100Definition},
+                                   {"RotD00", kRotD00Definition},
+                                   {"RotD00 angle", kRotD00AngleDefinition},
+                                   {"RotD100 angle", kRotD100AngleDefinition},
+                                   {"GMRotI50", kGMRotI50Definition}}) {
+    measures += "\n  " + std::string(name) + std::string(15 - std::string_view(name).size(), ' ') +
+                std::string(text);
+  }
+  cmd->footer(measures +
               "\nColumns: period_s, frequency_hz, then for each damping (5pct, 2pct, 0.5pct) "
               "rotd00_psa_<unit>_<damping>, rotd50_..., rotd100_... (one per percentile), "
               "rotd00_angle_deg_<damping>, rotd100_angle_deg_<damping>, and with --gmroti "
@@ -593,7 +582,8 @@ void addRotdCommand(CLI::App& app) {
   cmd->callback([a, cmd, dt, periods, maxSamples, maxPeriod, jobs] {
     for (const std::string& extra : cmd->remaining()) {
       if (extra.starts_with("-")) {
-        throw InputError("rotd: " + extra + " is not an option of rotd; see 'structnum rotd --help'");
+        throw InputError("rotd: " + extra +
+                         " is not an option of rotd; see 'structnum rotd --help'");
       }
       throw InputError("rotd: " + extra +
                        " is a third file; give the two horizontal components H1 and H2 of one "

@@ -422,14 +422,16 @@ void addSpectrumCommand(CLI::App& app) {
       "Broaden the peaks of --quantity by +-PCT % of their frequency; the output then holds that "
       "quantity, a column per damping (empty where a band edge of another damping's curve "
       "adds a row)");
-  const CLI::Option* broadenRule = cmd->add_option(
-      "--broaden-rule", a->broadenRule,
-      "With --broaden, how it treats the raw curve between its periods: 'envelope' raises the "
-                  "plateaus to at least the raw curve interpolated log-log between its periods, "
-                  "so no broadened value is below it; 'plateau' is the exported routine SPREAD's "
-                  "rule, bit for bit, whose band edges can fall below the raw curve")
-      ->check(CLI::IsMember({"plateau", "envelope"}))
-      ->capture_default_str();
+  const CLI::Option* broadenRule =
+      cmd->add_option(
+             "--broaden-rule", a->broadenRule,
+             "With --broaden, how it treats the raw curve between its periods: 'envelope' raises "
+             "the "
+             "plateaus to at least the raw curve interpolated log-log between its periods, "
+             "so no broadened value is below it; 'plateau' is the exported routine SPREAD's "
+             "rule, bit for bit, whose band edges can fall below the raw curve")
+          ->check(CLI::IsMember({"plateau", "envelope"}))
+          ->capture_default_str();
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the unit of the first record for "
       "every record (--units gives all records one unit, --output-units chooses it).\nExamples:\n  "

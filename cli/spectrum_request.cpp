@@ -252,8 +252,9 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
     r.broadenPercent = a.broaden;
   }
   if (a.broadenRuleGiven && !a.broadenGiven) {
-    throw InputError("--broaden-rule: chooses how --broaden broadens the peaks; give --broaden PCT "
-                     "as well");
+    throw InputError(
+        "--broaden-rule: chooses how --broaden broadens the peaks; give --broaden PCT "
+        "as well");
   }
   r.broadenRule = a.broadenRule == "plateau" ? BroadeningRule::plateau : BroadeningRule::envelope;
   const std::string format = !a.format.empty()          ? a.format

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "structnum/gmrot.hpp"
@@ -46,6 +47,35 @@ std::string tenDigits(double v) {
 
 const std::vector<double> kPeriods = {1.0, 0.1, 0.5, 0.05};  // the rows ascend: 0.05 ... 1
 const std::vector<double> kDampings = {0.05, 0.02};
+
+// The definitions the JSON output and --help give are the library's, each under a key that names
+// one output (no list of keys in one string).
+TEST_F(RotdCli, DefinitionsAreTheLibrarysOnePerKey) {
+  writePair();
+  const st::Outcome o = run("rotd h1.AT2 h2.AT2 --periods 0.5,1 --gmroti --format json");
+  ASSERT_EQ(o.code, 0) << o.err;
+  const auto j = nlohmann::ordered_json::parse(o.out);
+  const auto& d = j["definitions"];
+  for (const auto& [key, value] : d.items()) {
+    EXPECT_EQ(key.find_first_of(", "), std::string::npos) << key;
+    EXPECT_TRUE(value.is_string()) << key;
+  }
+  EXPECT_EQ(d["rotdNN"], std::string(structnum::kRotDDefinition));
+  EXPECT_EQ(d["rotd50"], std::string(structnum::kRotD50Definition));
+  EXPECT_EQ(d["rotd00_angle_deg"], std::string(structnum::kRotD00AngleDefinition));
+  EXPECT_EQ(d["rotd100_angle_deg"], std::string(structnum::kRotD100AngleDefinition));
+  EXPECT_EQ(d["gmrotd50"], std::string(structnum::kGMRotD50Definition));
+  EXPECT_EQ(d["gmroti50"], std::string(structnum::kGMRotI50Definition));
+  for (const char* key : {"psa_h1", "psa_h2", "rotd00_angle_deg", "rotd100_angle_deg"}) {
+    EXPECT_TRUE(j["spectra"][0].contains(key)) << key;  // each defined key is an output's
+  }
+  const st::Outcome help = run("rotd --help");
+  for (const std::string_view text :
+       {structnum::kRotDDefinition, structnum::kRotD100AngleDefinition,
+        structnum::kGMRotI50Definition}) {
+    EXPECT_TRUE(st::contains(help.out, std::string(text))) << text;
+  }
+}
 
 TEST_F(RotdCli, CsvColumnsAndRowsAreTheApisRotatedSpectra) {
   writePair();
