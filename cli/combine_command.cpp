@@ -384,7 +384,10 @@ void addCombineCommand(CLI::App& app) {
       "that direction excites: C(j, m) = rho(j, m) a(j, d) a(m, d) for cqc, C(m, m) = a(m, d)^2 "
       "for srss and |a(m, d)| for abs.\nExample:\n  structnum combine modal.csv --coefficients "
       "rho.csv --directions x,y,z --factor 0.3 --unit kNm");
-  cmd->callback([a] { runCombine(parseCombineRequest(*a)); });
+  cmd->callback([a] {
+    refuseOutputsOverInputs({{"--out", a->out}}, {a->responses, a->coefficients});
+    runCombine(parseCombineRequest(*a));
+  });
 }
 
 void addAnglesCommand(CLI::App& app) {

@@ -15,10 +15,10 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "record_choices.hpp"
+#include "structnum/figures.hpp"
 #include "structnum/fourier.hpp"
 #include "structnum/records.hpp"
 #include "structnum/units.hpp"
-#include "svg_plot.hpp"
 #include "text.hpp"
 #include "written.hpp"
 
@@ -146,21 +146,21 @@ std::string plotOf(const Record& record,
                    const std::vector<double>& frequencies,
                    const std::vector<double>& smoothed,
                    double bandwidth) {
-  PlotSpec plot;
+  Figure plot;
   plot.title = record.name + (record.title.empty() ? "" : " - " + record.title);
   plot.subtitle = "Fourier amplitude spectrum, Konno-Ohmachi smoothing b = " + shortest(bandwidth) +
                   ", dt " + shortest(record.timeStep) + " s, " +
                   std::to_string(record.samples.size()) + " samples";
-  plot.xLabel = "Frequency f [Hz]";
-  plot.yLabel = "Fourier amplitude [" + amplitudeUnit(*record.unit) + "]";
-  plot.xAxis = AxisKind::logarithmic;
-  plot.yAxis = AxisKind::logarithmic;
+  plot.x.label = "Frequency f [Hz]";
+  plot.y.label = "Fourier amplitude [" + amplitudeUnit(*record.unit) + "]";
+  plot.x.kind = AxisKind::logarithmic;
+  plot.y.kind = AxisKind::logarithmic;
   // The raw spectrum above zero frequency, light beneath the smoothed one.
   const std::vector<double> rawX(raw.frequencies.begin() + 1, raw.frequencies.end());
   const std::vector<double> rawY(raw.amplitudes.begin() + 1, raw.amplitudes.end());
-  plot.curves.push_back(
-      {"smoothed (b = " + shortest(bandwidth) + ")", frequencies, smoothed, 0, false});
-  plot.curves.push_back({"raw", rawX, rawY, 0, true});
+  plot.series.push_back(
+      {"smoothed (b = " + shortest(bandwidth) + ")", frequencies, smoothed, 0, SeriesStyle::solid});
+  plot.series.push_back({"raw", rawX, rawY, 0, SeriesStyle::underlay});
   return renderSvg(plot);
 }
 
@@ -269,7 +269,14 @@ void addFourierCommand(CLI::App& app) {
               "spectrum (raw or smoothed), frequency_hz, fas_<unit>_s (fas_g_s, fas_cm_s2_s).\n"
               "Example:\n  structnum fourier RSN953_NORTHR_MUL009.AT2 --plot fas.svg --out "
               "fas.csv");
-  cmd->callback([a] { runFourier(parseFourierRequest(*a)); });
+  cmd->callback([a] {
+    std::vector<std::string> inputs{a->record};
+    if (!a->frequencies.empty() && !looksLikeList(a->frequencies)) {
+      inputs.push_back(a->frequencies);
+    }
+    refuseOutputsOverInputs({{"--out", a->out}, {"--plot", a->plot}}, inputs);
+    runFourier(parseFourierRequest(*a));
+  });
 }
 
 }  // namespace structnum::cli

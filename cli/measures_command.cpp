@@ -425,6 +425,9 @@ void addMeasuresCommand(CLI::App& app) {
       "json");
   cmd->callback([a, dt] {
     a->dtGiven = dt->count() > 0;
+    std::vector<std::string> inputs = a->records;
+    inputs.insert(inputs.end(), a->pairs.begin(), a->pairs.end());
+    refuseOutputsOverInputs({{"--out", a->out}}, inputs);
     run(parseMeasuresRequest(*a));
   });
 }

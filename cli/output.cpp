@@ -334,6 +334,9 @@ void OutputFiles::commit() {
 
 void prepareStandardStreams() noexcept {
   std::signal(SIGPIPE, SIG_IGN);
+  // A file size limit makes the write fail with EFBIG, which the outputs report and clean up
+  // after, rather than end the process and leave a temporary behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     const int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
@@ -487,6 +490,41 @@ void OutputFiles::set(std::size_t output, std::string contents) {
 
 void OutputFiles::add(const std::string& path, const std::string& contents) {
   set(reserve(path, "output"), contents);
+}
+
+namespace {
+
+// Whether two paths name one file: both existing, the same device and inode; else the same
+// normalised absolute path.
+bool sameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ea, eb;
+  const fs::file_status sa = fs::status(a, ea), sb = fs::status(b, eb);
+  if (fs::is_character_file(sa) || fs::is_character_file(sb)) return false;
+  if (fs::exists(sa) && fs::exists(sb)) {
+    std::error_code ec;
+    const bool same = fs::equivalent(a, b, ec);
+    if (!ec) return same;
+  }
+  if (fs::exists(sa) != fs::exists(sb)) return false;
+  std::error_code ec;
+  const fs::path na = fs::weakly_canonical(fs::absolute(a, ec), ec);
+  const fs::path nb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  return na.lexically_normal() == nb.lexically_normal();
+}
+
+}  // namespace
+
+void refuseOutputsOverInputs(const std::vector<NamedOutput>& outputs,
+                             const std::vector<std::string>& inputs) {
+  for (const NamedOutput& o : outputs) {
+    if (o.path.empty() || o.path == "-") continue;
+    for (const std::string& input : inputs) {
+      if (input.empty() || !sameFile(o.path, input)) continue;
+      throw InputError(o.what + " " + o.path + (o.path == input ? "" : " (" + input + ")") +
+                       " is an input of the run; the output would replace it: give the output a "
+                       "name of its own");
+    }
+  }
 }
 
 void writeOutput(const std::string& path, const std::string& text, bool force) {

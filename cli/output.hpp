@@ -79,14 +79,27 @@ class OutputFiles {
   std::vector<Output> outputs_;
 };
 
+// An output as the command line names it ("--out", "a.csv"), for refuseOutputsOverInputs.
+struct NamedOutput {
+  std::string what, path;
+};
+
+// Refuses, before anything is read, an output that is one of the run's inputs however either is
+// named (symbolic links, "..", hard links): the same device and inode where both exist, else the
+// same normalised absolute path. Standard output ("" or "-") and character devices (a terminal,
+// the null device) are nobody's input.
+// Throws: InputError naming both.
+void refuseOutputsOverInputs(const std::vector<NamedOutput>& outputs,
+                             const std::vector<std::string>& inputs);
+
 // Writes the text to --out's `path` (standard output when empty or "-").
 // Throws: as OutputFiles::reserve and commit.
 void writeOutput(const std::string& path, const std::string& text, bool force = false);
 
 // Makes the standard streams safe to write before anything else runs: a write to a closed pipe
-// fails with an error instead of ending the process, and a standard descriptor that is closed is
-// opened on the null device in the wrong direction, so that a file the tool opens does not take
-// its number and every write to it fails.
+// or past the file size limit fails with an error instead of ending the process, and a standard
+// descriptor that is closed is opened on the null device in the wrong direction, so that a file the
+// tool opens does not take its number and every write to it fails.
 void prepareStandardStreams() noexcept;
 
 // Flushes and closes standard output. Returns false, with errno set where it is known, when

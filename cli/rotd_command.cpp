@@ -15,20 +15,22 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "commands.hpp"
 #include "common.hpp"
 #include "record_choices.hpp"
 #include "spectrum_request.hpp"
+#include "structnum/figures.hpp"
 #include "structnum/gmrot.hpp"
 #include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
 #include "structnum/units.hpp"
 #include "structnum/version.hpp"
-#include "svg_plot.hpp"
 #include "text.hpp"
 #include "writers.hpp"
 #include "written.hpp"
@@ -43,26 +45,6 @@ using Json = nlohmann::ordered_json;
 // The most sub-steps per record step that --substeps auto takes on, as for spectrum.
 constexpr double kMaxStepsPerPeriod = 10000.0;
 
-// The measures in one line each, for --help and the JSON output.
-constexpr const char* kRotDText =
-    "the nn-th percentile over the angles theta (0 to 180 deg by --angle-step) of PSA(theta), "
-    "the PSA of the pair turned to theta, h1 cos(theta) + h2 sin(theta); linear between the "
-    "sorted values at position nn/100 (n - 1)";
-constexpr const char* kRotD50Text =
-    "the median over the angles: the spectrum of NGA-West2 and of the hazard models and "
-    "ground-motion models built on it";
-constexpr const char* kRotD100Text =
-    "the largest over the angles, the maximum direction that ASCE 7-16 and 7-22 ask for";
-constexpr const char* kRotD00Text = "the smallest over the angles, the minimum direction";
-constexpr const char* kAngleText =
-    "the angle of RotD00 and of RotD100, measured from H1 towards H2 (the smallest of equal "
-    "values)";
-constexpr const char* kGMRotI50Text =
-    "the geometric mean of PSA(theta) and PSA(theta + 90) at the one angle theta in [0, 90) "
-    "whose mean squared deviation from GMRotD50 (the median over theta of that mean), over the "
-    "periods up to --gmroti-max-period, is least (Boore, Watson-Lamprey and Abrahamson 2006), as "
-    "the older ground-motion models use";
-
 struct RotdOptions {
   SpectrumOptions base;  // the pair in base.records, and the options spectrum has too
   std::string percentiles = "0,50,100";
@@ -70,6 +52,8 @@ struct RotdOptions {
   bool gmroti = false;
   double maxPeriod = 0.0;
   bool maxPeriodGiven = false;
+  std::string h1, h2;  // the pair, put into base.records
+  std::string jobs;    // refused: see addRotdCommand
 };
 
 struct RotdRequest {
@@ -154,6 +138,9 @@ RotdRequest parseRotdRequest(const RotdOptions& a) {
                        " degrees does not divide 90; --gmroti pairs each angle with the one 90 "
                        "degrees on");
     }
+  }
+  if (a.maxPeriodGiven && !a.gmroti) {
+    throw InputError("--gmroti-max-period: bounds the periods of GMRotI50; give --gmroti as well");
   }
   if (a.maxPeriodGiven) {
     if (!(a.maxPeriod > 0.0)) {
@@ -369,17 +356,17 @@ std::string jsonText(const RotdRequest& request,
   root["percentiles"] = request.percentiles;
   root["acceleration_unit"] = std::string(name(unit));
   Json definitions;
-  definitions["rotdNN"] = kRotDText;
-  definitions["rotd50"] = kRotD50Text;
-  definitions["rotd100"] = kRotD100Text;
-  definitions["rotd00"] = kRotD00Text;
-  definitions["rotd00_angle_deg, rotd100_angle_deg"] = kAngleText;
-  definitions["psa_h1, psa_h2"] = "the PSA of each component as recorded";
+  definitions["rotdNN"] = kRotDDefinition;
+  definitions["rotd50"] = kRotD50Definition;
+  definitions["rotd100"] = kRotD100Definition;
+  definitions["rotd00"] = kRotD00Definition;
+  definitions["rotd00_angle_deg"] = kRotD00AngleDefinition;
+  definitions["rotd100_angle_deg"] = kRotD100AngleDefinition;
+  definitions["psa_h1"] = "the PSA of H1 as recorded";
+  definitions["psa_h2"] = "the PSA of H2 as recorded";
   if (request.gmroti) {
-    definitions["gmrotd50"] =
-        "the median over theta in [0, 90) of the geometric mean of PSA(theta) and PSA(theta + "
-        "90), at each period its own angle";
-    definitions["gmroti50"] = kGMRotI50Text;
+    definitions["gmrotd50"] = kGMRotD50Definition;
+    definitions["gmroti50"] = kGMRotI50Definition;
   }
   root["definitions"] = definitions;
   root["components"] = {componentJson(c1, c1.record.samples.size()),
@@ -422,17 +409,17 @@ std::string plotText(const RotdRequest& request,
                      const Component& c1,
                      const Component& c2,
                      AccelerationUnit unit) {
-  PlotSpec plot;
+  Figure plot;
   plot.title = c1.record.name + " and " + c2.record.name;
   plot.subtitle = "rotated spectra of PSA over " + std::to_string(p.angles) + " angles (step " +
                   shortest(request.angleStep) + " deg), sub-steps " +
                   std::string(optionName(request.base.subSteps)) + ", dt " +
                   shortest(c1.record.timeStep) + " s, " + std::to_string(c1.record.samples.size()) +
                   " samples";
-  plot.xLabel = "Period T [s]";
-  plot.yLabel = "PSA [" + std::string(unitName(Quantity::pseudoAcceleration, unit)) + "]";
-  plot.xAxis = request.base.xAxis;
-  plot.yAxis = request.base.yAxis;
+  plot.x.label = "Period T [s]";
+  plot.y.label = "PSA [" + std::string(unitName(Quantity::pseudoAcceleration, unit)) + "]";
+  plot.x.kind = request.base.xAxis;
+  plot.y.kind = request.base.yAxis;
   std::vector<double> periods = byPeriod(p.frequencies);
   for (double& t : periods) t = 1.0 / t;
   const bool several = p.curves.size() > 1;
@@ -442,15 +429,17 @@ std::string plotText(const RotdRequest& request,
     for (std::size_t i = 0; i < request.percentiles.size(); ++i) {
       std::string label = percentileName(request.percentiles[i]);
       label = "RotD" + label.substr(4);
-      plot.curves.push_back({label + damping, periods, byPeriod(c.rotd[i]), colour++, false});
+      plot.series.push_back(
+          {label + damping, periods, byPeriod(c.rotd[i]), colour++, SeriesStyle::solid});
     }
     if (request.gmroti) {
-      plot.curves.push_back({"GMRotI50" + damping, periods, byPeriod(c.gmroti50), colour++, false});
+      plot.series.push_back(
+          {"GMRotI50" + damping, periods, byPeriod(c.gmroti50), colour++, SeriesStyle::solid});
     }
-    plot.curves.push_back(
-        {"H1 " + c1.record.name + damping, periods, byPeriod(c.psa1), colour++, true});
-    plot.curves.push_back(
-        {"H2 " + c2.record.name + damping, periods, byPeriod(c.psa2), colour++, true});
+    plot.series.push_back({"H1 " + c1.record.name + damping, periods, byPeriod(c.psa1), colour++,
+                           SeriesStyle::underlay});
+    plot.series.push_back({"H2 " + c2.record.name + damping, periods, byPeriod(c.psa2), colour++,
+                           SeriesStyle::underlay});
   }
   return renderSvg(plot);
 }
@@ -487,11 +476,9 @@ void run(const RotdRequest& request) {
   longer.erase(std::unique(longer.begin(), longer.end()), longer.end());
   if (!longer.empty()) {
     std::fprintf(stderr,
-                 "structnum: warning: %zu period%s from %s s to %s s %s longer than the records "
-                 "(%s s); their oscillators do not complete a cycle within them\n",
-                 longer.size(), longer.size() == 1 ? "" : "s", shortest(longer.front()).c_str(),
-                 shortest(longer.back()).c_str(), longer.size() == 1 ? "is" : "are",
-                 shortest(duration).c_str());
+                 "structnum: warning: %s longer than the records (%s s); their oscillators do "
+                 "not complete a cycle within them\n",
+                 periodsText(longer).c_str(), readable(duration).c_str());
   }
   const bool json = b.format == OutputFormat::json;
   const std::string text =
@@ -513,13 +500,18 @@ void addRotdCommand(CLI::App& app) {
       "Orientation-independent spectra of a pair of horizontal components: RotD00, RotD50, "
       "RotD100 (any percentile over the angles) with the angles of RotD00 and RotD100, and "
       "GMRotI50, as CSV or JSON.");
-  cmd->add_option("H1 H2", s.records,
-                  "The two horizontal components of one station, at right angles, with the same "
-                  "time step and number of samples (PEER .AT2, USGS .smc, K-NET, KiK-net, "
-                  "COSMOS, CSMIP/DMG, ESM, or one- or two-column text); the angles run from H1 "
-                  "towards H2")
-      ->expected(2)
+  // Two positionals of one value each (the usage line reads "H1 H2"); a third word, or an option
+  // rotd does not have, is told by name in the callback rather than as a count CLI11 expected.
+  cmd->add_option("H1", a->h1,
+                  "The first horizontal component of one station (PEER .AT2, USGS .smc, K-NET, "
+                  "KiK-net, COSMOS, CSMIP/DMG, ESM, or one- or two-column text); the angles run "
+                  "from H1 towards H2")
       ->required();
+  cmd->add_option("H2", a->h2,
+                  "The second, at right angles to H1, with the same time step and number of "
+                  "samples")
+      ->required();
+  cmd->allow_extras();
   const CLI::Option* periods = addOscillatorOptions(
       *cmd, s,
       "Periods [s]: a comma-separated list, or a file whose first column holds them; default the "
@@ -539,9 +531,9 @@ void addRotdCommand(CLI::App& app) {
                 "the angle of GMRotI50 and its penalty");
   const CLI::Option* maxPeriod =
       cmd->add_option("--gmroti-max-period", a->maxPeriod,
-                      "The longest period [s] whose deviation GMRotI50's angle minimises, such as "
-                      "the record's longest usable period (default: every period)")
-          ->needs("--gmroti");
+                      "With --gmroti, the longest period [s] whose deviation GMRotI50's angle "
+                      "minimises, such as the record's longest usable period (default: every "
+                      "period)");
   cmd->add_option("--units", s.units,
                   "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");
   addRecordChoices(*cmd, s.choices, "a file of several is refused: choose one");
@@ -554,7 +546,8 @@ void addRotdCommand(CLI::App& app) {
       cmd->add_option("--max-samples", s.maxSamples,
                       "The most samples a time/value record may be resampled to (default " +
                           std::to_string(kSamplesPerRow) + " per row of the file and at most " +
-                          std::to_string(kDefaultMaxSamples) + ")");
+                          std::to_string(kDefaultMaxSamples) + ")")
+          ->check(sampleCount());
   cmd->add_option("--format", s.format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", s.out, "Output file (default standard output)");
@@ -565,22 +558,52 @@ void addRotdCommand(CLI::App& app) {
   cmd->add_option("--axes", s.axes, "Plot axes, x then y: log-log, log-lin, lin-log or lin-lin")
       ->check(CLI::IsMember({"log-log", "log-lin", "lin-log", "lin-lin"}))
       ->capture_default_str();
-  cmd->footer(std::string("Measures, PSA(theta) being the PSA of h1 cos(theta) + h2 sin(theta):\n"
-                          "  RotDnn    ") +
-              kRotDText + "\n  RotD50    " + kRotD50Text + "\n  RotD100   " + kRotD100Text +
-              "\n  RotD00    " + kRotD00Text + "\n  angles    " + kAngleText + "\n  GMRotI50  " +
-              kGMRotI50Text +
+  std::string measures = "Measures, PSA(theta) being the PSA of h1 cos(theta) + h2 sin(theta):";
+  for (const auto& [name, text] : {std::pair{"RotDnn", kRotDDefinition},
+                                   {"RotD50", kRotD50Definition},
+                                   {"RotD100", kRotD100Definition},
+                                   {"RotD00", kRotD00Definition},
+                                   {"RotD00 angle", kRotD00AngleDefinition},
+                                   {"RotD100 angle", kRotD100AngleDefinition},
+                                   {"GMRotI50", kGMRotI50Definition}}) {
+    measures += "\n  " + std::string(name) + std::string(15 - std::string_view(name).size(), ' ') +
+                std::string(text);
+  }
+  cmd->footer(measures +
               "\nColumns: period_s, frequency_hz, then for each damping (5pct, 2pct, 0.5pct) "
               "rotd00_psa_<unit>_<damping>, rotd50_..., rotd100_... (one per percentile), "
               "rotd00_angle_deg_<damping>, rotd100_angle_deg_<damping>, and with --gmroti "
               "gmroti50_psa_<unit>_<damping>; <unit> g, cm_s2 or m_s2.\nExample:\n  structnum "
               "rotd RSN8883_14383980_13849360.AT2 RSN8883_14383980_13849090.AT2 --damping "
               "0.05,0.02 --gmroti --plot rsn8883.svg");
-  cmd->callback([a, dt, periods, maxSamples, maxPeriod] {
+  // Not an option of rotd, but one of spectrum's that a user may carry over: without it, CLI11
+  // would take its value for a third component.
+  const CLI::Option* jobs = cmd->add_option("--jobs,-j", a->jobs)->group("");
+  cmd->callback([a, cmd, dt, periods, maxSamples, maxPeriod, jobs] {
+    for (const std::string& extra : cmd->remaining()) {
+      if (extra.starts_with("-")) {
+        throw InputError("rotd: " + extra +
+                         " is not an option of rotd; see 'structnum rotd --help'");
+      }
+      throw InputError("rotd: " + extra +
+                       " is a third file; give the two horizontal components H1 and H2 of one "
+                       "station");
+    }
+    a->base.records.clear();
+    for (const std::string* file : {&a->h1, &a->h2}) {
+      if (!file->empty()) a->base.records.push_back(*file);
+    }
+    if (jobs->count() > 0) {
+      throw InputError(
+          "rotd: --jobs: rotd takes no --jobs; the rotated spectra of one pair are computed on "
+          "one thread");
+    }
     a->base.dtGiven = dt->count() > 0;
     a->base.periodsGiven = periods->count() > 0;
     a->base.maxSamplesGiven = maxSamples->count() > 0;
     a->maxPeriodGiven = maxPeriod->count() > 0;
+    refuseOutputsOverInputs({{"--out", a->base.out}, {"--plot", a->base.plot}},
+                            inputFiles(a->base));
     run(parseRotdRequest(*a));
   });
 }

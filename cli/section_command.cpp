@@ -46,6 +46,50 @@ std::string unitPower(const std::string& unit, int power) {
   return power == 1 ? unit : unit + "^" + std::to_string(power);
 }
 
+// The shape a code stands for, as the text output names it ("rectangle", "circle" for a pipe of
+// no wall), and the names of the positions of the routine's vector that the code reads: the
+// shape's own dimensions where they are the vector, else (codes 7 and 9: diameter, two unused,
+// wall thickness) the shape's first and last dimensions at the first and last positions and
+// the positions between named unused_2, unused_3.
+struct CodeShape {
+  std::string name;  // empty for a code no shape has
+  std::vector<std::string> dimensions;
+};
+
+CodeShape codeShape(int code, const std::vector<double>& dims) {
+  // The further code 9 reads the vector as the code of the pipe and the circle does.
+  const int own = std::ranges::count(shapes(), code, &ShapeInfo::code) > 0 ? code : 7;
+  const ShapeInfo* widest = nullptr;
+  for (const ShapeInfo& s : shapes()) {
+    if (s.code == own && (widest == nullptr || s.dimensions.size() > widest->dimensions.size())) {
+      widest = &s;
+    }
+  }
+  CodeShape c;
+  const std::size_t n = dims.size();
+  if (widest == nullptr || widest->dimensions.empty() || n == 0) {
+    for (std::size_t k = 0; k < n; ++k)
+      c.dimensions.push_back("dims(" + std::to_string(k + 1) + ")");
+    return c;
+  }
+  c.name = std::string(widest->name);
+  const auto& names = widest->dimensions;
+  if (names.size() == n) {
+    for (const DimensionInfo& d : names) c.dimensions.emplace_back(d.name);
+    return c;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    c.dimensions.push_back(k == 0       ? std::string(names.front().name)
+                           : k + 1 == n ? std::string(names.back().name)
+                                        : "unused_" + std::to_string(k + 1));
+  }
+  // A pipe of no wall is the circle.
+  for (const ShapeInfo& s : shapes()) {
+    if (s.shape == Shape::circle && s.code == own && dims.back() == 0.0) c.name = s.name;
+  }
+  return c;
+}
+
 // The table's value of each of the twelve properties, where it gives one.
 std::array<std::optional<double>, 12> tabulatedValues(const TabulatedShape& s) {
   return {s.area,     s.torsionConstant, s.inertiaX, s.inertiaY, std::nullopt, std::nullopt,
@@ -84,6 +128,7 @@ void run(SectionArgs a) {
   const std::optional<Shape> shape = shapeFromName(a.shape);
   const ShapeInfo* shapeEntry = shape ? &shapeInfo(*shape) : nullptr;
   std::vector<std::string> names;
+  std::string codeName = "shape code " + a.shape;  // in the text output, for a code
   SectionProperties p;
   int code = 0;
   try {
@@ -128,8 +173,9 @@ void run(SectionArgs a) {
                          " dimensions; " + std::to_string(dims.size()) + " are given");
       }
       p = sectionProperties(code, dims);
-      for (std::size_t k = 0; k < dims.size(); ++k)
-        names.push_back("dims(" + std::to_string(k + 1) + ")");
+      const CodeShape named = codeShape(code, dims);
+      names = named.dimensions;
+      if (!named.name.empty()) codeName = named.name + " (shape code " + a.shape + ")";
     }
   } catch (const std::invalid_argument& e) {
     throw InputError(std::string("section: ") + e.what());
@@ -183,7 +229,7 @@ void run(SectionArgs a) {
     }
   } else {
     out = (tabulated ? tabulated->designation + ", " : std::string()) +
-          (shapeEntry != nullptr ? std::string(shapeEntry->name) : "shape code " + a.shape) + ":";
+          (shapeEntry != nullptr ? std::string(shapeEntry->name) : codeName) + ":";
     for (std::size_t k = 0; k < dims.size(); ++k) out += " " + names[k] + " " + number(dims[k]);
     out += " (" + a.unit + ")\n";
     char line[160];
@@ -263,6 +309,7 @@ void addSectionCommand(CLI::App& app) {
               "  structnum section --table aisc-shapes-database-v15.0.csv W14X90");
   cmd->callback([a, unit] {
     a->unitGiven = unit->count() > 0;
+    refuseOutputsOverInputs({{"--out", a->out}}, {a->table});
     run(*a);
   });
 }

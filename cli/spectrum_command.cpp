@@ -230,11 +230,9 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
     if (longer.empty()) continue;
     const double duration = static_cast<double>(r.sampleCount - 1) * r.record.timeStep;
     std::fprintf(stderr,
-                 "structnum: warning: %s: %zu period%s from %s s to %s s %s longer than the "
-                 "record (%s s); their oscillators do not complete a cycle within it\n",
-                 where(r).c_str(), longer.size(), longer.size() == 1 ? "" : "s",
-                 shortest(longer.front()).c_str(), shortest(longer.back()).c_str(),
-                 longer.size() == 1 ? "is" : "are", shortest(duration).c_str());
+                 "structnum: warning: %s: %s longer than the record (%s s); their oscillators "
+                 "do not complete a cycle within it\n",
+                 where(r).c_str(), periodsText(longer).c_str(), readable(duration).c_str());
   }
   return records;
 }
@@ -283,6 +281,7 @@ void run(const SpectrumRequest& request) {
   std::vector<std::size_t> plotOutputs;
   if (!request.plot.empty()) {
     for (const auto& [path, what] : plotNames(request, inputs)) {
+      refuseOutputsOverInputs({{what, path}}, request.files);
       plots.push_back(path);
       plotOutputs.push_back(files.reserve(path, what));
     }
@@ -383,7 +382,8 @@ void addSpectrumCommand(CLI::App& app) {
                       "The most samples a time/value record may be resampled to (default " +
                           std::to_string(kSamplesPerRow) + " per row of the file and at most " +
                           std::to_string(kDefaultMaxSamples) + "; up to " +
-                          std::to_string(kRoutineMaxSamples) + ")");
+                          std::to_string(kRoutineMaxSamples) + ")")
+          ->check(sampleCount());
   cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--layout", a->layout,
@@ -401,6 +401,7 @@ void addSpectrumCommand(CLI::App& app) {
                   "Memory bound of many records: once the records read hold this many samples "
                   "(8 bytes each), their spectra are computed and their samples released before "
                   "more are read; the numbers do not depend on it")
+      ->check(sampleCount())
       ->capture_default_str();
   cmd->add_option("--plot", a->plot,
                   "Write an SVG plot against period to FILE.svg, one curve per damping (with "
@@ -421,14 +422,16 @@ void addSpectrumCommand(CLI::App& app) {
       "Broaden the peaks of --quantity by +-PCT % of their frequency; the output then holds that "
       "quantity, a column per damping (empty where a band edge of another damping's curve "
       "adds a row)");
-  cmd->add_option("--broaden-rule", a->broadenRule,
-                  "How --broaden treats the raw curve between its periods: 'envelope' raises the "
-                  "plateaus to at least the raw curve interpolated log-log between its periods, "
-                  "so no broadened value is below it; 'plateau' is the exported routine SPREAD's "
-                  "rule, bit for bit, whose band edges can fall below the raw curve")
-      ->check(CLI::IsMember({"plateau", "envelope"}))
-      ->capture_default_str()
-      ->needs("--broaden");
+  const CLI::Option* broadenRule =
+      cmd->add_option(
+             "--broaden-rule", a->broadenRule,
+             "With --broaden, how it treats the raw curve between its periods: 'envelope' raises "
+             "the "
+             "plateaus to at least the raw curve interpolated log-log between its periods, "
+             "so no broadened value is below it; 'plateau' is the exported routine SPREAD's "
+             "rule, bit for bit, whose band edges can fall below the raw curve")
+          ->check(CLI::IsMember({"plateau", "envelope"}))
+          ->capture_default_str();
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the unit of the first record for "
       "every record (--units gives all records one unit, --output-units chooses it).\nExamples:\n  "
@@ -436,12 +439,14 @@ void addSpectrumCommand(CLI::App& app) {
       "--demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");
-  cmd->callback([a, dt, broaden, quantity, periods, maxSamples] {
+  cmd->callback([a, dt, broaden, broadenRule, quantity, periods, maxSamples] {
+    a->broadenRuleGiven = broadenRule->count() > 0;
     a->dtGiven = dt->count() > 0;
     a->periodsGiven = periods->count() > 0;
     a->maxSamplesGiven = maxSamples->count() > 0;
     a->broadenGiven = broaden->count() > 0;
     a->quantityGiven = quantity->count() > 0;
+    refuseOutputsOverInputs({{"--out", a->out}, {"--plot", a->plot}}, inputFiles(*a));
     run(parseSpectrumRequest(*a));
   });
 }

@@ -193,6 +193,21 @@ std::string_view optionName(BroadeningRule rule) noexcept {
   return rule == BroadeningRule::plateau ? "plateau" : "envelope";
 }
 
+CLI::Validator sampleCount() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return {};
+        return "'" + text + "' is not a whole number of samples";
+      },
+      "SAMPLES");
+}
+
+std::vector<std::string> inputFiles(const SpectrumOptions& a) {
+  std::vector<std::string> files = a.records;
+  if (!a.periods.empty() && !looksLikeList(a.periods)) files.push_back(a.periods);
+  return files;
+}
+
 SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   if (a.records.empty() && !a.demo) {
     throw InputError("spectrum: give one or more RECORD files, or --demo for the built-in record");
@@ -235,6 +250,11 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
       throw InputError("--broaden: " + shortest(a.broaden) + " % is outside [0, 100)");
     }
     r.broadenPercent = a.broaden;
+  }
+  if (a.broadenRuleGiven && !a.broadenGiven) {
+    throw InputError(
+        "--broaden-rule: chooses how --broaden broadens the peaks; give --broaden PCT "
+        "as well");
   }
   r.broadenRule = a.broadenRule == "plateau" ? BroadeningRule::plateau : BroadeningRule::envelope;
   const std::string format = !a.format.empty()          ? a.format

@@ -56,6 +56,7 @@ struct SpectrumOptions {
   double broaden = 0.0;
   bool broadenGiven = false;
   std::string broadenRule = "envelope";
+  bool broadenRuleGiven = false;
 };
 
 enum class OutputFormat { csv, json };
@@ -99,6 +100,12 @@ std::string_view optionName(BroadeningRule rule) noexcept;
 // JSON, and --tripartite without a plot or with axes or a quantity other than the tripartite
 // plot's.
 SpectrumRequest parseSpectrumRequest(const SpectrumOptions& options);
+
+// The files the options name to be read: the records, and the --periods file.
+std::vector<std::string> inputFiles(const SpectrumOptions& options);
+
+// A validator of an option that counts samples: a whole number, no sign ("-1" would wrap round).
+CLI::Validator sampleCount();
 
 // Adds --damping, --periods and --substeps, bound to `options`, to `cmd`, with the command's own
 // help for the periods and the sub-steps; returns --periods (whether it was given).

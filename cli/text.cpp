@@ -18,6 +18,18 @@ std::string shortest(double v) {
   return std::string(buffer, result.ptr);
 }
 
+std::string readable(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", v);
+  return buffer;
+}
+
+std::string periodsText(const std::vector<double>& periods) {
+  if (periods.size() == 1) return "1 period, " + readable(periods.front()) + " s, is";
+  return std::to_string(periods.size()) + " periods from " + readable(periods.front()) + " s to " +
+         readable(periods.back()) + " s are";
+}
+
 std::string csvField(const std::string& s) {
   if (s.find_first_of(",\"\n") == std::string::npos) return s;
   std::string q = "\"";

@@ -4,6 +4,7 @@
 #define STRUCTNUM_CLI_TEXT_HPP
 
 #include <string>
+#include <vector>
 
 namespace structnum::cli {
 
@@ -12,6 +13,13 @@ std::string number(double v);
 
 // The shortest text that reads back as v: "0.05", "10", "1e-06".
 std::string shortest(double v);
+
+// A number in a message, to 6 significant digits: "999.99" for 999.9900000000001.
+std::string readable(double v);
+
+// The periods longer than a record (ascending, at least one) as a message says them: "1 period,
+// 20 s, is" or "3 periods from 20 s to 100 s are".
+std::string periodsText(const std::vector<double>& periods);
 
 // The text as one CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or
 // a line break.

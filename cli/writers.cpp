@@ -7,10 +7,10 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "structnum/figures.hpp"
 #include "structnum/plotting.hpp"
 #include "structnum/units.hpp"
 #include "structnum/version.hpp"
-#include "svg_plot.hpp"
 #include "text.hpp"
 
 namespace structnum::cli {
@@ -301,7 +301,7 @@ std::string spectrumPlot(const RecordSpectra& r,
   std::vector<std::vector<double>> raw;
   for (const SpectrumCurve& c : r.spectrum.curves) raw.push_back(scaled(c[shown], factor));
   const PeriodRows rows = byPeriod(r.spectrum.frequencies, raw);
-  PlotSpec plot;
+  Figure plot;
   plot.title = r.record.name + (r.record.title.empty() ? "" : " - " + r.record.title);
   plot.subtitle =
       std::string(request.tripartite ? "tripartite plot of the " : "") +
@@ -310,21 +310,23 @@ std::string spectrumPlot(const RecordSpectra& r,
                    std::string(optionName(request.broadenRule)) + ")"
              : "") +
       ", dt " + shortest(r.record.timeStep) + " s, " + std::to_string(r.sampleCount) + " samples";
-  plot.xLabel = "Period T [s]";
-  plot.yLabel = std::string(plotSymbol(shown)) + " [" + unitText(shown, unit) + "]";
-  plot.xAxis = request.xAxis;
-  plot.yAxis = request.yAxis;
-  plot.tripartite = request.tripartite;
-  plot.accelerationUnit = std::string(name(unit));
-  plot.accelerationInCm = centimetresPerSecondSquared(unit);
+  plot.x.label = "Period T [s]";
+  plot.y.label = std::string(plotSymbol(shown)) + " [" + unitText(shown, unit) + "]";
+  plot.x.kind = request.xAxis;
+  plot.y.kind = request.yAxis;
+  if (request.tripartite) {
+    plot.tripartite = TripartiteGrid{std::string(name(unit)), centimetresPerSecondSquared(unit)};
+  }
   for (std::size_t k = 0; k < r.spectrum.curves.size(); ++k) {
     const std::string damping = "damping " + shortest(r.spectrum.curves[k].damping * 100.0) + " %";
     if (broad) {
       const PeriodRows b = rowsOf((*broadened)[k]);
-      plot.curves.push_back({damping + ", broadened", b.periods, b.curves[0], k, false});
-      plot.curves.push_back({damping + ", raw", rows.periods, rows.curves[k], k, true});
+      plot.series.push_back(
+          {damping + ", broadened", b.periods, b.curves[0], k, SeriesStyle::solid});
+      plot.series.push_back(
+          {damping + ", raw", rows.periods, rows.curves[k], k, SeriesStyle::underlay});
     } else {
-      plot.curves.push_back({damping, rows.periods, rows.curves[k], k, false});
+      plot.series.push_back({damping, rows.periods, rows.curves[k], k, SeriesStyle::solid});
     }
   }
   return renderSvg(plot);

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "structnum/rotd.hpp"
@@ -62,6 +63,16 @@ struct GMRotSpectrum {
 // maxPeriod is not positive (or is NaN), and when no period is at most maxPeriod.
 GMRotSpectrum gmrotSpectrum(const RotatedSpectrum& rotated,
                             double maxPeriod = std::numeric_limits<double>::infinity());
+
+// GMRotD50 and GMRotI50 in one sentence each, as reports and help texts give them.
+inline constexpr std::string_view kGMRotD50Definition =
+    "the median over theta in [0, 90) of the geometric mean of PSA(theta) and PSA(theta + 90), at "
+    "each period its own angle";
+inline constexpr std::string_view kGMRotI50Definition =
+    "the geometric mean of PSA(theta) and PSA(theta + 90) at the one angle theta in [0, 90) "
+    "whose mean squared deviation from GMRotD50 (the median over theta of that mean), over the "
+    "periods up to the penalty's longest period, is least (Boore, Watson-Lamprey and Abrahamson "
+    "2006), as the older ground-motion models use";
 
 }  // namespace structnum
 

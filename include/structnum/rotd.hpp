@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "structnum/spectra.hpp"
@@ -99,6 +100,25 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
                                 SubSteps rule = SubSteps::automatic,
                                 std::span<const double> percentiles = kDefaultRotDPercentiles,
                                 double angleStep = 1.0);
+
+// The measures of the rotated spectra in one sentence each, as reports and help texts give them
+// (the tool's `rotd --help` and the definitions of its JSON output). PSA(theta) is the PSA of the
+// pair turned to theta.
+inline constexpr std::string_view kRotDDefinition =
+    "the nn-th percentile over the angles theta (0 to 180 deg by the angle step) of PSA(theta), "
+    "the PSA of the pair turned to theta, h1 cos(theta) + h2 sin(theta); linear between the "
+    "sorted values at position nn/100 (n - 1)";
+inline constexpr std::string_view kRotD50Definition =
+    "the median over the angles: the spectrum of NGA-West2 and of the hazard models and "
+    "ground-motion models built on it";
+inline constexpr std::string_view kRotD100Definition =
+    "the largest over the angles, the maximum direction that ASCE 7-16 and 7-22 ask for";
+inline constexpr std::string_view kRotD00Definition =
+    "the smallest over the angles, the minimum direction";
+inline constexpr std::string_view kRotD00AngleDefinition =
+    "the angle of RotD00, measured from H1 towards H2 (the smallest of equal values)";
+inline constexpr std::string_view kRotD100AngleDefinition =
+    "the angle of RotD100, measured from H1 towards H2 (the smallest of equal values)";
 
 }  // namespace structnum
 

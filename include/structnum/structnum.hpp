@@ -6,6 +6,7 @@
 
 #include "structnum/combine.hpp"
 #include "structnum/elementary.hpp"
+#include "structnum/figures.hpp"
 #include "structnum/fourier.hpp"
 #include "structnum/gmrot.hpp"
 #include "structnum/histories.hpp"

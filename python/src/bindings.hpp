@@ -17,6 +17,7 @@ void bindSections(pybind11::module_& m);    // section properties, the table of 
 void bindUnits(pybind11::module_& m);       // units and column names of reports
 void bindHistories(pybind11::module_& m);   // GMRotD50 and GMRotI50, histories of many oscillators
 void bindShapeTable(pybind11::module_& m);  // sections by designation from a shape table
+void bindFigures(pybind11::module_& m);     // figures drawn as SVG
 
 }  // namespace structnum::python
 

@@ -141,6 +141,20 @@ bool havePython() {
 #endif
 }
 
+// A record's title goes into the plot's title and legend as the file has it; control characters
+// in it (a byte 0x01, an escape sequence) are left out, so the plot still parses.
+TEST_F(Cli, ControlCharactersInATitleLeaveThePlotWellFormed) {
+  write("a.AT2", st::at2Header("Te\x01st, 1/1/2000, \x1b[31mStation\x1b[0m, 000") +
+                     "NPTS=    400, DT=   .0100 SEC,\n" + st::at2Values(400));
+  const Outcome r = run("spectrum a.AT2 --periods 0.1,0.5,1 --out s.csv --plot p.svg");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string svg = slurp(dir_ / "p.svg");
+  EXPECT_EQ(structnum::testing::xmlError(svg), "");
+  EXPECT_TRUE(st::contains(svg, "Test, 1/1/2000, [31mStation[0m, 000")) << svg.substr(0, 600);
+  EXPECT_FALSE(st::contains(svg, "\x01"));
+  EXPECT_FALSE(st::contains(svg, "\x1b"));
+}
+
 TEST_F(Cli, DemoWritesItsCsvAndSvgAndSaysWhere) {
   const Outcome r = run("spectrum --demo --damping 0.02,0.05,0.1");
   ASSERT_EQ(r.code, 0) << r.err;
@@ -200,6 +214,38 @@ TEST_F(Cli, BroadenedPeaksNeverLowerTheSpectrum) {
   // The broadened curve and the raw one beneath it.
   EXPECT_EQ(xmlElements(slurp(dir_ / "w.svg"), "path", error), 2u);
   EXPECT_EQ(error, "");
+}
+
+// A section given by its shape code is named by the shape of that code, and its dimensions by
+// the names of their positions in the routine's vector, in the text and in JSON.
+TEST_F(Cli, SectionByCodeNamesTheShapeAndItsDimensions) {
+  const struct {
+    const char* args;
+    const char* firstLine;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"section 8 20 10", "rectangle (shape code 8): depth 20 width 10 (mm)", {"depth", "width"}},
+      {"section 7 100 0 0 5",
+       "pipe (shape code 7): diameter 100 unused_2 0 unused_3 0 wall_thickness 5 (mm)",
+       {"diameter", "unused_2", "unused_3", "wall_thickness"}},
+      {"section 9 100 0 0 0",
+       "circle (shape code 9): diameter 100 unused_2 0 unused_3 0 wall_thickness 0 (mm)",
+       {"diameter", "unused_2", "unused_3", "wall_thickness"}},
+      {"section 3 200 180 14 10",
+       "tee (shape code 3): depth 200 flange_width 180 flange_thickness 14 stem_thickness 10 (mm)",
+       {"depth", "flange_width", "flange_thickness", "stem_thickness"}},
+  };
+  for (const auto& c : cases) {
+    const Outcome t = run(c.args);
+    ASSERT_EQ(t.code, 0) << t.err;
+    EXPECT_EQ(t.out.substr(0, t.out.find('\n')), c.firstLine);
+    const Outcome j = run(std::string(c.args) + " --format json");
+    ASSERT_EQ(j.code, 0) << j.err;
+    const auto parsed = nlohmann::ordered_json::parse(j.out);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : parsed["dimensions"].items()) keys.push_back(key);
+    EXPECT_EQ(keys, c.keys) << c.args;
+  }
 }
 
 TEST_F(Cli, SectionCombineAndAnglesCarryTheApisNumbers) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "structnum/structnum.hpp"
@@ -121,6 +122,22 @@ TEST_F(Limits, PeriodsLongerThanTheRecordAreFlaggedInJsonAndOnStandardError) {
     for (const char* q : {"sd", "sv", "psv", "sa", "psa"}) {
       for (const auto& v : curve[q]) EXPECT_TRUE(v.is_number()) << q;  // no NaN, no Inf
     }
+  }
+  // One period is named once, as given rather than as 1 / its frequency (999.9900000000001).
+  for (const auto& [command, message] : std::vector<std::pair<std::string, std::string>>{
+           {"spectrum rec.AT2 --periods 0.5,999.99",
+            "structnum: warning: rec.AT2: 1 period, 999.99 s, is longer than the record (3.99 "
+            "s); their oscillators do not complete a cycle within it\n"},
+           {"rotd rec.AT2 rec2.AT2 --periods 0.5,999.99",
+            "structnum: warning: 1 period, 999.99 s, is longer than the records (3.99 s); their "
+            "oscillators do not complete a cycle within them\n"},
+           {"rotd rec.AT2 rec2.AT2 --periods 4,999.99",
+            "structnum: warning: 2 periods from 4 s to 999.99 s are longer than the records "
+            "(3.99 s); their oscillators do not complete a cycle within them\n"}}) {
+    write("rec2.AT2", at2(400, ".0100"));
+    const Outcome one = run(command + " --format json");
+    ASSERT_EQ(one.code, 0) << one.err;
+    EXPECT_EQ(one.err, message);
   }
   const Outcome within = run("spectrum rec.AT2 --periods 0.5,1 --format json");
   ASSERT_EQ(within.code, 0) << within.err;

@@ -59,6 +59,22 @@ TEST_F(Options, HelpSaysWhichSubStepRuleMatchesWhichReference) {
       << r.out;
 }
 
+// The help of every command reads as written: no counts or requirements of CLI11's own in the
+// usage line or beside an option's name; what an option needs is said in its text.
+TEST_F(Options, HelpHasNoMarksOfTheParser) {
+  for (const char* command :
+       {"spectrum", "rotd", "measures", "fourier", "combine", "angles", "section"}) {
+    const Outcome r = run(std::string(command) + " --help");
+    ASSERT_EQ(r.code, 0) << command;
+    EXPECT_FALSE(contains(r.out, "(2x)")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Needs:")) << r.out;
+  }
+  const Outcome rotd = run("rotd --help");
+  EXPECT_TRUE(contains(rotd.out, "rotd [OPTIONS] H1 H2\n")) << rotd.out;
+  EXPECT_TRUE(contains(rotd.out, "With --gmroti, the longest period")) << rotd.out;
+  EXPECT_TRUE(contains(run("spectrum --help").out, "With --broaden, how it treats"));
+}
+
 struct Refusal {
   const char* name;
   const char* args;     // run with in.AT2, a small record, in the folder
@@ -109,6 +125,15 @@ const Refusal kRefusals[] = {
     {"UnknownCommand", "foo",
      "structnum: 'foo' is not a command; the commands are spectrum, section, combine, angles, "
      "measures, fourier, rotd"},
+    {"BroadenRuleWithoutBroaden", "spectrum in.AT2 --broaden-rule plateau",
+     "structnum: --broaden-rule: chooses how --broaden broadens the peaks; give --broaden PCT as "
+     "well"},
+    {"BatchSamplesNegative", "spectrum in.AT2 --batch-samples -1",
+     "structnum: --batch-samples: '-1' is not a whole number of samples"},
+    {"MaxSamplesNegative", "spectrum in.AT2 --max-samples -1",
+     "structnum: --max-samples: '-1' is not a whole number of samples"},
+    {"RotdMaxSamplesNegative", "rotd in.AT2 in2.AT2 --max-samples -5",
+     "structnum: --max-samples: '-5' is not a whole number of samples"},
     {"IShapeOfFiveDimensions", "section ishape 400 200 16 10 150",
      "structnum: section: ishape takes 6 dimensions (depth top_flange_width top_flange_thickness "
      "web_thickness bottom_flange_width bottom_flange_thickness), or 4 for equal flanges (depth "

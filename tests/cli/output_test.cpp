@@ -217,6 +217,10 @@ TEST_P(RefusedOutputs, LeaveEverythingAsItWas) {
   fs::create_symlink("p.svg", dir_ / "link.svg");
   fs::create_symlink("/dev/fd/1", dir_ / "fd1.svg");
   fs::create_symlink("missing.csv", dir_ / "dangling.csv");
+  write("h2.AT2", at2Text());
+  write("periods.txt", "0.1\n1\n");
+  fs::create_symlink("r.AT2", dir_ / "rlink.AT2");
+  fs::create_hard_link(dir_ / "x.AT2", dir_ / "hard.AT2");
   const Snapshot before = snapshot();
   const Outcome r = run(c.args);
   EXPECT_EQ(r.code, 2) << r.err;
@@ -249,6 +253,31 @@ const Refused kRefused[] = {
     {"CombineOutIsADirectory", "combine modes.csv --method srss --out d", "d: is a directory"},
     {"SectionOutIsADirectory", "section rectangle 100 200 --out d", "d: is a directory"},
     {"AnglesOutIsADirectory", "angles 1 0 0 0 1 0 0 0 1 --out d/", "d/: is a directory"},
+    // An output that is an input would replace what the run reads, however it is named.
+    {"OutIsTheRecord", "spectrum r.AT2 --out r.AT2",
+     "structnum: --out r.AT2 is an input of the run; the output would replace it: give the "
+     "output a name of its own\n"},
+    {"OutIsTheRecordThroughALink", "spectrum r.AT2 --out rlink.AT2",
+     "--out rlink.AT2 (r.AT2) is an input of the run"},
+    {"OutIsTheRecordThroughDotDot", "spectrum r.AT2 --out sub/../r.AT2",
+     "--out sub/../r.AT2 (r.AT2) is an input of the run"},
+    {"OutIsTheRecordByAHardLink", "spectrum x.AT2 --out hard.AT2",
+     "--out hard.AT2 (x.AT2) is an input of the run"},
+    {"PlotIsTheRecord", "spectrum r.AT2 --plot ./r.AT2 --out s.csv",
+     "--plot ./r.AT2 (r.AT2) is an input of the run"},
+    {"OutIsThePeriodsFile", "spectrum r.AT2 --periods periods.txt --out periods.txt",
+     "--out periods.txt is an input of the run"},
+    {"MeasuresOutIsTheRecord", "measures r.AT2 --out r.AT2", "--out r.AT2 is an input"},
+    {"MeasuresOutIsAPairsComponent", "measures --pair r.AT2 h2.AT2 --out rlink.AT2",
+     "--out rlink.AT2 (r.AT2) is an input"},
+    {"FourierOutIsTheRecord", "fourier r.AT2 --out r.AT2", "--out r.AT2 is an input"},
+    {"FourierPlotIsTheRecord", "fourier r.AT2 --out f.csv --plot rlink.AT2",
+     "--plot rlink.AT2 (r.AT2) is an input"},
+    {"RotdOutIsH2", "rotd r.AT2 h2.AT2 --out h2.AT2", "--out h2.AT2 is an input"},
+    {"RotdOutIsThePeriodsFile", "rotd r.AT2 h2.AT2 --periods periods.txt --out periods.txt",
+     "--out periods.txt is an input"},
+    {"CombineOutIsTheResponses", "combine modes.csv --method srss --out modes.csv",
+     "--out modes.csv is an input"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Output, RefusedOutputs, ::testing::ValuesIn(kRefused), [](const auto& p) {
@@ -286,6 +315,13 @@ const Failed kFailed[] = {
      "p.svg: cannot be written: File too large"},
     {"FileSystemFullForTheTable",
      STRUCTNUM_LIMITED(2) "spectrum r.AT2 --out s.csv --damping 0.02,0.05,0.1,0.2",
+     "s.csv: cannot be written: File too large"},
+    // Without the trap the limit's signal would end the tool midway; it ignores the signal itself.
+    {"FileSizeLimitWithItsSignal",
+     "ulimit -f 2 && exec TOOL spectrum r.AT2 --plot p.svg --out s.csv --periods 0.1,1",
+     "p.svg: cannot be written: File too large"},
+    {"FileSizeLimitWithItsSignalForTheTable",
+     "ulimit -f 10 && exec TOOL spectrum r.AT2 --out s.csv --damping 0.02,0.05,0.1,0.2",
      "s.csv: cannot be written: File too large"},
     {"StandardOutputClosedAfterThePlotIsReady", "TOOL spectrum r.AT2 --plot p.svg >&-",
      "structnum: standard output: cannot be written: Bad file descriptor\n"},

@@ -20,13 +20,11 @@
 
 #include "structnum/structnum.hpp"
 #include "support/test_data.hpp"
-#include "svg_plot.hpp"
 #include "tool_test.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace sc = structnum::cli;
 
 constexpr const char* kElc180 = "records/RSN6_IMPVALL.I_I-ELC180.AT2";
 
@@ -256,46 +254,6 @@ class Plot : public structnum::testing::ToolTest {
 };
 
 // ---------------------------------------------------------------------------------------------
-
-TEST(PlotAxes, LogarithmicAxesEndAtTheDecadesAroundTheData) {
-  struct Case {
-    double least, greatest, lo, hi;
-  } cases[] = {
-      {0.01, 20.0, -2, 2},       // the standard periods: 0.01 s to 100 s, not to 1000 s
-      {0.0008, 0.85, -4, 0},     // PSA in g
-      {0.1, 10.0, -1, 1},        // values on decades stay on them
-      {0.5, 0.5, -1, 0},         // one value: the decade about it
-      {3.0e-7, 2.0e-5, -7, -4},  // far from 1
-  };
-  for (const Case& c : cases) {
-    const sc::DrawnAxis a = sc::logarithmicAxis(c.least, c.greatest);
-    EXPECT_TRUE(a.log);
-    EXPECT_EQ(a.lo, c.lo) << c.least;
-    EXPECT_EQ(a.hi, c.hi) << c.greatest;
-    EXPECT_EQ(a.divisions, static_cast<int>(c.hi - c.lo));
-  }
-  EXPECT_THROW(sc::logarithmicAxis(0.0, 1.0), std::invalid_argument);
-}
-
-TEST(PlotAxes, TheOrdinateReachesThreeDecadesBelowThePeakAndTripartiteDecadesAreEqual) {
-  sc::PlotSpec plot;
-  plot.curves.push_back({"a", {0.01, 0.1, 1.0, 20.0}, {1e-9, 2e-4, 0.9, 0.3}, 0, false});
-  sc::PlotFrame f = sc::plotFrame(plot);
-  EXPECT_EQ(f.x.lo, -2);
-  EXPECT_EQ(f.x.hi, 2);
-  EXPECT_EQ(f.y.lo, -4);  // 0.9e-3 lies in the decade from 1e-4; 1e-9 is left out
-  EXPECT_EQ(f.y.hi, 0);
-  plot.tripartite = true;
-  f = sc::plotFrame(plot);
-  EXPECT_DOUBLE_EQ(f.width / (f.x.hi - f.x.lo), f.height / (f.y.hi - f.y.lo));
-  // Linear axes are the library's layout over the data.
-  plot.tripartite = false;
-  plot.xAxis = plot.yAxis = structnum::AxisKind::linear;
-  f = sc::plotFrame(plot);
-  EXPECT_EQ(f.x.lo, 0.0);
-  EXPECT_EQ(f.x.hi, 20.0);
-  EXPECT_NEAR(f.y.hi, 1.0, 1e-6);
-}
 
 // The standard periods' plots of a real record: the curves span most of each axis, the labels of
 // an axis are in one style, and the quantity is written as in its long name.

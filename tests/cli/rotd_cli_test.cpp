@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "structnum/gmrot.hpp"
@@ -46,6 +47,35 @@ std::string tenDigits(double v) {
 
 const std::vector<double> kPeriods = {1.0, 0.1, 0.5, 0.05};  // the rows ascend: 0.05 ... 1
 const std::vector<double> kDampings = {0.05, 0.02};
+
+// The definitions the JSON output and --help give are the library's, each under a key that names
+// one output (no list of keys in one string).
+TEST_F(RotdCli, DefinitionsAreTheLibrarysOnePerKey) {
+  writePair();
+  const st::Outcome o = run("rotd h1.AT2 h2.AT2 --periods 0.5,1 --gmroti --format json");
+  ASSERT_EQ(o.code, 0) << o.err;
+  const auto j = nlohmann::ordered_json::parse(o.out);
+  const auto& d = j["definitions"];
+  for (const auto& [key, value] : d.items()) {
+    EXPECT_EQ(key.find_first_of(", "), std::string::npos) << key;
+    EXPECT_TRUE(value.is_string()) << key;
+  }
+  EXPECT_EQ(d["rotdNN"], std::string(structnum::kRotDDefinition));
+  EXPECT_EQ(d["rotd50"], std::string(structnum::kRotD50Definition));
+  EXPECT_EQ(d["rotd00_angle_deg"], std::string(structnum::kRotD00AngleDefinition));
+  EXPECT_EQ(d["rotd100_angle_deg"], std::string(structnum::kRotD100AngleDefinition));
+  EXPECT_EQ(d["gmrotd50"], std::string(structnum::kGMRotD50Definition));
+  EXPECT_EQ(d["gmroti50"], std::string(structnum::kGMRotI50Definition));
+  for (const char* key : {"psa_h1", "psa_h2", "rotd00_angle_deg", "rotd100_angle_deg"}) {
+    EXPECT_TRUE(j["spectra"][0].contains(key)) << key;  // each defined key is an output's
+  }
+  const st::Outcome help = run("rotd --help");
+  for (const std::string_view text :
+       {structnum::kRotDDefinition, structnum::kRotD100AngleDefinition,
+        structnum::kGMRotI50Definition}) {
+    EXPECT_TRUE(st::contains(help.out, std::string(text))) << text;
+  }
+}
 
 TEST_F(RotdCli, CsvColumnsAndRowsAreTheApisRotatedSpectra) {
   writePair();
@@ -221,8 +251,14 @@ TEST_F(RotdCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
        "second 390 samples"},
       {"rotd h1.AT2 h1.AT2", "rotd: h1.AT2 is given twice"},
       {"rotd h1.AT2 ./h1.AT2", "rotd: h1.AT2 and ./h1.AT2 are the same record"},
-      {"rotd h1.AT2", "H1 H2"},
-      {"rotd h1.AT2 h2.AT2 short.AT2", "H1 H2: At Most 2 required but received 3"},
+      {"rotd h1.AT2", "structnum: H2 is required"},
+      {"rotd h1.AT2 h2.AT2 short.AT2",
+       "structnum: rotd: short.AT2 is a third file; give the two horizontal components H1 and H2 "
+       "of one station"},
+      {"rotd h1.AT2 h2.AT2 --jobs 8",
+       "structnum: rotd: --jobs: rotd takes no --jobs; the rotated spectra of one pair are "
+       "computed on one thread"},
+      {"rotd h1.AT2 h2.AT2 --threads 8", "structnum: rotd: --threads is not an option of rotd"},
       {"rotd h1.AT2 h2.AT2 --percentiles 50,101", "--percentiles: 101 is outside [0, 100]"},
       {"rotd h1.AT2 h2.AT2 --percentiles 50,50", "--percentiles: 50 is given twice"},
       {"rotd h1.AT2 h2.AT2 --percentiles 0,,50", "--percentiles: item 2 of '0,,50' is empty"},
@@ -230,7 +266,8 @@ TEST_F(RotdCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
       {"rotd h1.AT2 h2.AT2 --angle-step 0", "--angle-step: 0 degrees is outside [0.001, 180]"},
       {"rotd h1.AT2 h2.AT2 --angle-step 7 --gmroti",
        "--angle-step: 7 degrees does not divide 90; --gmroti pairs each angle"},
-      {"rotd h1.AT2 h2.AT2 --gmroti-max-period 2", "--gmroti"},
+      {"rotd h1.AT2 h2.AT2 --gmroti-max-period 2",
+       "structnum: --gmroti-max-period: bounds the periods of GMRotI50; give --gmroti as well"},
       {"rotd h1.AT2 h2.AT2 --gmroti --gmroti-max-period 0.001",
        "--gmroti-max-period: 0.001 s is below every period asked for (the shortest is 0.01 s)"},
       {"rotd h1.AT2 h2.AT2 --gmroti --gmroti-max-period -1",

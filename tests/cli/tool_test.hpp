@@ -19,6 +19,7 @@
 
 #include "run_tool.hpp"
 #include "support/test_data.hpp"
+#include "support/xml_check.hpp"
 
 #ifndef STRUCTNUM_CLI
 #error "STRUCTNUM_CLI must name the structnum tool the tests run"
@@ -100,7 +101,18 @@ class ToolTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  // Every figure the test left in its folder is checked to be well-formed XML before the folder
+  // goes.
+  void TearDown() override {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().extension() != ".svg" || !it->is_regular_file(ec)) continue;
+      const std::string error = xmlError(slurp(it->path()));
+      EXPECT_EQ(error, "") << it->path().filename().string() << " is not well-formed XML";
+    }
+    std::filesystem::remove_all(dir_);
+  }
 
   // Writes a file in the scratch folder, making the folders of its path.
   std::filesystem::path write(const std::string& name, const std::string& text) {

@@ -1,8 +1,6 @@
-// The SVG spectrum plot: the axes laid out over the data drawn, the grid with its tick labels in
-// one number style, the diagonals of a tripartite plot with their labels placed where they meet
-// nothing else, the curves and the legend.
-#include "svg_plot.hpp"
-
+// The SVG figure: the axes laid out over the data drawn (or the ranges given), the grid with its
+// tick labels in one number style, the diagonals of a tripartite plot with their labels placed
+// where they meet nothing else, the series and the legend.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,9 +8,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "figure_layout.hpp"
 #include "structnum/elementary.hpp"
 
-namespace structnum::cli {
+namespace structnum::figures {
 
 namespace {
 
@@ -27,31 +26,6 @@ constexpr double kCharWidth = 0.62, kBoxPadding = 3.0, kBoxHalfHeight = 0.65;
 constexpr double kBaselineDrop = 0.35;
 // Slack when a logarithm is rounded to a decade, so that 0.1 lies on its decade.
 constexpr double kDecadeSlack = 1e-9;
-const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
-                                "#ff7f0e", "#8c564b", "#e377c2", "#17becf"};
-
-std::string escape(const std::string& s) {
-  std::string out;
-  for (const char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string fmt(double v, const char* format = "%.2f") {
   char b[48];
@@ -59,7 +33,10 @@ std::string fmt(double v, const char* format = "%.2f") {
   return b;
 }
 
-const char* colour(std::size_t k) { return kColours[k % (sizeof kColours / sizeof *kColours)]; }
+std::string colour(std::size_t k) {
+  const std::vector<std::string_view>& palette = figurePalette();
+  return std::string(palette[k % palette.size()]);
+}
 
 // How the numbers at decades are written on one plot: all as decimals (0.01, 100), or, where a
 // decade beyond 10^-4 or 10^5 is drawn, all as powers of ten (1e-6, 2e-5, 1e3).
@@ -100,14 +77,14 @@ std::string linearText(double v, const DrawnAxis& a) {
 
 // The least and greatest of the values that pass `keep`; false when none does.
 template <typename Keep>
-bool extremes(const std::vector<PlotCurve>& curves,
-              std::vector<double> PlotCurve::*member,
+bool extremes(const std::vector<FigureSeries>& curves,
+              std::vector<double> FigureSeries::*member,
               Keep keep,
               double& least,
               double& greatest) {
   least = std::numeric_limits<double>::infinity();
   greatest = -least;
-  for (const PlotCurve& c : curves) {
+  for (const FigureSeries& c : curves) {
     for (const double v : c.*member) {
       if (!std::isfinite(v) || !keep(v)) continue;
       least = std::min(least, v);
@@ -210,11 +187,11 @@ struct Diagonal {
   double t1 = 0.0, t2 = 0.0;  // the decades of T where it crosses the plot
 };
 
-std::vector<Diagonal> diagonalsOf(const PlotSpec& plot, const PlotFrame& f) {
+std::vector<Diagonal> diagonalsOf(const Figure& plot, const PlotFrame& f) {
   std::vector<Diagonal> out;
   if (!plot.tripartite) return out;
   const double logTwoPi = elementary::log10(8.0 * elementary::atan(1.0));
-  const double shift = elementary::log10(plot.accelerationInCm) - logTwoPi;
+  const double shift = elementary::log10(plot.tripartite->accelerationInCm) - logTwoPi;
   auto add = [&](bool sd, int k, double c, double slope) {
     double a = (f.y.lo - c) / slope, b = (f.y.hi - c) / slope;
     if (a > b) std::swap(a, b);
@@ -244,9 +221,9 @@ NumberStyle axesStyle(const PlotFrame& f) {
   return styleFor(lowest, highest);
 }
 
-std::string diagonalText(const PlotSpec& plot, const Diagonal& d, NumberStyle style) {
+std::string diagonalText(const Figure& plot, const Diagonal& d, NumberStyle style) {
   return d.sd ? "Sd " + decadeText(1, d.k, style) + " cm"
-              : "PSA " + decadeText(1, d.k, style) + " " + plot.accelerationUnit;
+              : "PSA " + decadeText(1, d.k, style) + " " + plot.tripartite->accelerationUnit;
 }
 
 // The labelled ticks of both axes as boxes: x below the plot area, y to its left, right-aligned.
@@ -267,7 +244,7 @@ std::vector<TextBox> tickBoxes(const PlotFrame& f, NumberStyle style) {
 }
 
 // The curves as drawn: runs of canvas points, broken where a logarithmic axis cannot show a point.
-std::vector<std::vector<Point>> polylines(const PlotCurve& c, const PlotFrame& f) {
+std::vector<std::vector<Point>> polylines(const FigureSeries& c, const PlotFrame& f) {
   std::vector<std::vector<Point>> runs(1);
   for (std::size_t j = 0; j < c.x.size() && j < c.y.size(); ++j) {
     const bool drawable = std::isfinite(c.x[j]) && std::isfinite(c.y[j]) &&
@@ -288,7 +265,7 @@ void line(std::string& s, double x1, double y1, double x2, double y2, const std:
 }
 
 void text(std::string& s, double x, double y, const std::string& t, const std::string& attrs) {
-  s += "<text x=\"" + fmt(x) + "\" y=\"" + fmt(y) + "\" " + attrs + ">" + escape(t) + "</text>\n";
+  s += "<text x=\"" + fmt(x) + "\" y=\"" + fmt(y) + "\" " + attrs + ">" + xmlText(t) + "</text>\n";
 }
 
 // A box's text along its angle: centred on the box, or ending at its right edge less the padding.
@@ -321,7 +298,7 @@ void grid(std::string& s, const PlotFrame& f, NumberStyle style) {
 
 // The diagonals' labels in one style, each placed greedily, in the order of the diagonals, at the
 // first position along its line (the middle of its visible part first) where it fits.
-std::vector<TextBox> placeLabels(const PlotSpec& plot,
+std::vector<TextBox> placeLabels(const Figure& plot,
                                  const PlotFrame& f,
                                  const std::vector<Diagonal>& diagonals,
                                  NumberStyle style,
@@ -331,7 +308,7 @@ std::vector<TextBox> placeLabels(const PlotSpec& plot,
   std::vector<TextBox> placed;
   const std::vector<TextBox> ticks = tickBoxes(f, style);
   std::vector<std::array<Point, 2>> segments;
-  for (const PlotCurve& c : plot.curves) {
+  for (const FigureSeries& c : plot.series) {
     for (const std::vector<Point>& run : polylines(c, f)) {
       for (std::size_t j = 1; j < run.size(); ++j) segments.push_back({run[j - 1], run[j]});
       if (run.size() == 1) segments.push_back({run[0], run[0]});
@@ -388,7 +365,7 @@ struct Labels {
   std::vector<TextBox> diagonal;
 };
 
-Labels labelsOf(const PlotSpec& plot, const PlotFrame& f) {
+Labels labelsOf(const Figure& plot, const PlotFrame& f) {
   const std::vector<Diagonal> diagonals = diagonalsOf(plot, f);
   Labels l;
   l.style = axesStyle(f);
@@ -438,32 +415,60 @@ DrawnAxis linearAxis(double least, double greatest) {
 double PlotFrame::px(double v) const { return left + width * x.fraction(v); }
 double PlotFrame::py(double v) const { return top + height * (1.0 - y.fraction(v)); }
 
-PlotFrame plotFrame(const PlotSpec& plot) {
-  const bool logX = plot.tripartite || plot.xAxis == AxisKind::logarithmic;
-  const bool logY = plot.tripartite || plot.yAxis == AxisKind::logarithmic;
+namespace {
+
+// The drawn axis over a range given: checked, then as over data at its ends.
+DrawnAxis rangedAxis(const FigureRange& r, bool log, const char* name) {
+  const auto text = [](double v) { return fmt(v, "%.17g"); };
+  if (!std::isfinite(r.least) || !std::isfinite(r.greatest) || !(r.least < r.greatest)) {
+    throw std::invalid_argument(std::string("figure.") + name + ".range: " + text(r.least) +
+                                " to " + text(r.greatest) + " is not an ascending finite range");
+  }
+  if (log && !(r.least > 0.0)) {
+    throw std::invalid_argument(std::string("figure.") + name + ".range: " + text(r.least) +
+                                " is not positive, on a logarithmic axis");
+  }
+  return log ? logarithmicAxis(r.least, r.greatest) : linearAxis(r.least, r.greatest);
+}
+
+}  // namespace
+
+PlotFrame plotFrame(const Figure& plot) {
+  if (plot.tripartite && !(plot.tripartite->accelerationInCm > 0.0 &&
+                           std::isfinite(plot.tripartite->accelerationInCm))) {
+    throw std::invalid_argument(
+        "figure.tripartite.accelerationInCm: " + fmt(plot.tripartite->accelerationInCm, "%.17g") +
+        " is not positive and finite");
+  }
+  const bool logX = plot.tripartite || plot.x.kind == AxisKind::logarithmic;
+  const bool logY = plot.tripartite || plot.y.kind == AxisKind::logarithmic;
   const auto any = [](double) { return true; };
   const auto positive = [](double v) { return v > 0.0; };
   double lo = 0.0, hi = 0.0;
   PlotFrame f;
-  if (logX) {
-    if (!extremes(plot.curves, &PlotCurve::x, positive, lo, hi)) {
+  if (plot.x.range) {
+    f.x = rangedAxis(*plot.x.range, logX, "x");
+  } else if (logX) {
+    if (!extremes(plot.series, &FigureSeries::x, positive, lo, hi)) {
       throw std::invalid_argument("a logarithmic x axis needs a positive abscissa");
     }
     f.x = logarithmicAxis(lo, hi);
   } else {
-    if (!extremes(plot.curves, &PlotCurve::x, any, lo, hi)) {
+    if (!extremes(plot.series, &FigureSeries::x, any, lo, hi)) {
       throw std::invalid_argument("the plot has no point to draw");
     }
     f.x = linearAxis(lo, hi);
   }
-  if (logY) {
-    if (!extremes(plot.curves, &PlotCurve::y, positive, lo, hi)) {
+  if (plot.y.range) {
+    f.y = rangedAxis(*plot.y.range, logY, "y");
+  } else if (logY) {
+    if (!extremes(plot.series, &FigureSeries::y, positive, lo, hi)) {
       throw std::invalid_argument(
           "a logarithmic y axis needs a positive ordinate; all are zero or negative");
     }
-    f.y = logarithmicAxis(std::max(lo, hi * elementary::exp10(-kOrdinateDecades)), hi);
+    f.y = logarithmicAxis(std::max(lo, hi * elementary::exp10(-kFigureOrdinateDecades)), hi);
   } else {
-    if (!extremes(plot.curves, &PlotCurve::y, any, lo, hi)) {
+    if (!extremes(plot.series, &FigureSeries::y, any, lo, hi)) {
       throw std::invalid_argument("the plot has no point to draw");
     }
     f.y = linearAxis(lo, hi);
@@ -478,7 +483,7 @@ PlotFrame plotFrame(const PlotSpec& plot) {
     f.height = decade * f.y.divisions;
   }
   std::size_t longest = 0;
-  for (const PlotCurve& c : plot.curves) longest = std::max(longest, c.label.size());
+  for (const FigureSeries& c : plot.series) longest = std::max(longest, c.label.size());
   const double legend = 38.0 + kCharWidth * kFontSize * static_cast<double>(longest);
   const double title = std::max(kCharWidth * kTitleSize * static_cast<double>(plot.title.size()),
                                 kCharWidth * kFontSize * static_cast<double>(plot.subtitle.size()));
@@ -488,11 +493,13 @@ PlotFrame plotFrame(const PlotSpec& plot) {
   return f;
 }
 
-std::vector<TextBox> diagonalLabels(const PlotSpec& plot, const PlotFrame& f) {
+std::vector<TextBox> diagonalLabels(const Figure& plot, const PlotFrame& f) {
   return labelsOf(plot, f).diagonal;
 }
 
-std::string renderSvg(const PlotSpec& plot) {
+namespace {
+
+std::string svgOf(const Figure& plot) {
   const PlotFrame f = plotFrame(plot);
   const std::vector<Diagonal> diagonals = diagonalsOf(plot, f);
   const Labels labels = labelsOf(plot, f);
@@ -505,7 +512,7 @@ std::string renderSvg(const PlotSpec& plot) {
        fmt(f.canvasWidth, "%.0f") + " " + fmt(f.canvasHeight, "%.0f") +
        "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"" + fmt(kFontSize, "%g") +
        "\">\n";
-  s += "<title>" + escape(plot.title) + "</title>\n";
+  s += "<title>" + xmlText(plot.title) + "</title>\n";
   s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   s += "<defs><clipPath id=\"plot-area\"><rect x=\"" + fmt(f.left) + "\" y=\"" + fmt(f.top) +
        "\" width=\"" + fmt(f.width) + "\" height=\"" + fmt(f.height) + "\"/></clipPath></defs>\n";
@@ -539,15 +546,15 @@ std::string renderSvg(const PlotSpec& plot) {
     boxText(s, b, kFontSize, "class=\"tick-label\"", b.cx < f.left);
   }
   s += "</g>\n";
-  text(s, f.left + f.width / 2, f.top + f.height + 52, plot.xLabel, "text-anchor=\"middle\"");
+  text(s, f.left + f.width / 2, f.top + f.height + 52, plot.x.label, "text-anchor=\"middle\"");
   s += "<text transform=\"translate(28," + fmt(f.top + f.height / 2) +
-       ") rotate(-90)\" text-anchor=\"middle\">" + escape(plot.yLabel) + "</text>\n";
+       ") rotate(-90)\" text-anchor=\"middle\">" + xmlText(plot.y.label) + "</text>\n";
 
   // One path per curve, the underlays first so that the others lie on them.
   s += "<g class=\"curves\" clip-path=\"url(#plot-area)\" fill=\"none\">\n";
   for (const bool underlays : {true, false}) {
-    for (const PlotCurve& c : plot.curves) {
-      if (c.underlay != underlays) continue;
+    for (const FigureSeries& c : plot.series) {
+      if ((c.style == SeriesStyle::underlay) != underlays) continue;
       std::string d;
       for (const std::vector<Point>& run : polylines(c, f)) {
         for (std::size_t j = 0; j < run.size(); ++j) {
@@ -556,26 +563,42 @@ std::string renderSvg(const PlotSpec& plot) {
         }
       }
       s += "<path class=\"curve\" stroke=\"" + std::string(colour(c.colour)) + "\" " +
-           (c.underlay ? "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\""
-                       : "stroke-width=\"2\"") +
-           " d=\"" + d + "\"><title>" + escape(c.label) + "</title></path>\n";
+           ((c.style == SeriesStyle::underlay)
+                ? "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\""
+                : "stroke-width=\"2\"") +
+           " d=\"" + d + "\"><title>" + xmlText(c.label) + "</title></path>\n";
     }
   }
   s += "</g>\n";
 
   s += "<g class=\"legend\">\n";
   const double lx = f.left + f.width + kLegendGap;
-  for (std::size_t k = 0; k < plot.curves.size(); ++k) {
-    const PlotCurve& c = plot.curves[k];
+  for (std::size_t k = 0; k < plot.series.size(); ++k) {
+    const FigureSeries& c = plot.series[k];
     const double ly = f.top + 20 + 24.0 * static_cast<double>(k);
     line(s, lx, ly - 5, lx + 30, ly - 5,
          "stroke=\"" + std::string(colour(c.colour)) + "\" " +
-             (c.underlay ? "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\""
-                         : "stroke-width=\"2\""));
+             ((c.style == SeriesStyle::underlay)
+                  ? "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\""
+                  : "stroke-width=\"2\""));
     text(s, lx + 38, ly, c.label, "");
   }
   s += "</g>\n</svg>\n";
   return s;
 }
 
-}  // namespace structnum::cli
+}  // namespace
+
+}  // namespace structnum::figures
+
+namespace structnum {
+
+const std::vector<std::string_view>& figurePalette() {
+  static const std::vector<std::string_view> palette{"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
+                                                     "#ff7f0e", "#8c564b", "#e377c2", "#17becf"};
+  return palette;
+}
+
+std::string renderSvg(const Figure& figure) { return figures::svgOf(figure); }
+
+}  // namespace structnum

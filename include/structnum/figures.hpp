@@ -1,0 +1,81 @@
+// Figures: a plot described by value (axes, series, title) and drawn as one standalone SVG
+// document, so that the tool, the Python package and any other front end draw the same figure
+// from the same description. The drawing lays the axes out over the data (or the ranges given),
+// writes the tick labels in one number style, draws one path per series with a legend and, for a
+// tripartite spectrum plot, the four-way log grid with its labels placed clear of everything
+// else. Texts are written as well-formed XML whatever they hold: control characters are left
+// out and bytes that are not UTF-8 are read as Latin-1.
+#ifndef STRUCTNUM_FIGURES_HPP
+#define STRUCTNUM_FIGURES_HPP
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "structnum/plotting.hpp"
+
+namespace structnum {
+
+// The values an axis spans at least: a logarithmic axis the whole decades about them, a linear
+// one the library's layout over them (plotLayout, 10 divisions). Data outside is clipped.
+struct FigureRange {
+  double least = 0.0, greatest = 1.0;
+};
+
+struct FigureAxis {
+  AxisKind kind = AxisKind::logarithmic;
+  std::string label;
+  // Without a range the axis spans the data drawn: the abscissa every abscissa of a series (the
+  // positive ones on a logarithmic axis); a logarithmic ordinate the ordinates down to
+  // kFigureOrdinateDecades below the greatest, a linear one all of them.
+  std::optional<FigureRange> range;
+};
+
+// A logarithmic ordinate over the data shows this many decades below its greatest value; smaller
+// values (Sd at the shortest periods, say) run out of the bottom of the plot.
+inline constexpr double kFigureOrdinateDecades = 3.0;
+
+enum class SeriesStyle {
+  solid,     // a line 2 px wide
+  underlay,  // thin, dashed and light, drawn beneath every solid series (a raw curve under a
+             // broadened one, a component under the rotated spectra)
+};
+
+// One series: points joined in their order, broken where a point is not finite or not positive on
+// a logarithmic axis.
+struct FigureSeries {
+  std::string label;         // in the legend and as the path's title
+  std::vector<double> x, y;  // one point per pair (x[k], y[k]); extra values of either are unused
+  std::size_t colour = 0;    // index into figurePalette(), taken modulo its size
+  SeriesStyle style = SeriesStyle::solid;
+};
+
+// A tripartite spectrum plot: both axes logarithmic with decades of one length, y the PSV in cm/s
+// against the period, and the dashed diagonals of constant Sd in cm and of constant PSA in
+// `accelerationUnit`, of which one is `accelerationInCm` cm/s^2.
+struct TripartiteGrid {
+  std::string accelerationUnit = "g";
+  double accelerationInCm = 980.665;
+};
+
+struct Figure {
+  std::string title, subtitle;
+  FigureAxis x, y;
+  std::vector<FigureSeries> series;
+  std::optional<TripartiteGrid> tripartite;  // given: both axes are drawn logarithmic
+};
+
+// The colours of the series, by FigureSeries::colour: "#1f77b4", "#d62728", ...
+const std::vector<std::string_view>& figurePalette();
+
+// The figure as an SVG 1.1 document (UTF-8, ending in a line break).
+// Throws: std::invalid_argument when an axis has nothing to span (no point of any series that it
+// can draw, and no range), or a range is not finite, not ascending, or not positive on a
+// logarithmic axis; or a tripartite grid's accelerationInCm is not positive and finite.
+std::string renderSvg(const Figure& figure);
+
+}  // namespace structnum
+
+#endif  // STRUCTNUM_FIGURES_HPP

@@ -1,0 +1,210 @@
+// Figures from their public description: the axes over the data or the ranges given, tripartite
+// decades of one length, texts written as well-formed XML whatever bytes they hold, and the
+// faults of a description named. The tool's figures are checked as drawn in tests/cli/plot_test.
+#include "structnum/figures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <stdexcept>
+#include <string>
+
+#include "figures/figure_layout.hpp"
+#include "support/xml_check.hpp"
+
+namespace {
+
+namespace sf = structnum::figures;
+using structnum::AxisKind;
+using structnum::Figure;
+using structnum::FigureRange;
+using structnum::SeriesStyle;
+
+Figure oneCurve() {
+  Figure f;
+  f.title = "a record";
+  f.x.label = "Period T [s]";
+  f.y.label = "PSA [g]";
+  f.series.push_back({"a", {0.01, 0.1, 1.0, 20.0}, {1e-9, 2e-4, 0.9, 0.3}, 0, SeriesStyle::solid});
+  return f;
+}
+
+TEST(FigureAxes, LogarithmicAxesEndAtTheDecadesAroundTheData) {
+  struct Case {
+    double least, greatest, lo, hi;
+  } cases[] = {
+      {0.01, 20.0, -2, 2},       // the standard periods: 0.01 s to 100 s, not to 1000 s
+      {0.0008, 0.85, -4, 0},     // PSA in g
+      {0.1, 10.0, -1, 1},        // values on decades stay on them
+      {0.5, 0.5, -1, 0},         // one value: the decade about it
+      {3.0e-7, 2.0e-5, -7, -4},  // far from 1
+  };
+  for (const Case& c : cases) {
+    const sf::DrawnAxis a = sf::logarithmicAxis(c.least, c.greatest);
+    EXPECT_TRUE(a.log);
+    EXPECT_EQ(a.lo, c.lo) << c.least;
+    EXPECT_EQ(a.hi, c.hi) << c.greatest;
+    EXPECT_EQ(a.divisions, static_cast<int>(c.hi - c.lo));
+  }
+  EXPECT_THROW(sf::logarithmicAxis(0.0, 1.0), std::invalid_argument);
+}
+
+TEST(FigureAxes, TheOrdinateReachesThreeDecadesBelowThePeakAndTripartiteDecadesAreEqual) {
+  Figure plot = oneCurve();
+  sf::PlotFrame f = sf::plotFrame(plot);
+  EXPECT_EQ(f.x.lo, -2);
+  EXPECT_EQ(f.x.hi, 2);
+  EXPECT_EQ(f.y.lo, -4);  // 0.9e-3 lies in the decade from 1e-4; 1e-9 is left out
+  EXPECT_EQ(f.y.hi, 0);
+  plot.tripartite = structnum::TripartiteGrid{"g", 980.665};
+  f = sf::plotFrame(plot);
+  EXPECT_DOUBLE_EQ(f.width / (f.x.hi - f.x.lo), f.height / (f.y.hi - f.y.lo));
+  // Linear axes are the library's layout over the data.
+  plot.tripartite.reset();
+  plot.x.kind = plot.y.kind = AxisKind::linear;
+  f = sf::plotFrame(plot);
+  EXPECT_EQ(f.x.lo, 0.0);
+  EXPECT_EQ(f.x.hi, 20.0);
+  EXPECT_NEAR(f.y.hi, 1.0, 1e-6);
+}
+
+TEST(FigureAxes, ARangeGivenIsSpannedWhateverTheData) {
+  Figure plot = oneCurve();
+  plot.x.range = FigureRange{0.05, 3.0};   // inside the data: the rest is clipped
+  plot.y.range = FigureRange{1e-6, 50.0};  // beyond it, and below the three decades
+  const sf::PlotFrame f = sf::plotFrame(plot);
+  EXPECT_EQ(f.x.lo, -2);
+  EXPECT_EQ(f.x.hi, 1);
+  EXPECT_EQ(f.y.lo, -6);
+  EXPECT_EQ(f.y.hi, 2);
+  plot.x.kind = AxisKind::linear;
+  plot.x.range = FigureRange{-5.0, 5.0};
+  const sf::PlotFrame g = sf::plotFrame(plot);
+  EXPECT_LE(g.x.lo, -5.0);
+  EXPECT_GE(g.x.hi, 5.0);
+}
+
+TEST(FigureAxes, FaultsOfTheDescriptionAreNamed) {
+  struct Case {
+    const char* name;
+    void (*change)(Figure&);
+    const char* message;
+  } cases[] = {
+      {"DescendingRange",
+       [](Figure& f) {
+         f.x.range = FigureRange{2.0, 1.0};
+       },
+       "figure.x.range: 2 to 1 is not an ascending finite range"},
+      {"NotFinite",
+       [](Figure& f) {
+         f.y.range = FigureRange{0.0, std::numeric_limits<double>::infinity()};
+       },
+       "figure.y.range: 0 to inf is not an ascending finite range"},
+      {"NotPositiveOnLog",
+       [](Figure& f) {
+         f.y.range = FigureRange{0.0, 1.0};
+       },
+       "figure.y.range: 0 is not positive, on a logarithmic axis"},
+      {"NoSeries", [](Figure& f) { f.series.clear(); },
+       "a logarithmic x axis needs a positive abscissa"},
+      {"BadGrid",
+       [](Figure& f) {
+         f.tripartite = structnum::TripartiteGrid{"g", -1.0};
+       },
+       "figure.tripartite.accelerationInCm: -1 is not positive and finite"},
+  };
+  for (const Case& c : cases) {
+    Figure f = oneCurve();
+    c.change(f);
+    try {
+      (void)structnum::renderSvg(f);
+      ADD_FAILURE() << c.name << ": not refused";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+    }
+  }
+}
+
+// Whatever bytes the texts hold, the document parses; the characters XML allows are kept.
+TEST(FigureText, ControlCharactersAndStrayBytesLeaveTheDocumentWellFormed) {
+  struct Case {
+    const char* name;
+    std::string raw, written;
+  } cases[] = {
+      {"Plain", "ELC180 - Imperial Valley", "ELC180 - Imperial Valley"},
+      {"Markup", "a<b & \"c\">d", "a&lt;b &amp; &quot;c&quot;&gt;d"},
+      {"StartOfHeading",
+       "a\x01"
+       "b",
+       "ab"},
+      {"Escape", "\x1b[31mred\x1b[0m", "[31mred[0m"},
+      {"NulAndDel",
+       std::string("a\0b\x7f"
+                   "c",
+                   5),
+       "abc"},
+      {"TabAndLineBreaksKept", "a\tb\nc\rd", "a\tb\nc\rd"},
+      {"Utf8Kept", "D\xc3\xbczce \xe2\x80\x93 \xf0\x9f\x8c\x8d",
+       "D\xc3\xbczce \xe2\x80\x93 \xf0\x9f\x8c\x8d"},
+      {"Latin1Read", "D\xfczce", "D\xc3\xbczce"},
+      {"TruncatedSequence", "a\xe2\x80", "a\xc3\xa2"},  // 0x80 as Latin-1 is a C1 control: left out
+      {"C1ControlLeftOut",
+       "a\xc2\x85"
+       "b",
+       "ab"},
+      {"NonCharacter",
+       "a\xef\xbf\xbf"
+       "b",
+       "ab"},
+      // A surrogate is not UTF-8: 0xED and 0xA0 read as Latin-1, 0x80 a C1 control left out.
+      {"Surrogate",
+       "a\xed\xa0\x80"
+       "b",
+       "a\xc3\xad\xc2\xa0"
+       "b"},
+  };
+  for (const Case& c : cases) {
+    const std::string& expected = c.written;
+    EXPECT_EQ(sf::xmlText(c.raw), expected) << c.name;
+    Figure f = oneCurve();
+    f.title = c.raw;
+    f.subtitle = c.raw;
+    f.x.label = c.raw;
+    f.y.label = c.raw;
+    f.series[0].label = c.raw;
+    const std::string svg = structnum::renderSvg(f);
+    EXPECT_EQ(structnum::testing::xmlError(svg), "") << c.name;
+    EXPECT_NE(svg.find("<title>" + expected + "</title>"), std::string::npos) << c.name;
+  }
+}
+
+TEST(FigureText, TheCheckerRefusesWhatAParserWould) {
+  const std::string good =
+      "<?xml version=\"1.0\"?>\n<svg a=\"1\"><g><text>x &amp; y</text></g><rect/></svg>\n";
+  EXPECT_EQ(structnum::testing::xmlError(good), "");
+  for (const std::string& bad :
+       {std::string("<svg><title>a\x01</title></svg>"), std::string("<svg>a & b</svg>"),
+        std::string("<svg><g></svg>"), std::string("<svg a=1/>"), std::string("<svg/><svg/>"),
+        std::string("<svg>\xff</svg>"), std::string("<svg a=\"1\" a=\"2\"/>")}) {
+    EXPECT_NE(structnum::testing::xmlError(bad), "") << bad;
+  }
+}
+
+// The series are drawn in their palette colours, the underlays first and dashed.
+TEST(FigureSeries, UnderlaysAreDrawnFirstInThePaletteColours) {
+  Figure f = oneCurve();
+  f.series.push_back({"raw", {0.01, 20.0}, {0.1, 0.2}, 9, SeriesStyle::underlay});
+  const std::string svg = structnum::renderSvg(f);
+  const std::string second(structnum::figurePalette()[9 % structnum::figurePalette().size()]);
+  const std::size_t raw = svg.find("<path class=\"curve\" stroke=\"" + second +
+                                   "\" stroke-width=\"1.5\" stroke-dasharray");
+  const std::size_t solid = svg.find("<path class=\"curve\" stroke=\"#1f77b4\" stroke-width=\"2\"");
+  ASSERT_NE(raw, std::string::npos) << svg;
+  ASSERT_NE(solid, std::string::npos);
+  EXPECT_LT(raw, solid);
+  EXPECT_EQ(structnum::figurePalette().size(), 8u);
+}
+
+}  // namespace
