@@ -23,6 +23,8 @@
 #include "record_choices.hpp"
 #include "spectrum_request.hpp"
 #include "structnum/gmrot.hpp"
+#include "structnum/notes.hpp"
+#include "structnum/pairs.hpp"
 #include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
@@ -39,9 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-// The most sub-steps per record step that --substeps auto takes on, as for spectrum.
-constexpr double kMaxStepsPerPeriod = 10000.0;
 
 // The measures in one line each, for --help and the JSON output.
 constexpr const char* kRotDText =
@@ -70,6 +69,7 @@ struct RotdOptions {
   bool gmroti = false;
   double maxPeriod = 0.0;
   bool maxPeriodGiven = false;
+  bool padShorter = false;
 };
 
 struct RotdRequest {
@@ -78,6 +78,7 @@ struct RotdRequest {
   double angleStep = 1.0;
   bool gmroti = false;
   std::optional<double> maxPeriod;
+  bool padShorter = false;  // components of different extents: pad, rather than cut
 };
 
 // One component as read.
@@ -147,6 +148,7 @@ RotdRequest parseRotdRequest(const RotdOptions& a) {
   }
   r.angleStep = a.angleStep;
   r.gmroti = a.gmroti;
+  r.padShorter = a.padShorter;
   if (a.gmroti) {
     const double turns = std::round(90.0 / a.angleStep);
     if (std::fabs(turns * a.angleStep - 90.0) > 1e-9) {
@@ -173,10 +175,7 @@ RotdRequest parseRotdRequest(const RotdOptions& a) {
 
 // Reads one component as `structnum spectrum` reads a record.
 // Throws: InputError naming the file.
-Component readComponent(const std::string& file,
-                        const RecordOptions& options,
-                        const std::vector<double>& frequencies,
-                        SubSteps rule) {
+Component readComponent(const std::string& file, const RecordOptions& options) {
   Component c;
   c.file = file;
   try {
@@ -201,16 +200,10 @@ Component readComponent(const std::string& file,
   } catch (const std::invalid_argument& e) {
     throw InputError(file + ": " + e.what());
   }
-  if (!c.record.unit) {
-    throw InputError(file +
-                     ": the file does not state the unit of its values; give --units g, cm/s2 or "
-                     "m/s2");
-  }
-  if (rule == SubSteps::automatic && !frequencies.empty() &&
-      !(frequencies.back() * c.record.timeStep <= kMaxStepsPerPeriod / 10.0)) {
-    throw InputError(file + ": period " + shortest(1.0 / frequencies.back()) + " s is below " +
-                     shortest(c.record.timeStep * 10.0 / kMaxStepsPerPeriod) +
-                     " s, a thousandth of the record's time step, too short for --substeps auto");
+  try {
+    statedUnit(c.record);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(file + ": " + e.what() + "; give --units g, cm/s2 or m/s2");
   }
   return c;
 }
@@ -225,6 +218,7 @@ struct DampingResult {
 };
 
 struct PairResult {
+  ComponentPair pair;               // the components as paired, and what pairing told
   std::vector<double> frequencies;  // ascending
   std::vector<DampingResult> curves;
   std::size_t angles = 0;
@@ -241,7 +235,8 @@ std::vector<double> scaled(const std::vector<double>& v, double factor) {
 // The values by ascending period.
 std::vector<double> byPeriod(const std::vector<double>& v) { return {v.rbegin(), v.rend()}; }
 
-// The rotated spectra of the pair, the accelerations in `unit`.
+// The rotated spectra of the pair (paired by the API's rule, in the first's unit), the
+// accelerations in `unit`.
 // Throws: InputError naming both files for a pair the API refuses.
 PairResult computePair(const RotdRequest& request,
                        const std::vector<double>& frequencies,
@@ -249,23 +244,18 @@ PairResult computePair(const RotdRequest& request,
                        const Component& c2,
                        AccelerationUnit unit) {
   const std::string both = c1.file + " and " + c2.file;
-  if (c1.record.timeStep != c2.record.timeStep) {
-    throw InputError(c1.file + " has the time step " + shortest(c1.record.timeStep) + " s and " +
-                     c2.file + " " + shortest(c2.record.timeStep) +
-                     " s; the components of a pair need one time step");
-  }
-  // The second component in the first's unit.
-  std::vector<double> second = c2.record.samples;
-  const double toFirst = accelerationFactor(*c2.record.unit, *c1.record.unit);
-  if (toFirst != 1.0) {
-    for (double& v : second) v *= toFirst;
-  }
   const SpectrumRequest& b = request.base;
+  PairOptions options;
+  options.padShorter = request.padShorter;
+  PairResult result;
   RotatedSpectrum rotated;
   std::optional<GMRotSpectrum> gm;
   try {
-    rotated = rotatedSpectrum(c1.record.samples, second, c1.record.timeStep, frequencies,
-                              b.dampings, b.subSteps, request.percentiles, request.angleStep);
+    Paired<RotatedSpectrum> paired =
+        rotatedSpectrum(c1.record, c2.record, frequencies, b.dampings, b.subSteps,
+                        request.percentiles, request.angleStep, options);
+    rotated = std::move(paired.result);
+    result.pair = std::move(paired.pair);
     if (request.gmroti) {
       gm = gmrotSpectrum(rotated,
                          request.maxPeriod.value_or(std::numeric_limits<double>::infinity()));
@@ -279,11 +269,11 @@ PairResult computePair(const RotdRequest& request,
   for (std::size_t k = 0; k < rotated.angles.size(); ++k) {
     if (rotated.angles[k] == 90.0) at90 = k;
   }
+  const ComponentPair& pair = result.pair;
   std::optional<Spectrum> s2;
-  if (at90 == 0) s2 = spectrum(second, c1.record.timeStep, frequencies, b.dampings, b.subSteps);
+  if (at90 == 0) s2 = spectrum(pair.second, pair.timeStep, frequencies, b.dampings, b.subSteps);
 
-  const double factor = accelerationFactor(*c1.record.unit, unit);
-  PairResult result;
+  const double factor = accelerationFactor(*pair.unit, unit);
   result.frequencies = frequencies;
   result.angles = rotated.angles.size();
   if (gm) {
@@ -427,7 +417,7 @@ std::string plotText(const RotdRequest& request,
   plot.subtitle = "rotated spectra of PSA over " + std::to_string(p.angles) + " angles (step " +
                   shortest(request.angleStep) + " deg), sub-steps " +
                   std::string(optionName(request.base.subSteps)) + ", dt " +
-                  shortest(c1.record.timeStep) + " s, " + std::to_string(c1.record.samples.size()) +
+                  shortest(p.pair.timeStep) + " s, " + std::to_string(p.pair.first.size()) +
                   " samples";
   plot.xLabel = "Period T [s]";
   plot.yLabel = "PSA [" + std::string(unitName(Quantity::pseudoAcceleration, unit)) + "]";
@@ -465,34 +455,18 @@ void run(const RotdRequest& request) {
     std::fprintf(stderr, "structnum: note: %s\n", note.c_str());
   }
   const std::vector<double> frequencies = frequencyList({}, b.periods);
-  const Component c1 = readComponent(b.files[0], b.recordOptions, frequencies, b.subSteps);
-  const Component c2 = readComponent(b.files[1], b.recordOptions, frequencies, b.subSteps);
+  const Component c1 = readComponent(b.files[0], b.recordOptions);
+  const Component c2 = readComponent(b.files[1], b.recordOptions);
   const AccelerationUnit unit = b.outputUnit ? *b.outputUnit : *c1.record.unit;
-  if (!b.outputUnit && *c2.record.unit != *c1.record.unit) {
-    std::fprintf(stderr,
-                 "structnum: note: the components' units differ (%s, %s); accelerations are given "
-                 "in %s, the unit of %s\n",
-                 std::string(name(*c1.record.unit)).c_str(),
-                 std::string(name(*c2.record.unit)).c_str(), std::string(name(unit)).c_str(),
-                 c1.file.c_str());
-  }
   const PairResult p = computePair(request, frequencies, c1, c2, unit);
-  // Periods longer than the record are computed, but said to be.
-  const double duration = static_cast<double>(c1.record.samples.size() - 1) * c1.record.timeStep;
-  std::vector<double> longer;
-  for (const double t : b.periods) {
-    if (t > duration && (longer.empty() || longer.back() < t)) longer.push_back(t);
+  // What pairing did (units, lengths, starts) and the periods longer than the pair.
+  for (const Note& note : p.pair.notes) {
+    std::fprintf(stderr, "structnum: %s: %s%s\n", std::string(name(note.level)).c_str(),
+                 note.message.c_str(),
+                 note.kind == NoteKind::samplesDropped ? " (--pad-shorter keeps them)" : "");
   }
-  std::sort(longer.begin(), longer.end());
-  longer.erase(std::unique(longer.begin(), longer.end()), longer.end());
-  if (!longer.empty()) {
-    std::fprintf(stderr,
-                 "structnum: warning: %zu period%s from %s s to %s s %s longer than the records "
-                 "(%s s); their oscillators do not complete a cycle within them\n",
-                 longer.size(), longer.size() == 1 ? "" : "s", shortest(longer.front()).c_str(),
-                 shortest(longer.back()).c_str(), longer.size() == 1 ? "is" : "are",
-                 shortest(duration).c_str());
-  }
+  const std::vector<double> longer =
+      periodsBeyondRecord(p.pair.first.size(), p.pair.timeStep, frequencies);
   const bool json = b.format == OutputFormat::json;
   const std::string text =
       json ? jsonText(request, p, c1, c2, unit, longer) : csvText(request, p, unit);
@@ -513,11 +487,12 @@ void addRotdCommand(CLI::App& app) {
       "Orientation-independent spectra of a pair of horizontal components: RotD00, RotD50, "
       "RotD100 (any percentile over the angles) with the angles of RotD00 and RotD100, and "
       "GMRotI50, as CSV or JSON.");
-  cmd->add_option("H1 H2", s.records,
-                  "The two horizontal components of one station, at right angles, with the same "
-                  "time step and number of samples (PEER .AT2, USGS .smc, K-NET, KiK-net, "
-                  "COSMOS, CSMIP/DMG, ESM, or one- or two-column text); the angles run from H1 "
-                  "towards H2")
+  cmd->add_option(
+         "H1 H2", s.records,
+         "The two horizontal components of one station, at right angles, with the same "
+         "time step (PEER .AT2, USGS .smc, K-NET, KiK-net, COSMOS, CSMIP/DMG, ESM, or one- or "
+         "two-column text); the angles run from H1 towards H2. They are aligned by their stated "
+         "start times and taken over the time both cover (see --pad-shorter)")
       ->expected(2)
       ->required();
   const CLI::Option* periods = addOscillatorOptions(
@@ -537,6 +512,10 @@ void addRotdCommand(CLI::App& app) {
   cmd->add_flag("--gmroti", a->gmroti,
                 "Add GMRotI50 (the angle step must divide 90 degrees); JSON also gives GMRotD50, "
                 "the angle of GMRotI50 and its penalty");
+  cmd->add_flag("--pad-shorter", a->padShorter,
+                "Components of different lengths: pad the shorter with zeros to the longer's end "
+                "(by default the pair is taken over the samples both have, the longer's others "
+                "dropped, with a note of how many)");
   const CLI::Option* maxPeriod =
       cmd->add_option("--gmroti-max-period", a->maxPeriod,
                       "The longest period [s] whose deviation GMRotI50's angle minimises, such as "
