@@ -44,7 +44,8 @@ std::string_view name(NoteKind kind) noexcept;
 inline constexpr int kMaxAutomaticSubSteps = 10000;
 
 // The periods 1 / f of the frequencies that are longer than a record of `samples` samples at
-// timeStep (its duration (samples - 1) timeStep), ascending, each once.
+// timeStep (its duration (samples - 1) timeStep), ascending, each once; frequencies that are not
+// positive and finite are passed over.
 std::vector<double> periodsBeyondRecord(std::size_t samples,
                                         double timeStep,
                                         std::span<const double> frequencies);
@@ -53,8 +54,9 @@ std::vector<double> periodsBeyondRecord(std::size_t samples,
 // those of spectrum(): under SubSteps::automatic no period may be below a thousandth of the step
 // (f timeStep <= kMaxAutomaticSubSteps / 10); a period longer than the record is accepted with a
 // warning (NoteKind::periodsBeyondRecord) saying how many there are and their range.
+// Frequencies that are not positive and finite are left to spectrum()'s checks.
 // Throws: std::invalid_argument naming the shortest period and the bound, when a period is below
-// it.
+// it, and for a time step that is not positive and finite.
 std::vector<Note> checkPeriods(std::size_t samples,
                                double timeStep,
                                std::span<const double> frequencies,

@@ -111,11 +111,18 @@ void bindSpectra(py::module_& m) {
         const DoubleArray f = vectorArg(frequencies, "frequencies");
         const DoubleArray d = vectorArg(dampings, "dampings");
         const SubSteps rule = subStepsArg(substeps);
+        // The checks of the periods that the tool makes too: the floor of the automatic
+        // sub-steps first, the warnings once the spectrum is through (a bad step is spectrum's).
+        std::vector<Note> notes;
+        if (dt > 0.0 && std::isfinite(dt)) {
+          notes = checkPeriods(static_cast<std::size_t>(a.size()), dt, span(f), rule);
+        }
         Spectrum s;
         {
           py::gil_scoped_release release;
           s = spectrum(span(a), dt, span(f), span(d), rule);
         }
+        notesList(notes, true);
         return spectrumDict(std::move(s));
       },
       py::arg("acc"), py::arg("dt"), py::arg("frequencies"), py::arg("dampings"),

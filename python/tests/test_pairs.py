@@ -114,3 +114,15 @@ def test_periods_longer_than_the_pair_are_warned_of():
     assert [n["kind"] for n in notes] == ["periods-beyond-record"]
     with pytest.raises(ValueError, match=r"a thousandth of the record's time step"):
         structnum._core.check_periods(300, DT, [2e5], "auto")
+
+
+def test_a_spectrum_checks_its_periods_as_the_tool_does():
+    a, _ = _pair()  # 2.99 s at 0.01 s
+    with pytest.warns(UserWarning, match=r"2 periods from 4 s to 8 s are longer than the record"):
+        structnum.response_spectrum(a, DT, periods=[0.5, 4.0, 8.0])
+    with pytest.raises(ValueError, match=r"period 5e-06 s is below 1e-05 s, a thousandth"):
+        structnum.response_spectrum(a, DT, periods=[5e-6])
+    # The floor is that of the automatic sub-steps only (one sub-step: the recurrence's own range).
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        structnum.response_spectrum(a, DT, periods=[5e-6], substeps="one")

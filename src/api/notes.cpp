@@ -42,7 +42,7 @@ std::vector<double> periodsBeyondRecord(std::size_t samples,
   const double duration = static_cast<double>(samples > 0 ? samples - 1 : 0) * timeStep;
   std::vector<double> periods;
   for (const double f : frequencies) {
-    if (1.0 / f > duration) periods.push_back(1.0 / f);
+    if (f > 0.0 && std::isfinite(f) && 1.0 / f > duration) periods.push_back(1.0 / f);
   }
   std::sort(periods.begin(), periods.end());
   periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
@@ -54,9 +54,13 @@ std::vector<Note> checkPeriods(std::size_t samples,
                                std::span<const double> frequencies,
                                SubSteps rule) {
   api::checkTimeStep(timeStep);
-  if (rule == SubSteps::automatic && !frequencies.empty()) {
-    // The highest frequency, the shortest period, takes the most sub-steps.
-    const double highest = *std::max_element(frequencies.begin(), frequencies.end());
+  if (rule == SubSteps::automatic) {
+    // The highest frequency, the shortest period, takes the most sub-steps (frequencies that are
+    // not positive and finite are left to spectrum()'s checks).
+    double highest = 0.0;
+    for (const double f : frequencies) {
+      if (std::isfinite(f)) highest = std::max(highest, f);
+    }
     constexpr double kLimit = static_cast<double>(kMaxAutomaticSubSteps) / 10.0;
     if (!(highest * timeStep <= kLimit)) {
       fail("period " + show(1.0 / highest) + " s is below " + show(timeStep / kLimit) +
