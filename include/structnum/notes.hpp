@@ -19,6 +19,7 @@ enum class NoteLevel { note, warning };
 
 enum class NoteKind {
   unitConverted,        // a component converted to the pair's unit
+  timeStepRounded,      // a step that differs from the other's by rounding only, taken as it
   samplesDropped,       // samples of a component outside the part the pair shares, left out
   samplesPadded,        // zeros added to a component to the length of the other
   startsAligned,        // components that start at different stated times, aligned by time
@@ -34,8 +35,8 @@ struct Note {
 
 // "note", "warning".
 std::string_view name(NoteLevel level) noexcept;
-// "unit-converted", "samples-dropped", "samples-padded", "starts-aligned", "start-unknown",
-// "periods-beyond-record".
+// "unit-converted", "time-step-rounded", "samples-dropped", "samples-padded", "starts-aligned",
+// "start-unknown", "periods-beyond-record".
 std::string_view name(NoteKind kind) noexcept;
 
 // The most sub-steps per record step that SubSteps::automatic is taken to (ceil(10 dt / T) for

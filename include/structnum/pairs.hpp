@@ -5,7 +5,8 @@
 //  - Units: both components in one unit, the options' unit or else the first's; a component in
 //    another is converted (a note says so). Both must state a unit, or neither (the samples are
 //    then taken as they are).
-//  - Time step: the same for both, or the pair is refused naming both steps.
+//  - Time step: the same for both (to a relative 1e-9, the rounding of a step formed from a
+//    file's times; the first's is taken, with a note), or the pair is refused naming both steps.
 //  - Start: the time of a record's first sample is its stated clock time (firstSampleTime, read
 //    where it has the form "YYYY-MM-DD hh:mm:ss[.f] ZONE", also with "/" in the date or as
 //    "MM/DD/YYYY, hh:mm:ss", ZONE being UTC, GMT, Z or JST) plus its startTime. Where both state a

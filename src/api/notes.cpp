@@ -22,6 +22,8 @@ std::string_view name(NoteKind kind) noexcept {
   switch (kind) {
     case NoteKind::unitConverted:
       return "unit-converted";
+    case NoteKind::timeStepRounded:
+      return "time-step-rounded";
     case NoteKind::samplesDropped:
       return "samples-dropped";
     case NoteKind::samplesPadded:

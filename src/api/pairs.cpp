@@ -21,6 +21,9 @@ using api::show;
 
 namespace {
 
+// The relative difference below which two time steps are one.
+constexpr double kStepTolerance = 1e-9;
+
 // A clock time: whole seconds since 1970-01-01 00:00 UTC and the fraction of the second.
 struct ClockTime {
   long long seconds = 0;
@@ -229,12 +232,20 @@ ComponentPair pairComponents(const Record& a, const Record& b, const PairOptions
   api::checkTimeStep(a.timeStep);
   api::checkTimeStep(b.timeStep);
   const std::string nameA = label(a, true), nameB = label(b, false);
-  if (a.timeStep != b.timeStep) {
+  // Steps that differ only by the rounding of the times they were formed from (a two-column
+  // file's) are one step.
+  if (!(std::fabs(a.timeStep - b.timeStep) <= kStepTolerance * a.timeStep)) {
     fail(nameA + " has the time step " + show(a.timeStep) + " s and " + nameB + " " +
          show(b.timeStep) + " s; the components of a pair need one time step");
   }
   ComponentPair p;
   p.timeStep = a.timeStep;
+  if (a.timeStep != b.timeStep) {
+    p.notes.push_back({NoteLevel::note, NoteKind::timeStepRounded,
+                       "the time step " + show(b.timeStep) + " s of " + nameB + " is taken as " +
+                           show(a.timeStep) + " s, that of " + nameA +
+                           ", from which it differs by rounding"});
+  }
   p.unit = pairUnit(a, b, options, p.notes);
   const long long offset = startOffset(a, b, p.notes);
   // On a common axis of steps from a's first sample: a covers [0, na), b [offset, offset + nb).

@@ -116,6 +116,21 @@ TEST(Pairs, DifferentTimeStepsAreRefusedNamingBoth) {
   }
 }
 
+// A step formed from a file's times, 0.05 + k 0.01 for instance, differs from 0.01 in its last
+// bits: the same step, taken as the first's, with a note; a step 1e-6 away is another.
+TEST(Pairs, StepsThatDifferByRoundingAreOne) {
+  const sn::Record h1 = synthetic(100, 1.0, 0.0, "a.txt");
+  sn::Record h2 = synthetic(100, 1.0, 0.5, "b.txt");
+  h2.timeStep = 0.009999999999999995;
+  const sn::ComponentPair p = sn::pairComponents(h1, h2);
+  EXPECT_EQ(p.timeStep, 0.01);
+  EXPECT_EQ(p.second, h2.samples);
+  EXPECT_TRUE(hasNote(p, sn::NoteKind::timeStepRounded,
+                      "the time step 0.009999999999999995 s of b.txt is taken as 0.01 s"));
+  h2.timeStep = 0.01 * (1.0 + 1e-6);
+  EXPECT_THROW((void)sn::pairComponents(h1, h2), std::invalid_argument);
+}
+
 TEST(Pairs, OneUnitStatedAndTheOtherNotIsRefused) {
   const sn::Record h1 = synthetic(100, 1.0, 0.0, "h1");
   sn::Record h2 = synthetic(100, 1.0, 0.5, "h2");

@@ -250,6 +250,41 @@ TEST_F(RotdCli, ComponentsOfDifferentLengthsAreCutToTheShorterOrPadded) {
   }
 }
 
+// Time/value files whose times start 0.05 s apart: aligned by time, the first's first 5 samples
+// left out (the API's numbers of the pair so cut by hand), with notes.
+TEST_F(RotdCli, ComponentsAreAlignedByTheirStatedTimes) {
+  std::string t1 = "time acc (g)\n", t2 = t1;
+  std::vector<double> a, b;
+  for (int k = 0; k < 300; ++k) {
+    char line[64];
+    a.push_back(0.01 * (k % 7) - 0.03);
+    std::snprintf(line, sizeof line, "%.2f %.2f\n", 0.01 * k, a.back());
+    t1 += line;
+    b.push_back(0.01 * (k % 5) - 0.02);
+    std::snprintf(line, sizeof line, "%.2f %.2f\n", 0.05 + 0.01 * k, b.back());
+    t2 += line;
+  }
+  write("a.txt", t1);
+  write("b.txt", t2);
+  const st::Outcome o = run("rotd a.txt b.txt --periods 0.1,1");
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(st::contains(o.err,
+                           "structnum: note: b.txt starts 5 samples (0.05 s) after a.txt by their "
+                           "stated times; the pair is aligned by time, the first 5 samples of "
+                           "a.txt left out\n"))
+      << o.err;
+  const std::vector<double> f = structnum::frequencyList({}, std::vector<double>{0.1, 1.0});
+  const std::vector<double> one = {0.05};
+  const auto r =
+      structnum::rotatedSpectrum(std::vector<double>(a.begin() + 5, a.end()),
+                                 std::vector<double>(b.begin(), b.end() - 5), 0.01, f, one);
+  const auto rows = st::csvRows(o.out);
+  ASSERT_EQ(rows.size(), 3u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(rows[k + 1][3], tenDigits(r.curves[0].rotd[1][f.size() - 1 - k])) << k;
+  }
+}
+
 TEST_F(RotdCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
   write("h1.AT2", st::at2Text());
   write("h2.AT2", st::at2Header() + "NPTS=    400, DT=   .0100 SEC,\n" + st::at2Values(400, 0.03));
