@@ -126,3 +126,13 @@ def test_a_spectrum_checks_its_periods_as_the_tool_does():
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         structnum.response_spectrum(a, DT, periods=[5e-6], substeps="one")
+
+
+def test_the_channels_of_a_dmg_file_pair_over_their_common_length(data):
+    h1, _, h2 = structnum.read_records(data("records/formats/dmg/ce36456p_CE36456.V2"))
+    assert (len(h1), len(h2)) == (3251, 3250)
+    with pytest.warns(UserWarning, match=r"the last 1 sample of ce36456p_CE36456.V2 chan 1"):
+        r = structnum.rotated_spectrum(h1, h2, periods=PERIODS)
+    by_hand = structnum.rotated_spectrum(h1.samples[:3250], h2.samples, h1.dt, periods=PERIODS)
+    assert np.array_equal(r.rotd, by_hand.rotd)
+    assert r.unit == h1.unit
