@@ -21,6 +21,8 @@
 #include "common.hpp"
 #include "record_choices.hpp"
 #include "structnum/measures.hpp"
+#include "structnum/notes.hpp"
+#include "structnum/pairs.hpp"
 #include "structnum/parallel.hpp"
 #include "structnum/records.hpp"
 #include "structnum/spectra.hpp"
@@ -48,6 +50,7 @@ struct MeasuresOptions {
   double dt = 0.0;
   bool dtGiven = false;
   bool force = false;
+  bool padShorter = false;
 };
 
 // One record to measure: the file, the channel of a file of several, and its results.
@@ -64,6 +67,7 @@ struct Measured {
 struct PairResult {
   std::size_t first = 0, second = 0;  // the two components' rows
   RotDPeakMotions rotd;               // pga in the first component's unit, pgv cm/s, pgd cm
+  std::vector<Note> notes;            // what pairing did
 };
 
 struct MeasuresRequest {
@@ -71,6 +75,7 @@ struct MeasuresRequest {
   std::size_t pairs = 0;           // the last 2 * pairs files are the pairs
   RecordOptions recordOptions;
   std::optional<AccelerationUnit> outputUnit;
+  bool padShorter = false;  // pairs of different extents: pad, rather than cut
   bool json = false;
   std::string out;
   bool force = false;
@@ -116,6 +121,7 @@ MeasuresRequest parseMeasuresRequest(const MeasuresOptions& a) {
   r.json = a.format.empty() ? jsonOut : a.format == "json";
   r.out = a.out;
   r.force = a.force;
+  r.padShorter = a.padShorter;
   return r;
 }
 
@@ -191,8 +197,8 @@ std::vector<Measured> measure(const MeasuresRequest& request) {
   return rows;
 }
 
-// The rotated peak motions of each pair, the last 2 * pairs rows.
-std::vector<PairResult> rotate(std::vector<Measured>& rows, std::size_t pairs) {
+// The rotated peak motions of each pair, the last 2 * pairs rows, paired by the API's rule.
+std::vector<PairResult> rotate(std::vector<Measured>& rows, std::size_t pairs, bool padShorter) {
   std::vector<PairResult> results;
   for (std::size_t p = 0; p < pairs; ++p) {
     PairResult result;
@@ -200,24 +206,12 @@ std::vector<PairResult> rotate(std::vector<Measured>& rows, std::size_t pairs) {
     result.second = result.first + 1;
     Measured& h1 = rows[result.first];
     Measured& h2 = rows[result.second];
-    if (h1.record.timeStep != h2.record.timeStep) {
-      throw InputError("--pair: " + where(h1) + " has the time step " +
-                       shortest(h1.record.timeStep) + " s and " + where(h2) + " " +
-                       shortest(h2.record.timeStep) + " s; a pair needs one time step");
-    }
-    if (h1.record.samples.size() != h2.record.samples.size()) {
-      throw InputError("--pair: " + where(h1) + " has " + std::to_string(h1.record.samples.size()) +
-                       " samples and " + where(h2) + " " +
-                       std::to_string(h2.record.samples.size()) + "; a pair needs the same number");
-    }
-    // The second component in the first's unit.
-    std::vector<double> second = h2.record.samples;
-    const double factor = accelerationFactor(*h2.record.unit, *h1.record.unit);
-    if (factor != 1.0) {
-      for (double& v : second) v *= factor;
-    }
+    PairOptions options;
+    options.padShorter = padShorter;
     try {
-      result.rotd = rotDPeakMotions(h1.record.samples, second, h1.record.timeStep);
+      Paired<RotDPeakMotions> paired = rotDPeakMotions(h1.record, h2.record, options);
+      result.rotd = paired.result;
+      result.notes = std::move(paired.pair.notes);
     } catch (const std::invalid_argument& e) {
       throw InputError("--pair " + where(h1) + " " + where(h2) + ": " + e.what());
     }
@@ -359,7 +353,14 @@ void run(const MeasuresRequest& request) {
   OutputFiles files(request.force);  // checked before any record is read
   const std::size_t output = files.reserveOut(request.out);
   std::vector<Measured> rows = measure(request);
-  const std::vector<PairResult> pairs = rotate(rows, request.pairs);
+  const std::vector<PairResult> pairs = rotate(rows, request.pairs, request.padShorter);
+  for (const PairResult& p : pairs) {
+    for (const Note& note : p.notes) {
+      std::fprintf(stderr, "structnum: %s: --pair: %s%s\n", std::string(name(note.level)).c_str(),
+                   note.message.c_str(),
+                   note.kind == NoteKind::samplesDropped ? " (--pad-shorter keeps them)" : "");
+    }
+  }
   const AccelerationUnit unit =
       request.outputUnit ? *request.outputUnit : *rows.front().record.unit;
   std::string units;
@@ -396,12 +397,17 @@ void addMeasuresCommand(CLI::App& app) {
                   "Record files: PEER .AT2, USGS .smc, time/value text or one-column text (with "
                   "--dt), and the other formats spectrum reads");
   cmd->add_option("--pair", a->pairs,
-                  "Two horizontal components H1 H2 of one station (the same time step and "
-                  "length): their rows, and the peak motions of h1 cos(theta) + h2 sin(theta) "
-                  "over theta = 0..179 deg; may be given more than once")
+                  "Two horizontal components H1 H2 of one station (the same time step; aligned "
+                  "by their stated starts, over the time both cover): their rows, and the peak "
+                  "motions of h1 cos(theta) + h2 sin(theta) over theta = 0..179 deg; may be given "
+                  "more than once")
       ->expected(2)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->type_name("H1 H2");
+  cmd->add_flag("--pad-shorter", a->padShorter,
+                "Pairs of different lengths: pad the shorter with zeros to the longer's end (by "
+                "default the pair is taken over the samples both have, with a note of how many "
+                "the longer loses)");
   cmd->add_option("--units", a->units,
                   "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");
   addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");

@@ -26,6 +26,8 @@
 #include "spectrum_request.hpp"
 #include "structnum/figures.hpp"
 #include "structnum/gmrot.hpp"
+#include "structnum/notes.hpp"
+#include "structnum/pairs.hpp"
 #include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
@@ -42,9 +44,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-// The most sub-steps per record step that --substeps auto takes on, as for spectrum.
-constexpr double kMaxStepsPerPeriod = 10000.0;
-
 struct RotdOptions {
   SpectrumOptions base;  // the pair in base.records, and the options spectrum has too
   std::string percentiles = "0,50,100";
@@ -54,6 +53,7 @@ struct RotdOptions {
   bool maxPeriodGiven = false;
   std::string h1, h2;  // the pair, put into base.records
   std::string jobs;    // refused: see addRotdCommand
+  bool padShorter = false;
 };
 
 struct RotdRequest {
@@ -62,6 +62,7 @@ struct RotdRequest {
   double angleStep = 1.0;
   bool gmroti = false;
   std::optional<double> maxPeriod;
+  bool padShorter = false;  // components of different extents: pad, rather than cut
 };
 
 // One component as read.
@@ -131,6 +132,7 @@ RotdRequest parseRotdRequest(const RotdOptions& a) {
   }
   r.angleStep = a.angleStep;
   r.gmroti = a.gmroti;
+  r.padShorter = a.padShorter;
   if (a.gmroti) {
     const double turns = std::round(90.0 / a.angleStep);
     if (std::fabs(turns * a.angleStep - 90.0) > 1e-9) {
@@ -160,10 +162,7 @@ RotdRequest parseRotdRequest(const RotdOptions& a) {
 
 // Reads one component as `structnum spectrum` reads a record.
 // Throws: InputError naming the file.
-Component readComponent(const std::string& file,
-                        const RecordOptions& options,
-                        const std::vector<double>& frequencies,
-                        SubSteps rule) {
+Component readComponent(const std::string& file, const RecordOptions& options) {
   Component c;
   c.file = file;
   try {
@@ -188,16 +187,10 @@ Component readComponent(const std::string& file,
   } catch (const std::invalid_argument& e) {
     throw InputError(file + ": " + e.what());
   }
-  if (!c.record.unit) {
-    throw InputError(file +
-                     ": the file does not state the unit of its values; give --units g, cm/s2 or "
-                     "m/s2");
-  }
-  if (rule == SubSteps::automatic && !frequencies.empty() &&
-      !(frequencies.back() * c.record.timeStep <= kMaxStepsPerPeriod / 10.0)) {
-    throw InputError(file + ": period " + shortest(1.0 / frequencies.back()) + " s is below " +
-                     shortest(c.record.timeStep * 10.0 / kMaxStepsPerPeriod) +
-                     " s, a thousandth of the record's time step, too short for --substeps auto");
+  try {
+    statedUnit(c.record);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(file + ": " + e.what() + "; give --units g, cm/s2 or m/s2");
   }
   return c;
 }
@@ -212,6 +205,7 @@ struct DampingResult {
 };
 
 struct PairResult {
+  ComponentPair pair;               // the components as paired, and what pairing told
   std::vector<double> frequencies;  // ascending
   std::vector<DampingResult> curves;
   std::size_t angles = 0;
@@ -228,7 +222,8 @@ std::vector<double> scaled(const std::vector<double>& v, double factor) {
 // The values by ascending period.
 std::vector<double> byPeriod(const std::vector<double>& v) { return {v.rbegin(), v.rend()}; }
 
-// The rotated spectra of the pair, the accelerations in `unit`.
+// The rotated spectra of the pair (paired by the API's rule, in the first's unit), the
+// accelerations in `unit`.
 // Throws: InputError naming both files for a pair the API refuses.
 PairResult computePair(const RotdRequest& request,
                        const std::vector<double>& frequencies,
@@ -236,23 +231,18 @@ PairResult computePair(const RotdRequest& request,
                        const Component& c2,
                        AccelerationUnit unit) {
   const std::string both = c1.file + " and " + c2.file;
-  if (c1.record.timeStep != c2.record.timeStep) {
-    throw InputError(c1.file + " has the time step " + shortest(c1.record.timeStep) + " s and " +
-                     c2.file + " " + shortest(c2.record.timeStep) +
-                     " s; the components of a pair need one time step");
-  }
-  // The second component in the first's unit.
-  std::vector<double> second = c2.record.samples;
-  const double toFirst = accelerationFactor(*c2.record.unit, *c1.record.unit);
-  if (toFirst != 1.0) {
-    for (double& v : second) v *= toFirst;
-  }
   const SpectrumRequest& b = request.base;
+  PairOptions options;
+  options.padShorter = request.padShorter;
+  PairResult result;
   RotatedSpectrum rotated;
   std::optional<GMRotSpectrum> gm;
   try {
-    rotated = rotatedSpectrum(c1.record.samples, second, c1.record.timeStep, frequencies,
-                              b.dampings, b.subSteps, request.percentiles, request.angleStep);
+    Paired<RotatedSpectrum> paired =
+        rotatedSpectrum(c1.record, c2.record, frequencies, b.dampings, b.subSteps,
+                        request.percentiles, request.angleStep, options);
+    rotated = std::move(paired.result);
+    result.pair = std::move(paired.pair);
     if (request.gmroti) {
       gm = gmrotSpectrum(rotated,
                          request.maxPeriod.value_or(std::numeric_limits<double>::infinity()));
@@ -266,11 +256,11 @@ PairResult computePair(const RotdRequest& request,
   for (std::size_t k = 0; k < rotated.angles.size(); ++k) {
     if (rotated.angles[k] == 90.0) at90 = k;
   }
+  const ComponentPair& pair = result.pair;
   std::optional<Spectrum> s2;
-  if (at90 == 0) s2 = spectrum(second, c1.record.timeStep, frequencies, b.dampings, b.subSteps);
+  if (at90 == 0) s2 = spectrum(pair.second, pair.timeStep, frequencies, b.dampings, b.subSteps);
 
-  const double factor = accelerationFactor(*c1.record.unit, unit);
-  PairResult result;
+  const double factor = accelerationFactor(*pair.unit, unit);
   result.frequencies = frequencies;
   result.angles = rotated.angles.size();
   if (gm) {
@@ -414,7 +404,7 @@ std::string plotText(const RotdRequest& request,
   plot.subtitle = "rotated spectra of PSA over " + std::to_string(p.angles) + " angles (step " +
                   shortest(request.angleStep) + " deg), sub-steps " +
                   std::string(optionName(request.base.subSteps)) + ", dt " +
-                  shortest(c1.record.timeStep) + " s, " + std::to_string(c1.record.samples.size()) +
+                  shortest(p.pair.timeStep) + " s, " + std::to_string(p.pair.first.size()) +
                   " samples";
   plot.x.label = "Period T [s]";
   plot.y.label = "PSA [" + std::string(unitName(Quantity::pseudoAcceleration, unit)) + "]";
@@ -454,32 +444,18 @@ void run(const RotdRequest& request) {
     std::fprintf(stderr, "structnum: note: %s\n", note.c_str());
   }
   const std::vector<double> frequencies = frequencyList({}, b.periods);
-  const Component c1 = readComponent(b.files[0], b.recordOptions, frequencies, b.subSteps);
-  const Component c2 = readComponent(b.files[1], b.recordOptions, frequencies, b.subSteps);
+  const Component c1 = readComponent(b.files[0], b.recordOptions);
+  const Component c2 = readComponent(b.files[1], b.recordOptions);
   const AccelerationUnit unit = b.outputUnit ? *b.outputUnit : *c1.record.unit;
-  if (!b.outputUnit && *c2.record.unit != *c1.record.unit) {
-    std::fprintf(stderr,
-                 "structnum: note: the components' units differ (%s, %s); accelerations are given "
-                 "in %s, the unit of %s\n",
-                 std::string(name(*c1.record.unit)).c_str(),
-                 std::string(name(*c2.record.unit)).c_str(), std::string(name(unit)).c_str(),
-                 c1.file.c_str());
-  }
   const PairResult p = computePair(request, frequencies, c1, c2, unit);
-  // Periods longer than the record are computed, but said to be.
-  const double duration = static_cast<double>(c1.record.samples.size() - 1) * c1.record.timeStep;
-  std::vector<double> longer;
-  for (const double t : b.periods) {
-    if (t > duration && (longer.empty() || longer.back() < t)) longer.push_back(t);
+  // What pairing did (units, lengths, starts) and the periods longer than the pair.
+  for (const Note& note : p.pair.notes) {
+    std::fprintf(stderr, "structnum: %s: %s%s\n", std::string(name(note.level)).c_str(),
+                 note.message.c_str(),
+                 note.kind == NoteKind::samplesDropped ? " (--pad-shorter keeps them)" : "");
   }
-  std::sort(longer.begin(), longer.end());
-  longer.erase(std::unique(longer.begin(), longer.end()), longer.end());
-  if (!longer.empty()) {
-    std::fprintf(stderr,
-                 "structnum: warning: %s longer than the records (%s s); their oscillators do "
-                 "not complete a cycle within them\n",
-                 periodsText(longer).c_str(), readable(duration).c_str());
-  }
+  const std::vector<double> longer =
+      periodsBeyondRecord(p.pair.first.size(), p.pair.timeStep, frequencies);
   const bool json = b.format == OutputFormat::json;
   const std::string text =
       json ? jsonText(request, p, c1, c2, unit, longer) : csvText(request, p, unit);
@@ -505,11 +481,10 @@ void addRotdCommand(CLI::App& app) {
   cmd->add_option("H1", a->h1,
                   "The first horizontal component of one station (PEER .AT2, USGS .smc, K-NET, "
                   "KiK-net, COSMOS, CSMIP/DMG, ESM, or one- or two-column text); the angles run "
-                  "from H1 towards H2")
+                  "from H1 towards H2. The pair is aligned by its stated start times and taken "
+                  "over the time both cover (see --pad-shorter)")
       ->required();
-  cmd->add_option("H2", a->h2,
-                  "The second, at right angles to H1, with the same time step and number of "
-                  "samples")
+  cmd->add_option("H2", a->h2, "The second, at right angles to H1, with the same time step")
       ->required();
   cmd->allow_extras();
   const CLI::Option* periods = addOscillatorOptions(
@@ -529,6 +504,10 @@ void addRotdCommand(CLI::App& app) {
   cmd->add_flag("--gmroti", a->gmroti,
                 "Add GMRotI50 (the angle step must divide 90 degrees); JSON also gives GMRotD50, "
                 "the angle of GMRotI50 and its penalty");
+  cmd->add_flag("--pad-shorter", a->padShorter,
+                "Components of different lengths: pad the shorter with zeros to the longer's end "
+                "(by default the pair is taken over the samples both have, the longer's others "
+                "dropped, with a note of how many)");
   const CLI::Option* maxPeriod =
       cmd->add_option("--gmroti-max-period", a->maxPeriod,
                       "With --gmroti, the longest period [s] whose deviation GMRotI50's angle "

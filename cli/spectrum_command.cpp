@@ -35,8 +35,6 @@ namespace fs = std::filesystem;
 constexpr const char* kDemoName = "synthetic record";
 constexpr double kDemoStep = 0.01;
 constexpr std::size_t kDemoSamples = 2001;
-// The most sub-steps per record step that --substeps auto takes on (periods of dt / 1000).
-constexpr double kMaxStepsPerPeriod = 10000.0;
 
 // The name of a record in messages: the file as given, and its channel of several.
 std::string where(const RecordSpectra& r) {
@@ -80,12 +78,13 @@ std::vector<RecordSpectra> recordsOf(const SpectrumRequest& request) {
   return records;
 }
 
-// Reads and checks one record.
+// Reads and checks one record; `notes` gets what the API's checks of its periods tell.
 // Throws: the reason the record cannot be used, naming it.
 void readOne(RecordSpectra& r,
              const RecordOptions& options,
              const std::vector<double>& frequencies,
-             SubSteps rule) {
+             SubSteps rule,
+             std::vector<Note>& notes) {
   if (!r.file.empty()) {
     checkedRecordFormat(r.file, options);
     RecordOptions own = options;
@@ -104,19 +103,17 @@ void readOne(RecordSpectra& r,
       if (at != std::string::npos) message.replace(at, library.size(), "--max-samples raises");
       throw InputError(message);
     }
-    if (!r.record.unit) {
-      throw InputError(r.file +
-                       ": the file does not state the unit of its values; give "
-                       "--units g, cm/s2 or m/s2");
+    try {
+      statedUnit(r.record);
+    } catch (const std::invalid_argument& e) {
+      throw InputError(r.file + ": " + e.what() + "; give --units g, cm/s2 or m/s2");
     }
   }
   r.sampleCount = r.record.samples.size();
-  // Periods far below the time step would need millions of sub-steps per step (and hours).
-  if (rule == SubSteps::automatic && !frequencies.empty() && r.record.timeStep > 0.0 &&
-      !(frequencies.back() * r.record.timeStep <= kMaxStepsPerPeriod / 10.0)) {
-    throw InputError(where(r) + ": period " + shortest(1.0 / frequencies.back()) + " s is below " +
-                     shortest(r.record.timeStep * 10.0 / kMaxStepsPerPeriod) +
-                     " s, a thousandth of the record's time step, too short for --substeps auto");
+  try {
+    notes = checkPeriods(r.sampleCount, r.record.timeStep, frequencies, rule);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(where(r) + ": " + e.what());
   }
 }
 
@@ -131,6 +128,7 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
                                    const std::vector<double>& frequencies,
                                    std::vector<RecordSpectra> records) {
   std::vector<std::string> errors(records.size());
+  std::vector<std::vector<Note>> notes(records.size());
   const bool progress = stderrIsTerminal();
   std::vector<std::size_t> held;  // read and checked; their spectra are still to come
   std::size_t heldSamples = 0, computed = 0;
@@ -186,7 +184,7 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
     parallelFor(end - first, request.jobs, [&](std::size_t i) {
       const std::size_t k = first + i;
       try {
-        readOne(records[k], request.recordOptions, frequencies, request.subSteps);
+        readOne(records[k], request.recordOptions, frequencies, request.subSteps, notes[k]);
       } catch (const std::bad_alloc&) {
         throw;  // no fault of the record's: reported as out of memory
       } catch (const std::exception& e) {
@@ -224,15 +222,13 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
                    where(r).c_str(), shortest(r.record.startTime).c_str());
     }
   }
-  // Periods longer than the record are computed, but said to be.
-  for (const RecordSpectra& r : records) {
-    const std::vector<double> longer = longPeriods(r);
-    if (longer.empty()) continue;
-    const double duration = static_cast<double>(r.sampleCount - 1) * r.record.timeStep;
-    std::fprintf(stderr,
-                 "structnum: warning: %s: %s longer than the record (%s s); their oscillators "
-                 "do not complete a cycle within it\n",
-                 where(r).c_str(), periodsText(longer).c_str(), readable(duration).c_str());
+  // What the checks of the periods tell (periods longer than the record are computed, but said
+  // to be).
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    for (const Note& note : notes[k]) {
+      std::fprintf(stderr, "structnum: %s: %s: %s\n", std::string(name(note.level)).c_str(),
+                   where(records[k]).c_str(), note.message.c_str());
+    }
   }
   return records;
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "structnum/figures.hpp"
+#include "structnum/notes.hpp"
 #include "structnum/plotting.hpp"
 #include "structnum/units.hpp"
 #include "structnum/version.hpp"
@@ -134,13 +135,7 @@ std::string spectraLongCsv(const std::vector<RecordSpectra>& records, Accelerati
 }
 
 std::vector<double> longPeriods(const RecordSpectra& r) {
-  const double duration = static_cast<double>(r.sampleCount - 1) * r.record.timeStep;
-  std::vector<double> periods;
-  for (const double f : r.spectrum.frequencies) {
-    if (1.0 / f > duration) periods.push_back(1.0 / f);
-  }
-  std::sort(periods.begin(), periods.end());
-  return periods;
+  return periodsBeyondRecord(r.sampleCount, r.record.timeStep, r.spectrum.frequencies);
 }
 
 std::string spectraJson(const std::vector<RecordSpectra>& records,

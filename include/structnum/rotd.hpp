@@ -87,7 +87,8 @@ struct RotatedSpectrum {
 // The components must have the same time step (one argument) and the same number of samples:
 // components of different lengths are refused rather than cut to the shorter, since a cut
 // record silently loses the part of the motion that may hold the peak of one direction, and the
-// caller alone knows whether the samples are aligned at the start.
+// caller alone knows whether the samples are aligned at the start. pairs.hpp pairs two records
+// by one rule (units, steps, stated starts, lengths) before this.
 // Throws: std::invalid_argument for the inputs spectrum() refuses (for either component), for
 // components of different lengths (naming both lengths), a percentile outside [0, 100] or an
 // empty list of them, an angle step not in [0.001, 180], and when the history of an oscillator

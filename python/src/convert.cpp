@@ -85,4 +85,44 @@ AxisKind axisArg(const std::string& text, const std::string& name) {
   throw py::value_error(name + " must be 'linear' or 'log', not '" + text + "'");
 }
 
+Record componentArg(py::handle value,
+                    std::optional<double> dt,
+                    py::handle other,
+                    const std::string& name) {
+  if (py::isinstance<Record>(value)) {
+    Record r = value.cast<const Record&>();
+    if (dt) r.timeStep = *dt;
+    return r;
+  }
+  if (!dt && py::isinstance<Record>(other)) dt = other.cast<const Record&>().timeStep;
+  if (!dt) throw py::value_error("dt (the time step) is needed for samples given as an array");
+  const DoubleArray a = vectorArg(value, name);
+  Record r;
+  r.samples.assign(a.data(), a.data() + a.size());
+  r.timeStep = *dt;
+  return r;
+}
+
+PairOptions pairOptions(const std::optional<std::string>& unit, bool padShorter) {
+  PairOptions o;
+  if (unit) o.unit = unitArg(*unit);
+  o.padShorter = padShorter;
+  return o;
+}
+
+py::list notesList(const std::vector<Note>& notes, bool warn) {
+  py::list out;
+  for (const Note& n : notes) {
+    py::dict d;
+    d["level"] = std::string(name(n.level));
+    d["kind"] = std::string(name(n.kind));
+    d["message"] = n.message;
+    out.append(d);
+    if (warn && PyErr_WarnEx(PyExc_UserWarning, n.message.c_str(), 2) != 0) {
+      throw py::error_already_set();
+    }
+  }
+  return out;
+}
+
 }  // namespace structnum::python

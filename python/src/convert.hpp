@@ -8,10 +8,13 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "structnum/notes.hpp"
+#include "structnum/pairs.hpp"
 #include "structnum/plotting.hpp"
 #include "structnum/records.hpp"
 #include "structnum/spectra.hpp"
@@ -51,6 +54,22 @@ SubSteps subStepsArg(const std::string& text);
 // "g", "cm/s2", "m/s2" and the other spellings parseAccelerationUnit reads.
 // Throws: py::value_error for anything else.
 AccelerationUnit unitArg(const std::string& text);
+
+// A component of a pair as a record: a Record as it is (its time step replaced by dt where dt is
+// given), or samples (the argument `name`) at dt, else at the other component's step where that
+// is a Record, with no unit.
+// Throws: py::value_error for samples without a step.
+Record componentArg(py::handle value,
+                    std::optional<double> dt,
+                    py::handle other,
+                    const std::string& name);
+
+// The pair's options from the keyword arguments unit and pad_shorter.
+PairOptions pairOptions(const std::optional<std::string>& unit, bool padShorter);
+
+// The notes as dicts (level, kind, message); with `warn`, each is also issued as a UserWarning
+// at the caller of the package's function.
+py::list notesList(const std::vector<Note>& notes, bool warn);
 
 // "linear" ("lin") or "log" ("logarithmic").
 AxisKind axisArg(const std::string& text, const std::string& name);

@@ -3,6 +3,7 @@
 // Konno-Ohmachi smoothing.
 #include <pybind11/stl.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "convert.hpp"
 #include "structnum/fourier.hpp"
 #include "structnum/measures.hpp"
+#include "structnum/pairs.hpp"
 
 namespace structnum::python {
 
@@ -101,6 +103,50 @@ void bindMeasures(py::module_& m) {
         return out;
       },
       py::arg("first"), py::arg("second"), py::arg("dt"));
+  // Two records (or arrays at dt) paired by the API's rule, with what pairing told (also issued
+  // as warnings).
+  m.def(
+      "rotated_pair_peak_motions",
+      [](py::handle first, py::handle second, std::optional<double> dt,
+         std::optional<std::string> unit, bool padShorter) {
+        const Record a = componentArg(first, dt, second, "first");
+        const Record b = componentArg(second, dt, first, "second");
+        const PairOptions options = pairOptions(unit, padShorter);
+        Paired<RotatedPeakMotions> r;
+        {
+          py::gil_scoped_release release;
+          r = rotatedPeakMotions(a, b, options);
+        }
+        py::dict out;
+        out["pga"] = arrayOf(r.result.pga);
+        out["pgv"] = arrayOf(r.result.pgv);
+        out["pgd"] = arrayOf(r.result.pgd);
+        out["notes"] = notesList(r.pair.notes, true);
+        return out;
+      },
+      py::arg("first"), py::arg("second"), py::arg("dt") = py::none(), py::arg("unit") = py::none(),
+      py::arg("pad_shorter") = false);
+  m.def(
+      "rotd_pair_peak_motions",
+      [](py::handle first, py::handle second, std::optional<double> dt,
+         std::optional<std::string> unit, bool padShorter) {
+        const Record a = componentArg(first, dt, second, "first");
+        const Record b = componentArg(second, dt, first, "second");
+        const PairOptions options = pairOptions(unit, padShorter);
+        Paired<RotDPeakMotions> r;
+        {
+          py::gil_scoped_release release;
+          r = rotDPeakMotions(a, b, options);
+        }
+        py::dict out;
+        out["rotd00"] = peaksDict(r.result.rotd00);
+        out["rotd50"] = peaksDict(r.result.rotd50);
+        out["rotd100"] = peaksDict(r.result.rotd100);
+        out["notes"] = notesList(r.pair.notes, true);
+        return out;
+      },
+      py::arg("first"), py::arg("second"), py::arg("dt") = py::none(), py::arg("unit") = py::none(),
+      py::arg("pad_shorter") = false);
   m.def(
       "rotd_percentile",
       [](py::handle values, double percent) {

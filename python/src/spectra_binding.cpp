@@ -6,12 +6,15 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "structnum/notes.hpp"
+#include "structnum/pairs.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
 
@@ -108,11 +111,18 @@ void bindSpectra(py::module_& m) {
         const DoubleArray f = vectorArg(frequencies, "frequencies");
         const DoubleArray d = vectorArg(dampings, "dampings");
         const SubSteps rule = subStepsArg(substeps);
+        // The checks of the periods that the tool makes too: the floor of the automatic
+        // sub-steps first, the warnings once the spectrum is through (a bad step is spectrum's).
+        std::vector<Note> notes;
+        if (dt > 0.0 && std::isfinite(dt)) {
+          notes = checkPeriods(static_cast<std::size_t>(a.size()), dt, span(f), rule);
+        }
         Spectrum s;
         {
           py::gil_scoped_release release;
           s = spectrum(span(a), dt, span(f), span(d), rule);
         }
+        notesList(notes, true);
         return spectrumDict(std::move(s));
       },
       py::arg("acc"), py::arg("dt"), py::arg("frequencies"), py::arg("dampings"),
@@ -195,6 +205,41 @@ void bindSpectra(py::module_& m) {
       },
       py::arg("first"), py::arg("second"), py::arg("dt"), py::arg("frequencies"),
       py::arg("dampings"), py::arg("substeps"), py::arg("percentiles"), py::arg("angle_step"));
+  // Two records (or arrays at dt) paired by the API's rule: the results in the pair's unit, and
+  // what pairing and the checks of the periods told, also issued as warnings.
+  m.def(
+      "rotated_pair_spectrum",
+      [](py::handle first, py::handle second, std::optional<double> dt, py::handle frequencies,
+         py::handle dampings, const std::string& substeps, py::handle percentiles, double angleStep,
+         std::optional<std::string> unit, bool padShorter) {
+        const Record a = componentArg(first, dt, second, "first");
+        const Record b = componentArg(second, dt, first, "second");
+        const DoubleArray f = vectorArg(frequencies, "frequencies");
+        const DoubleArray d = vectorArg(dampings, "dampings");
+        const DoubleArray p = vectorArg(percentiles, "percentiles");
+        const SubSteps rule = subStepsArg(substeps);
+        const PairOptions options = pairOptions(unit, padShorter);
+        Paired<RotatedSpectrum> s;
+        {
+          py::gil_scoped_release release;
+          s = rotatedSpectrum(a, b, span(f), span(d), rule, span(p), angleStep, options);
+        }
+        py::dict out = rotatedDict(std::move(s.result));
+        out["unit"] = s.pair.unit ? py::object(py::str(std::string(name(*s.pair.unit))))
+                                  : py::object(py::none());
+        out["notes"] = notesList(s.pair.notes, true);
+        return out;
+      },
+      py::arg("first"), py::arg("second"), py::arg("dt"), py::arg("frequencies"),
+      py::arg("dampings"), py::arg("substeps"), py::arg("percentiles"), py::arg("angle_step"),
+      py::arg("unit") = py::none(), py::arg("pad_shorter") = false);
+  m.def(
+      "check_periods",
+      [](std::size_t samples, double dt, py::handle frequencies, const std::string& substeps) {
+        const DoubleArray f = vectorArg(frequencies, "frequencies");
+        return notesList(checkPeriods(samples, dt, span(f), subStepsArg(substeps)), false);
+      },
+      py::arg("samples"), py::arg("dt"), py::arg("frequencies"), py::arg("substeps"));
   m.def(
       "sub_steps_for",
       [](const std::string& rule, double frequency, double dt) {
@@ -210,6 +255,7 @@ void bindSpectra(py::module_& m) {
   m.attr("STANDARD_PERIODS") = toArray(std::move(periods));
   m.attr("MAX_PERIOD_PER_STEP") = kMaxPeriodPerStep;
   m.attr("MIN_PERIOD_PER_STEP") = kMinPeriodPerStep;
+  m.attr("MAX_AUTOMATIC_SUB_STEPS") = kMaxAutomaticSubSteps;
 }
 
 }  // namespace structnum::python

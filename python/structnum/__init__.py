@@ -361,7 +361,9 @@ class RotatedSpectrum(_Result):
     """The rotated spectra of a pair (Boore 2010): ``rotd[d, p, j]`` the percentiles[p]-th
     percentile over the angles of PSA at period j and damping d; ``min_angle`` and ``max_angle``
     (dampings x periods) the angles [degrees] of RotD00 and RotD100; ``psa_by_angle[d, j, k]``
-    PSA at angles[k]. Units: the records' (PSA)."""
+    PSA at angles[k]. Units: the pair's (PSA). ``notes``: what pairing the components did (units
+    converted, samples dropped or padded, starts aligned) and warnings of the periods, as dicts
+    of level, kind and message."""
 
     periods: np.ndarray
     frequencies: np.ndarray
@@ -373,6 +375,7 @@ class RotatedSpectrum(_Result):
     max_angle: np.ndarray
     psa_by_angle: np.ndarray
     unit: Optional[str] = None
+    notes: List[Dict[str, str]] = dataclasses.field(default_factory=list)
 
     def percentile(self, p: float) -> np.ndarray:
         """RotD``p`` (dampings x periods), for a p among ``percentiles``."""
@@ -391,22 +394,23 @@ def rotated_spectrum(first: Union[Record, ArrayLike], second: Union[Record, Arra
                      dampings: ArrayLike = (0.05,), substeps: str = "auto",
                      percentiles: ArrayLike = ROTD_PERCENTILES,
                      angle_step: float = 1.0, *,
-                     frequencies: Optional[ArrayLike] = None) -> RotatedSpectrum:
+                     frequencies: Optional[ArrayLike] = None, unit: Optional[str] = None,
+                     pad_shorter: bool = False) -> RotatedSpectrum:
     """The orientation-independent spectra RotD00 ... RotD100 of a horizontal pair: for each
     period and damping, PSA of the component turned to each angle 0, angle_step, ... below 180
     degrees, and the percentiles over the angles (linear between the sorted values at
     p / 100 (n - 1)). PSA at 0 and 90 degrees are the components' own PSA bit for bit.
 
-    The components must have the same step and the same number of samples.
-    Raises ValueError for the inputs response_spectrum refuses, components of different lengths,
-    a percentile outside [0, 100] or an angle step outside [0.001, 180]."""
-    a, step, unit, _ = _record_args(first, dt, None)
-    b, step_b, _, _ = _record_args(second, dt, None)
-    if isinstance(second, Record) and dt is None and step_b != step:
-        raise ValueError(f"the components' time steps differ: {step} s and {step_b} s")
+    The components are paired by the library's rule: in one unit (``unit``, else the first's),
+    with one time step, aligned by their stated starts, over the samples both have (the longer's
+    others dropped), or with ``pad_shorter`` the shorter padded with zeros; what was done is in
+    ``notes`` and issued as a UserWarning.
+    Raises ValueError for the inputs response_spectrum refuses, different time steps, a
+    percentile outside [0, 100] or an angle step outside [0.001, 180]."""
     p, f = _frequencies(periods, frequencies)
-    raw = _core.rotated_spectrum(a, b, step, f, dampings, substeps, percentiles, angle_step)
-    return RotatedSpectrum(p, unit=unit, **raw)
+    raw = _core.rotated_pair_spectrum(first, second, dt, f, dampings, substeps, percentiles,
+                                      angle_step, unit, pad_shorter)
+    return RotatedSpectrum(p, **raw)
 
 
 @dataclass(repr=False)
@@ -596,20 +600,24 @@ class PeakMotions(_Result):
 
 @dataclass(repr=False)
 class RotatedPeakMotions(_Result):
-    """Peaks of the pair turned to each angle 0, 1, ..., 179 degrees (180 values each)."""
+    """Peaks of the pair turned to each angle 0, 1, ..., 179 degrees (180 values each);
+    ``notes`` what pairing the components did."""
 
     pga: np.ndarray
     pgv: np.ndarray
     pgd: np.ndarray
+    notes: List[Dict[str, str]] = dataclasses.field(default_factory=list)
 
 
 @dataclass(repr=False)
 class RotDPeakMotions(_Result):
-    """RotD00, RotD50 and RotD100 of PGA, PGV and PGD of a pair."""
+    """RotD00, RotD50 and RotD100 of PGA, PGV and PGD of a pair; ``notes`` what pairing the
+    components did."""
 
     rotd00: PeakMotions
     rotd50: PeakMotions
     rotd100: PeakMotions
+    notes: List[Dict[str, str]] = dataclasses.field(default_factory=list)
 
 
 @dataclass(repr=False)
@@ -651,20 +659,22 @@ def peak_motions(acc: Union[Record, ArrayLike], dt: Optional[float] = None) -> P
 
 
 def rotated_peak_motions(first: Union[Record, ArrayLike], second: Union[Record, ArrayLike],
-                         dt: Optional[float] = None) -> RotatedPeakMotions:
-    """The peaks of h1 cos(theta) + h2 sin(theta) for theta = 0, 1, ..., 179 degrees."""
-    a, step, _, _ = _record_args(first, dt, None)
-    b, _, _, _ = _record_args(second, step, None)
-    return RotatedPeakMotions(**_core.rotated_peak_motions(a, b, step))
+                         dt: Optional[float] = None, *, unit: Optional[str] = None,
+                         pad_shorter: bool = False) -> RotatedPeakMotions:
+    """The peaks of h1 cos(theta) + h2 sin(theta) for theta = 0, 1, ..., 179 degrees, the pair
+    paired as rotated_spectrum pairs it."""
+    return RotatedPeakMotions(**_core.rotated_pair_peak_motions(first, second, dt, unit,
+                                                                pad_shorter))
 
 
 def rotd_peak_motions(first: Union[Record, ArrayLike], second: Union[Record, ArrayLike],
-                      dt: Optional[float] = None) -> RotDPeakMotions:
-    """RotD00, RotD50 and RotD100 of PGA, PGV and PGD of a horizontal pair."""
-    a, step, _, _ = _record_args(first, dt, None)
-    b, _, _, _ = _record_args(second, step, None)
-    raw = _core.rotd_peak_motions(a, b, step)
-    return RotDPeakMotions(**{k: PeakMotions(**v) for k, v in raw.items()})
+                      dt: Optional[float] = None, *, unit: Optional[str] = None,
+                      pad_shorter: bool = False) -> RotDPeakMotions:
+    """RotD00, RotD50 and RotD100 of PGA, PGV and PGD of a horizontal pair, paired as
+    rotated_spectrum pairs it."""
+    raw = _core.rotd_pair_peak_motions(first, second, dt, unit, pad_shorter)
+    notes = raw.pop("notes")
+    return RotDPeakMotions(**{k: PeakMotions(**v) for k, v in raw.items()}, notes=notes)
 
 
 def rotd_percentile(values: ArrayLike, percent: float) -> float:

@@ -352,7 +352,7 @@ const BadRun kBadRuns[] = {
      "structnum: --substeps: two not in {one,auto}"},
     {"PeriodFarBelowTheStep", "", "spectrum --demo --periods 1e-6,1",
      "structnum: synthetic record: period 1e-06 s is below 1e-05 s, a thousandth of the "
-     "record's time step, too short for --substeps auto"},
+     "record's time step, too short for automatic sub-steps"},
     {"BroadenNegative", "", "spectrum --demo --broaden -5",
      "structnum: --broaden: -5 % is outside [0, 100)"},
     {"SectionTooFewDims", "", "section channel 300 90 14",

@@ -178,6 +178,42 @@ TEST_F(MeasuresCli, EachPairOfSeveralHasItsOwnRotatedValues) {
   expectNear(rows[3][13], 0.03 * std::sqrt(2.0), "b: pga rotd100");
 }
 
+// A pair of 21 and 17 samples: the rotated peaks of the 17 both have (the API's of the first cut
+// by hand), with a note; --pad-shorter those of the second padded with zeros by hand.
+TEST_F(MeasuresCli, APairOfDifferentLengthsIsCutToTheShorterOrPadded) {
+  write("w.AT2", triangleAt2(21));
+  write("short.AT2", triangleAt2(17, ".2500", 0.02));
+  const std::vector<double> w = triangleSamples(21), shorter = triangleSamples(17, 0.02);
+  std::vector<double> padded = shorter;
+  padded.resize(21, 0.0);
+  const struct {
+    const char* flag;
+    structnum::RotDPeakMotions want;
+    const char* note;
+  } cases[] = {
+      {"",
+       structnum::rotDPeakMotions(std::vector<double>(w.begin(), w.begin() + 17), shorter, 0.25),
+       "structnum: note: --pair: w.AT2 has 21 samples and short.AT2 17 samples: the pair is taken "
+       "over the 17 samples they share, the last 4 samples of w.AT2 dropped (--pad-shorter keeps "
+       "them)"},
+      {" --pad-shorter", structnum::rotDPeakMotions(w, padded, 0.25),
+       "structnum: note: --pair: w.AT2 has 21 samples and short.AT2 17 samples: short.AT2 is "
+       "padded with 4 zeros after its last sample to the 21 samples of the pair"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    const st::Outcome o = run(std::string("measures --pair w.AT2 short.AT2") + c.flag);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(st::contains(o.err, c.note)) << o.err;
+    const auto rows = st::csvRows(o.out);
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[0][12], "pga_rotd50_g");
+    expectNear(rows[1][12], c.want.rotd50.pga, "pga rotd50");
+    expectNear(rows[1][13], c.want.rotd100.pga, "pga rotd100");
+    expectNear(rows[1][18], c.want.rotd50.pgd * 980.665, "pgd rotd50");
+  }
+}
+
 TEST_F(MeasuresCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
   write("w.AT2", triangleAt2(21));
   write("short.AT2", triangleAt2(17));
@@ -196,10 +232,9 @@ TEST_F(MeasuresCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
       {"measures zero.AT2", "zero.AT2: every sample of the record is 0"},
       {"measures w.AT2 w.AT2", "measures: w.AT2 is given twice"},
       {"measures w.AT2 --pair w.AT2 short.AT2", "measures: w.AT2 is given twice"},
-      {"measures --pair w.AT2 short.AT2",
-       "--pair: w.AT2 has 21 samples and short.AT2 17; a pair needs the same number"},
       {"measures --pair w.AT2 coarse.AT2",
-       "--pair: w.AT2 has the time step 0.25 s and coarse.AT2 0.5 s"},
+       "--pair w.AT2 coarse.AT2: w.AT2 has the time step 0.25 s and coarse.AT2 0.5 s; the "
+       "components of a pair need one time step"},
       {"measures --pair w.AT2", "--pair"},
       {"measures --pair w.AT2 short.AT2 coarse.AT2", "give other records before --pair"},
       {"measures", "give one or more RECORD files, or --pair H1 H2"},

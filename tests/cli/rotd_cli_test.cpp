@@ -233,6 +233,88 @@ TEST_F(RotdCli, Rsn8883GivesThePublishedRotD50) {
   }
 }
 
+// Components of 400 and 390 samples: the pair is taken over the 390 both have (the API's numbers
+// of the first cut by hand), with a note of the 10 dropped; --pad-shorter pads the second with
+// zeros instead (the API's numbers of it padded by hand).
+TEST_F(RotdCli, ComponentsOfDifferentLengthsAreCutToTheShorterOrPadded) {
+  a1.clear();
+  a2.clear();
+  write("h1.AT2",
+        st::at2Header() + "NPTS=    400, DT=   .0100 SEC,\n" + st::at2Values(400, 0.01, &a1));
+  write("short.AT2",
+        st::at2Header() + "NPTS=    390, DT=   .0100 SEC,\n" + st::at2Values(390, 0.03, &a2));
+  const std::vector<double> f = structnum::frequencyList({}, std::vector<double>{0.1, 1.0});
+  const std::vector<double> one = {0.05};
+  const struct {
+    const char* flag;
+    std::vector<double> first, second;
+    const char* note;
+  } cases[] = {
+      {"", std::vector<double>(a1.begin(), a1.begin() + 390), a2,
+       "structnum: note: h1.AT2 has 400 samples and short.AT2 390 samples: the pair is taken over "
+       "the 390 samples they share, the last 10 samples of h1.AT2 dropped (--pad-shorter keeps "
+       "them)\n"},
+      {" --pad-shorter", a1,
+       [&] {
+         std::vector<double> v = a2;
+         v.resize(400, 0.0);
+         return v;
+       }(),
+       "structnum: note: h1.AT2 has 400 samples and short.AT2 390 samples: short.AT2 is padded "
+       "with 10 zeros after its last sample to the 400 samples of the pair\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    const st::Outcome o = run(std::string("rotd h1.AT2 short.AT2 --periods 0.1,1") + c.flag);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err, c.note);
+    const auto rows = st::csvRows(o.out);
+    ASSERT_EQ(rows.size(), 3u);
+    const auto r = structnum::rotatedSpectrum(c.first, c.second, 0.01, f, one);
+    for (std::size_t k = 0; k < 2; ++k) {
+      const std::size_t j = f.size() - 1 - k;
+      for (std::size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(rows[k + 1][2 + p], tenDigits(r.curves[0].rotd[p][j])) << k << " " << p;
+      }
+    }
+  }
+}
+
+// Time/value files whose times start 0.05 s apart: aligned by time, the first's first 5 samples
+// left out (the API's numbers of the pair so cut by hand), with notes.
+TEST_F(RotdCli, ComponentsAreAlignedByTheirStatedTimes) {
+  std::string t1 = "time acc (g)\n", t2 = t1;
+  std::vector<double> a, b;
+  for (int k = 0; k < 300; ++k) {
+    char line[64];
+    a.push_back(0.01 * (k % 7) - 0.03);
+    std::snprintf(line, sizeof line, "%.2f %.2f\n", 0.01 * k, a.back());
+    t1 += line;
+    b.push_back(0.01 * (k % 5) - 0.02);
+    std::snprintf(line, sizeof line, "%.2f %.2f\n", 0.05 + 0.01 * k, b.back());
+    t2 += line;
+  }
+  write("a.txt", t1);
+  write("b.txt", t2);
+  const st::Outcome o = run("rotd a.txt b.txt --periods 0.1,1");
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(st::contains(o.err,
+                           "structnum: note: b.txt starts 5 samples (0.05 s) after a.txt by their "
+                           "stated times; the pair is aligned by time, the first 5 samples of "
+                           "a.txt left out\n"))
+      << o.err;
+  const std::vector<double> f = structnum::frequencyList({}, std::vector<double>{0.1, 1.0});
+  const std::vector<double> one = {0.05};
+  const auto r =
+      structnum::rotatedSpectrum(std::vector<double>(a.begin() + 5, a.end()),
+                                 std::vector<double>(b.begin(), b.end() - 5), 0.01, f, one);
+  const auto rows = st::csvRows(o.out);
+  ASSERT_EQ(rows.size(), 3u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(rows[k + 1][3], tenDigits(r.curves[0].rotd[1][f.size() - 1 - k])) << k;
+  }
+}
+
 TEST_F(RotdCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
   write("h1.AT2", st::at2Text());
   write("h2.AT2", st::at2Header() + "NPTS=    400, DT=   .0100 SEC,\n" + st::at2Values(400, 0.03));
@@ -246,9 +328,6 @@ TEST_F(RotdCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
       {"rotd h1.AT2 coarse.AT2",
        "h1.AT2 has the time step 0.01 s and coarse.AT2 0.02 s; the components of a pair need one "
        "time step"},
-      {"rotd h1.AT2 short.AT2",
-       "h1.AT2 and short.AT2: the components have different lengths: the first 400 samples, the "
-       "second 390 samples"},
       {"rotd h1.AT2 h1.AT2", "rotd: h1.AT2 is given twice"},
       {"rotd h1.AT2 ./h1.AT2", "rotd: h1.AT2 and ./h1.AT2 are the same record"},
       {"rotd h1.AT2", "structnum: H2 is required"},
@@ -291,7 +370,7 @@ TEST_F(RotdCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
     EXPECT_TRUE(others({"h1.AT2", "h2.AT2", "short.AT2", "coarse.AT2", "r.csv"}).empty());
   }
   // With a plot too, a pair refused leaves neither file.
-  const st::Outcome o = run("rotd h1.AT2 short.AT2 --out r.json --plot r.svg");
+  const st::Outcome o = run("rotd h1.AT2 coarse.AT2 --out r.json --plot r.svg");
   EXPECT_EQ(o.code, 2);
   EXPECT_TRUE(others({"h1.AT2", "h2.AT2", "short.AT2", "coarse.AT2", "r.csv"}).empty());
 }
