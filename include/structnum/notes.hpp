@@ -51,6 +51,9 @@ std::vector<double> periodsBeyondRecord(std::size_t samples,
                                         double timeStep,
                                         std::span<const double> frequencies);
 
+// Whom a warning speaks of: one record, or the two components of a pair.
+enum class Components { one, pair };
+
 // The checks of a spectrum's periods against a record of `samples` samples at timeStep, beyond
 // those of spectrum(): under SubSteps::automatic no period may be below a thousandth of the step
 // (f timeStep <= kMaxAutomaticSubSteps / 10); a period longer than the record is accepted with a
@@ -61,7 +64,8 @@ std::vector<double> periodsBeyondRecord(std::size_t samples,
 std::vector<Note> checkPeriods(std::size_t samples,
                                double timeStep,
                                std::span<const double> frequencies,
-                               SubSteps rule);
+                               SubSteps rule,
+                               Components components = Components::one);
 
 // The record's unit.
 // Throws: std::invalid_argument when the record does not state one.

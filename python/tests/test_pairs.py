@@ -107,7 +107,7 @@ def test_different_stated_starts_are_aligned_by_time():
 
 def test_periods_longer_than_the_pair_are_warned_of():
     a, b = _pair()  # 2.99 s
-    with pytest.warns(UserWarning, match=r"1 period from 4 s to 4 s is longer than the record"):
+    with pytest.warns(UserWarning, match=r"1 period, 4 s, is longer than the records"):
         r = structnum.rotated_spectrum(a, b, DT, periods=[0.5, 4.0])
     assert [n["level"] for n in r.notes] == ["warning"]
     notes = structnum._core.check_periods(300, DT, [0.25, 2.0], "auto")

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "api/check.hpp"
@@ -51,10 +52,23 @@ std::vector<double> periodsBeyondRecord(std::size_t samples,
   return periods;
 }
 
+namespace {
+
+// A period as the warning names it: six significant digits, as given rather than as 1 / its
+// frequency (999.99, not 999.9900000000001).
+std::string readable(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", v);
+  return buffer;
+}
+
+}  // namespace
+
 std::vector<Note> checkPeriods(std::size_t samples,
                                double timeStep,
                                std::span<const double> frequencies,
-                               SubSteps rule) {
+                               SubSteps rule,
+                               Components components) {
   api::checkTimeStep(timeStep);
   if (rule == SubSteps::automatic) {
     // The highest frequency, the shortest period, takes the most sub-steps (frequencies that are
@@ -73,12 +87,16 @@ std::vector<Note> checkPeriods(std::size_t samples,
   const std::vector<double> longer = periodsBeyondRecord(samples, timeStep, frequencies);
   if (!longer.empty()) {
     const double duration = static_cast<double>(samples > 0 ? samples - 1 : 0) * timeStep;
-    const bool one = longer.size() == 1;
+    const bool pair = components == Components::pair;
+    const std::string which = longer.size() == 1
+                                  ? "1 period, " + readable(longer.front()) + " s, is"
+                                  : std::to_string(longer.size()) + " periods from " +
+                                        readable(longer.front()) + " s to " +
+                                        readable(longer.back()) + " s are";
     notes.push_back({NoteLevel::warning, NoteKind::periodsBeyondRecord,
-                     std::to_string(longer.size()) + (one ? " period" : " periods") + " from " +
-                         show(longer.front()) + " s to " + show(longer.back()) + " s " +
-                         (one ? "is" : "are") + " longer than the record (" + show(duration) +
-                         " s); their oscillators do not complete a cycle within it"});
+                     which + (pair ? " longer than the records (" : " longer than the record (") +
+                         readable(duration) + " s); their oscillators do not complete a cycle " +
+                         (pair ? "within them" : "within it")});
   }
   return notes;
 }

@@ -331,7 +331,8 @@ Paired<RotatedSpectrum> rotatedSpectrum(const Record& first,
   Paired<RotatedSpectrum> out;
   out.pair = pairComponents(first, second, options);
   const ComponentPair& p = out.pair;
-  std::vector<Note> periodNotes = checkPeriods(p.first.size(), p.timeStep, frequencies, rule);
+  std::vector<Note> periodNotes =
+      checkPeriods(p.first.size(), p.timeStep, frequencies, rule, Components::pair);
   out.result = rotatedSpectrum(p.first, p.second, p.timeStep, frequencies, dampings, rule,
                                percentiles, angleStep);
   for (Note& n : periodNotes) out.pair.notes.push_back(std::move(n));
