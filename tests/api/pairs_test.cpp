@@ -270,8 +270,8 @@ TEST(PeriodChecks, FloorOfAutomaticSubStepsAndPeriodsBeyondTheRecord) {
   EXPECT_EQ(notes[0].level, sn::NoteLevel::warning);
   EXPECT_EQ(notes[0].kind, sn::NoteKind::periodsBeyondRecord);
   EXPECT_EQ(notes[0].message,
-            "1 period from 4 s to 4 s is longer than the record (3.99 s); their oscillators do "
-            "not complete a cycle within it");
+            "1 period, 4 s, is longer than the record (3.99 s); their oscillators do not "
+            "complete a cycle within it");
   EXPECT_EQ(sn::periodsBeyondRecord(400, 0.01, f), std::vector<double>{4.0});
   // A thousandth of the step is the floor: 1e5 Hz at 0.01 s is at it, above it refused.
   const std::vector<double> atFloor = {1e5}, below = {1.0000001e5};
