@@ -198,10 +198,16 @@ def spectra(records: Iterable[Union[Record, Tuple[ArrayLike, float]]],
         (a ValueError) for the first bad record: its ``index`` (from 0) and ``reason``; no
         result is given.
     ValueError
-        For a bad period, damping or ``jobs``, or an item that is neither a Record nor a pair.
+        For a bad period, damping, ``substeps``, ``jobs`` or ``progress``, or an item that is
+        neither a Record nor a pair.
     KeyboardInterrupt
         At Ctrl-C, between records; the threads are left ready for the next batch.
     """
+    # Checked here: pybind11 would refuse them with a TypeError that lists every record.
+    if not isinstance(substeps, str):
+        raise ValueError(f"substeps must be 'auto' or 'one', not {substeps!r}")
+    if progress is not None and not callable(progress):
+        raise ValueError(f"progress must be a function of (done, total), not {progress!r}")
     items: List[Tuple[Any, float]] = []
     meta: List[Tuple[Optional[str], str]] = []
     for k, r in enumerate(records):

@@ -140,6 +140,10 @@ BAD = [
      ValueError, r"^jobs '4' must be an integer"),
     ("jobs True", lambda: structnum.spectra([([0.0, 1.0], DT)], jobs=True),
      ValueError, r"^jobs True must be an integer"),
+    ("batch substeps", lambda: structnum.spectra([([0.0, 1.0], DT)], substeps=1),
+     ValueError, r"^substeps must be 'auto' or 'one', not 1$"),
+    ("progress", lambda: structnum.spectra([([0.0, 1.0], DT)], progress=3),
+     ValueError, r"^progress must be a function of \(done, total\), not 3$"),
 ]
 
 
@@ -165,10 +169,10 @@ def test_errors_carry_where(tmp_path):
 def test_bad_jobs_of_a_large_batch_give_a_short_message(synthetic):
     # The message names the argument, not the batch's records.
     records = [(synthetic, DT)] * 2000
-    for jobs in (-1, np.int64(-3)):
+    for bad in (dict(jobs=-1), dict(jobs=np.int64(-3)), dict(substeps=None), dict(progress=1)):
         with pytest.raises(ValueError) as e:
-            structnum.spectra(records, jobs=jobs)
-        assert len(str(e.value)) < 80 and str(e.value).startswith("jobs -")
+            structnum.spectra(records, **bad)
+        assert len(str(e.value)) < 80 and str(e.value).startswith(next(iter(bad)))
     assert len(structnum.spectra(records[:3], periods=[0.1], jobs=np.int64(2))) == 3
 
 
@@ -188,6 +192,8 @@ def test_ctrl_c_stops_a_batch_between_records(synthetic):
         if seen:
             signal.raise_signal(signal.SIGINT)
 
+    # Python's own handler, even where the test runs with SIGINT ignored (in the background).
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     timer = threading.Thread(target=interrupt)
     timer.start()
     try:
@@ -196,6 +202,7 @@ def test_ctrl_c_stops_a_batch_between_records(synthetic):
     finally:
         stop.set()
         timer.join()
+        signal.signal(signal.SIGINT, previous)
     assert 1 <= len(seen) < len(records) and set(seen.values()) == {len(records)}
     # The threads are ready for the next batch, and give the same numbers.
     again = structnum.spectra([(synthetic, DT)] * 4, periods[:20], jobs=2)
