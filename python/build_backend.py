@@ -322,7 +322,7 @@ def build_sdist(sdist_directory, config_settings=None) -> str:
     with this backend and pyproject.toml at its top, where a build from it finds them."""
     base = f"{_NAME}-{_version()}"
     sdist = f"{base}.tar.gz"
-    top = {"pyproject.toml": _HERE / "pyproject.toml", "build_backend.py": _HERE / "build_backend.py"}
+    top = {name: _HERE / name for name in ("pyproject.toml", "build_backend.py")}
 
     def add(archive: tarfile.TarFile, name: str, data: bytes, mode: int = 0o644) -> None:
         info = tarfile.TarInfo(f"{base}/{name}")

@@ -2,9 +2,9 @@
 
 The files are split into partitions; each partition is one task that reads its records (on the
 worker's threads) and computes their spectra as one batch of the C++ API (structnum.spectra) on
-the worker's threads, and gives a pandas table. The tables form a Dask dataframe, one partition per task, whose
-computed value is the table :func:`spectra_frame` makes of the single-machine batch, bit for
-bit: the oscillators do not depend on where or on how many threads they run.
+the worker's threads, and gives a pandas table. The tables form a Dask dataframe, one partition
+per task, whose computed value is the table :func:`spectra_frame` makes of the single-machine
+batch, bit for bit: the oscillators do not depend on where or on how many threads they run.
 
     from distributed import Client
     import structnum.dask
