@@ -1,11 +1,18 @@
 // Response spectra: one record, a batch on threads (with a progress callback that takes the
-// interpreter's lock for its call), response histories and rotated spectra. The results go to
-// Python as dicts of arrays; the package wraps them in its result classes.
+// interpreter's lock for its call, and stopped between records by Ctrl-C), response histories
+// and rotated spectra. The results go to Python as dicts of arrays; the package wraps them in its
+// result classes.
 #include <pybind11/functional.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <exception>
+#include <functional>
+#include <future>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,6 +55,68 @@ py::dict spectrumDict(Spectrum&& s) {
   out["frequencies"] = toArray(std::move(s.frequencies));
   out["dampings"] = toArray(std::move(dampings));
   return out;
+}
+
+// A thread count: None for the default, else an integer of at least 1 (and at most what an
+// unsigned holds), refused with a short message naming the argument.
+unsigned jobsArg(const py::object& jobs) {
+  if (jobs.is_none()) return defaultJobs();
+  if (PyBool_Check(jobs.ptr()) || !PyIndex_Check(jobs.ptr())) {
+    throw py::value_error("jobs " + py::repr(jobs).cast<std::string>() +
+                          " must be an integer of at least 1 (or None: one per core)");
+  }
+  const py::int_ value = py::reinterpret_steal<py::int_>(PyNumber_Index(jobs.ptr()));
+  int overflow = 0;
+  const long long n = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow != 0 || n < 1 || n > static_cast<long long>(std::numeric_limits<unsigned>::max())) {
+    throw py::value_error("jobs " + py::repr(value).cast<std::string>() +
+                          " must be at least 1 (and at most " +
+                          std::to_string(std::numeric_limits<unsigned>::max()) + ")");
+  }
+  return static_cast<unsigned>(n);
+}
+
+// What the progress callback throws to stop a batch once a signal's handler has raised.
+struct BatchInterrupted {};
+
+// Runs `batch` (given the progress callback to pass to the C++ batch) on a thread of its own,
+// while this thread, the interpreter's, waits with the lock released and runs the handlers of the
+// signals that arrive (Ctrl-C): once one raises, the batch stops at its next completed record,
+// and the handler's exception (KeyboardInterrupt) is raised when the batch's threads are done.
+// `progress`, when given, is called for each record with the lock taken.
+template <typename Batch>
+void runInterruptibly(Batch batch, const std::function<void(std::size_t, std::size_t)>* progress) {
+  constexpr auto kSignalCheck = std::chrono::milliseconds(20);
+  std::atomic<bool> interrupted{false};
+  const BatchProgress told = [&](std::size_t done, std::size_t total) {
+    if (interrupted.load()) throw BatchInterrupted{};
+    if (progress != nullptr) {
+      py::gil_scoped_acquire acquire;
+      (*progress)(done, total);
+    }
+  };
+  std::optional<py::error_already_set> raised;  // a signal handler's exception
+  std::exception_ptr failure;
+  {
+    py::gil_scoped_release release;
+    std::future<void> running = std::async(std::launch::async, [&] { batch(told); });
+    while (running.wait_for(kSignalCheck) != std::future_status::ready) {
+      if (raised) continue;
+      py::gil_scoped_acquire acquire;
+      if (PyErr_CheckSignals() != 0) {
+        raised.emplace();  // takes the error from the interpreter
+        interrupted.store(true);
+      }
+    }
+    try {
+      running.get();
+    } catch (const BatchInterrupted&) {
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (raised) throw std::move(*raised);
+  if (failure) std::rethrow_exception(failure);
 }
 
 py::dict historyDict(ResponseHistory&& h) {
@@ -130,7 +199,7 @@ void bindSpectra(py::module_& m) {
   m.def(
       "spectra",
       [](const std::vector<std::pair<py::object, double>>& records, py::handle frequencies,
-         py::handle dampings, const std::string& substeps, std::optional<unsigned> jobs,
+         py::handle dampings, const std::string& substeps, py::object jobs,
          std::optional<std::function<void(std::size_t, std::size_t)>> progress) {
         // The arrays stay referenced here while the batch reads them.
         std::vector<DoubleArray> arrays;
@@ -143,13 +212,7 @@ void bindSpectra(py::module_& m) {
         const DoubleArray f = vectorArg(frequencies, "frequencies");
         const DoubleArray d = vectorArg(dampings, "dampings");
         const SubSteps rule = subStepsArg(substeps);
-        BatchProgress told;
-        if (progress) {
-          told = [&progress](std::size_t done, std::size_t total) {
-            py::gil_scoped_acquire acquire;
-            (*progress)(done, total);
-          };
-        }
+        const unsigned threads = jobsArg(jobs);
         // All results in one array, records x quantities x dampings x frequencies, filled while
         // the lock is released: one allocation for the batch rather than several per record.
         const auto nr = static_cast<py::ssize_t>(views.size());
@@ -157,17 +220,18 @@ void bindSpectra(py::module_& m) {
         const auto nf = static_cast<py::ssize_t>(f.size());
         py::array_t<double> block({nr, static_cast<py::ssize_t>(kQuantities.size()), nd, nf});
         double* out = block.mutable_data();
-        {
-          py::gil_scoped_release release;
-          const std::vector<Spectrum> results =
-              structnum::spectra(views, span(f), span(d), rule, jobs.value_or(defaultJobs()), told);
-          for (const Spectrum& s : results) {
-            for (const Quantity q : kQuantities) {
-              for (const SpectrumCurve& c : s.curves)
-                out = std::copy(c[q].begin(), c[q].end(), out);
-            }
-          }
-        }
+        runInterruptibly(
+            [&](const BatchProgress& told) {
+              const std::vector<Spectrum> results =
+                  structnum::spectra(views, span(f), span(d), rule, threads, told);
+              for (const Spectrum& s : results) {
+                for (const Quantity q : kQuantities) {
+                  for (const SpectrumCurve& c : s.curves)
+                    out = std::copy(c[q].begin(), c[q].end(), out);
+                }
+              }
+            },
+            progress ? &*progress : nullptr);
         return block;
       },
       py::arg("records"), py::arg("frequencies"), py::arg("dampings"), py::arg("substeps"),

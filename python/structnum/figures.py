@@ -28,11 +28,47 @@ FIGURE_PALETTE = tuple(_core.FIGURE_PALETTE)
 
 
 def render_svg(figure: Mapping[str, Any]) -> str:
-    """The figure as an SVG document; ValueError names a key or value at fault."""
+    """The figure as an SVG document, drawn by the library's renderer.
+
+    Parameters
+    ----------
+    figure : mapping
+        The figure described as in this module's documentation (title, subtitle, x and y
+        axes, series, tripartite grid).
+
+    Returns
+    -------
+    str
+        The SVG document, well-formed XML whatever the texts hold.
+
+    Raises
+    ------
+    ValueError
+        Naming the key or value at fault.
+    """
     return _core.render_svg(dict(figure))
 
 
 def write_svg(figure: Mapping[str, Any], path: Union[str, "os.PathLike[str]"]) -> None:
-    """Writes the figure's SVG document to ``path`` (UTF-8)."""
+    """Writes the figure's SVG document to a file.
+
+    Parameters
+    ----------
+    figure : mapping
+        The figure, as :func:`render_svg` takes it.
+    path : str or os.PathLike
+        The file written (UTF-8, replaced if it exists).
+
+    Returns
+    -------
+    None
+
+    Raises
+    ------
+    ValueError
+        For a figure :func:`render_svg` refuses.
+    OSError
+        When the file cannot be written.
+    """
     with open(os.fspath(path), "w", encoding="utf-8", newline="\n") as out:
         out.write(render_svg(figure))

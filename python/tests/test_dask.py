@@ -75,3 +75,77 @@ def test_a_bad_file_fails_the_computation(client, files, tmp_path):
     bad.write_text("0.1\nnot a number\n")
     with pytest.raises(ValueError, match="bad.txt:2"):
         snd.spectra([files[0], str(bad)], PERIODS, client=client, dt=DT, units="g")
+
+
+@pytest.fixture(scope="module")
+def many(synthetic, tmp_path_factory):
+    """63 short one-column files, the 40th (index 39) of one sample, which the batch refuses,
+    and the 11th (index 10) not a record at all."""
+    folder = tmp_path_factory.mktemp("many")
+    paths = []
+    for k in range(63):
+        path = folder / f"r{k:02d}.txt"
+        if k == 39:
+            path.write_text("0.1\n")
+        elif k == 10:
+            path.write_text("0.1\nnot a number\n")
+        else:
+            np.savetxt(path, np.roll(synthetic, 11 * k)[:300], fmt="%.17g")
+        paths.append(str(path))
+    return paths
+
+
+def test_a_bad_record_is_named_by_its_file_and_place_in_the_whole_list(client, many):
+    files = many[:10] + many[11:]  # every file readable; the one-sample record is now 39th
+    with pytest.raises(structnum.BatchError) as e:
+        snd.spectra(files, PERIODS, client=client, partition_size=8, dt=DT, units="g")
+    bad = many[39]
+    assert str(e.value) == (f"record 39 of 62 ({bad}): the record has 1 sample; at least 2 are "
+                            "needed")
+    assert (e.value.index, e.value.path) == (38, bad)
+    assert e.value.reason == "the record has 1 sample; at least 2 are needed"
+    with pytest.raises(structnum.RecordError, match=r"r10.txt:2") as e:
+        snd.spectra(many[:20], PERIODS, partition_size=8, dt=DT, units="g")
+    assert e.value.index == 10
+
+
+def test_collected_errors_leave_the_good_records_rows(client, many):
+    table, failures = snd.spectra(many, PERIODS, client=client, partition_size=8, dt=DT,
+                                  units="g", errors="collect")
+    good = [f for k, f in enumerate(many) if k not in (10, 39)]
+    records = [structnum.read_record(f, dt=DT, units="g") for f in good]
+    local = snd.spectra_frame(structnum.spectra(records, PERIODS), good)
+    pd.testing.assert_frame_equal(table, local, check_exact=True)
+    assert failures["index"].tolist() == [10, 39]
+    assert failures["file"].tolist() == [many[10], many[39]]
+    assert failures["error"].tolist() == ["RecordError", "BatchError"]
+    assert "r10.txt:2" in failures["message"][0]
+    assert failures["message"][1].startswith(f"record 40 of 63 ({many[39]}): the record has 1")
+    # Nothing fails: the failures' table is empty, with its columns.
+    table, failures = snd.spectra(good[:5], PERIODS, dt=DT, units="g", errors="collect")
+    assert len(failures) == 0 and list(failures) == ["index", "file", "error", "message"]
+    assert len(table) == 5 * len(PERIODS)
+    with pytest.raises(ValueError, match="errors must be 'raise' or 'collect', not 'skip'"):
+        snd.spectra(good, PERIODS, dt=DT, errors="skip")
+
+
+def test_collected_errors_of_pairs(client, files, tmp_path):
+    short = tmp_path / "short.txt"
+    short.write_text("0.1\n")  # one sample: no pair to turn
+    pairs = [(files[0], files[0]), (files[0], str(short)), (files[2], files[2])]
+    table, failures = snd.rotated_spectra(pairs, PERIODS, angle_step=30.0, client=client,
+                                          partition_size=2, dt=DT, units="g", errors="collect")
+    assert failures["index"].tolist() == [1] and failures["error"].tolist() == ["ValueError"]
+    assert failures["message"][0] == (f"record 2 of 3 ({files[0]}, {short}): the record has 1 "
+                                      "sample; at least 2 are needed")
+    assert table["first"].unique().tolist() == [files[0], files[2]]
+    with pytest.raises(structnum.BatchError, match=r"record 2 of 3 \(.*\): the record has 1"):
+        snd.rotated_spectra(pairs, PERIODS, angle_step=30.0, client=client, partition_size=2,
+                            dt=DT, units="g")
+
+
+def test_format_is_a_deprecated_spelling_of_format_in(files):
+    new = snd.spectra(files[:2], PERIODS, dt=DT, units="g", format_in="one-column")
+    with pytest.warns(DeprecationWarning, match="format= is deprecated; use format_in="):
+        old = snd.spectra(files[:2], PERIODS, dt=DT, units="g", format="one-column")
+    pd.testing.assert_frame_equal(new, old, check_exact=True)

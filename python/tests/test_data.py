@@ -85,9 +85,9 @@ def test_units_and_format_overrides(data):
     g = structnum.read_record(path)
     assert (g.format, g.unit, g.dt, g.name) == ("at2", "g", 0.01, path.name)
     assert "El Centro" in g.title and g.header == {"title": g.title}
-    as_gal = structnum.read_record(path, units="cm/s2", format="at2")
+    as_gal = structnum.read_record(path, units="cm/s2", format_in="at2")
     assert as_gal.unit == "cm/s2" and np.array_equal(as_gal.samples, g.samples)
     with pytest.raises(structnum.RecordError) as e:
-        structnum.read_record(path, format="one-column", dt=0.01)
+        structnum.read_record(path, format_in="one-column", dt=0.01)
     assert e.value.path == str(path) and e.value.line > 0
     assert str(e.value).startswith(f"{path}:{e.value.line}: ")

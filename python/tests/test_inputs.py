@@ -2,6 +2,8 @@
 # the interpreter's lock released during computations, and bad arguments refused with
 # ValueError carrying the C++ API's message.
 import gc
+import os
+import signal
 import sys
 import threading
 import time
@@ -127,6 +129,22 @@ BAD = [
      ValueError, r"the coefficients have 9 values; 2 modes need 2 x 2"),
     ("missing file", lambda: structnum.read_record("/nonexistent/x.AT2"),
      structnum.RecordError, r"/nonexistent/x.AT2: cannot be opened"),
+    ("jobs -1", lambda: structnum.spectra([([0.0, 1.0], DT)], jobs=-1),
+     ValueError, r"^jobs -1 must be at least 1 \(and at most 4294967295\)$"),
+    ("jobs 0", lambda: structnum.spectra([([0.0, 1.0], DT)], jobs=0),
+     ValueError, r"^jobs 0 must be at least 1"),
+    ("jobs 2**32", lambda: structnum.spectra([([0.0, 1.0], DT)], jobs=2 ** 32),
+     ValueError, r"^jobs 4294967296 must be at least 1 \(and at most 4294967295\)$"),
+    ("jobs 1.5", lambda: structnum.spectra([([0.0, 1.0], DT)], jobs=1.5),
+     ValueError, r"^jobs 1.5 must be an integer of at least 1 \(or None: one per core\)$"),
+    ("jobs '4'", lambda: structnum.spectra([([0.0, 1.0], DT)], jobs="4"),
+     ValueError, r"^jobs '4' must be an integer"),
+    ("jobs True", lambda: structnum.spectra([([0.0, 1.0], DT)], jobs=True),
+     ValueError, r"^jobs True must be an integer"),
+    ("batch substeps", lambda: structnum.spectra([([0.0, 1.0], DT)], substeps=1),
+     ValueError, r"^substeps must be 'auto' or 'one', not 1$"),
+    ("progress", lambda: structnum.spectra([([0.0, 1.0], DT)], progress=3),
+     ValueError, r"^progress must be a function of \(done, total\), not 3$"),
 ]
 
 
@@ -147,3 +165,64 @@ def test_errors_carry_where(tmp_path):
     with pytest.raises(structnum.BatchError) as b:
         structnum.spectra([([0.0, 1.0], DT), ([0.0, 1.0], DT), ([1.0], DT)])
     assert (b.value.index, b.value.reason) == (2, str(b.value)[len("record 3: "):])
+
+
+def test_bad_jobs_of_a_large_batch_give_a_short_message(synthetic):
+    # The message names the argument, not the batch's records.
+    records = [(synthetic, DT)] * 2000
+    for bad in (dict(jobs=-1), dict(jobs=np.int64(-3)), dict(substeps=None), dict(progress=1)):
+        with pytest.raises(ValueError) as e:
+            structnum.spectra(records, **bad)
+        assert len(str(e.value)) < 80 and str(e.value).startswith(next(iter(bad)))
+    assert len(structnum.spectra(records[:3], periods=[0.1], jobs=np.int64(2))) == 3
+
+
+def test_ctrl_c_stops_a_batch_between_records(synthetic):
+    # A batch long enough that a signal sent after its first record arrives well before its end:
+    # SIGINT from another thread, as Ctrl-C comes, once the first record is complete. The
+    # progress callback is a builtin, so no Python code of the batch's own would run the
+    # handler: the batch itself must look for signals.
+    records = [(np.tile(synthetic, 4), DT)] * 1000
+    periods = np.geomspace(0.01, 10.0, 400)
+    seen = {}
+    stop = threading.Event()
+
+    def interrupt():
+        while not seen and not stop.wait(0.001):
+            pass
+        if seen:
+            signal.raise_signal(signal.SIGINT)
+
+    # Python's own handler, even where the test runs with SIGINT ignored (in the background).
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    timer = threading.Thread(target=interrupt)
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            structnum.spectra(records, periods, jobs=2, progress=seen.__setitem__)
+    finally:
+        stop.set()
+        timer.join()
+        signal.signal(signal.SIGINT, previous)
+    assert 1 <= len(seen) < len(records) and set(seen.values()) == {len(records)}
+    # The threads are ready for the next batch, and give the same numbers.
+    again = structnum.spectra([(synthetic, DT)] * 4, periods[:20], jobs=2)
+    alone = structnum.response_spectrum(synthetic, DT, periods[:20])
+    assert all(same_bits(s.psa, alone.psa) for s in again)
+
+
+def test_a_signal_whose_handler_does_not_raise_lets_the_batch_finish(synthetic):
+    records = [(synthetic, DT)] * 40
+    handled = []
+    previous = signal.signal(signal.SIGUSR1, lambda number, frame: handled.append(number))
+    started = threading.Event()
+    timer = threading.Thread(
+        target=lambda: started.wait(60.0) and os.kill(os.getpid(), signal.SIGUSR1))
+    timer.start()
+    try:
+        results = structnum.spectra(records, jobs=2, progress=lambda done, total: started.set())
+    finally:
+        started.set()
+        timer.join()
+        signal.signal(signal.SIGUSR1, previous)
+    assert len(results) == len(records) and handled == [signal.SIGUSR1]

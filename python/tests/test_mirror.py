@@ -34,8 +34,8 @@ def test_rotated_spectra_histories_and_measures(mirror, synthetic, reversed_reco
     r = structnum.rotated_spectrum(synthetic, reversed_record, DT,
                                    frequencies=[0.5, 1.0, 2.0, 5.0, 10.0], angle_step=5.0)
     assert same_bits(r.rotd[0].ravel(), mirror["rotd"])
-    assert same_bits(r.min_angle[0], mirror["rotd_min_angle"])
-    assert same_bits(r.max_angle[0], mirror["rotd_max_angle"])
+    assert same_bits(r.rotd00_angle[0], mirror["rotd_min_angle"])
+    assert same_bits(r.rotd100_angle[0], mirror["rotd_max_angle"])
     assert same_bits(r.percentile(50.0)[0], r.rotd[0, 1])
 
     h = structnum.response_history(synthetic, DT, frequency=7.0)

@@ -1,0 +1,208 @@
+"""Ground-acceleration records: reading the common formats, and samples at a constant step."""
+
+from __future__ import annotations
+
+import os
+from typing import List, Optional, Tuple
+
+import numpy as np
+
+from . import _core
+from ._common import ArrayLike, PathLike, renamed_keywords
+from ._core import Record, RecordError
+
+__all__ = ["Record", "RecordError", "read_record", "read_records", "record_channels",
+           "detect_record_format", "resample", "samples_up_to", "synthetic_acceleration",
+           "MAX_RECORD_SAMPLES", "MAX_SAMPLES_PER_ROW"]
+
+#: The most samples a record file may give unless ``max_samples`` says otherwise.
+MAX_RECORD_SAMPLES: int = _core.MAX_RECORD_SAMPLES
+#: The most numbers one line of a record file may hold unless ``max_samples_per_row`` says
+#: otherwise.
+MAX_SAMPLES_PER_ROW: int = _core.MAX_SAMPLES_PER_ROW
+
+
+@renamed_keywords(format="format_in")
+def read_record(path: PathLike, dt: Optional[float] = None, units: Optional[str] = None, *,
+                format_in: Optional[str] = None, channel: Optional[int] = None,
+                keep_mean: bool = False, max_samples: Optional[int] = None,
+                max_samples_per_row: Optional[int] = None) -> Record:
+    """Read a ground-acceleration record from a file.
+
+    The formats are PEER .AT2 (both header variants), USGS SMC, two-column time/value text
+    (resampled from its first time), one-column text at ``dt``, K-NET and KiK-net, COSMOS V2,
+    CSMIP/DMG V2 and ESM ASCII, told apart by their content. A file of several channels needs
+    ``channel`` (or :func:`read_records`).
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+        The record file.
+    dt : float, optional
+        Time step [s] of a one-column file; for a two-column file the step to resample at (by
+        default its own, which must then be constant). Ignored by the formats that state it.
+    units : {"g", "cm/s2", "m/s2"}, optional
+        Acceleration unit of the values, overriding the one the file states.
+    format_in : str, optional
+        The input format by name ("at2", "smc", "two-column", "one-column", "knet", "kiknet",
+        "cosmos", "dmg", "esm"), overriding detection. ``format=`` is its deprecated spelling.
+    channel : int, optional
+        The channel (from 1) of a COSMOS or CSMIP/DMG file of several.
+    keep_mean : bool, default False
+        Keep K-NET and KiK-net counts as scaled instead of removing their mean.
+    max_samples, max_samples_per_row : int, optional
+        Bounds that keep a damaged file from taking memory out of proportion (default
+        MAX_RECORD_SAMPLES and MAX_SAMPLES_PER_ROW).
+
+    Returns
+    -------
+    Record
+        Samples in the record's unit at the constant step ``dt`` [s].
+
+    Raises
+    ------
+    RecordError
+        (a ValueError) when the file cannot be read as a record: its message names the file and
+        the line at fault.
+    ValueError
+        For a bad option (unknown unit or format, step not positive).
+    """
+    return _core.read_record(os.fspath(path), dt, units, format_in, channel, keep_mean,
+                             max_samples, max_samples_per_row)
+
+
+@renamed_keywords(format="format_in")
+def read_records(path: PathLike, dt: Optional[float] = None, units: Optional[str] = None, *,
+                 format_in: Optional[str] = None, channel: Optional[int] = None,
+                 keep_mean: bool = False, max_samples: Optional[int] = None,
+                 max_samples_per_row: Optional[int] = None) -> List[Record]:
+    """Read every record of a file: one per channel of a COSMOS or CSMIP/DMG file of several.
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+        The record file.
+    dt, units, format_in, channel, keep_mean, max_samples, max_samples_per_row
+        As for :func:`read_record`; with ``channel`` only that channel is read.
+        ``format=`` is the deprecated spelling of ``format_in=``.
+
+    Returns
+    -------
+    list of Record
+        The channels in the file's order (the one record of a file of one).
+
+    Raises
+    ------
+    RecordError
+        (a ValueError) naming the file and line at fault.
+    ValueError
+        For a bad option.
+    """
+    return _core.read_records(os.fspath(path), dt, units, format_in, channel, keep_mean,
+                              max_samples, max_samples_per_row)
+
+
+@renamed_keywords(format="format_in")
+def record_channels(path: PathLike, format_in: Optional[str] = None) -> List[int]:
+    """The channel numbers :func:`read_records` gives of a file.
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+        The record file.
+    format_in : str, optional
+        The input format by name, overriding detection (``format=`` is deprecated).
+
+    Returns
+    -------
+    list of int
+        The channels from 1, or ``[0]`` for a file of one record.
+
+    Raises
+    ------
+    RecordError
+        When the file cannot be read.
+    """
+    return _core.record_channels(os.fspath(path), format_in)
+
+
+def detect_record_format(path: PathLike) -> str:
+    """The input format a file is read as, by its name and content.
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+        The record file.
+
+    Returns
+    -------
+    str
+        The format's short name: "at2", "smc", "one-column", ...
+
+    Raises
+    ------
+    RecordError
+        When the file cannot be read or holds no data.
+    """
+    return _core.detect_record_format(os.fspath(path))
+
+
+def resample(times: ArrayLike, values: ArrayLike, dt: float,
+             n: Optional[int] = None) -> np.ndarray:
+    """Samples of a piecewise-linear function at a constant step.
+
+    Parameters
+    ----------
+    times : array_like
+        The points' times [s], never decreasing.
+    values : array_like
+        The function's values at ``times`` (any unit; the samples have it).
+    dt : float
+        Time step [s] of the samples at t = 0, dt, dt + dt, ...
+    n : int, optional
+        The number of samples; by default as many as fit up to the last time.
+
+    Returns
+    -------
+    numpy.ndarray
+        The samples, float64.
+
+    Raises
+    ------
+    ValueError
+        Unless times and values have the same length of at least 2 and are finite, the times
+        never decrease, dt is positive and the points reach the last sample's time.
+    """
+    return _core.resample(times, values, dt, n)
+
+
+def samples_up_to(end_time: float, dt: float) -> int:
+    """The number of samples at the running times 0, dt, dt + dt, ... up to ``end_time``.
+
+    Parameters
+    ----------
+    end_time : float
+        The last time [s].
+    dt : float
+        Time step [s].
+
+    Returns
+    -------
+    int
+        The count, the sample at 0 included.
+    """
+    return _core.samples_up_to(end_time, dt)
+
+
+def synthetic_acceleration() -> Tuple[np.ndarray, np.ndarray]:
+    """The built-in synthetic record of the demonstrations.
+
+    Returns
+    -------
+    times : numpy.ndarray
+        Times [s] every 0.02 s up to 20.2 s.
+    acceleration : numpy.ndarray
+        Ground acceleration [g] at ``times``; ``resample(times, acceleration, 0.02)`` gives
+        samples at a constant step.
+    """
+    return _core.synthetic_acceleration()
