@@ -120,13 +120,7 @@ FourierRequest parseFourierRequest(const FourierOptions& a) {
 // Reads the record as `structnum spectrum` does.
 // Throws: InputError naming the file.
 Record readOne(const FourierRequest& r) {
-  Record record;
-  try {
-    checkedRecordFormat(r.file, r.recordOptions);
-    record = readRecord(r.file, r.recordOptions);
-  } catch (const RecordError& e) {
-    throw InputError(e.what());
-  }
+  Record record = std::move(readRecordFile(r.file, r.recordOptions, true).front());
   if (!record.unit) {
     throw InputError(r.file +
                      ": the file does not state the unit of its values; give --units g, cm/s2 or "

@@ -127,20 +127,15 @@ std::string where(const Measured& m) {
 // The records of one file: one per channel of a file of several (unless --channel chose one).
 // Throws: InputError naming the file.
 std::vector<Record> readFile(const std::string& file, const RecordOptions& options) {
-  try {
-    checkedRecordFormat(file, options);
-    std::vector<Record> records = readRecords(file, options);
-    for (Record& r : records) {
-      if (!r.unit) {
-        throw InputError(file +
-                         ": the file does not state the unit of its values; give --units g, "
-                         "cm/s2 or m/s2");
-      }
+  std::vector<Record> records = readRecordFile(file, options, false);
+  for (Record& r : records) {
+    if (!r.unit) {
+      throw InputError(file +
+                       ": the file does not state the unit of its values; give --units g, "
+                       "cm/s2 or m/s2");
     }
-    return records;
-  } catch (const RecordError& e) {
-    throw InputError(e.what());
   }
+  return records;
 }
 
 // Reads every file and measures every record, on as many threads as there are cores.

@@ -180,24 +180,15 @@ Component readComponent(const std::string& file,
   Component c;
   c.file = file;
   try {
-    const RecordFormat format = checkedRecordFormat(file, options);
-    if (!options.channel && (format == RecordFormat::cosmos || format == RecordFormat::dmg)) {
-      const std::vector<int> channels = recordChannels(file, options);
-      if (channels.size() > 1) {
-        throw InputError(file + ": holds " + std::to_string(channels.size()) +
-                         " channels; choose the horizontal component with --channel");
-      }
+    std::vector<Record> records = readRecordFile(file, options, false);
+    if (records.size() > 1) {
+      throw InputError(file + ": holds " + std::to_string(records.size()) +
+                       " channels; choose the horizontal component with --channel");
     }
-    c.record = readRecord(file, options);
+    c.record = std::move(records.front());
     if (options.channel && c.record.channel > 0) {
       c.record.name += " chan " + std::to_string(c.record.channel);
     }
-  } catch (const RecordError& e) {
-    std::string message = e.what();
-    const std::string library = "the record options maxSamplesPerRow and maxSamples raise";
-    const std::size_t at = message.find(library);
-    if (at != std::string::npos) message.replace(at, library.size(), "--max-samples raises");
-    throw InputError(message);
   } catch (const std::invalid_argument& e) {
     throw InputError(file + ": " + e.what());
   }
