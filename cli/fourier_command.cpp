@@ -231,10 +231,7 @@ void addFourierCommand(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand(
       "fourier",
       "Fourier amplitude spectrum of a record, raw and smoothed by the Konno-Ohmachi window.");
-  cmd->add_option("RECORD", a->record,
-                  "Acceleration record: PEER .AT2, USGS .smc, K-NET, KiK-net, COSMOS, CSMIP/DMG, "
-                  "ESM, or one- or two-column text")
-      ->required();
+  cmd->add_option("RECORD", a->record, "Acceleration record, " + recordFormatsHelp())->required();
   cmd->add_option("--units", a->units,
                   "Unit of the record's values (g, cm/s2 or m/s2), where the file states none or "
                   "to override it; the amplitudes are in this unit times seconds");

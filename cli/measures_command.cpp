@@ -387,9 +387,7 @@ void addMeasuresCommand(CLI::App& app) {
       "Scalar measures of ground-acceleration records, one row per record: PGA, PGV, PGD, Arias "
       "intensity, significant durations D5-75 and D5-95, CAV, CAV5 and spectrum intensity; with "
       "--pair the peak motions RotD00, RotD50 and RotD100 of horizontal pairs.");
-  cmd->add_option("RECORD", a->records,
-                  "Record files: PEER .AT2, USGS .smc, time/value text or one-column text (with "
-                  "--dt), and the other formats spectrum reads");
+  cmd->add_option("RECORD", a->records, "Record files, " + recordFormatsHelp());
   cmd->add_option("--pair", a->pairs,
                   "Two horizontal components H1 H2 of one station (the same time step and "
                   "length): their rows, and the peak motions of h1 cos(theta) + h2 sin(theta) "

@@ -4,6 +4,17 @@
 
 namespace structnum::cli {
 
+std::string recordFormatsHelp() {
+  std::string text = "in any of the formats read, told by their content (--format-in forces one): ";
+  const auto formats = recordFormats();
+  for (std::size_t k = 0; k < formats.size(); ++k) {
+    if (k > 0) text += k + 1 == formats.size() ? " or " : ", ";
+    text += std::string(formats[k].name) + " (" + std::string(formats[k].usualNames) + ")";
+    if (formats[k].format == RecordFormat::oneColumn) text += " with --dt";
+  }
+  return text;
+}
+
 void addRecordChoices(CLI::App& cmd, RecordChoices& choices, const std::string& channelDefault) {
   std::vector<std::string> names;
   for (const RecordFormatInfo& f : recordFormats()) names.emplace_back(f.optionName);
@@ -82,7 +93,9 @@ InputError recordInputError(const RecordError& e, const RecordOptions& options) 
   return InputError(e.what());
 }
 
-std::vector<Record> readRecordFile(const std::string& file, const RecordOptions& options, bool one) {
+std::vector<Record> readRecordFile(const std::string& file,
+                                   const RecordOptions& options,
+                                   bool one) {
   // A chosen format is checked before the file is read; the one its content shows, after.
   if (options.format) checkStep(file, *options.format, options);
   std::vector<Record> records;

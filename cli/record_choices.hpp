@@ -19,6 +19,11 @@ struct RecordChoices {
   bool keepMean = false;  // --keep-mean
 };
 
+// The formats a record file may be in, for the help of the commands that read records, from the
+// readers' table of formats: "in any of the formats read, told by their content: PEER AT2 (.AT2),
+// ...".
+std::string recordFormatsHelp();
+
 // Adds the three options to `cmd`; `channelDefault` says what the command does without --channel.
 void addRecordChoices(CLI::App& cmd, RecordChoices& choices, const std::string& channelDefault);
 

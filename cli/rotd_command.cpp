@@ -506,9 +506,8 @@ void addRotdCommand(CLI::App& app) {
       "GMRotI50, as CSV or JSON.");
   cmd->add_option("H1 H2", s.records,
                   "The two horizontal components of one station, at right angles, with the same "
-                  "time step and number of samples (PEER .AT2, USGS .smc, K-NET, KiK-net, "
-                  "COSMOS, CSMIP/DMG, ESM, or one- or two-column text); the angles run from H1 "
-                  "towards H2")
+                  "time step and number of samples (" +
+                      recordFormatsHelp() + "); the angles run from H1 towards H2")
       ->expected(2)
       ->required();
   const CLI::Option* periods = addOscillatorOptions(

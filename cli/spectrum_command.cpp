@@ -66,7 +66,8 @@ struct ReadEarly {
 // The records a request names, in order: the demonstration record, then each file, a file of
 // several channels once for each (unless --channel chose one). A file that cannot be read is
 // one record here; reading it says why. `early` gets the records read already, one entry each.
-std::vector<RecordSpectra> recordsOf(const SpectrumRequest& request, std::vector<ReadEarly>& early) {
+std::vector<RecordSpectra> recordsOf(const SpectrumRequest& request,
+                                     std::vector<ReadEarly>& early) {
   std::vector<RecordSpectra> records;
   if (request.demo) records.push_back({"", 0, demoRecord(), {}});
   early.resize(records.size());
@@ -314,7 +315,8 @@ void run(const SpectrumRequest& request) {
     std::fprintf(stderr, "structnum: note: %s\n", note.c_str());
 
   const std::vector<double> frequencies = frequencyList({}, request.periods);
-  const std::vector<RecordSpectra> records = compute(request, frequencies, std::move(inputs), std::move(early));
+  const std::vector<RecordSpectra> records =
+      compute(request, frequencies, std::move(inputs), std::move(early));
 
   const AccelerationUnit unit = reportedUnit(records, request.outputUnit);
   if (unitsDiffer(records) && !request.outputUnit) {
@@ -371,9 +373,9 @@ void addSpectrumCommand(CLI::App& app) {
       "spectrum",
       "Response spectra of ground-acceleration records: Sd, Sv, PSV, Sa and PSA per damping, "
       "as CSV or JSON.");
-  cmd->add_option("RECORD", a->records,
-                  "Record files: PEER .AT2, USGS .smc, time/value text or one-column text (with "
-                  "--dt); several are read and computed in parallel");
+  cmd->add_option(
+      "RECORD", a->records,
+      "Record files, " + recordFormatsHelp() + "; several are read and computed in parallel");
   cmd->add_flag("--demo", a->demo,
                 "Use the built-in synthetic record; the output goes to structnum-demo.csv unless "
                 "--out says otherwise");

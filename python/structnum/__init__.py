@@ -104,11 +104,14 @@ class _Result:
 
 # --- records ---------------------------------------------------------------------------------
 
+# The formats read, from the readers' own table: (short name, full name, description, usual names).
+_RECORD_FORMATS = _core.record_formats()
+
 _RECORD_DOC = """
     Options: ``dt`` the step [s] of a one-column file, or for a two-column file the step to
     resample at (by default its own, which must be constant); ``units`` ("g", "cm/s2", "m/s2")
-    overrides the unit the file states; ``format`` ("at2", "smc", "two-column", "one-column",
-    "knet", "kiknet", "cosmos", "dmg", "esm") overrides the detection by name and content;
+    overrides the unit the file states; ``format`` (""" + ", ".join(
+    f'"{f[0]}"' for f in _RECORD_FORMATS) + """) overrides the detection by name and content;
     ``channel`` (from 1) chooses one channel of a COSMOS or CSMIP/DMG file of several;
     ``keep_mean`` keeps K-NET and KiK-net counts as scaled instead of removing their mean;
     ``max_samples`` and ``max_samples_per_row`` raise the bounds that keep a damaged file from
@@ -126,9 +129,10 @@ def read_record(path: PathLike, dt: Optional[float] = None, units: Optional[str]
                              max_samples_per_row)
 
 
-read_record.__doc__ = """Reads a ground-acceleration record: PEER .AT2 (both header variants),
-    USGS SMC, two-column time/value text (resampled from its first time), one-column text at dt,
-    K-NET and KiK-net, COSMOS V2, CSMIP/DMG V2 and ESM ASCII, told apart by their content.
+read_record.__doc__ = """Reads a ground-acceleration record in any of the formats read, told apart
+    by their content:
+
+""" + "".join(f"    - {f[1]} (``{f[0]}``, {f[3]}): {f[2]}.\n" for f in _RECORD_FORMATS) + """
     A file of several channels needs ``channel`` (or read_records).
 """ + _RECORD_DOC
 

@@ -19,6 +19,7 @@
 #include <cerrno>
 #endif
 
+#include "structnum/records.hpp"
 #include "support/test_data.hpp"
 #include "tool_test.hpp"
 
@@ -149,6 +150,31 @@ TEST_F(RecordsCli, ResultsThatCannotBeFiniteAreRefused) {
   write("modal.csv", "1e200,1e200\n");
   EXPECT_EQ(run("combine modal.csv --method srss"), 2);
   EXPECT_EQ(out().find("inf"), std::string::npos);
+}
+
+// Every command that reads records lists the formats of the readers' table in its help, and
+// --format-in takes each by its short name and refuses another, naming them all.
+TEST_F(RecordsCli, TheHelpListsEveryFormatRead) {
+  for (const char* command : {"spectrum", "rotd", "measures", "fourier"}) {
+    ASSERT_EQ(run(std::string(command) + " --help"), 0) << command;
+    const std::string help = out();
+    std::string choices;
+    for (const structnum::RecordFormatInfo& f : structnum::recordFormats()) {
+      EXPECT_NE(help.find(std::string(f.name) + " (" + std::string(f.usualNames) + ")"),
+                std::string::npos)
+          << command << ": " << f.name;
+      choices += (choices.empty() ? "" : ", ") + std::string(f.optionName);
+    }
+    EXPECT_NE(help.find(choices.substr(0, choices.rfind(", ")) + " or "), std::string::npos)
+        << command << ": --format-in";
+  }
+  write("r.AT2", at2("Event, 1/1/2000, Station, 090", "ACCELERATION IN UNITS OF G", "0.01"));
+  for (const structnum::RecordFormatInfo& f : structnum::recordFormats()) {
+    run("spectrum r.AT2 --periods 0.1 --format-in " + std::string(f.optionName));
+    EXPECT_EQ(err().find("--format-in"), std::string::npos) << f.optionName << ": " << err();
+  }
+  EXPECT_EQ(run("spectrum r.AT2 --format-in peer"), 2);
+  EXPECT_NE(err().find("at2"), std::string::npos) << err();
 }
 
 // An SMC file of velocity is refused by its type, not read as acceleration.
