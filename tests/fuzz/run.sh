@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 build=${STRUCTNUM_FUZZ_BUILD:-build-fuzz}
 records=$(cd .. && pwd)/shared/data/records
 test -d "$records" || { echo "the records $records are missing" >&2; exit 2; }
-readers=(at2 smc two_column one_column detect knet cosmos dmg esm parsers)
+readers=(at2 smc two_column one_column detect knet cosmos dmg esm file parsers)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTRUCTNUM_BUILD_FUZZ=ON -DSTRUCTNUM_BUILD_TESTS=OFF -DSTRUCTNUM_BUILD_CLI=OFF \
