@@ -198,8 +198,11 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
       std::error_code ec;
       const std::uintmax_t bytes =
           records[end].file.empty() ? 0 : fs::file_size(records[end].file, ec);
+      // A record read already holds what it holds.
       const std::size_t samples =
-          ec ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 2, SIZE_MAX));
+          early[end].record ? early[end].record->samples.size()
+          : ec              ? 0
+               : static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 2, SIZE_MAX));
       if (end > first && estimate + samples > request.batchSamples) break;
       estimate += samples;
       ++end;
