@@ -120,13 +120,7 @@ FourierRequest parseFourierRequest(const FourierOptions& a) {
 // Reads the record as `structnum spectrum` does.
 // Throws: InputError naming the file.
 Record readOne(const FourierRequest& r) {
-  Record record;
-  try {
-    checkedRecordFormat(r.file, r.recordOptions);
-    record = readRecord(r.file, r.recordOptions);
-  } catch (const RecordError& e) {
-    throw InputError(e.what());
-  }
+  Record record = std::move(readRecordFile(r.file, r.recordOptions, true).front());
   if (!record.unit) {
     throw InputError(r.file +
                      ": the file does not state the unit of its values; give --units g, cm/s2 or "
@@ -237,10 +231,7 @@ void addFourierCommand(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand(
       "fourier",
       "Fourier amplitude spectrum of a record, raw and smoothed by the Konno-Ohmachi window.");
-  cmd->add_option("RECORD", a->record,
-                  "Acceleration record: PEER .AT2, USGS .smc, K-NET, KiK-net, COSMOS, CSMIP/DMG, "
-                  "ESM, or one- or two-column text")
-      ->required();
+  cmd->add_option("RECORD", a->record, "Acceleration record, " + recordFormatsHelp())->required();
   cmd->add_option("--units", a->units,
                   "Unit of the record's values (g, cm/s2 or m/s2), where the file states none or "
                   "to override it; the amplitudes are in this unit times seconds");

@@ -133,20 +133,15 @@ std::string where(const Measured& m) {
 // The records of one file: one per channel of a file of several (unless --channel chose one).
 // Throws: InputError naming the file.
 std::vector<Record> readFile(const std::string& file, const RecordOptions& options) {
-  try {
-    checkedRecordFormat(file, options);
-    std::vector<Record> records = readRecords(file, options);
-    for (Record& r : records) {
-      if (!r.unit) {
-        throw InputError(file +
-                         ": the file does not state the unit of its values; give --units g, "
-                         "cm/s2 or m/s2");
-      }
+  std::vector<Record> records = readRecordFile(file, options, false);
+  for (Record& r : records) {
+    if (!r.unit) {
+      throw InputError(file +
+                       ": the file does not state the unit of its values; give --units g, "
+                       "cm/s2 or m/s2");
     }
-    return records;
-  } catch (const RecordError& e) {
-    throw InputError(e.what());
   }
+  return records;
 }
 
 // Reads every file and measures every record, on as many threads as there are cores.
@@ -393,9 +388,7 @@ void addMeasuresCommand(CLI::App& app) {
       "Scalar measures of ground-acceleration records, one row per record: PGA, PGV, PGD, Arias "
       "intensity, significant durations D5-75 and D5-95, CAV, CAV5 and spectrum intensity; with "
       "--pair the peak motions RotD00, RotD50 and RotD100 of horizontal pairs.");
-  cmd->add_option("RECORD", a->records,
-                  "Record files: PEER .AT2, USGS .smc, time/value text or one-column text (with "
-                  "--dt), and the other formats spectrum reads");
+  cmd->add_option("RECORD", a->records, "Record files, " + recordFormatsHelp());
   cmd->add_option("--pair", a->pairs,
                   "Two horizontal components H1 H2 of one station (the same time step; aligned "
                   "by their stated starts, over the time both cover): their rows, and the peak "

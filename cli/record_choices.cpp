@@ -4,12 +4,24 @@
 
 namespace structnum::cli {
 
+std::string recordFormatsHelp() {
+  std::string text = "in any of the formats read, told by their content (--format-in forces one): ";
+  const auto formats = recordFormats();
+  for (std::size_t k = 0; k < formats.size(); ++k) {
+    if (k > 0) text += k + 1 == formats.size() ? " or " : ", ";
+    text += std::string(formats[k].name) + " (" + std::string(formats[k].usualNames) + ")";
+    if (formats[k].format == RecordFormat::oneColumn) text += " with --dt";
+  }
+  return text;
+}
+
 void addRecordChoices(CLI::App& cmd, RecordChoices& choices, const std::string& channelDefault) {
+  std::vector<std::string> names;
+  for (const RecordFormatInfo& f : recordFormats()) names.emplace_back(f.optionName);
   cmd.add_option("--format-in", choices.formatIn,
-                 "Read the records as this format instead of the one their content shows: at2, "
-                 "smc, two-column, one-column, knet, kiknet, cosmos, dmg or esm")
-      ->check(CLI::IsMember(
-          {"at2", "smc", "two-column", "one-column", "knet", "kiknet", "cosmos", "dmg", "esm"}));
+                 "Read the records as this format instead of the one their content shows: " +
+                     recordFormatChoices())
+      ->check(CLI::IsMember(names));
   cmd.add_option("--channel", choices.channel,
                  "The channel to read of COSMOS and CSMIP/DMG files of several (default: " +
                      channelDefault + ")")
@@ -32,9 +44,8 @@ void applyRecordChoices(const RecordChoices& choices, RecordOptions& options) {
   if (!choices.formatIn.empty()) {
     options.format = parseRecordFormat(choices.formatIn);
     if (!options.format) {
-      throw InputError("--format-in: '" + choices.formatIn +
-                       "' is not a format; use at2, smc, two-column, one-column, knet, kiknet, "
-                       "cosmos, dmg or esm");
+      throw InputError("--format-in: '" + choices.formatIn + "' is not a format; use " +
+                       recordFormatChoices());
     }
   }
   if (choices.channel != 0) {
@@ -46,8 +57,9 @@ void applyRecordChoices(const RecordChoices& choices, RecordOptions& options) {
   options.keepMean = choices.keepMean;
 }
 
-RecordFormat checkedRecordFormat(const std::string& file, const RecordOptions& options) {
-  const RecordFormat format = options.format ? *options.format : detectRecordFormat(file);
+namespace {
+
+void checkStep(const std::string& file, RecordFormat format, const RecordOptions& options) {
   if (!options.timeStep && format == RecordFormat::oneColumn) {
     throw InputError(file + ": holds one column of values; give its time step with --dt");
   }
@@ -56,7 +68,48 @@ RecordFormat checkedRecordFormat(const std::string& file, const RecordOptions& o
                      " file states its own time step; --dt is for one-column and time/value "
                      "text records");
   }
-  return format;
+}
+
+}  // namespace
+
+InputError recordInputError(const RecordError& e, const RecordOptions& options) {
+  const RecordErrorReason& why = e.reason();
+  const std::string at =
+      why.file.string() + (why.line > 0 ? ":" + std::to_string(why.line) : std::string());
+  switch (why.kind) {
+    case RecordErrorKind::tooManySamples:
+      return InputError(at + ": " + e.message() + " (" +
+                        (why.bounds.empty() ? "" : why.bounds + "; ") +
+                        "--max-samples raises the bound)");
+    case RecordErrorKind::timeStep:
+      if (!options.timeStep) {
+        return InputError(why.file.string() +
+                          ": holds one column of values; give its time step with --dt");
+      }
+      break;
+    default:
+      break;
+  }
+  return InputError(e.what());
+}
+
+std::vector<Record> readRecordFile(const std::string& file,
+                                   const RecordOptions& options,
+                                   bool one) {
+  // A chosen format is checked before the file is read; the one its content shows, after.
+  if (options.format) checkStep(file, *options.format, options);
+  std::vector<Record> records;
+  try {
+    if (one) {
+      records.push_back(readRecord(file, options));
+    } else {
+      records = readRecords(file, options);
+    }
+  } catch (const RecordError& e) {
+    throw recordInputError(e, options);
+  }
+  checkStep(file, records.front().format, options);
+  return records;
 }
 
 }  // namespace structnum::cli

@@ -166,24 +166,15 @@ Component readComponent(const std::string& file, const RecordOptions& options) {
   Component c;
   c.file = file;
   try {
-    const RecordFormat format = checkedRecordFormat(file, options);
-    if (!options.channel && (format == RecordFormat::cosmos || format == RecordFormat::dmg)) {
-      const std::vector<int> channels = recordChannels(file, options);
-      if (channels.size() > 1) {
-        throw InputError(file + ": holds " + std::to_string(channels.size()) +
-                         " channels; choose the horizontal component with --channel");
-      }
+    std::vector<Record> records = readRecordFile(file, options, false);
+    if (records.size() > 1) {
+      throw InputError(file + ": holds " + std::to_string(records.size()) +
+                       " channels; choose the horizontal component with --channel");
     }
-    c.record = readRecord(file, options);
+    c.record = std::move(records.front());
     if (options.channel && c.record.channel > 0) {
       c.record.name += " chan " + std::to_string(c.record.channel);
     }
-  } catch (const RecordError& e) {
-    std::string message = e.what();
-    const std::string library = "the record options maxSamplesPerRow and maxSamples raise";
-    const std::size_t at = message.find(library);
-    if (at != std::string::npos) message.replace(at, library.size(), "--max-samples raises");
-    throw InputError(message);
   } catch (const std::invalid_argument& e) {
     throw InputError(file + ": " + e.what());
   }
@@ -479,10 +470,9 @@ void addRotdCommand(CLI::App& app) {
   // Two positionals of one value each (the usage line reads "H1 H2"); a third word, or an option
   // rotd does not have, is told by name in the callback rather than as a count CLI11 expected.
   cmd->add_option("H1", a->h1,
-                  "The first horizontal component of one station (PEER .AT2, USGS .smc, K-NET, "
-                  "KiK-net, COSMOS, CSMIP/DMG, ESM, or one- or two-column text); the angles run "
-                  "from H1 towards H2. The pair is aligned by its stated start times and taken "
-                  "over the time both cover (see --pad-shorter)")
+                  "The first horizontal component of one station (" + recordFormatsHelp() +
+                      "); the angles run from H1 towards H2. The pair is aligned by its stated "
+                      "start times and taken over the time both cover (see --pad-shorter)")
       ->required();
   cmd->add_option("H2", a->h2, "The second, at right angles to H1, with the same time step")
       ->required();

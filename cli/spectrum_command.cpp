@@ -53,55 +53,76 @@ Record demoRecord() {
   return r;
 }
 
+// A record read before its turn: every channel of a file of several is read at once (reading the
+// file again for each would read it once a channel), and so is an input that cannot be read twice
+// (a FIFO, a pipe). What reading it said, where it failed.
+struct ReadEarly {
+  std::optional<Record> record;
+  std::string error;
+};
+
 // The records a request names, in order: the demonstration record, then each file, a file of
 // several channels once for each (unless --channel chose one). A file that cannot be read is
-// one record here; reading it says why.
-std::vector<RecordSpectra> recordsOf(const SpectrumRequest& request) {
+// one record here; reading it says why. `early` gets the records read already, one entry each.
+std::vector<RecordSpectra> recordsOf(const SpectrumRequest& request,
+                                     std::vector<ReadEarly>& early) {
   std::vector<RecordSpectra> records;
   if (request.demo) records.push_back({"", 0, demoRecord(), {}});
+  early.resize(records.size());
+  const RecordOptions& options = request.recordOptions;
   for (const std::string& file : request.files) {
-    std::vector<int> channels{0};
-    if (!request.recordOptions.channel) {
+    std::error_code ec;
+    bool now = fs::exists(file, ec) && !fs::is_regular_file(file, ec);
+    if (!now && !options.channel) {
       try {
-        const RecordFormat format =
-            request.recordOptions.format ? *request.recordOptions.format : detectRecordFormat(file);
-        if (format == RecordFormat::cosmos || format == RecordFormat::dmg) {
-          channels = recordChannels(file, request.recordOptions);
-          if (channels.size() == 1) channels = {0};
-        }
+        const RecordFormat format = options.format ? *options.format : detectRecordFormat(file);
+        now = format == RecordFormat::cosmos || format == RecordFormat::dmg;
       } catch (const std::invalid_argument&) {
-        channels = {0};
+        // said when the record is read
       }
     }
-    for (const int channel : channels) records.push_back({file, channel, {}, {}});
+    if (!now) {
+      records.push_back({file, 0, {}, {}});
+      early.emplace_back();
+      continue;
+    }
+    try {
+      std::vector<Record> all = readRecordFile(file, options, false);
+      const bool several = all.size() > 1;
+      for (Record& r : all) {
+        records.push_back({file, several ? r.channel : 0, {}, {}});
+        early.push_back({std::move(r), {}});
+      }
+    } catch (const InputError& e) {
+      records.push_back({file, 0, {}, {}});
+      early.push_back({std::nullopt, e.what()});
+    }
   }
   return records;
 }
 
-// Reads and checks one record; `notes` gets what the API's checks of its periods tell.
+// Reads and checks one record (or takes the one read early); `notes` gets what the API's
+// checks of its periods tell.
 // Throws: the reason the record cannot be used, naming it.
 void readOne(RecordSpectra& r,
+             ReadEarly& early,
              const RecordOptions& options,
              const std::vector<double>& frequencies,
              SubSteps rule,
              std::vector<Note>& notes) {
   if (!r.file.empty()) {
-    checkedRecordFormat(r.file, options);
-    RecordOptions own = options;
-    if (r.channel > 0) own.channel = r.channel;
-    try {
-      r.record = readRecord(r.file, own);
-      if (r.channel > 0 || options.channel) {
-        r.channel = r.record.channel;
-        if (r.channel > 0) r.record.name += " chan " + std::to_string(r.channel);
-      }
-    } catch (const RecordError& e) {
-      // The library names its options; the tool has one for them.
-      std::string message = e.what();
-      const std::string library = "the record options maxSamplesPerRow and maxSamples raise";
-      const std::size_t at = message.find(library);
-      if (at != std::string::npos) message.replace(at, library.size(), "--max-samples raises");
-      throw InputError(message);
+    if (!early.error.empty()) throw InputError(early.error);
+    if (early.record) {
+      r.record = std::move(*early.record);
+      early.record.reset();
+    } else {
+      RecordOptions own = options;
+      if (r.channel > 0) own.channel = r.channel;
+      r.record = std::move(readRecordFile(r.file, own, true).front());
+    }
+    if (r.channel > 0 || options.channel) {
+      r.channel = r.record.channel;
+      if (r.channel > 0) r.record.name += " chan " + std::to_string(r.channel);
     }
     try {
       statedUnit(r.record);
@@ -126,7 +147,8 @@ void readOne(RecordSpectra& r,
 // together; after the first, no more spectra are computed.
 std::vector<RecordSpectra> compute(const SpectrumRequest& request,
                                    const std::vector<double>& frequencies,
-                                   std::vector<RecordSpectra> records) {
+                                   std::vector<RecordSpectra> records,
+                                   std::vector<ReadEarly> early) {
   std::vector<std::string> errors(records.size());
   std::vector<std::vector<Note>> notes(records.size());
   const bool progress = stderrIsTerminal();
@@ -175,8 +197,11 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
       std::error_code ec;
       const std::uintmax_t bytes =
           records[end].file.empty() ? 0 : fs::file_size(records[end].file, ec);
+      // A record read already holds what it holds.
       const std::size_t samples =
-          ec ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 2, SIZE_MAX));
+          early[end].record ? early[end].record->samples.size()
+          : ec              ? 0
+               : static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 2, SIZE_MAX));
       if (end > first && estimate + samples > request.batchSamples) break;
       estimate += samples;
       ++end;
@@ -184,7 +209,8 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
     parallelFor(end - first, request.jobs, [&](std::size_t i) {
       const std::size_t k = first + i;
       try {
-        readOne(records[k], request.recordOptions, frequencies, request.subSteps, notes[k]);
+        readOne(records[k], early[k], request.recordOptions, frequencies, request.subSteps,
+                notes[k]);
       } catch (const std::bad_alloc&) {
         throw;  // no fault of the record's: reported as out of memory
       } catch (const std::exception& e) {
@@ -272,7 +298,8 @@ void run(const SpectrumRequest& request) {
   // Every output is named and checked before any record is read (two of them naming one file
   // is an input error); all are formed in memory and appear together once all are written.
   OutputFiles files(request.force);
-  std::vector<RecordSpectra> inputs = recordsOf(request);
+  std::vector<ReadEarly> early;
+  std::vector<RecordSpectra> inputs = recordsOf(request, early);
   std::vector<std::string> plots;
   std::vector<std::size_t> plotOutputs;
   if (!request.plot.empty()) {
@@ -288,7 +315,8 @@ void run(const SpectrumRequest& request) {
     std::fprintf(stderr, "structnum: note: %s\n", note.c_str());
 
   const std::vector<double> frequencies = frequencyList({}, request.periods);
-  const std::vector<RecordSpectra> records = compute(request, frequencies, std::move(inputs));
+  const std::vector<RecordSpectra> records =
+      compute(request, frequencies, std::move(inputs), std::move(early));
 
   const AccelerationUnit unit = reportedUnit(records, request.outputUnit);
   if (unitsDiffer(records) && !request.outputUnit) {
@@ -345,9 +373,9 @@ void addSpectrumCommand(CLI::App& app) {
       "spectrum",
       "Response spectra of ground-acceleration records: Sd, Sv, PSV, Sa and PSA per damping, "
       "as CSV or JSON.");
-  cmd->add_option("RECORD", a->records,
-                  "Record files: PEER .AT2, USGS .smc, time/value text or one-column text (with "
-                  "--dt); several are read and computed in parallel");
+  cmd->add_option(
+      "RECORD", a->records,
+      "Record files, " + recordFormatsHelp() + "; several are read and computed in parallel");
   cmd->add_flag("--demo", a->demo,
                 "Use the built-in synthetic record; the output goes to structnum-demo.csv unless "
                 "--out says otherwise");

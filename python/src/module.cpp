@@ -34,7 +34,9 @@ void bindErrors(py::module_& m) {
   recordErrorType = PyErr_NewExceptionWithDoc(
       "structnum.RecordError",
       "A file that cannot be read as a record: the message is 'FILE:LINE: message', or\n"
-      "'FILE: message' where no single line is at fault; `path` and `line` (0 then) tell them.",
+      "'FILE: message' where no single line is at fault; `path` and `line` (0 then) tell them,\n"
+      "`kind` why ('not-a-number', 'too-many-samples', 'not-acceleration', ...) and `value` the\n"
+      "value at fault where there is one.",
       PyExc_ValueError, nullptr);
   batchErrorType = PyErr_NewExceptionWithDoc(
       "structnum.BatchError",
@@ -50,6 +52,8 @@ void bindErrors(py::module_& m) {
       raise(recordErrorType, e.what(), [&](py::object& error) {
         error.attr("path") = e.path().string();
         error.attr("line") = e.line();
+        error.attr("kind") = std::string(structnum::name(e.kind()));
+        error.attr("value") = e.reason().value;
       });
     } catch (const BatchError& e) {
       raise(batchErrorType, e.what(), [&](py::object& error) {

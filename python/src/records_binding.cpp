@@ -19,9 +19,7 @@ namespace {
 
 RecordFormat formatArg(const std::string& text) {
   if (const auto format = parseRecordFormat(text)) return *format;
-  throw py::value_error("format '" + text +
-                        "' is not one of at2, smc, two-column, one-column, knet, kiknet, cosmos, "
-                        "dmg, esm");
+  throw py::value_error("format '" + text + "' is not one of " + recordFormatChoices(", "));
 }
 
 RecordOptions options(std::optional<double> dt,
@@ -192,6 +190,18 @@ state them.)")
         return std::string(optionName(f));
       },
       py::arg("path"));
+  m.def(
+      "record_formats",
+      [] {
+        py::list formats;
+        for (const RecordFormatInfo& f : recordFormats()) {
+          formats.append(py::make_tuple(std::string(f.optionName), std::string(f.name),
+                                        std::string(f.description), std::string(f.usualNames)));
+        }
+        return formats;
+      },
+      "The formats read, as the readers' table lists them: (short name, full name, description, "
+      "usual file names) each.");
   m.attr("MAX_RECORD_SAMPLES") = kMaxRecordSamples;
   m.attr("MAX_SAMPLES_PER_ROW") = kMaxSamplesPerRow;
 }

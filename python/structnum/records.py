@@ -29,10 +29,29 @@ def read_record(path: PathLike, dt: Optional[float] = None, units: Optional[str]
                 max_samples_per_row: Optional[int] = None) -> Record:
     """Read a ground-acceleration record from a file.
 
-    The formats are PEER .AT2 (both header variants), USGS SMC, two-column time/value text
-    (resampled from its first time), one-column text at ``dt``, K-NET and KiK-net, COSMOS V2,
-    CSMIP/DMG V2 and ESM ASCII, told apart by their content. A file of several channels needs
-    ``channel`` (or :func:`read_records`).
+    The formats, told apart by their name and content (the readers' own table,
+    ``_core.record_formats()``, lists them):
+
+    - PEER AT2 (``at2``, .AT2): PEER NGA acceleration in g: a 4-line header with NPTS= and DT=
+      on its fourth line (both header variants), told by that line or the .AT2 extension.
+    - USGS SMC (``smc``, .smc): USGS strong-motion acceleration in cm/s2, the step from its
+      sampling rate, told by the .smc extension; velocity, displacement and spectra files are
+      refused.
+    - time/value text (``two-column``, .txt .csv): two columns of time and acceleration,
+      resampled from the first time at their own constant step or the one given.
+    - one-column text (``one-column``, .txt): one column of acceleration at the time step given.
+    - K-NET ASCII (``knet``, .EW .NS .UD): NIED K-NET: a 17-line labelled header, counts times
+      its scale factor in gal, the mean removed.
+    - KiK-net ASCII (``kiknet``, .EW1 .NS1 .UD1 .EW2 .NS2 .UD2): NIED KiK-net: K-NET's layout,
+      channels 1 to 3 the borehole sensor and 4 to 6 the surface.
+    - COSMOS V2 (``cosmos``, .V2 .V2c): COSMOS Volume 2 acceleration by its declared Fortran
+      formats, every channel block a record.
+    - CSMIP/DMG V2 (``dmg``, .V2): CSMIP/DMG Volume 2: the acceleration block of each channel, a
+      record each.
+    - ESM ASCII (``esm``, .ASC .asc): Engineering Strong-Motion database and AFAD acceleration:
+      a KEY: value header, one value a line.
+
+    A file of several channels needs ``channel`` (or :func:`read_records`).
 
     Parameters
     ----------

@@ -226,3 +226,29 @@ def test_a_signal_whose_handler_does_not_raise_lets_the_batch_finish(synthetic):
         timer.join()
         signal.signal(signal.SIGUSR1, previous)
     assert len(results) == len(records) and handled == [signal.SIGUSR1]
+
+
+def test_the_formats_are_the_readers_table():
+    formats = structnum._core.record_formats()
+    names = [f[0] for f in formats]
+    assert names == ["at2", "smc", "two-column", "one-column", "knet", "kiknet", "cosmos", "dmg",
+                     "esm"]
+    listed = " ".join(structnum.read_record.__doc__.split())
+    for short, full, description, usual in formats:
+        assert f"{full} (``{short}``, {usual}): {description}." in listed
+        assert f'"{short}"' in listed
+    with pytest.raises(ValueError, match=", ".join(names)):
+        structnum.read_record("x.AT2", format_in="peer")
+
+
+def test_record_errors_carry_their_kind_and_value(tmp_path):
+    bad = tmp_path / "bad.txt"
+    bad.write_text("0.1\n0.2\nx1\n")
+    with pytest.raises(structnum.RecordError) as e:
+        structnum.read_record(bad, dt=0.01)
+    assert (e.value.kind, e.value.value, e.value.line) == ("not-a-number", "x1", 3)
+    big = tmp_path / "big.AT2"
+    big.write_text("PEER\nEvent\nUNITS OF G\nNPTS= 20, DT= 0.01\n" + " 0.1" * 20 + "\n")
+    with pytest.raises(structnum.RecordError) as e:
+        structnum.read_record(big, max_samples=10)
+    assert (e.value.kind, e.value.value) == ("too-many-samples", "20")

@@ -403,8 +403,9 @@ void readTextHeader(const TextFile& file, std::size_t first, std::size_t textLin
   }
 }
 
-// One channel block from line `lineNo` (its first line); `lineNo` ends on its last line.
-Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOptions& options) {
+// The first line of a channel block, at `lineNo`, and the text header it announces, whose facts go
+// into `r`; `lineNo` ends on the header's last line.
+void readTextPart(const TextFile& file, std::size_t& lineNo, Record& r) {
   const std::size_t first = lineNo;
   const std::string_view head = file.lines[first - 1];
   const auto withLines = numberAfter(head, " WITH ");
@@ -418,24 +419,36 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
                                      " lines that line " + std::to_string(first) + " announces");
   }
   const auto textLines = static_cast<std::size_t>(*withLines);
-  Record r;
-  r.format = RecordFormat::cosmos;
   readTextHeader(file, first, textLines, r);
   lineNo = first + textLines - 1;
+}
 
-  const Block integers = readHeader(file, lineNo, true);
-  const std::size_t integerLine = integers.lineOf.front() - 1;
-  const Block reals = readHeader(file, lineNo, false);
-  const std::size_t realLine = reals.lineOf.front() - 1;
-  auto integer = [&](std::size_t k) {
+// The integer and real headers of a channel block.
+struct Headers {
+  Block integers, reals;
+  std::size_t integerLine = 0, realLine = 0;  // the lines that announce them
+
+  long long integer(std::size_t k) const {
     return k <= integers.values.size() ? static_cast<long long>(integers.values[k - 1])
                                        : static_cast<long long>(kUnknown);
-  };
-  auto integerLineOf = [&](std::size_t k) {
+  }
+  std::size_t integerLineOf(std::size_t k) const {
     return k <= integers.values.size() ? integers.lineOf[k - 1] : integerLine;
-  };
+  }
+};
 
-  // The comment lines, each starting with "|".
+Headers readHeaders(const TextFile& file, std::size_t& lineNo) {
+  Headers h;
+  h.integers = readHeader(file, lineNo, true);
+  h.integerLine = h.integers.lineOf.front() - 1;
+  h.reals = readHeader(file, lineNo, false);
+  h.realLine = h.reals.lineOf.front() - 1;
+  return h;
+}
+
+// The comment lines after line `lineNo`, each starting with "|"; `lineNo` ends on the last.
+// Returns the channel code of their "<SCNL>" line, if any.
+std::string readComments(const TextFile& file, std::size_t& lineNo) {
   ++lineNo;
   if (lineNo > file.lines.size()) file.fail(file.lines.size(), "the file ends before the comments");
   if (findWord(file.lines[lineNo - 1], "COMMENT LINE") == std::string::npos) {
@@ -470,7 +483,19 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
     }
   }
 
-  // The data line: "42000 acceleration pts, approx 210 secs, units=cm/sec2(04),Format=(1E15.6)".
+  return scnlChannel;
+}
+
+// The data line: its number, its text, the count it announces and the format of the values.
+struct DataLine {
+  std::size_t lineNo = 0;
+  std::string_view text;
+  std::size_t count = 0;
+  FortranFormat format;
+};
+
+DataLine readDataLine(const TextFile& file, std::size_t& lineNo, const RecordOptions& options) {
+  // "42000 acceleration pts, approx 210 secs, units=cm/sec2(04),Format=(1E15.6)".
   ++lineNo;
   if (lineNo > file.lines.size()) file.fail(file.lines.size(), "the file ends before the data");
   const std::size_t dataLine = lineNo;
@@ -492,20 +517,32 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
   checkBound(file, dataLine, count, "the count of the data", options);
   const FortranFormat dataFormat = formatOf(file, dataLine, false);
 
-  // What the values are: corrected (stage 2) or uncorrected (stage 1) acceleration (parameter 1).
-  const long long stage = integer(1), parameter = integer(2), unitsCode = integer(3);
+  return {dataLine, data, count, dataFormat};
+}
+
+// What the values are: corrected (stage 2) or uncorrected (stage 1) acceleration (parameter 1).
+// Returns the stage.
+long long checkQuantity(const TextFile& file, const Headers& h) {
+  const long long stage = h.integer(1), parameter = h.integer(2);
   if (stage != 1 && stage != 2 && stage != static_cast<long long>(kUnknown)) {
-    file.fail(integerLineOf(1), "integer #1, the processing stage, is " + std::to_string(stage) +
-                                    ": only stages 1 (uncorrected) and 2 (corrected) hold "
-                                    "acceleration in physical units");
+    file.fail(h.integerLineOf(1), "integer #1, the processing stage, is " + std::to_string(stage) +
+                                      ": only stages 1 (uncorrected) and 2 (corrected) hold "
+                                      "acceleration in physical units");
   }
   if (parameter != 1 && parameter != static_cast<long long>(kUnknown)) {
-    file.fail(integerLineOf(2), RecordErrorKind::notAcceleration,
+    file.fail(h.integerLineOf(2), RecordErrorKind::notAcceleration,
               "integer #2, the physical parameter, is " + std::to_string(parameter) +
                   ", not 1 (acceleration)",
               std::to_string(parameter));
   }
-  // The unit, from integer #3 and the data line's "units=cm/sec2(04)"; they must agree.
+  return stage;
+}
+
+// The unit, from integer #3 and the data line's "units=cm/sec2(04)"; they must agree.
+AccelerationUnit unitOf(const TextFile& file, const Headers& h, const DataLine& d) {
+  const long long unitsCode = h.integer(3);
+  const std::size_t dataLine = d.lineNo;
+  const std::string_view data = d.text;
   std::string unitName;
   std::optional<long long> lineCode;
   if (const std::size_t at = findWord(data, "UNITS="); at != std::string::npos) {
@@ -521,7 +558,7 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
     file.fail(dataLine, "the units code " + std::to_string(*lineCode) +
                             " of the data line is not " + "integer #3, " +
                             std::to_string(unitsCode) + ", on line " +
-                            std::to_string(integerLineOf(3)));
+                            std::to_string(h.integerLineOf(3)));
   }
   std::optional<AccelerationUnit> coded = unitOfCode(codeKnown ? unitsCode : lineCode.value_or(0));
   if (coded && named && *coded != *named) {
@@ -536,9 +573,14 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
                             std::to_string(unitsCode) +
                             "), not a unit of acceleration: g, cm/s2, m/s2");
   }
-  r.unit = coded ? coded : named;
+  return coded ? *coded : *named;
+}
 
-  // The time step: real #62, in milliseconds.
+// The time step: real #62, in milliseconds, which the length the data line gives must agree with.
+double stepOf(const TextFile& file, const Headers& h, const DataLine& d) {
+  const Block& reals = h.reals;
+  const std::size_t realLine = h.realLine, count = d.count, dataLine = d.lineNo;
+  const std::string_view data = d.text;
   if (reals.values.size() < 62) {
     file.fail(realLine, "the real header holds " + std::to_string(reals.values.size()) +
                             " values; the time step is real #62");
@@ -548,15 +590,15 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
     file.fail(reals.lineOf[61],
               "real #62, the time step, is " + show(stepMs) + " ms; it must be given and positive");
   }
-  r.timeStep = stepMs / 1000.0;
-  if (!(r.timeStep > 0.0)) {
+  const double step = stepMs / 1000.0;
+  if (!(step > 0.0)) {
     file.fail(reals.lineOf[61], "real #62, the time step, is too small to be a step in seconds");
   }
   // The length the data line gives ("approx 210 secs") must be that of the values at this step,
   // to the whole seconds it is printed in: a step in other units than ms shows here.
   if (const auto approx = numberAfter(data, "APPROX")) {
-    const double span = static_cast<double>(count) * r.timeStep;
-    if (!(std::fabs(span - *approx) <= std::max(1.0, 0.01 * *approx) + r.timeStep)) {
+    const double span = static_cast<double>(count) * step;
+    if (!(std::fabs(span - *approx) <= std::max(1.0, 0.01 * *approx) + step)) {
       file.fail(dataLine, "the " + std::to_string(count) + " values at the step of real #62, " +
                               show(stepMs) + " ms (line " + std::to_string(reals.lineOf[61]) +
                               "), span " + show(span) + " s, not the approx " + show(*approx) +
@@ -564,7 +606,14 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
     }
   }
 
-  r.samples = readBlock(file, lineNo, count, dataFormat, dataLine, "data").values;
+  return step;
+}
+
+// The values after the data line, and the end-of-data line after them where there is one;
+// `lineNo` ends on the last line of the block.
+std::vector<double> readData(const TextFile& file, std::size_t& lineNo, const DataLine& d) {
+  const std::size_t count = d.count, dataLine = d.lineNo;
+  std::vector<double> values = readBlock(file, lineNo, count, d.format, dataLine, "data").values;
   if (lineNo < file.lines.size()) {
     const std::string_view next = file.lines[lineNo];
     if (startsNumeric(next)) {
@@ -583,6 +632,12 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
     }
   }
 
+  return values;
+}
+
+// What the reader says of the values, and the component the comments give.
+void noteChannel(const Headers& h, long long stage, const std::string& scnlChannel, Record& r) {
+  const Block& reals = h.reals;
   if (stage == 1) r.notes.emplace_back("uncorrected acceleration (processing stage 1)");
   if (reals.values.size() >= 88) {
     const double scaling = reals.values[87];
@@ -594,9 +649,24 @@ Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOption
   if (!scnlChannel.empty() && scnlChannel != r.component) {
     r.notes.push_back("the component " + scnlChannel + " is the channel code the comments give (" +
                       "<SCNL>); the text header gives the orientation '" + r.component +
-                      "' and integer #54, the azimuth, " + std::to_string(integer(54)));
+                      "' and integer #54, the azimuth, " + std::to_string(h.integer(54)));
     r.component = scnlChannel;
   }
+}
+
+// One channel block from line `lineNo` (its first line); `lineNo` ends on its last line.
+Record readChannel(const TextFile& file, std::size_t& lineNo, const RecordOptions& options) {
+  Record r;
+  r.format = RecordFormat::cosmos;
+  readTextPart(file, lineNo, r);
+  const Headers h = readHeaders(file, lineNo);
+  const std::string scnlChannel = readComments(file, lineNo);
+  const DataLine d = readDataLine(file, lineNo, options);
+  const long long stage = checkQuantity(file, h);
+  r.unit = unitOf(file, h, d);
+  r.timeStep = stepOf(file, h, d);
+  r.samples = readData(file, lineNo, d);
+  noteChannel(h, stage, scnlChannel, r);
   return r;
 }
 

@@ -436,6 +436,103 @@ void readSeriesLine(const TextFile& file, Channel& c, const RecordOptions& optio
   c.unit = *unit;
 }
 
+// The integer and real headers of the channel from line `first`, read to check that they are
+// whole (the facts they repeat are taken from the text). Returns the line after them.
+std::size_t checkHeaders(const TextFile& file, std::size_t first) {
+  std::vector<double> header;
+  std::size_t lineNo = first + kTextLines;
+  for (std::size_t k = 0; k < kIntegers; k += kIntegersPerLine, ++lineNo) {
+    readFields(file, lineNo, std::min(kIntegersPerLine, kIntegers - k), kIntegerWidth, true,
+               "the integer header (16I5)", header);
+  }
+  for (std::size_t k = 0; k < kReals; k += kRealsPerLine, ++lineNo) {
+    readFields(file, lineNo, std::min(kRealsPerLine, kReals - k), kRealWidth, false,
+               "the real header (8F10.3)", header);
+  }
+  return lineNo;
+}
+
+// The series of channel `c` from the line after its series line: the acceleration (its values
+// into `values` where `chosen`), then those the reader passes over (velocity and displacement),
+// until the channel's end line. Returns the line of the end line.
+std::size_t readSeries(const TextFile& file,
+                       const Channel& c,
+                       std::size_t last,
+                       const std::string& channelName,
+                       bool chosen,
+                       std::vector<double>& values) {
+  std::string series = "acceleration";
+  std::size_t count = c.count, countLine = c.seriesLine;
+  std::size_t lineNo = c.seriesLine + 1;
+  for (;;) {
+    for (std::size_t k = 0; k < count; k += kValuesPerLine, ++lineNo) {
+      const std::string held = " after " + std::to_string(k) + " of the " + std::to_string(count) +
+                               " values that line " + std::to_string(countLine) + " announces";
+      if (lineNo > last)
+        file.fail(last, "the " + series + " data of " + channelName + " end" + held);
+      if (isBlockLine(upperContent(file, lineNo))) {
+        file.fail(lineNo, "the " + series + " data of " + channelName + " end" + held);
+      }
+      if (chosen && series == "acceleration") {
+        readFields(file, lineNo, std::min(kValuesPerLine, count - k), kValueWidth, false,
+                   "the " + series + " data (8F10.3)", values);
+      }
+    }
+    if (lineNo > last) {
+      file.fail(last, "the file ends inside " + channelName +
+                          ": its end line '/& ... END OF DATA FOR CHANNEL' is missing");
+    }
+    const std::string u = upperContent(file, lineNo);
+    if (u.rfind("/&", 0) == 0) break;
+    if (u.find("POINTS OF") == std::string::npos) {
+      if (!u.empty() && std::strchr("+-.0123456789", u.front()) != nullptr) {
+        file.fail(lineNo, "the " + series + " data of " + channelName + " hold more than the " +
+                              std::to_string(count) + " values that line " +
+                              std::to_string(countLine) + " announces");
+      }
+      file.fail(lineNo,
+                "expected the next series ('N POINTS OF ... DATA') or the end line "
+                "'/& ...' of " +
+                    channelName);
+    }
+    std::string_view r = u;
+    const auto n = leadingNumber(r);
+    if (!n) file.fail(lineNo, "the line does not start with the number of points");
+    count = checkedCount(file, lineNo, *n, "the number of points");
+    countLine = lineNo;
+    series = u.find("POINTS OF VELOC") != std::string::npos   ? "velocity"
+             : u.find("POINTS OF DISPL") != std::string::npos ? "displacement"
+                                                              : "further";
+    ++lineNo;
+  }
+  return lineNo;
+}
+
+// The record of channel `number`, its samples `values`.
+Record recordOf(const Channel& c, int number, std::vector<double> values) {
+  Record rec;
+  rec.format = RecordFormat::dmg;
+  rec.title = c.text.title;
+  rec.timeStep = c.step;
+  rec.samples = std::move(values);
+  rec.unit = c.unit;
+  rec.station = c.text.station;
+  rec.component = c.text.component;
+  rec.eventTime = c.text.eventTime;
+  rec.magnitude = c.text.magnitude;
+  rec.firstSampleTime = c.text.firstSampleTime;
+  rec.filter = c.text.filter;
+  rec.channel = number;
+  rec.notes = c.text.notes;
+  if (c.text.fileNumber != 0 && c.text.fileNumber != number) {
+    rec.notes.push_back("the file numbers this channel " + std::to_string(c.text.fileNumber));
+  }
+  rec.notes.push_back(
+      "the acceleration series read; the velocity and displacement series "
+      "of the file are not");
+  return rec;
+}
+
 }  // namespace
 
 bool looksLikeDmg(const TextFile& file) {
@@ -473,94 +570,17 @@ std::vector<Record> readDmg(const TextFile& file, const RecordOptions& options) 
     }
     Channel c;
     c.text = readText(file, first);
-    // The integer and real headers, read to check that they are whole; the facts they repeat
-    // are taken from the text.
-    std::vector<double> header;
-    lineNo = first + kTextLines;
-    for (std::size_t k = 0; k < kIntegers; k += kIntegersPerLine, ++lineNo) {
-      readFields(file, lineNo, std::min(kIntegersPerLine, kIntegers - k), kIntegerWidth, true,
-                 "the integer header (16I5)", header);
-    }
-    for (std::size_t k = 0; k < kReals; k += kRealsPerLine, ++lineNo) {
-      readFields(file, lineNo, std::min(kRealsPerLine, kReals - k), kRealWidth, false,
-                 "the real header (8F10.3)", header);
-    }
+    lineNo = checkHeaders(file, first);
     c.seriesLine = lineNo;
     readSeriesLine(file, c, options);
     const int number = static_cast<int>(channels.size()) + 1;
     const bool chosen = !options.channel || *options.channel == number;
     std::vector<double> values;
     if (chosen) values.reserve(std::min(c.count, (last - c.seriesLine) * kValuesPerLine));
-    // The series: the acceleration, then those the reader passes over (velocity and
-    // displacement), until the channel's end line.
-    std::string series = "acceleration";
-    std::size_t count = c.count, countLine = c.seriesLine;
-    lineNo = c.seriesLine + 1;
-    for (;;) {
-      for (std::size_t k = 0; k < count; k += kValuesPerLine, ++lineNo) {
-        const std::string held = " after " + std::to_string(k) + " of the " +
-                                 std::to_string(count) + " values that line " +
-                                 std::to_string(countLine) + " announces";
-        if (lineNo > last)
-          file.fail(last, "the " + series + " data of " + channelName + " end" + held);
-        if (isBlockLine(upperContent(file, lineNo))) {
-          file.fail(lineNo, "the " + series + " data of " + channelName + " end" + held);
-        }
-        if (chosen && series == "acceleration") {
-          readFields(file, lineNo, std::min(kValuesPerLine, count - k), kValueWidth, false,
-                     "the " + series + " data (8F10.3)", values);
-        }
-      }
-      if (lineNo > last) {
-        file.fail(last, "the file ends inside " + channelName +
-                            ": its end line '/& ... END OF DATA FOR CHANNEL' is missing");
-      }
-      const std::string u = upperContent(file, lineNo);
-      if (u.rfind("/&", 0) == 0) break;
-      if (u.find("POINTS OF") == std::string::npos) {
-        if (!u.empty() && std::strchr("+-.0123456789", u.front()) != nullptr) {
-          file.fail(lineNo, "the " + series + " data of " + channelName + " hold more than the " +
-                                std::to_string(count) + " values that line " +
-                                std::to_string(countLine) + " announces");
-        }
-        file.fail(lineNo,
-                  "expected the next series ('N POINTS OF ... DATA') or the end line "
-                  "'/& ...' of " +
-                      channelName);
-      }
-      std::string_view r = u;
-      const auto n = leadingNumber(r);
-      if (!n) file.fail(lineNo, "the line does not start with the number of points");
-      count = checkedCount(file, lineNo, *n, "the number of points");
-      countLine = lineNo;
-      series = u.find("POINTS OF VELOC") != std::string::npos   ? "velocity"
-               : u.find("POINTS OF DISPL") != std::string::npos ? "displacement"
-                                                                : "further";
-      ++lineNo;
-    }
+    lineNo = readSeries(file, c, last, channelName, chosen, values);
     ++lineNo;
     if (chosen) {
-      Record rec;
-      rec.format = RecordFormat::dmg;
-      rec.title = c.text.title;
-      rec.timeStep = c.step;
-      rec.samples = std::move(values);
-      rec.unit = c.unit;
-      rec.station = c.text.station;
-      rec.component = c.text.component;
-      rec.eventTime = c.text.eventTime;
-      rec.magnitude = c.text.magnitude;
-      rec.firstSampleTime = c.text.firstSampleTime;
-      rec.filter = c.text.filter;
-      rec.channel = number;
-      rec.notes = c.text.notes;
-      if (c.text.fileNumber != 0 && c.text.fileNumber != number) {
-        rec.notes.push_back("the file numbers this channel " + std::to_string(c.text.fileNumber));
-      }
-      rec.notes.push_back(
-          "the acceleration series read; the velocity and displacement series "
-          "of the file are not");
-      records.push_back(std::move(rec));
+      records.push_back(recordOf(c, number, std::move(values)));
     }
     channels.push_back(std::move(c));
   }

@@ -185,24 +185,8 @@ std::string dateTime(const TextFile& file,
   return isoDate(*d) + " " + *t + " UTC";
 }
 
-}  // namespace
-
-bool looksLikeEsm(const TextFile& file) {
-  bool step = false, count = false;
-  const std::size_t lines = std::min(file.lines.size(), kDetectLines);
-  for (std::size_t k = 0; k < lines; ++k) {
-    const std::string_view key = keyOf(file.lines[k]);
-    if (key.empty()) break;
-    step = step || key == "SAMPLING_INTERVAL_S";
-    count = count || key == "NDATA";
-  }
-  return step && count;
-}
-
-std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) {
-  const Header h = readHeader(file);
-  const std::size_t headerEnd = h.dataStart - 1;
-
+// Only acceleration is read.
+void checkDataType(const TextFile& file, const Header& h) {
   const std::string dataType = valueOf(file, h, "DATA_TYPE");
   if (!dataType.empty() && upper(dataType) != "ACCELERATION") {
     file.fail(
@@ -210,14 +194,17 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
         "DATA_TYPE '" + dataType + "' is not ACCELERATION; only acceleration records are read",
         dataType);
   }
+}
 
-  Record r;
-  r.format = RecordFormat::esm;
-
+// The unit UNITS states, which the options may override (and must where it states none).
+std::optional<AccelerationUnit> unitOf(const TextFile& file,
+                                       const Header& h,
+                                       const RecordOptions& options) {
+  std::optional<AccelerationUnit> unit;
   const Entry* units = find(file, h, "UNITS");
   if (units != nullptr && !units->value.empty()) {
-    r.unit = parseAccelerationUnit(units->value);
-    if (!r.unit && !options.unit) {
+    unit = parseAccelerationUnit(units->value);
+    if (!unit && !options.unit) {
       file.fail(units->lineNo, "UNITS '" + std::string(units->value) +
                                    "' is not a unit of acceleration; give the unit of the record "
                                    "(--units)");
@@ -227,6 +214,18 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
               "the header states no UNITS; give the unit of the record (--units)");
   }
 
+  return unit;
+}
+
+// The time step and the sample count, and the line that announces the count.
+struct Timing {
+  double step = 0.0;
+  std::size_t count = 0;
+  std::size_t countLine = 0;
+};
+
+// SAMPLING_INTERVAL_S and NDATA, and DURATION_S where given, which must agree with them.
+Timing readTiming(const TextFile& file, const Header& h, const RecordOptions& options) {
   const Entry* interval = find(file, h, "SAMPLING_INTERVAL_S");
   const auto step = numberOf(file, interval, "SAMPLING_INTERVAL_S");
   if (!step) {
@@ -236,7 +235,6 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
   if (!(*step > 0.0)) {
     file.fail(interval->lineNo, "SAMPLING_INTERVAL_S " + show(*step) + " must be positive");
   }
-  r.timeStep = *step;
 
   const Entry* ndata = find(file, h, "NDATA");
   const auto announced = numberOf(file, ndata, "NDATA");
@@ -258,10 +256,17 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
     }
   }
 
+  return {*step, count, ndata->lineNo};
+}
+
+// The samples after the header.
+std::vector<double> readSamples(const TextFile& file, const Header& h, const Timing& t) {
+  const std::size_t headerEnd = h.dataStart - 1, count = t.count;
+  std::vector<double> samples;
   // One sample per line; blank lines are passed over. No more is reserved than the lines left
   // can hold.
   const std::size_t left = file.lines.size() - headerEnd;
-  r.samples.reserve(std::min(count, left));
+  samples.reserve(std::min(count, left));
   std::vector<double> row;
   std::size_t lastData = headerEnd;
   for (std::size_t lineNo = h.dataStart; lineNo <= file.lines.size(); ++lineNo) {
@@ -272,21 +277,25 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
       file.fail(lineNo, "the line holds " + std::to_string(row.size()) +
                             " values; an ESM record has one sample per line");
     }
-    if (r.samples.size() == count) {
+    if (samples.size() == count) {
       file.fail(lineNo, "the data hold more than the " + std::to_string(count) +
-                            " values that NDATA on line " + std::to_string(ndata->lineNo) +
+                            " values that NDATA on line " + std::to_string(t.countLine) +
                             " announces");
     }
-    r.samples.push_back(row.front());
+    samples.push_back(row.front());
     lastData = lineNo;
   }
-  if (r.samples.size() < count) {
-    file.fail(lastData, "the data end after " + std::to_string(r.samples.size()) +
-                            " values; NDATA on line " + std::to_string(ndata->lineNo) +
+  if (samples.size() < count) {
+    file.fail(lastData, "the data end after " + std::to_string(samples.size()) +
+                            " values; NDATA on line " + std::to_string(t.countLine) +
                             " announces " + std::to_string(count));
   }
 
-  // The header facts.
+  return samples;
+}
+
+// The station: network, station code, location code and name, as the header gives them.
+void readStation(const TextFile& file, const Header& h, Record& r) {
   const std::string network = valueOf(file, h, "NETWORK");
   const std::string code = valueOf(file, h, "STATION_CODE");
   const std::string location = valueOf(file, h, "LOCATION");
@@ -304,7 +313,10 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
   }
   if (!stationName.empty()) r.station += (r.station.empty() ? "" : " ") + stationName;
   r.component = valueOf(file, h, "STREAM");
+}
 
+// The event's time and the first sample's; returns whether the dates are written day first.
+bool readTimes(const TextFile& file, const Header& h, Record& r) {
   bool dayFirst = false;
   const Entry* eventDate = find(file, h, "EVENT_DATE_YYYYMMDD");
   const Entry* eventTime = find(file, h, "EVENT_TIME_HHMMSS");
@@ -325,6 +337,11 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
   const std::string ml = valueOf(file, h, "MAGNITUDE_L");
   r.magnitude = !mw.empty() ? "Mw" + mw : !ml.empty() ? "ML" + ml : std::string();
 
+  return dayFirst;
+}
+
+// The filter's corners and kind.
+void readFilter(const TextFile& file, const Header& h, Record& r) {
   const Entry* lowEntry = find(file, h, "LOW_CUT_FREQUENCY_HZ");
   const Entry* highEntry = find(file, h, "HIGH_CUT_FREQUENCY_HZ");
   // The corners as written, once known to be numbers.
@@ -344,7 +361,34 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
   } else if (!kind.empty()) {
     r.notes.push_back("filtered (" + kind + "), its corners not stated");
   }
+}
 
+}  // namespace
+
+bool looksLikeEsm(const TextFile& file) {
+  bool step = false, count = false;
+  const std::size_t lines = std::min(file.lines.size(), kDetectLines);
+  for (std::size_t k = 0; k < lines; ++k) {
+    const std::string_view key = keyOf(file.lines[k]);
+    if (key.empty()) break;
+    step = step || key == "SAMPLING_INTERVAL_S";
+    count = count || key == "NDATA";
+  }
+  return step && count;
+}
+
+std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) {
+  const Header h = readHeader(file);
+  checkDataType(file, h);
+  Record r;
+  r.format = RecordFormat::esm;
+  r.unit = unitOf(file, h, options);
+  const Timing t = readTiming(file, h, options);
+  r.timeStep = t.step;
+  r.samples = readSamples(file, h, t);
+  readStation(file, h, r);
+  const bool dayFirst = readTimes(file, h, r);
+  readFilter(file, h, r);
   if (!r.eventTime.empty() || !r.firstSampleTime.empty()) {
     r.notes.push_back(dayFirst ? "times are UTC; the dates are written day first (DD/MM/YYYY) "
                                  "or as YYYY/MM/DD, whatever the keys' names say"

@@ -188,19 +188,21 @@ std::optional<Scale> scaleOf(std::string_view text) {
   return Scale{*a, *b};
 }
 
-}  // namespace
+// What the header gives the reader, checked.
+struct Header {
+  Direction dir;
+  double rate = 0.0, step = 0.0;  // Hz, s
+  double duration = 0.0;          // s
+  double announced = 0.0;         // the duration times the rate
+  std::size_t count = 0;          // `announced`, rounded
+  std::string_view scaleText;     // "7845(gal)/8223790"
+  double factor = 0.0;            // gal per count
+  std::string_view recordTime;
+  long long recordSeconds = 0;
+};
 
-std::optional<RecordFormat> knetFormat(const TextFile& file) {
-  // The first two labels tell the layout; a damaged later line is the reader's to report.
-  if (file.lines.size() < 2 || !hasLabel(file, 1) || !hasLabel(file, 2)) return std::nullopt;
-  if (file.lines.size() >= kDirectionLine && hasLabel(file, kDirectionLine)) {
-    const auto dir = directionOf(valueOf(file, kDirectionLine));
-    if (dir && dir->kiknetChannel != 0) return RecordFormat::kiknet;
-  }
-  return RecordFormat::knet;
-}
-
-std::vector<Record> readKnet(const TextFile& file, const RecordOptions& options) {
+// The 17 labelled lines, each value the reader uses checked.
+Header readHeader(const TextFile& file, const RecordOptions& options) {
   if (file.lines.size() < kHeaderLines) {
     file.fail(file.lines.size(), "the file ends inside the 17-line header of a K-NET record");
   }
@@ -274,15 +276,27 @@ std::vector<Record> readKnet(const TextFile& file, const RecordOptions& options)
                                    "' is not a date and time YYYY/MM/DD HH:MM:SS");
   }
 
+  return Header{*dir,  *rate,     step,   *duration,  announced,
+                count, scaleText, factor, recordTime, *recordSeconds};
+}
+
+// The counts, as whole numbers, and the line of each group of 8.
+struct Counts {
+  std::vector<double> values;
+  std::vector<std::size_t> lines;
+};
+
+Counts readCounts(const TextFile& file, const Header& h, const RecordOptions& options) {
   // The counts, 8 to a line, the last line with 1 to 8; blank lines are passed over.
   const std::size_t first = kHeaderLines + 1;
   std::size_t characters = 0;
   for (std::size_t lineNo = first; lineNo <= file.lines.size(); ++lineNo) {
     characters += file.lines[lineNo - 1].size() + 1;
   }
-  std::vector<double> counts;
-  counts.reserve(std::min(count, characters / 2));
-  std::vector<std::size_t> dataLines;  // the line of each group of 8 counts
+  Counts c;
+  std::vector<double>& counts = c.values;
+  counts.reserve(std::min(h.count, characters / 2));
+  std::vector<std::size_t>& dataLines = c.lines;
   std::size_t previous = 0, previousCount = 0;
   for (std::size_t lineNo = first; lineNo <= file.lines.size(); ++lineNo) {
     const std::size_t before = counts.size();
@@ -303,69 +317,89 @@ std::vector<Record> readKnet(const TextFile& file, const RecordOptions& options)
         file.fail(lineNo, "value " + show(counts[k]) + " is not a whole count");
       }
     }
-    if (static_cast<double>(counts.size()) - announced >= *rate) {
-      file.fail(lineNo, "the data hold more than the " + std::to_string(count) +
+    if (static_cast<double>(counts.size()) - h.announced >= h.rate) {
+      file.fail(lineNo, "the data hold more than the " + std::to_string(h.count) +
                             " values that Duration Time(s) on line 12 announces (" +
-                            show(*duration) + " s at " + show(*rate) + " Hz, to within a second)");
+                            show(h.duration) + " s at " + show(h.rate) +
+                            " Hz, to within a second)");
     }
     dataLines.push_back(lineNo);
     previous = lineNo;
     previousCount = held;
   }
   if (counts.empty()) file.fail(kMemoLine, "no data follow the K-NET header");
-  if (announced - static_cast<double>(counts.size()) >= *rate) {
+  if (h.announced - static_cast<double>(counts.size()) >= h.rate) {
     file.fail(previous, "the data end after " + std::to_string(counts.size()) +
                             " values; Duration Time(s) on line 12 announces " +
-                            std::to_string(count) + " (" + show(*duration) + " s at " +
-                            show(*rate) + " Hz, to within a second)");
+                            std::to_string(h.count) + " (" + show(h.duration) + " s at " +
+                            show(h.rate) + " Hz, to within a second)");
   }
   checkBound(file, previous, counts.size(), "the data's sample count", options);
 
+  return c;
+}
+
+// The samples in gal: the counts times the scale factor, their mean removed unless kept.
+// Returns the mean of the counts.
+double scaleCounts(const TextFile& file,
+                   const Header& h,
+                   const Counts& counted,
+                   const RecordOptions& options,
+                   Record& r) {
+  const std::vector<double>& counts = counted.values;
   // The mean of the counts, in the order they come; removed unless they are kept as they are.
   double sum = 0.0;
   for (const double c : counts) sum += c;
   const double meanCount = sum / static_cast<double>(counts.size());
-  Record r;
   r.samples.resize(counts.size());
   for (std::size_t k = 0; k < counts.size(); ++k) {
-    const double v = options.keepMean ? counts[k] * factor : (counts[k] - meanCount) * factor;
+    const double v = options.keepMean ? counts[k] * h.factor : (counts[k] - meanCount) * h.factor;
     if (!std::isfinite(v)) {
-      file.fail(dataLines[k / kValuesPerLine], "value " + show(counts[k]) +
-                                                   " times the scale factor " +
-                                                   std::string(scaleText) + " is not finite");
+      file.fail(counted.lines[k / kValuesPerLine], "value " + show(counts[k]) +
+                                                       " times the scale factor " +
+                                                       std::string(h.scaleText) + " is not finite");
     }
     r.samples[k] = v;
   }
 
+  return meanCount;
+}
+
+// The header's facts and the reader's notes.
+void describe(const TextFile& file,
+              const Header& h,
+              double meanCount,
+              const RecordOptions& options,
+              Record& r) {
   if (options.format == RecordFormat::knet || options.format == RecordFormat::kiknet) {
     r.format = *options.format;
   } else {
-    r.format = dir->kiknetChannel != 0 ? RecordFormat::kiknet : RecordFormat::knet;
+    r.format = h.dir.kiknetChannel != 0 ? RecordFormat::kiknet : RecordFormat::knet;
   }
-  r.timeStep = step;
+  r.timeStep = h.step;
   r.unit = AccelerationUnit::centimetresPerSecondSquared;
   r.station = std::string(valueOf(file, kStationLine));
-  r.component = dir->component;
-  r.sensor = dir->sensor;
+  r.component = h.dir.component;
+  r.sensor = h.dir.sensor;
   if (const auto origin = valueOf(file, kOriginTimeLine); !origin.empty()) {
     r.eventTime = std::string(origin) + " JST";
   }
   if (const auto magnitude = valueOf(file, kMagnitudeLine); !magnitude.empty()) {
     r.magnitude = "M" + std::string(magnitude);
   }
-  const long long firstSample = *recordSeconds - kTriggerDelaySeconds;
+  const long long firstSample = h.recordSeconds - kTriggerDelaySeconds;
   r.firstSampleTime = timeText(firstSample) + " JST";
 
-  r.notes.push_back("Record Time " + std::string(recordTime) +
+  r.notes.push_back("Record Time " + std::string(h.recordTime) +
                     " is JST and includes the logger's 15 s trigger delay: the first sample is "
                     "at " +
                     r.firstSampleTime + ", " + timeText(firstSample - kJstOffsetSeconds) + " UTC");
-  if (dir->kiknetChannel != 0) {
-    r.notes.push_back("Dir. " + std::to_string(dir->kiknetChannel) + ": the " + dir->sensor +
-                      " sensor's " + dir->component + " channel of the KiK-net site");
+  if (h.dir.kiknetChannel != 0) {
+    r.notes.push_back("Dir. " + std::to_string(h.dir.kiknetChannel) + ": the " + h.dir.sensor +
+                      " sensor's " + h.dir.component + " channel of the KiK-net site");
   }
-  r.notes.push_back("counts times " + std::string(scaleText));
-  const double meanGal = meanCount * factor;
+  r.notes.push_back("counts times " + std::string(h.scaleText));
+  const double meanGal = meanCount * h.factor;
   const std::string_view maxAccText = valueOf(file, kMaxAccLine);
   const auto maxAcc = numberOf(maxAccText);
   if (options.keepMean) {
@@ -392,6 +426,26 @@ std::vector<Record> readKnet(const TextFile& file, const RecordOptions& options)
   if (const auto memo = valueOf(file, kMemoLine); !memo.empty()) {
     r.notes.push_back("Memo. " + std::string(memo));
   }
+}
+
+}  // namespace
+
+std::optional<RecordFormat> knetFormat(const TextFile& file) {
+  // The first two labels tell the layout; a damaged later line is the reader's to report.
+  if (file.lines.size() < 2 || !hasLabel(file, 1) || !hasLabel(file, 2)) return std::nullopt;
+  if (file.lines.size() >= kDirectionLine && hasLabel(file, kDirectionLine)) {
+    const auto dir = directionOf(valueOf(file, kDirectionLine));
+    if (dir && dir->kiknetChannel != 0) return RecordFormat::kiknet;
+  }
+  return RecordFormat::knet;
+}
+
+std::vector<Record> readKnet(const TextFile& file, const RecordOptions& options) {
+  const Header h = readHeader(file, options);
+  const Counts c = readCounts(file, h, options);
+  Record r;
+  const double meanCount = scaleCounts(file, h, c, options, r);
+  describe(file, h, meanCount, options, r);
   std::vector<Record> records;
   records.push_back(std::move(r));
   return records;

@@ -113,40 +113,10 @@ std::size_t resampledCount(const TextFile& file,
 
 std::size_t textWidth(const TextFile& file) { return readColumns(file).width; }
 
-Record readText(const TextFile& file, const RecordOptions& options) {
-  Columns c = readColumns(file);
-  // A format given in the options holds: the columns must be the ones it has.
-  const std::size_t forced = options.format == RecordFormat::oneColumn   ? 1
-                             : options.format == RecordFormat::twoColumn ? 2
-                                                                         : c.width;
-  if (c.width != forced) {
-    file.fail(c.lineOf[0], "the line holds " + std::to_string(c.width) +
-                               (c.width == 1 ? " value" : " values") + "; a " +
-                               std::string(name(*options.format)) + " record has " +
-                               std::to_string(forced) + " on each line");
-  }
-  Record r;
-  r.unit = unitOfHeader(file, c.header, options.unit.has_value());
-  if (c.width == 1) {
-    r.format = RecordFormat::oneColumn;
-    if (!options.timeStep) {
-      file.fail(0, RecordErrorKind::timeStep,
-                "holds one column of values and no time step; the time step must be given");
-    }
-    if (c.lineOf.size() > options.maxSamples) {
-      failTooMany(file, 0,
-                  "holds " + std::to_string(c.lineOf.size()) + " values, more than the " +
-                      std::to_string(options.maxSamples) + " samples allowed",
-                  std::to_string(c.lineOf.size()));
-    }
-    r.timeStep = *options.timeStep;
-    r.samples = std::move(c.columns[0]);
-    return r;
-  }
-  r.format = RecordFormat::twoColumn;
+// The step of a two-column file (the given one, or the file's own, which every step must repeat
+// to 1 %), its times checked: they must increase, by differences that do not overflow.
+double checkedTimes(const TextFile& file, const Columns& c, const RecordOptions& options) {
   const std::vector<double>& t = c.columns[0];
-  const std::vector<double>& a = c.columns[1];
-  if (t.size() < 2) file.fail(c.lineOf[0], "a time/value record needs at least 2 lines of data");
   double step = 0.0;
   if (options.timeStep) {
     step = *options.timeStep;
@@ -185,6 +155,44 @@ Record readText(const TextFile& file, const RecordOptions& options) {
       }
     }
   }
+  return step;
+}
+
+Record readText(const TextFile& file, const RecordOptions& options) {
+  Columns c = readColumns(file);
+  // A format given in the options holds: the columns must be the ones it has.
+  const std::size_t forced = options.format == RecordFormat::oneColumn   ? 1
+                             : options.format == RecordFormat::twoColumn ? 2
+                                                                         : c.width;
+  if (c.width != forced) {
+    file.fail(c.lineOf[0], "the line holds " + std::to_string(c.width) +
+                               (c.width == 1 ? " value" : " values") + "; a " +
+                               std::string(name(*options.format)) + " record has " +
+                               std::to_string(forced) + " on each line");
+  }
+  Record r;
+  r.unit = unitOfHeader(file, c.header, options.unit.has_value());
+  if (c.width == 1) {
+    r.format = RecordFormat::oneColumn;
+    if (!options.timeStep) {
+      file.fail(0, RecordErrorKind::timeStep,
+                "holds one column of values and no time step; the time step must be given");
+    }
+    if (c.lineOf.size() > options.maxSamples) {
+      failTooMany(file, 0,
+                  "holds " + std::to_string(c.lineOf.size()) + " values, more than the " +
+                      std::to_string(options.maxSamples) + " samples allowed",
+                  std::to_string(c.lineOf.size()));
+    }
+    r.timeStep = *options.timeStep;
+    r.samples = std::move(c.columns[0]);
+    return r;
+  }
+  r.format = RecordFormat::twoColumn;
+  const std::vector<double>& t = c.columns[0];
+  const std::vector<double>& a = c.columns[1];
+  if (t.size() < 2) file.fail(c.lineOf[0], "a time/value record needs at least 2 lines of data");
+  const double step = checkedTimes(file, c, options);
   // The samples start at the first time. The resampling counts its sample times from t = 0, so
   // the times are taken relative to the first one. A record that starts at t = 0 (or -0) is
   // resampled from its own times, bit for bit. Otherwise t - t0 is the exact difference only

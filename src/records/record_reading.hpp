@@ -1,9 +1,10 @@
 // The record room (src/records): the readers of ground-acceleration records, over the ground room
-// (src/core) and the public headers. This file: what the readers share, a file's lines and the
-// helpers that read numbers and counts from them, each failure naming the file and the line.
-// records.cpp holds these and the readers of PEER AT2, USGS SMC and plain text, and dispatches
-// to the readers of the other formats, one file each (read_knet.cpp, read_cosmos.cpp,
-// read_dmg.cpp, read_esm.cpp).
+// (src/core) and the public headers. This file: what the readers share, a file's lines
+// (text_file.cpp) and the helpers that read numbers and counts from them (numbers.cpp,
+// header_units.cpp), each failure naming the file and the line; the readers, one file each
+// (read_at2.cpp, read_smc.cpp, read_text.cpp, read_knet.cpp, read_cosmos.cpp, read_dmg.cpp,
+// read_esm.cpp); the table of formats that detects and dispatches to them (formats.cpp), which
+// records.cpp's public functions read through.
 #ifndef STRUCTNUM_RECORDS_RECORD_READING_HPP
 #define STRUCTNUM_RECORDS_RECORD_READING_HPP
 

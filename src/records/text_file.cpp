@@ -102,9 +102,9 @@ TextFile readOnce(const std::filesystem::path& path, std::size_t maxSamples) {
     if (text.size() > bound) {
       TextFile file{path, {}, {}, 0, {}, 0};
       failTooMany(file, 0,
-                  "is read as it comes (it cannot be read twice) and holds more than " +
-                      std::to_string(bound) + " bytes, more than the " +
-                      std::to_string(maxSamples) + " samples allowed take",
+                  "is read as it comes (it cannot be read twice), and holds more than the " +
+                      std::to_string(bound) + " bytes that the " + std::to_string(maxSamples) +
+                      " samples allowed may take",
                   std::to_string(text.size()));
     }
     if (static_cast<std::size_t>(in.gcount()) < kChunkBytes) break;

@@ -4,11 +4,22 @@
 // cannot be finite refused rather than printed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include "structnum/records.hpp"
 #include "support/test_data.hpp"
 #include "tool_test.hpp"
 
@@ -37,6 +48,14 @@ class RecordsCli : public st::ToolTest {
 
   // The exit code; what the tool printed is read by out() and err().
   int run(const std::string& args) { return ToolTest::run(args).code; }
+  // Runs the tool in the folder `sub` of the scratch folder, within `seconds` (0: no limit).
+  int runIn(const std::string& args, const std::string& sub, int seconds = 0) {
+    const std::string tool = "'" + std::string(STRUCTNUM_CLI) + "' ";
+    return seconds == 0 ? st::runTool(STRUCTNUM_CLI, args, dir_ / sub, dir_ / "stdout.txt",
+                                      dir_ / "stderr.txt")
+                        : st::runTool("timeout", std::to_string(seconds) + " " + tool + args,
+                                      dir_ / sub, dir_ / "stdout.txt", dir_ / "stderr.txt");
+  }
   std::string out() { return file("stdout.txt"); }
   std::string err() { return file("stderr.txt"); }
 };
@@ -132,5 +151,142 @@ TEST_F(RecordsCli, ResultsThatCannotBeFiniteAreRefused) {
   EXPECT_EQ(run("combine modal.csv --method srss"), 2);
   EXPECT_EQ(out().find("inf"), std::string::npos);
 }
+
+// Every command that reads records lists the formats of the readers' table in its help, and
+// --format-in takes each by its short name and refuses another, naming them all.
+TEST_F(RecordsCli, TheHelpListsEveryFormatRead) {
+  for (const char* command : {"spectrum", "rotd", "measures", "fourier"}) {
+    ASSERT_EQ(run(std::string(command) + " --help"), 0) << command;
+    const std::string help = out();
+    std::string choices;
+    for (const structnum::RecordFormatInfo& f : structnum::recordFormats()) {
+      EXPECT_NE(help.find(std::string(f.name) + " (" + std::string(f.usualNames) + ")"),
+                std::string::npos)
+          << command << ": " << f.name;
+      choices += (choices.empty() ? "" : ", ") + std::string(f.optionName);
+    }
+    EXPECT_NE(help.find(choices.substr(0, choices.rfind(", ")) + " or "), std::string::npos)
+        << command << ": --format-in";
+  }
+  write("r.AT2", at2("Event, 1/1/2000, Station, 090", "ACCELERATION IN UNITS OF G", "0.01"));
+  for (const structnum::RecordFormatInfo& f : structnum::recordFormats()) {
+    run("spectrum r.AT2 --periods 0.1 --format-in " + std::string(f.optionName));
+    EXPECT_EQ(err().find("--format-in"), std::string::npos) << f.optionName << ": " << err();
+  }
+  EXPECT_EQ(run("spectrum r.AT2 --format-in peer"), 2);
+  EXPECT_NE(err().find("at2"), std::string::npos) << err();
+}
+
+// An SMC file of velocity is refused by its type, not read as acceleration.
+TEST_F(RecordsCli, AnSmcFileOfVelocityIsRefusedByItsType) {
+  std::string smc = "3 VELOCITY\n";
+  for (int i = 0; i < 10; ++i) smc += "*\n";
+  for (int i = 0; i < 6; ++i) {
+    smc +=
+        i == 1
+            ? "    -32768    -32768    -32768    -32768    -32768    -32768    -32768         0\n"
+        : i == 2
+            ? "         3    -32768    -32768    -32768    -32768    -32768    -32768    -32768\n"
+            : "    -32768    -32768    -32768    -32768    -32768    -32768    -32768    -32768\n";
+  }
+  for (int i = 0; i < 10; ++i) {
+    smc += i == 0 ? "  0.1700000E+39  0.1000000E+03  0.1700000E+39  0.1700000E+39  0.1700000E+39\n"
+                  : "  0.1700000E+39  0.1700000E+39  0.1700000E+39  0.1700000E+39  0.1700000E+39\n";
+  }
+  smc += " 1.0000000E+00 2.0000000E+00 3.0000000E+00\n";
+  write("v.smc", smc);
+  EXPECT_EQ(run("spectrum v.smc --periods 0.1"), 2);
+  EXPECT_EQ(err(),
+            "structnum: v.smc:1: the SMC data type is '3 VELOCITY', not an accelerogram (0 "
+            "unknown, 1 uncorrected or 2 corrected): only acceleration records are read\n");
+  EXPECT_EQ(out(), "");
+}
+
+// The bound on a header's count is said in the tool's words, whichever bound it is.
+TEST_F(RecordsCli, SampleBoundsNameTheToolsOption) {
+  write("r.AT2", at2("Event, 1/1/2000, Station, 090", "ACCELERATION IN UNITS OF G", "0.01"));
+  EXPECT_EQ(run("spectrum r.AT2 --max-samples 100 --periods 0.1"), 2);
+  EXPECT_EQ(err(),
+            "structnum: r.AT2:4: NPTS= 200 exceeds the 100 samples allowed (--max-samples raises "
+            "the bound)\n");
+  write("tv.txt", "t a (g)\n0 0\n1 1\n");
+  EXPECT_EQ(run("spectrum tv.txt --dt 0.001 --max-samples 100 --periods 0.1"), 2);
+  EXPECT_EQ(
+      err(),
+      "structnum: tv.txt: resampling at 0.001 s would give about 1001 samples from the 2 rows "
+      "of the file, more than the 100 allowed (100 per row, at most 100; --max-samples raises "
+      "the bound)\n");
+}
+
+#ifndef _WIN32
+// A FIFO that a thread fills with `text` once a reader opens it; the writer gives up after 60 s
+// without one.
+class FifoWriter {
+ public:
+  FifoWriter(const std::filesystem::path& path, std::string text) {
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    thread_ = std::thread([path, t = std::move(text)] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      int fd = -1;
+      while ((fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (fd < 0) return;
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      for (std::size_t at = 0; at < t.size();) {
+        const ssize_t n = ::write(fd, t.data() + at, t.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+    });
+  }
+  ~FifoWriter() { thread_.join(); }
+  FifoWriter(const FifoWriter&) = delete;
+  FifoWriter& operator=(const FifoWriter&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+// Every command reads a FIFO as it reads the same text from a file: once (a second opening would
+// wait for a writer that is gone), the format told by the content. The run is limited to 60 s.
+TEST_F(RecordsCli, EveryCommandReadsAFifoOnce) {
+  const std::string text =
+      at2("Event, 1/1/2000, Station, 090", "ACCELERATION IN UNITS OF G", "0.01");
+  write("file/rec.AT2", text);
+  write("file/h2.AT2", text);
+  std::filesystem::create_directories(dir_ / "fifo");
+  write("fifo/h2.AT2", text);
+  for (const char* command : {"spectrum rec.AT2 --periods 0.1,1", "measures rec.AT2",
+                              "fourier rec.AT2", "rotd rec.AT2 h2.AT2 --periods 0.1,1"}) {
+    ASSERT_EQ(runIn(std::string(command) + " --out ../file.csv", "file"), 0) << command << err();
+    const std::filesystem::path fifo = dir_ / "fifo" / "rec.AT2";
+    std::filesystem::remove(fifo);
+    {
+      const FifoWriter writer(fifo, text);
+      EXPECT_EQ(runIn(std::string(command) + " --out ../fifo.csv", "fifo", 60), 0)
+          << command << ": " << err();
+    }
+    EXPECT_EQ(file("fifo.csv"), file("file.csv")) << command;
+  }
+}
+
+// A file of several channels through a FIFO: every channel, read at once.
+TEST_F(RecordsCli, AFileOfSeveralChannelsThroughAFifo) {
+  STRUCTNUM_REQUIRE_DATA("records/formats/dmg/ce36456p_CE36456.V2");
+  const std::string text = st::slurp(st::dataDir() / "records/formats/dmg/ce36456p_CE36456.V2");
+  write("file/ce.V2", text);
+  ASSERT_EQ(runIn("spectrum ce.V2 --periods 0.1,1 --out ../file.csv", "file"), 0) << err();
+  std::filesystem::create_directories(dir_ / "fifo");
+  {
+    const FifoWriter writer(dir_ / "fifo" / "ce.V2", text);
+    EXPECT_EQ(runIn("spectrum ce.V2 --periods 0.1,1 --out ../fifo.csv", "fifo", 60), 0) << err();
+  }
+  EXPECT_EQ(file("fifo.csv"), file("file.csv"));
+  EXPECT_NE(file("fifo.csv").find("ce.V2 chan 3"), std::string::npos);
+}
+#endif
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common.hpp"
+#include "fuzz_file.hpp"
 
 namespace {
 
@@ -34,14 +34,11 @@ void checkFinite(const std::vector<double>& values) {
   }
 }
 
-// The input as a file of this process's own, written once per input.
+// The input as a file of this process's own (its name unique to the process), written once per
+// input.
 std::filesystem::path inputFile(std::string_view text) {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("structnum_parser_fuzz_" + std::to_string(std::rand()) + ".txt");
-  std::ofstream(path, std::ios::binary)
-      .write(text.data(), static_cast<std::streamsize>(text.size()));
-  return path;
+  static structnum::fuzz::FuzzFile file("structnum_parser_fuzz_", ".txt");
+  return file.write(text);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 build=${STRUCTNUM_FUZZ_BUILD:-build-fuzz}
 records=$(cd .. && pwd)/shared/data/records
 test -d "$records" || { echo "the records $records are missing" >&2; exit 2; }
-readers=(at2 smc two_column one_column detect knet cosmos dmg esm parsers)
+readers=(at2 smc two_column one_column detect knet cosmos dmg esm file parsers)
 
 # A build tree already configured with STRUCTNUM_BUILD_FUZZ (as continuous integration's sanitizer
 # build, which also runs the suite) is used as it is; otherwise one of the libraries and the fuzz

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "records/record_text.hpp"
 #include "structnum/spectra.hpp"
 #include "support/test_data.hpp"
 
@@ -500,6 +502,45 @@ TEST_F(Fixture, MissingFileAndDirectory) {
       },
       structnum::RecordError);
   EXPECT_THROW(structnum::readRecord(::testing::TempDir()), structnum::RecordError);
+}
+
+}  // namespace
+
+namespace {
+
+// The table of formats holds every format once; the names and the parsing of short names come
+// from it, and the text reader's message for a file of no format names every format that says
+// what it is in its header.
+TEST(RecordFormats, OneTableNamesEveryFormat) {
+  const auto formats = structnum::recordFormats();
+  ASSERT_EQ(formats.size(), 9u);
+  for (std::size_t k = 0; k < formats.size(); ++k) {
+    const structnum::RecordFormatInfo& f = formats[k];
+    for (std::size_t j = 0; j < k; ++j) EXPECT_NE(formats[j].format, f.format);
+    EXPECT_EQ(structnum::name(f.format), f.name);
+    EXPECT_EQ(structnum::optionName(f.format), f.optionName);
+    EXPECT_EQ(structnum::parseRecordFormat(f.optionName), f.format);
+    std::string shouted(f.optionName);
+    for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(structnum::parseRecordFormat(" " + shouted + " "), f.format);
+    EXPECT_FALSE(f.description.empty());
+    EXPECT_FALSE(f.usualNames.empty());
+  }
+  EXPECT_FALSE(structnum::parseRecordFormat("peer").has_value());
+  EXPECT_EQ(structnum::recordFormatChoices(),
+            "at2, smc, two-column, one-column, knet, kiknet, cosmos, dmg or esm");
+  try {
+    (void)structnum::records::readRecordOfText("x.txt", "time,acc\n");
+    ADD_FAILURE() << "read";
+  } catch (const structnum::RecordError& e) {
+    const std::string message = e.what();
+    for (const structnum::RecordFormatInfo& f : formats) {
+      if (f.format == RecordFormat::oneColumn || f.format == RecordFormat::twoColumn) continue;
+      // "K-NET and KiK-net ASCII" names the two.
+      const std::string name = f.format == RecordFormat::knet ? "K-NET" : std::string(f.name);
+      EXPECT_NE(message.find(name), std::string::npos) << f.name;
+    }
+  }
 }
 
 }  // namespace
