@@ -22,6 +22,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "printers.hpp"
 #include "record_choices.hpp"
 #include "spectrum_request.hpp"
 #include "structnum/figures.hpp"
@@ -40,7 +41,6 @@ namespace structnum::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 // The most sub-steps per record step that --substeps auto takes on, as for spectrum.
 constexpr double kMaxStepsPerPeriod = 10000.0;
@@ -225,8 +225,8 @@ std::vector<double> scaled(const std::vector<double>& v, double factor) {
   return out;
 }
 
-// The values by ascending period.
-std::vector<double> byPeriod(const std::vector<double>& v) { return {v.rbegin(), v.rend()}; }
+// The values in the reverse order: those the API gives by ascending frequency by ascending period.
+std::vector<double> reversed(const std::vector<double>& v) { return {v.rbegin(), v.rend()}; }
 
 // The rotated spectra of the pair, the accelerations in `unit`.
 // Throws: InputError naming both files for a pair the API refuses.
@@ -301,30 +301,31 @@ PairResult computePair(const RotdRequest& request,
 
 std::string csvText(const RotdRequest& request, const PairResult& p, AccelerationUnit unit) {
   const std::string u(unitToken(Quantity::pseudoAcceleration, unit));
-  std::string out = "period_s,frequency_hz";
+  std::vector<std::string> header{"period_s", "frequency_hz"};
   std::vector<std::vector<double>> columns;
   for (const DampingResult& c : p.curves) {
     const std::string d = dampingToken(c.damping);
     for (std::size_t i = 0; i < request.percentiles.size(); ++i) {
-      out += "," + percentileName(request.percentiles[i]) + "_psa_" + u + "_" + d;
-      columns.push_back(byPeriod(c.rotd[i]));
+      header.push_back(percentileName(request.percentiles[i]) + "_psa_" + u + "_" + d);
+      columns.push_back(reversed(c.rotd[i]));
     }
-    out += ",rotd00_angle_deg_" + d + ",rotd100_angle_deg_" + d;
-    columns.push_back(byPeriod(c.minAngle));
-    columns.push_back(byPeriod(c.maxAngle));
+    header.push_back("rotd00_angle_deg_" + d);
+    header.push_back("rotd100_angle_deg_" + d);
+    columns.push_back(reversed(c.minAngle));
+    columns.push_back(reversed(c.maxAngle));
     if (request.gmroti) {
-      out += ",gmroti50_psa_" + u + "_" + d;
-      columns.push_back(byPeriod(c.gmroti50));
+      header.push_back("gmroti50_psa_" + u + "_" + d);
+      columns.push_back(reversed(c.gmroti50));
     }
   }
-  out += "\n";
-  const std::vector<double> f = byPeriod(p.frequencies);
+  CsvTable csv(header);
+  const std::vector<double> f = reversed(p.frequencies);
   for (std::size_t k = 0; k < f.size(); ++k) {
-    out += number(1.0 / f[k]) + "," + number(f[k]);
-    for (const std::vector<double>& column : columns) out += "," + number(column[k]);
-    out += "\n";
+    csv.number(1.0 / f[k]).number(f[k]);
+    for (const std::vector<double>& column : columns) csv.number(column[k]);
+    csv.endRow();
   }
-  return out;
+  return csv.text();
 }
 
 Json componentJson(const Component& c, std::size_t samples) {
@@ -371,10 +372,10 @@ std::string jsonText(const RotdRequest& request,
   root["definitions"] = definitions;
   root["components"] = {componentJson(c1, c1.record.samples.size()),
                         componentJson(c2, c2.record.samples.size())};
-  std::vector<double> periods = byPeriod(p.frequencies);
+  std::vector<double> periods = reversed(p.frequencies);
   for (double& t : periods) t = 1.0 / t;
   root["periods"] = periods;
-  root["frequencies"] = byPeriod(p.frequencies);
+  root["frequencies"] = reversed(p.frequencies);
   root["long_periods"] = longer;
   if (request.gmroti) {
     // null: every period, as --gmroti-max-period was not given.
@@ -387,21 +388,21 @@ std::string jsonText(const RotdRequest& request,
     Json curve;
     curve["damping"] = c.damping;
     for (std::size_t i = 0; i < request.percentiles.size(); ++i) {
-      curve[percentileName(request.percentiles[i])] = byPeriod(c.rotd[i]);
+      curve[percentileName(request.percentiles[i])] = reversed(c.rotd[i]);
     }
-    curve["rotd00_angle_deg"] = byPeriod(c.minAngle);
-    curve["rotd100_angle_deg"] = byPeriod(c.maxAngle);
-    curve["psa_h1"] = byPeriod(c.psa1);
-    curve["psa_h2"] = byPeriod(c.psa2);
+    curve["rotd00_angle_deg"] = reversed(c.minAngle);
+    curve["rotd100_angle_deg"] = reversed(c.maxAngle);
+    curve["psa_h1"] = reversed(c.psa1);
+    curve["psa_h2"] = reversed(c.psa2);
     if (request.gmroti) {
-      curve["gmrotd50"] = byPeriod(c.gmrotd50);
-      curve["gmroti50"] = byPeriod(c.gmroti50);
+      curve["gmrotd50"] = reversed(c.gmrotd50);
+      curve["gmroti50"] = reversed(c.gmroti50);
       curve["gmroti50_angle_deg"] = c.gmroti50Angle;
       curve["gmroti50_penalty"] = c.penalty;
     }
     root["spectra"].push_back(curve);
   }
-  return root.dump(2) + "\n";
+  return jsonDocument(root);
 }
 
 std::string plotText(const RotdRequest& request,
@@ -420,7 +421,7 @@ std::string plotText(const RotdRequest& request,
   plot.y.label = "PSA [" + std::string(unitName(Quantity::pseudoAcceleration, unit)) + "]";
   plot.x.kind = request.base.xAxis;
   plot.y.kind = request.base.yAxis;
-  std::vector<double> periods = byPeriod(p.frequencies);
+  std::vector<double> periods = reversed(p.frequencies);
   for (double& t : periods) t = 1.0 / t;
   const bool several = p.curves.size() > 1;
   std::size_t colour = 0;
@@ -430,18 +431,18 @@ std::string plotText(const RotdRequest& request,
       std::string label = percentileName(request.percentiles[i]);
       label = "RotD" + label.substr(4);
       plot.series.push_back(
-          {label + damping, periods, byPeriod(c.rotd[i]), colour++, SeriesStyle::solid});
+          {label + damping, periods, reversed(c.rotd[i]), colour++, SeriesStyle::solid});
     }
     if (request.gmroti) {
       plot.series.push_back(
-          {"GMRotI50" + damping, periods, byPeriod(c.gmroti50), colour++, SeriesStyle::solid});
+          {"GMRotI50" + damping, periods, reversed(c.gmroti50), colour++, SeriesStyle::solid});
     }
-    plot.series.push_back({"H1 " + c1.record.name + damping, periods, byPeriod(c.psa1), colour++,
+    plot.series.push_back({"H1 " + c1.record.name + damping, periods, reversed(c.psa1), colour++,
                            SeriesStyle::underlay});
-    plot.series.push_back({"H2 " + c2.record.name + damping, periods, byPeriod(c.psa2), colour++,
+    plot.series.push_back({"H2 " + c2.record.name + damping, periods, reversed(c.psa2), colour++,
                            SeriesStyle::underlay});
   }
-  return renderSvg(plot);
+  return svgDocument(plot);
 }
 
 void run(const RotdRequest& request) {
