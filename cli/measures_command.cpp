@@ -399,7 +399,8 @@ void addMeasuresCommand(CLI::App& app) {
                   "over theta = 0..179 deg; may be given more than once")
       ->expected(2)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->type_name("H1 H2");
+      ->type_name("H1 H2")
+      ->option_text("H1 H2");  // the help says the two names, without CLI11's "x 2"
   cmd->add_option("--units", a->units,
                   "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");
   addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");
