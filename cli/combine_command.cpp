@@ -1,7 +1,6 @@
-// `structnum combine` (modal and directional combination of response items) and
-// `structnum angles` (direction angles of a local axis system): each turns its options into a
-// typed request (combine reads its tables there), computes with the C++ API and writes a table,
-// CSV or JSON.
+// `structnum combine`: modal and directional combination of response items. The options are
+// turned into a typed request (the tables are read there), the combination is computed with the
+// C++ API and written as a table, CSV or JSON.
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cerrno>
@@ -17,8 +16,8 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "printers.hpp"
 #include "structnum/combine.hpp"
-#include "structnum/orient.hpp"
 #include "text.hpp"
 #include "written.hpp"
 
@@ -105,15 +104,6 @@ NumberTable readTable(const std::string& path) {
   return t;
 }
 
-// The three output forms of both commands.
-enum class TableFormat { table, csv, json };
-
-TableFormat formatOf(const std::string& format) {
-  return format == "json"  ? TableFormat::json
-         : format == "csv" ? TableFormat::csv
-                           : TableFormat::table;
-}
-
 // The option values of `structnum combine` as given.
 struct CombineOptions {
   std::string responses, coefficients, method = "cqc", directions, format = "table", out;
@@ -133,7 +123,7 @@ struct CombineRequest {
   CoefficientStorage storage = CoefficientStorage::full;  // diagonal for srss and abs
   std::array<bool, 3> directions = {true, false, false};
   double factor = 0.0;
-  TableFormat format = TableFormat::table;
+  OutputFormat format = OutputFormat::table;
   std::string unit;  // the label given, or empty: the combined values are in the unit of the input
   std::string out;
   bool force = false;
@@ -223,7 +213,7 @@ CombineRequest parseCombineRequest(const CombineOptions& a) {
     r.labels.push_back(modal.labels.empty() ? std::to_string(i + 1) : modal.labels[i]);
   }
   r.factor = a.factor;
-  r.format = formatOf(a.format);
+  r.format = outputFormat(a.format, a.out, OutputFormat::table);
   r.unit = a.unit;
   r.out = a.out;
   r.force = a.force;
@@ -242,26 +232,27 @@ void runCombine(const CombineRequest& r) {
     throw InputError(std::string("combine: ") + e.what());
   }
   std::string out;
-  if (r.format == TableFormat::json) {
-    nlohmann::ordered_json j;
+  if (r.format == OutputFormat::json) {
+    Json j;
     j["method"] = std::string(name(r.rule));
-    j["directions"] = nlohmann::ordered_json::array();
+    j["directions"] = Json::array();
     for (std::size_t d = 0; d < 3; ++d) {
       if (r.directions[d]) j["directions"].push_back(std::string(1, "xyz"[d]));
     }
     j["percentage_factor"] = r.factor;
     // Without a label the values are in the unit of the modal responses.
-    j["unit"] = r.unit.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.unit);
-    j["items"] = nlohmann::ordered_json::array();
+    j["unit"] = r.unit.empty() ? Json(nullptr) : Json(r.unit);
+    j["items"] = Json::array();
     for (std::size_t i = 0; i < r.nItems; ++i) {
       j["items"].push_back({{"item", r.labels[i]}, {"combined", results[i]}});
     }
-    out = j.dump(2) + "\n";
-  } else if (r.format == TableFormat::csv) {
-    out = "item,combined,unit\n";
+    out = jsonDocument(j);
+  } else if (r.format == OutputFormat::csv) {
+    CsvTable csv({"item", "combined", "unit"});
     for (std::size_t i = 0; i < r.nItems; ++i) {
-      out += csvField(r.labels[i]) + "," + number(results[i]) + "," + csvField(r.unit) + "\n";
+      csv.text(r.labels[i]).number(results[i]).text(r.unit).endRow();
     }
+    out = csv.text();
   } else {
     char line[128];
     const std::string unit =
@@ -277,73 +268,8 @@ void runCombine(const CombineRequest& r) {
   files.set(output, out);
   files.commit();
   if (isFile(r.out)) {
-    sayWritten(r.out, r.format == TableFormat::csv ? rowCount(out, 1) : count(r.nItems, "item"));
+    sayWritten(r.out, r.format == OutputFormat::csv ? rowCount(out, 1) : count(r.nItems, "item"));
   }
-}
-
-// The option values of `structnum angles` as given.
-struct AnglesOptions {
-  std::vector<std::string> cosines;
-  double tolerance = kOrthonormalTolerance;
-  std::string format = "table";
-  std::string out;
-  bool force = false;
-};
-
-struct AnglesRequest {
-  std::array<double, 9> cosines{};
-  double tolerance = kOrthonormalTolerance;
-  TableFormat format = TableFormat::table;
-  std::string out;
-  bool force = false;
-};
-
-// Throws: InputError unless there are nine cosines, each a number.
-AnglesRequest parseAnglesRequest(const AnglesOptions& a) {
-  if (a.cosines.size() != 9) {
-    throw InputError("angles: 9 direction cosines are needed (local axis 1, 2, 3, each X Y Z); " +
-                     std::to_string(a.cosines.size()) + " are given");
-  }
-  AnglesRequest r;
-  for (std::size_t k = 0; k < 9; ++k) {
-    const auto v = parseNumber(a.cosines[k]);
-    if (!v)
-      throw InputError("angles: cosine " + std::to_string(k + 1) + " '" + a.cosines[k] +
-                       "' is not a number");
-    r.cosines[k] = *v;
-  }
-  r.tolerance = a.tolerance;
-  r.format = formatOf(a.format);
-  r.out = a.out;
-  r.force = a.force;
-  return r;
-}
-
-void runAngles(const AnglesRequest& r) {
-  DirectionAngles d;
-  try {
-    d = directionAngles(r.cosines, r.tolerance);
-  } catch (const std::invalid_argument& e) {
-    throw InputError(std::string("angles: ") + e.what());
-  } catch (const std::domain_error& e) {
-    throw InputError(std::string("angles: ") + e.what());
-  }
-  std::string out;
-  if (r.format == TableFormat::json) {
-    out =
-        nlohmann::ordered_json{{"alpha_deg", d.alpha}, {"beta_deg", d.beta}, {"gamma_deg", d.gamma}}
-            .dump(2) +
-        "\n";
-  } else if (r.format == TableFormat::csv) {
-    out = "alpha_deg,beta_deg,gamma_deg\n" + number(d.alpha) + "," + number(d.beta) + "," +
-          number(d.gamma) + "\n";
-  } else {
-    out = "alpha " + number(d.alpha) + " deg  (about global Z)\nbeta  " + number(d.beta) +
-          " deg  (about the once-rotated Y)\ngamma " + number(d.gamma) +
-          " deg  (about local axis 1)\n";
-  }
-  writeOutput(r.out, out, r.force);
-  if (isFile(r.out)) sayWritten(r.out, "3 angles");
 }
 
 }  // namespace
@@ -388,27 +314,6 @@ void addCombineCommand(CLI::App& app) {
     refuseOutputsOverInputs({{"--out", a->out}}, {a->responses, a->coefficients});
     runCombine(parseCombineRequest(*a));
   });
-}
-
-void addAnglesCommand(CLI::App& app) {
-  auto a = std::make_shared<AnglesOptions>();
-  CLI::App* cmd = app.add_subcommand(
-      "angles", "Direction angles (degrees) of a local axis system from its direction cosines.");
-  cmd->add_option("COSINES", a->cosines,
-                  "Nine direction cosines, column by column: local axis 1 (X Y Z), axis 2, axis 3")
-      ->required();
-  cmd->add_option("--tolerance", a->tolerance,
-                  "How far each axis may be from unit length and lean off a right angle "
-                  "(radians); the default passes cosines given to four decimals")
-      ->capture_default_str();
-  cmd->add_option("--format", a->format, "Output: table, csv or json")
-      ->check(CLI::IsMember({"table", "csv", "json"}))
-      ->capture_default_str();
-  cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
-  cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
-  cmd->footer(
-      "Example (axis 1 along global Y, axis 2 along -X):\n  structnum angles 0 1 0 -1 0 0 0 0 1");
-  cmd->callback([a] { runAngles(parseAnglesRequest(*a)); });
 }
 
 }  // namespace structnum::cli

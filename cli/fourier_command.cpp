@@ -14,6 +14,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "printers.hpp"
 #include "record_choices.hpp"
 #include "structnum/figures.hpp"
 #include "structnum/fourier.hpp"
@@ -44,22 +45,15 @@ struct FourierOptions {
   bool force = false;
 };
 
-enum class FourierFormat { csv, json };
-
 struct FourierRequest {
   std::string file;
   RecordOptions recordOptions;
   double bandwidth = kKonnoOhmachiBandwidth;
   std::optional<std::vector<double>> frequencies;  // the default grid when empty
-  FourierFormat format = FourierFormat::csv;
+  OutputFormat format = OutputFormat::csv;
   std::string out, plot;
   bool force = false;
 };
-
-bool endsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() &&
-         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // Throws: InputError naming the option at fault.
 FourierRequest parseFourierRequest(const FourierOptions& a) {
@@ -93,10 +87,7 @@ FourierRequest parseFourierRequest(const FourierOptions& a) {
       if (!(f > 0.0)) throw InputError("--frequencies: " + shortest(f) + " Hz is not positive");
     }
   }
-  const std::string format = !a.format.empty()          ? a.format
-                             : endsWith(a.out, ".json") ? "json"
-                                                        : "csv";
-  r.format = format == "json" ? FourierFormat::json : FourierFormat::csv;
+  r.format = outputFormat(a.format, a.out);
   r.out = a.out;
   if (a.plot == "-") {
     throw InputError(
@@ -155,7 +146,7 @@ std::string plotOf(const Record& record,
   plot.series.push_back(
       {"smoothed (b = " + shortest(bandwidth) + ")", frequencies, smoothed, 0, SeriesStyle::solid});
   plot.series.push_back({"raw", rawX, rawY, 0, SeriesStyle::underlay});
-  return renderSvg(plot);
+  return svgDocument(plot);
 }
 
 void runFourier(const FourierRequest& r) {
@@ -186,8 +177,8 @@ void runFourier(const FourierRequest& r) {
   const std::vector<double> smoothed = konnoOhmachi(raw, frequencies, {r.bandwidth});
   const std::string column = amplitudeColumn(*record.unit);
   std::string text;
-  if (r.format == FourierFormat::json) {
-    nlohmann::ordered_json j;
+  if (r.format == OutputFormat::json) {
+    Json j;
     j["record"] = record.name;
     j["title"] = record.title;
     j["samples"] = record.samples.size();
@@ -200,17 +191,18 @@ void runFourier(const FourierRequest& r) {
                      {"bandwidth", r.bandwidth},
                      {"frequency_hz", frequencies},
                      {column, smoothed}};
-    text = j.dump(2) + "\n";
+    text = jsonDocument(j);
   } else {
     // One table of both spectra: the raw one at the transform's frequencies, then the smoothed
     // one at the frequencies asked for.
-    text = "spectrum,frequency_hz," + column + "\n";
+    CsvTable csv({"spectrum", "frequency_hz", column});
     for (std::size_t k = 0; k < raw.frequencies.size(); ++k) {
-      text += "raw," + number(raw.frequencies[k]) + "," + number(raw.amplitudes[k]) + "\n";
+      csv.text("raw").number(raw.frequencies[k]).number(raw.amplitudes[k]).endRow();
     }
     for (std::size_t k = 0; k < frequencies.size(); ++k) {
-      text += "smoothed," + number(frequencies[k]) + "," + number(smoothed[k]) + "\n";
+      csv.text("smoothed").number(frequencies[k]).number(smoothed[k]).endRow();
     }
+    text = csv.text();
   }
   if (plotted) {
     files.set(plotOutput, plotOf(record, raw, frequencies, smoothed, r.bandwidth));

@@ -19,6 +19,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "printers.hpp"
 #include "record_choices.hpp"
 #include "structnum/measures.hpp"
 #include "structnum/notes.hpp"
@@ -76,7 +77,7 @@ struct MeasuresRequest {
   RecordOptions recordOptions;
   std::optional<AccelerationUnit> outputUnit;
   bool padShorter = false;  // pairs of different extents: pad, rather than cut
-  bool json = false;
+  OutputFormat format = OutputFormat::csv;
   std::string out;
   bool force = false;
 };
@@ -117,8 +118,7 @@ MeasuresRequest parseMeasuresRequest(const MeasuresOptions& a) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
     r.recordOptions.timeStep = a.dt;
   }
-  const bool jsonOut = a.out.size() >= 5 && a.out.compare(a.out.size() - 5, 5, ".json") == 0;
-  r.json = a.format.empty() ? jsonOut : a.format == "json";
+  r.format = outputFormat(a.format, a.out);
   r.out = a.out;
   r.force = a.force;
   r.padShorter = a.padShorter;
@@ -264,38 +264,36 @@ std::string csvText(const std::vector<Measured>& rows,
                     const std::vector<PairResult>& pairs,
                     AccelerationUnit unit) {
   const std::string token(unitToken(Quantity::pseudoAcceleration, unit));
-  std::string text = "record";
-  for (const std::string& c : measureColumns(token)) text += "," + c;
+  std::vector<std::string> header{"record"};
+  const std::vector<std::string> measured = measureColumns(token), rotated = rotatedColumns(token);
+  header.insert(header.end(), measured.begin(), measured.end());
   if (!pairs.empty()) {
-    text += ",pair_with";
-    for (const std::string& c : rotatedColumns(token)) text += "," + c;
+    header.emplace_back("pair_with");
+    header.insert(header.end(), rotated.begin(), rotated.end());
   }
-  text += "\n";
+  CsvTable csv(header);
   for (const Measured& m : rows) {
-    text += csvField(m.record.name);
-    for (const double v : measureValues(m, unit)) text += "," + number(v);
+    csv.text(m.record.name);
+    for (const double v : measureValues(m, unit)) csv.number(v);
     if (!pairs.empty()) {
-      text += "," + csvField(m.pairWith);
-      const std::vector<std::string> columns = rotatedColumns(token);
+      csv.text(m.pairWith);
       if (m.pair < 0) {
-        text += std::string(columns.size(), ',');
+        for (std::size_t c = 0; c < rotated.size(); ++c) csv.blank();
       } else {
         const PairResult& p = pairs[static_cast<std::size_t>(m.pair)];
-        for (const double v : rotatedValues(p, *rows[p.first].record.unit, unit)) {
-          text += "," + number(v);
-        }
+        for (const double v : rotatedValues(p, *rows[p.first].record.unit, unit)) csv.number(v);
       }
     }
-    text += "\n";
+    csv.endRow();
   }
-  return text;
+  return csv.text();
 }
 
 std::string jsonText(const std::vector<Measured>& rows,
                      const std::vector<PairResult>& pairs,
                      AccelerationUnit unit) {
   const std::string token(unitToken(Quantity::pseudoAcceleration, unit));
-  nlohmann::ordered_json j;
+  Json j;
   j["processing"] = kProcessing;
   j["acceleration_unit"] = std::string(name(unit));
   j["definitions"] = {
@@ -315,9 +313,9 @@ std::string jsonText(const std::vector<Measured>& rows,
        "percentiles over the angles 0..179 deg (1 deg) of the peaks of h1 cos + h2 sin, "
        "linear between order statistics"}};
   const std::vector<std::string> columns = measureColumns(token);
-  j["records"] = nlohmann::ordered_json::array();
+  j["records"] = Json::array();
   for (const Measured& m : rows) {
-    nlohmann::ordered_json rec;
+    Json rec;
     rec["record"] = m.record.name;
     rec["file"] = m.file;
     if (m.channel > 0) rec["channel"] = m.channel;
@@ -331,9 +329,9 @@ std::string jsonText(const std::vector<Measured>& rows,
   }
   if (!pairs.empty()) {
     const std::vector<std::string> rotated = rotatedColumns(token);
-    j["pairs"] = nlohmann::ordered_json::array();
+    j["pairs"] = Json::array();
     for (const PairResult& p : pairs) {
-      nlohmann::ordered_json pair;
+      Json pair;
       pair["h1"] = rows[p.first].record.name;
       pair["h2"] = rows[p.second].record.name;
       const std::vector<double> values = rotatedValues(p, *rows[p.first].record.unit, unit);
@@ -341,7 +339,7 @@ std::string jsonText(const std::vector<Measured>& rows,
       j["pairs"].push_back(pair);
     }
   }
-  return j.dump(2) + "\n";
+  return jsonDocument(j);
 }
 
 void run(const MeasuresRequest& request) {
@@ -369,13 +367,13 @@ void run(const MeasuresRequest& request) {
                  "%s, the unit of the first record, %s\n",
                  units.c_str(), std::string(name(unit)).c_str(), where(rows.front()).c_str());
   }
-  const std::string text = request.json ? jsonText(rows, pairs, unit) : csvText(rows, pairs, unit);
+  const bool json = request.format == OutputFormat::json;
+  const std::string text = json ? jsonText(rows, pairs, unit) : csvText(rows, pairs, unit);
   files.set(output, text);
   files.commit();
-  if (!request.json)
-    std::fprintf(stderr, "structnum: note: the records are taken %s\n", kProcessing);
+  if (!json) std::fprintf(stderr, "structnum: note: the records are taken %s\n", kProcessing);
   if (isFile(request.out)) {
-    sayWritten(request.out, request.json ? count(rows.size(), "record") : rowCount(text, 1));
+    sayWritten(request.out, json ? count(rows.size(), "record") : rowCount(text, 1));
   }
 }
 
@@ -396,7 +394,8 @@ void addMeasuresCommand(CLI::App& app) {
                   "more than once")
       ->expected(2)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->type_name("H1 H2");
+      ->type_name("H1 H2")
+      ->option_text("H1 H2");  // the help says the two names, without CLI11's "x 2"
   cmd->add_flag("--pad-shorter", a->padShorter,
                 "Pairs of different lengths: pad the shorter with zeros to the longer's end (by "
                 "default the pair is taken over the samples both have, with a note of how many "

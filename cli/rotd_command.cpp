@@ -2,16 +2,15 @@
 // RotD00 ... RotD100 with the angles of RotD00 and RotD100 and, with --gmroti, GMRotI50, as CSV or
 // JSON, with an optional SVG plot of the rotated spectra beside the two components' PSA. The
 // options shared with `structnum spectrum` are parsed as it parses them; the records are read
-// with its readers; the outputs appear together once all are complete.
+// with its readers; the outputs, formed by the printers of rotd_printers.cpp, appear together
+// once all are complete.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,9 +21,10 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "printers.hpp"
 #include "record_choices.hpp"
+#include "rotd_results.hpp"
 #include "spectrum_request.hpp"
-#include "structnum/figures.hpp"
 #include "structnum/gmrot.hpp"
 #include "structnum/notes.hpp"
 #include "structnum/pairs.hpp"
@@ -32,9 +32,7 @@
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
 #include "structnum/units.hpp"
-#include "structnum/version.hpp"
 #include "text.hpp"
-#include "writers.hpp"
 #include "written.hpp"
 
 namespace structnum::cli {
@@ -42,7 +40,6 @@ namespace structnum::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 struct RotdOptions {
   SpectrumOptions base;  // the pair in base.records, and the options spectrum has too
@@ -56,35 +53,11 @@ struct RotdOptions {
   bool padShorter = false;
 };
 
-struct RotdRequest {
-  SpectrumRequest base;
-  std::vector<double> percentiles;
-  double angleStep = 1.0;
-  bool gmroti = false;
-  std::optional<double> maxPeriod;
-  bool padShorter = false;  // components of different extents: pad, rather than cut
-};
-
-// One component as read.
-struct Component {
-  std::string file;
-  Record record;
-};
-
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   const bool equivalent = fs::equivalent(a, b, ec);
   if (!ec) return equivalent;
   return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-}
-
-// "rotd00", "rotd50", "rotd100", "rotd05", "rotd84.1": the percentile with at least two digits
-// before any point, as the shortest fixed decimal that reads back as it.
-std::string percentileName(double p) {
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, p, std::chars_format::fixed);
-  const std::string digits(buffer, result.ptr);
-  return "rotd" + std::string(p < 10.0 ? "0" : "") + digits;
 }
 
 // Throws: InputError naming the option at fault.
@@ -186,32 +159,11 @@ Component readComponent(const std::string& file, const RecordOptions& options) {
   return c;
 }
 
-// Everything the outputs show of one damping, by ascending frequency as the API gives it.
-struct DampingResult {
-  double damping = 0.0;
-  std::vector<std::vector<double>> rotd;  // per percentile
-  std::vector<double> minAngle, maxAngle, psa1, psa2;
-  std::vector<double> gmrotd50, gmroti50;  // with --gmroti
-  double gmroti50Angle = 0.0, penalty = 0.0;
-};
-
-struct PairResult {
-  ComponentPair pair;               // the components as paired, and what pairing told
-  std::vector<double> frequencies;  // ascending
-  std::vector<DampingResult> curves;
-  std::size_t angles = 0;
-  std::size_t penaltyPeriods = 0;
-  double penaltyMaxPeriod = 0.0;
-};
-
 std::vector<double> scaled(const std::vector<double>& v, double factor) {
   std::vector<double> out(v.size());
   for (std::size_t k = 0; k < v.size(); ++k) out[k] = v[k] * factor;
   return out;
 }
-
-// The values by ascending period.
-std::vector<double> byPeriod(const std::vector<double>& v) { return {v.rbegin(), v.rend()}; }
 
 // The rotated spectra of the pair (paired by the API's rule, in the first's unit), the
 // accelerations in `unit`.
@@ -280,151 +232,6 @@ PairResult computePair(const RotdRequest& request,
   return result;
 }
 
-std::string csvText(const RotdRequest& request, const PairResult& p, AccelerationUnit unit) {
-  const std::string u(unitToken(Quantity::pseudoAcceleration, unit));
-  std::string out = "period_s,frequency_hz";
-  std::vector<std::vector<double>> columns;
-  for (const DampingResult& c : p.curves) {
-    const std::string d = dampingToken(c.damping);
-    for (std::size_t i = 0; i < request.percentiles.size(); ++i) {
-      out += "," + percentileName(request.percentiles[i]) + "_psa_" + u + "_" + d;
-      columns.push_back(byPeriod(c.rotd[i]));
-    }
-    out += ",rotd00_angle_deg_" + d + ",rotd100_angle_deg_" + d;
-    columns.push_back(byPeriod(c.minAngle));
-    columns.push_back(byPeriod(c.maxAngle));
-    if (request.gmroti) {
-      out += ",gmroti50_psa_" + u + "_" + d;
-      columns.push_back(byPeriod(c.gmroti50));
-    }
-  }
-  out += "\n";
-  const std::vector<double> f = byPeriod(p.frequencies);
-  for (std::size_t k = 0; k < f.size(); ++k) {
-    out += number(1.0 / f[k]) + "," + number(f[k]);
-    for (const std::vector<double>& column : columns) out += "," + number(column[k]);
-    out += "\n";
-  }
-  return out;
-}
-
-Json componentJson(const Component& c, std::size_t samples) {
-  Json j;
-  j["name"] = c.record.name;
-  j["file"] = c.file;
-  j["title"] = c.record.title;
-  j["format"] = std::string(name(c.record.format));
-  if (!c.record.component.empty()) j["component"] = c.record.component;
-  if (c.record.channel > 0) j["channel"] = c.record.channel;
-  j["record_unit"] = std::string(name(*c.record.unit));
-  j["time_step_s"] = c.record.timeStep;
-  j["samples"] = samples;
-  if (!c.record.notes.empty()) j["notes"] = c.record.notes;
-  return j;
-}
-
-std::string jsonText(const RotdRequest& request,
-                     const PairResult& p,
-                     const Component& c1,
-                     const Component& c2,
-                     AccelerationUnit unit,
-                     const std::vector<double>& longer) {
-  Json root;
-  root["generator"] = "structnum " + std::string(structnum::version());
-  root["sub_steps"] = std::string(optionName(request.base.subSteps));
-  root["angle_step_deg"] = request.angleStep;
-  root["angles"] = p.angles;
-  root["percentiles"] = request.percentiles;
-  root["acceleration_unit"] = std::string(name(unit));
-  Json definitions;
-  definitions["rotdNN"] = kRotDDefinition;
-  definitions["rotd50"] = kRotD50Definition;
-  definitions["rotd100"] = kRotD100Definition;
-  definitions["rotd00"] = kRotD00Definition;
-  definitions["rotd00_angle_deg"] = kRotD00AngleDefinition;
-  definitions["rotd100_angle_deg"] = kRotD100AngleDefinition;
-  definitions["psa_h1"] = "the PSA of H1 as recorded";
-  definitions["psa_h2"] = "the PSA of H2 as recorded";
-  if (request.gmroti) {
-    definitions["gmrotd50"] = kGMRotD50Definition;
-    definitions["gmroti50"] = kGMRotI50Definition;
-  }
-  root["definitions"] = definitions;
-  root["components"] = {componentJson(c1, c1.record.samples.size()),
-                        componentJson(c2, c2.record.samples.size())};
-  std::vector<double> periods = byPeriod(p.frequencies);
-  for (double& t : periods) t = 1.0 / t;
-  root["periods"] = periods;
-  root["frequencies"] = byPeriod(p.frequencies);
-  root["long_periods"] = longer;
-  if (request.gmroti) {
-    // null: every period, as --gmroti-max-period was not given.
-    root["gmroti_max_period_s"] = request.maxPeriod ? Json(*request.maxPeriod) : Json(nullptr);
-    root["gmroti_penalty_periods"] = p.penaltyPeriods;
-    root["gmroti_penalty_longest_period_s"] = p.penaltyMaxPeriod;
-  }
-  root["spectra"] = Json::array();
-  for (const DampingResult& c : p.curves) {
-    Json curve;
-    curve["damping"] = c.damping;
-    for (std::size_t i = 0; i < request.percentiles.size(); ++i) {
-      curve[percentileName(request.percentiles[i])] = byPeriod(c.rotd[i]);
-    }
-    curve["rotd00_angle_deg"] = byPeriod(c.minAngle);
-    curve["rotd100_angle_deg"] = byPeriod(c.maxAngle);
-    curve["psa_h1"] = byPeriod(c.psa1);
-    curve["psa_h2"] = byPeriod(c.psa2);
-    if (request.gmroti) {
-      curve["gmrotd50"] = byPeriod(c.gmrotd50);
-      curve["gmroti50"] = byPeriod(c.gmroti50);
-      curve["gmroti50_angle_deg"] = c.gmroti50Angle;
-      curve["gmroti50_penalty"] = c.penalty;
-    }
-    root["spectra"].push_back(curve);
-  }
-  return root.dump(2) + "\n";
-}
-
-std::string plotText(const RotdRequest& request,
-                     const PairResult& p,
-                     const Component& c1,
-                     const Component& c2,
-                     AccelerationUnit unit) {
-  Figure plot;
-  plot.title = c1.record.name + " and " + c2.record.name;
-  plot.subtitle = "rotated spectra of PSA over " + std::to_string(p.angles) + " angles (step " +
-                  shortest(request.angleStep) + " deg), sub-steps " +
-                  std::string(optionName(request.base.subSteps)) + ", dt " +
-                  shortest(p.pair.timeStep) + " s, " + std::to_string(p.pair.first.size()) +
-                  " samples";
-  plot.x.label = "Period T [s]";
-  plot.y.label = "PSA [" + std::string(unitName(Quantity::pseudoAcceleration, unit)) + "]";
-  plot.x.kind = request.base.xAxis;
-  plot.y.kind = request.base.yAxis;
-  std::vector<double> periods = byPeriod(p.frequencies);
-  for (double& t : periods) t = 1.0 / t;
-  const bool several = p.curves.size() > 1;
-  std::size_t colour = 0;
-  for (const DampingResult& c : p.curves) {
-    const std::string damping = several ? ", damping " + shortest(c.damping * 100.0) + " %" : "";
-    for (std::size_t i = 0; i < request.percentiles.size(); ++i) {
-      std::string label = percentileName(request.percentiles[i]);
-      label = "RotD" + label.substr(4);
-      plot.series.push_back(
-          {label + damping, periods, byPeriod(c.rotd[i]), colour++, SeriesStyle::solid});
-    }
-    if (request.gmroti) {
-      plot.series.push_back(
-          {"GMRotI50" + damping, periods, byPeriod(c.gmroti50), colour++, SeriesStyle::solid});
-    }
-    plot.series.push_back({"H1 " + c1.record.name + damping, periods, byPeriod(c.psa1), colour++,
-                           SeriesStyle::underlay});
-    plot.series.push_back({"H2 " + c2.record.name + damping, periods, byPeriod(c.psa2), colour++,
-                           SeriesStyle::underlay});
-  }
-  return renderSvg(plot);
-}
-
 void run(const RotdRequest& request) {
   const SpectrumRequest& b = request.base;
   OutputFiles files(b.force);  // every output named and checked before a record is read
@@ -449,8 +256,8 @@ void run(const RotdRequest& request) {
       periodsBeyondRecord(p.pair.first.size(), p.pair.timeStep, frequencies);
   const bool json = b.format == OutputFormat::json;
   const std::string text =
-      json ? jsonText(request, p, c1, c2, unit, longer) : csvText(request, p, unit);
-  if (plotted) files.set(plotOutput, plotText(request, p, c1, c2, unit));
+      json ? rotdJson(request, p, c1, c2, unit, longer) : rotdCsv(request, p, unit);
+  if (plotted) files.set(plotOutput, rotdPlot(request, p, c1, c2, unit));
   files.set(textOutput, text);
   files.commit();
   if (isFile(b.out)) sayWritten(b.out, json ? "1 pair" : rowCount(text, 1));

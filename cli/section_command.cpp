@@ -1,20 +1,23 @@
 // `structnum section`: the twelve properties of a cross-section, by shape name or code, or by
-// designation from a shape table.
+// designation from a shape table. The arguments are turned into a typed request (the shape
+// named, its dimensions counted and named, the table read), the properties computed with the
+// C++ API and printed as a table, CSV or JSON.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "printers.hpp"
 #include "structnum/sections.hpp"
 #include "structnum/shape_table.hpp"
+#include "text.hpp"
 #include "written.hpp"
 
 namespace structnum::cli {
@@ -35,12 +38,6 @@ struct SectionArgs {
 
 // The four dimensions of an I-shape of equal flanges.
 constexpr const char* kEqualFlangeNames = "depth flange_width flange_thickness web_thickness";
-
-std::string number(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.10g", v);
-  return buffer;
-}
 
 std::string unitPower(const std::string& unit, int power) {
   return power == 1 ? unit : unit + "^" + std::to_string(power);
@@ -96,8 +93,26 @@ std::array<std::optional<double>, 12> tabulatedValues(const TabulatedShape& s) {
           s.modulusX, s.modulusY,        s.plasticX, s.plasticY, s.gyrationX,  s.gyrationY};
 }
 
-void run(SectionArgs a) {
-  std::optional<TabulatedShape> tabulated;
+// What `structnum section` is to compute: the shape and its dimensions, checked and named, and
+// how to print them.
+struct SectionRequest {
+  std::optional<TabulatedShape> tabulated;  // from --table
+  std::string table;                        // the table's file
+  std::optional<Shape> shape;               // by name (or the table's); none for a code
+  int code = 0;
+  bool equalFlanges = false;       // an I-shape by its four dimensions
+  std::string given;               // SHAPE as given (the code's text for a code)
+  std::string title;               // the shape as the text output names it
+  std::vector<double> dims;        // in the order of the shape, or of the routine's vector
+  std::vector<std::string> names;  // of each dimension
+  OutputFormat format = OutputFormat::table;
+  std::string unit, out;
+  bool force = false;
+};
+
+// Throws: InputError naming the shape, the dimension or the option at fault.
+SectionRequest parseSectionRequest(SectionArgs a) {
+  SectionRequest r;
   if (!a.table.empty()) {
     if (!a.dims.empty()) {
       throw InputError("section: with --table give the DESIGNATION alone; " +
@@ -106,152 +121,177 @@ void run(SectionArgs a) {
     }
     const ShapeTable table = ShapeTable::read(a.table);
     try {
-      tabulated = table.lookup(a.shape, a.si ? TableUnits::si : TableUnits::us);
+      r.tabulated = table.lookup(a.shape, a.si ? TableUnits::si : TableUnits::us);
     } catch (const std::invalid_argument& e) {
       throw InputError(std::string("section: ") + e.what());
     }
     if (!a.unitGiven) a.unit = a.si ? "mm" : "in";
-    a.shape = std::string(shapeInfo(tabulated->shape).name);
+    a.shape = std::string(shapeInfo(r.tabulated->shape).name);
   } else if (a.si) {
     throw InputError("section: --si chooses the SI columns of a --table");
   }
-  std::vector<double> dims;
   for (std::size_t k = 0; k < a.dims.size(); ++k) {
     const auto v = parseNumber(a.dims[k]);
     if (!v)
       throw InputError("section: dimension " + std::to_string(k + 1) + " '" + a.dims[k] +
                        "' is not a number");
-    dims.push_back(*v);
+    r.dims.push_back(*v);
   }
-  if (tabulated) dims = tabulated->dimensions;
+  if (r.tabulated) r.dims = r.tabulated->dimensions;
+  r.given = a.shape;
+  r.table = a.table;
+  r.format = outputFormat(a.format, a.out, OutputFormat::table);
+  r.unit = a.unit;
+  r.out = a.out;
+  r.force = a.force;
   // The shape by name, or by code with the dimension vector as the C routine reads it.
-  const std::optional<Shape> shape = shapeFromName(a.shape);
-  const ShapeInfo* shapeEntry = shape ? &shapeInfo(*shape) : nullptr;
-  std::vector<std::string> names;
-  std::string codeName = "shape code " + a.shape;  // in the text output, for a code
-  SectionProperties p;
-  int code = 0;
-  try {
-    if (shapeEntry != nullptr) {
-      code = shapeEntry->code;
-      // An I-shape of equal flanges by its four dimensions.
-      const bool equalFlanges = *shape == Shape::ishape && dims.size() == 4;
-      if (dims.size() != shapeEntry->dimensions.size() && !equalFlanges) {
-        std::string list;
-        for (const DimensionInfo& d : shapeEntry->dimensions)
-          list += (list.empty() ? "" : " ") + std::string(d.name);
-        const std::string alternative =
-            *shape == Shape::ishape
-                ? std::string(", or 4 for equal flanges (") + kEqualFlangeNames + ")"
-                : "";
-        throw InputError("section: " + std::string(shapeEntry->name) + " takes " +
-                         std::to_string(shapeEntry->dimensions.size()) + " dimensions (" + list +
-                         ")" + alternative + "; " + std::to_string(dims.size()) +
-                         (dims.size() == 1 ? " is" : " are") + " given");
-      }
-      if (equalFlanges) {
-        names = {"depth", "flange_width", "flange_thickness", "web_thickness"};
-        p = sectionProperties(IShape{dims[0], dims[1], dims[2], dims[3], dims[1], dims[2]});
-      } else {
-        for (const DimensionInfo& d : shapeEntry->dimensions) names.emplace_back(d.name);
-        p = sectionProperties(*shape, dims);
-      }
-    } else {
-      const auto c = parseNumber(a.shape);
-      std::string known;
-      for (const ShapeInfo& s : shapes())
-        known += (known.empty() ? "" : ", ") + std::string(s.name);
-      // A whole number in the range of a shape code (tested in double before any conversion).
-      if (!c || !(*c >= -1000.0 && *c <= 1000.0) || *c != std::floor(*c)) {
-        throw InputError("section: '" + a.shape + "' is not a shape; use one of " + known +
-                         ", or a shape code");
-      }
-      code = static_cast<int>(*c);
-      const int needed = dimensionCount(code);
-      if (needed > 0 && dims.size() != static_cast<std::size_t>(needed)) {
-        throw InputError("section: shape code " + a.shape + " takes " + std::to_string(needed) +
-                         " dimensions; " + std::to_string(dims.size()) + " are given");
-      }
-      p = sectionProperties(code, dims);
-      const CodeShape named = codeShape(code, dims);
-      names = named.dimensions;
-      if (!named.name.empty()) codeName = named.name + " (shape code " + a.shape + ")";
+  r.shape = shapeFromName(a.shape);
+  if (r.shape) {
+    const ShapeInfo& entry = shapeInfo(*r.shape);
+    r.code = entry.code;
+    r.title = std::string(entry.name);
+    r.equalFlanges = *r.shape == Shape::ishape && r.dims.size() == 4;
+    if (r.dims.size() != entry.dimensions.size() && !r.equalFlanges) {
+      std::string list;
+      for (const DimensionInfo& d : entry.dimensions)
+        list += (list.empty() ? "" : " ") + std::string(d.name);
+      const std::string alternative =
+          *r.shape == Shape::ishape
+              ? std::string(", or 4 for equal flanges (") + kEqualFlangeNames + ")"
+              : "";
+      throw InputError("section: " + std::string(entry.name) + " takes " +
+                       std::to_string(entry.dimensions.size()) + " dimensions (" + list + ")" +
+                       alternative + "; " + std::to_string(r.dims.size()) +
+                       (r.dims.size() == 1 ? " is" : " are") + " given");
     }
+    if (r.equalFlanges) {
+      r.names = {"depth", "flange_width", "flange_thickness", "web_thickness"};
+    } else {
+      for (const DimensionInfo& d : entry.dimensions) r.names.emplace_back(d.name);
+    }
+    return r;
+  }
+  const auto c = parseNumber(a.shape);
+  std::string known;
+  for (const ShapeInfo& s : shapes()) known += (known.empty() ? "" : ", ") + std::string(s.name);
+  // A whole number in the range of a shape code (tested in double before any conversion).
+  if (!c || !(*c >= -1000.0 && *c <= 1000.0) || *c != std::floor(*c)) {
+    throw InputError("section: '" + a.shape + "' is not a shape; use one of " + known +
+                     ", or a shape code");
+  }
+  r.code = static_cast<int>(*c);
+  const int needed = dimensionCount(r.code);
+  if (needed > 0 && r.dims.size() != static_cast<std::size_t>(needed)) {
+    throw InputError("section: shape code " + a.shape + " takes " + std::to_string(needed) +
+                     " dimensions; " + std::to_string(r.dims.size()) + " are given");
+  }
+  const CodeShape named = codeShape(r.code, r.dims);
+  r.names = named.dimensions;
+  r.title =
+      named.name.empty() ? "shape code " + a.shape : named.name + " (shape code " + a.shape + ")";
+  return r;
+}
+
+// Throws: InputError for dimensions the API refuses (a shape code that names no shape, a wall
+// thicker than the radius, ...).
+SectionProperties propertiesOf(const SectionRequest& r) {
+  try {
+    if (r.equalFlanges) {
+      const std::vector<double>& d = r.dims;
+      return sectionProperties(IShape{d[0], d[1], d[2], d[3], d[1], d[2]});
+    }
+    return r.shape ? sectionProperties(*r.shape, r.dims) : sectionProperties(r.code, r.dims);
   } catch (const std::invalid_argument& e) {
     throw InputError(std::string("section: ") + e.what());
   }
+}
 
-  const std::array<double, 12> values = p.values();
-  std::string out;
-  if (a.format == "json") {
-    nlohmann::ordered_json j;
-    if (tabulated) {
-      j["designation"] = tabulated->designation;
-      j["table"] = a.table;
-      j["table_type"] = tabulated->type;
-    }
-    j["shape"] = shapeEntry != nullptr ? std::string(shapeEntry->name) : "code " + a.shape;
-    j["code"] = code;
-    j["unit"] = a.unit;
-    nlohmann::ordered_json d;
-    for (std::size_t k = 0; k < dims.size(); ++k) d[names[k]] = dims[k];
-    j["dimensions"] = d;
-    nlohmann::ordered_json props, units;
+std::string jsonText(const SectionRequest& r, const std::array<double, 12>& values) {
+  Json j;
+  if (r.tabulated) {
+    j["designation"] = r.tabulated->designation;
+    j["table"] = r.table;
+    j["table_type"] = r.tabulated->type;
+  }
+  j["shape"] = r.shape ? std::string(shapeInfo(*r.shape).name) : "code " + r.given;
+  j["code"] = r.code;
+  j["unit"] = r.unit;
+  Json d;
+  for (std::size_t k = 0; k < r.dims.size(); ++k) d[r.names[k]] = r.dims[k];
+  j["dimensions"] = d;
+  Json props, units;
+  for (std::size_t k = 0; k < 12; ++k) {
+    props[std::string(kSectionPropertyInfo[k].name)] = values[k];
+    units[std::string(kSectionPropertyInfo[k].name)] =
+        unitPower(r.unit, kSectionPropertyInfo[k].lengthPower);
+  }
+  j["properties"] = props;
+  j["units"] = units;
+  if (r.tabulated) {
+    // The table's own values beside the plate formulas' (null where it gives none).
+    Json t;
+    const auto given = tabulatedValues(*r.tabulated);
     for (std::size_t k = 0; k < 12; ++k) {
-      props[std::string(kSectionPropertyInfo[k].name)] = values[k];
-      units[std::string(kSectionPropertyInfo[k].name)] =
-          unitPower(a.unit, kSectionPropertyInfo[k].lengthPower);
+      t[std::string(kSectionPropertyInfo[k].name)] = given[k] ? Json(*given[k]) : Json(nullptr);
     }
-    j["properties"] = props;
-    j["units"] = units;
-    if (tabulated) {
-      // The table's own values beside the plate formulas' (null where it gives none).
-      nlohmann::ordered_json t;
-      const auto given = tabulatedValues(*tabulated);
-      for (std::size_t k = 0; k < 12; ++k) {
-        t[std::string(kSectionPropertyInfo[k].name)] =
-            given[k] ? nlohmann::ordered_json(*given[k]) : nlohmann::ordered_json(nullptr);
+    j["tabulated"] = t;
+  }
+  return jsonDocument(j);
+}
+
+// From a table, its own value beside each (empty where it gives none).
+std::string csvText(const SectionRequest& r, const std::array<double, 12>& values) {
+  CsvTable csv(r.tabulated ? std::vector<std::string>{"property", "value", "unit", "tabulated"}
+                           : std::vector<std::string>{"property", "value", "unit"});
+  for (std::size_t k = 0; k < 12; ++k) {
+    csv.text(std::string(kSectionPropertyInfo[k].name)).number(values[k]);
+    csv.text(unitPower(r.unit, kSectionPropertyInfo[k].lengthPower));
+    if (r.tabulated) {
+      const auto given = tabulatedValues(*r.tabulated)[k];
+      if (given) {
+        csv.number(*given);
+      } else {
+        csv.blank();
       }
-      j["tabulated"] = t;
     }
-    out = j.dump(2) + "\n";
-  } else if (a.format == "csv") {
-    // From a table, its own value beside each (empty where it gives none).
-    out = tabulated ? "property,value,unit,tabulated\n" : "property,value,unit\n";
-    for (std::size_t k = 0; k < 12; ++k) {
-      out += std::string(kSectionPropertyInfo[k].name) + "," + number(values[k]) + "," +
-             unitPower(a.unit, kSectionPropertyInfo[k].lengthPower);
-      if (tabulated) {
-        const auto given = tabulatedValues(*tabulated)[k];
-        out += "," + (given ? number(*given) : std::string());
-      }
-      out += "\n";
-    }
-  } else {
-    out = (tabulated ? tabulated->designation + ", " : std::string()) +
-          (shapeEntry != nullptr ? std::string(shapeEntry->name) : codeName) + ":";
-    for (std::size_t k = 0; k < dims.size(); ++k) out += " " + names[k] + " " + number(dims[k]);
-    out += " (" + a.unit + ")\n";
-    char line[160];
-    for (std::size_t k = 0; k < 12; ++k) {
-      std::snprintf(line, sizeof line, "  %-17s %16s %-6s %s\n",
-                    std::string(kSectionPropertyInfo[k].name).c_str(), number(values[k]).c_str(),
-                    unitPower(a.unit, kSectionPropertyInfo[k].lengthPower).c_str(),
-                    std::string(kSectionPropertyInfo[k].description).c_str());
-      out += line;
-      if (tabulated) {
-        if (const auto given = tabulatedValues(*tabulated)[k]) {
-          out.pop_back();
-          out += " (table " + number(*given) + ")\n";
-        }
+    csv.endRow();
+  }
+  return csv.text();
+}
+
+std::string tableText(const SectionRequest& r, const std::array<double, 12>& values) {
+  std::string out = (r.tabulated ? r.tabulated->designation + ", " : std::string()) + r.title + ":";
+  for (std::size_t k = 0; k < r.dims.size(); ++k) {
+    out += " " + r.names[k] + " " + number(r.dims[k]);
+  }
+  out += " (" + r.unit + ")\n";
+  char line[160];
+  for (std::size_t k = 0; k < 12; ++k) {
+    std::snprintf(line, sizeof line, "  %-17s %16s %-6s %s\n",
+                  std::string(kSectionPropertyInfo[k].name).c_str(), number(values[k]).c_str(),
+                  unitPower(r.unit, kSectionPropertyInfo[k].lengthPower).c_str(),
+                  std::string(kSectionPropertyInfo[k].description).c_str());
+    out += line;
+    if (r.tabulated) {
+      if (const auto given = tabulatedValues(*r.tabulated)[k]) {
+        out.pop_back();
+        out += " (table " + number(*given) + ")\n";
       }
     }
   }
-  writeOutput(a.out, out, a.force);
-  if (isFile(a.out)) {
-    sayWritten(a.out, a.format == "json"  ? "12 properties as JSON"
-                      : a.format == "csv" ? rowCount(out, 1)
-                                          : "12 properties");
+  return out;
+}
+
+void run(const SectionRequest& r) {
+  const std::array<double, 12> values = propertiesOf(r).values();
+  const std::string out = r.format == OutputFormat::json  ? jsonText(r, values)
+                          : r.format == OutputFormat::csv ? csvText(r, values)
+                                                          : tableText(r, values);
+  writeOutput(r.out, out, r.force);
+  if (isFile(r.out)) {
+    sayWritten(r.out, r.format == OutputFormat::json  ? "12 properties as JSON"
+                      : r.format == OutputFormat::csv ? rowCount(out, 1)
+                                                      : "12 properties");
   }
 }
 
@@ -310,7 +350,7 @@ void addSectionCommand(CLI::App& app) {
   cmd->callback([a, unit] {
     a->unitGiven = unit->count() > 0;
     refuseOutputsOverInputs({{"--out", a->out}}, {a->table});
-    run(*a);
+    run(parseSectionRequest(*a));
   });
 }
 

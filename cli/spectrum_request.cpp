@@ -126,11 +126,6 @@ std::vector<double> periodsOf(const SpectrumOptions& a) {
   }
 }
 
-bool endsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() &&
-         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The same file under two names ("a.AT2" and "./a.AT2"): by the file system where both exist,
 // else by the names made plain.
 bool sameFile(const std::string& a, const std::string& b) {
@@ -257,10 +252,7 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
         "as well");
   }
   r.broadenRule = a.broadenRule == "plateau" ? BroadeningRule::plateau : BroadeningRule::envelope;
-  const std::string format = !a.format.empty()          ? a.format
-                             : endsWith(a.out, ".json") ? "json"
-                                                        : "csv";
-  r.format = format == "json" ? OutputFormat::json : OutputFormat::csv;
+  r.format = outputFormat(a.format, a.out);
   r.layout = a.layout == "long" ? CsvLayout::long_ : CsvLayout::wide;
   if (r.layout == CsvLayout::long_ && r.format == OutputFormat::json) {
     throw InputError("--layout long: arranges the CSV output; JSON has a layout of its own");
@@ -275,7 +267,9 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   }
   r.plot = a.plot;
   r.force = a.force;
-  if (a.demo && r.out.empty()) r.out = kDemoOut + format;
+  if (a.demo && r.out.empty()) {
+    r.out = kDemoOut + std::string(r.format == OutputFormat::json ? "json" : "csv");
+  }
   if (a.demo && r.plot.empty()) r.plot = kDemoPlot;
   if (!r.plot.empty()) checkPlotName(r.plot);
   if (a.tripartite) checkTripartite(a, r.plot);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "printers.hpp"
 #include "record_choices.hpp"
 #include "structnum/plotting.hpp"
 #include "structnum/records.hpp"
@@ -59,7 +60,6 @@ struct SpectrumOptions {
   bool broadenRuleGiven = false;
 };
 
-enum class OutputFormat { csv, json };
 // The CSV's arrangement: a column per quantity and damping, or one value a row.
 enum class CsvLayout { wide, long_ };
 

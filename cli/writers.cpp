@@ -7,6 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "printers.hpp"
 #include "structnum/figures.hpp"
 #include "structnum/notes.hpp"
 #include "structnum/plotting.hpp"
@@ -17,8 +18,6 @@
 namespace structnum::cli {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 std::string generator() { return "structnum " + std::string(structnum::version()); }
 
@@ -58,18 +57,31 @@ std::string unitSource(const std::vector<RecordSpectra>& records, const Spectrum
   return unitsDiffer(records) ? "the first record" : "the records";
 }
 
-// One row of the long layout.
-std::string longRow(const std::string& record,
-                    double damping,
-                    double period,
-                    Quantity q,
-                    AccelerationUnit unit,
-                    double value) {
-  return csvField(record) + "," + shortest(damping) + "," + number(period) + "," +
-         std::string(name(q)) + "," + unitText(q, unit) + "," + number(value) + "\n";
+// The long layout: one value a row.
+CsvTable longTable() {
+  return CsvTable({"record", "damping", "period_s", "quantity", "unit", "value"});
 }
 
-constexpr const char* kLongHeader = "record,damping,period_s,quantity,unit,value\n";
+void longRow(CsvTable& csv,
+             const std::string& record,
+             double damping,
+             double period,
+             Quantity q,
+             AccelerationUnit unit,
+             double value) {
+  csv.text(record).given(damping).number(period).text(std::string(name(q)));
+  csv.text(unitText(q, unit)).number(value).endRow();
+}
+
+// The wide layout's first columns: the record's name where there are several, the period and
+// the frequency.
+std::vector<std::string> wideColumns(bool several) {
+  std::vector<std::string> columns;
+  if (several) columns.emplace_back("record");
+  columns.emplace_back("period_s");
+  columns.emplace_back("frequency_hz");
+  return columns;
+}
 
 }  // namespace
 
@@ -100,38 +112,37 @@ std::string spectraCsv(const std::vector<RecordSpectra>& records,
                        const std::vector<double>& dampings,
                        AccelerationUnit unit) {
   const bool several = records.size() > 1;
-  std::string out = several ? "record," : "";
-  out += "period_s,frequency_hz";
+  std::vector<std::string> columns = wideColumns(several);
   for (const double d : dampings) {
-    for (const Quantity q : kQuantities) out += "," + columnName(q, unit, d);
+    for (const Quantity q : kQuantities) columns.push_back(columnName(q, unit, d));
   }
-  out += "\n";
+  CsvTable csv(columns);
   for (const RecordSpectra& r : records) {
     const PeriodRows rows = rowsOf(r, unit);
     for (std::size_t k = 0; k < rows.periods.size(); ++k) {
-      if (several) out += csvField(r.record.name) + ",";
-      out += number(rows.periods[k]) + "," + number(rows.frequencies[k]);
-      for (const std::vector<double>& curve : rows.curves) out += "," + number(curve[k]);
-      out += "\n";
+      if (several) csv.text(r.record.name);
+      csv.number(rows.periods[k]).number(rows.frequencies[k]);
+      for (const std::vector<double>& curve : rows.curves) csv.number(curve[k]);
+      csv.endRow();
     }
   }
-  return out;
+  return csv.text();
 }
 
 std::string spectraLongCsv(const std::vector<RecordSpectra>& records, AccelerationUnit unit) {
-  std::string out = kLongHeader;
+  CsvTable csv = longTable();
   for (const RecordSpectra& r : records) {
     const PeriodRows rows = rowsOf(r, unit);
     for (std::size_t c = 0; c < r.spectrum.curves.size(); ++c) {
       for (std::size_t k = 0; k < rows.periods.size(); ++k) {
         for (std::size_t i = 0; i < kQuantities.size(); ++i) {
-          out += longRow(r.record.name, r.spectrum.curves[c].damping, rows.periods[k],
-                         kQuantities[i], unit, rows.curves[c * kQuantities.size() + i][k]);
+          longRow(csv, r.record.name, r.spectrum.curves[c].damping, rows.periods[k], kQuantities[i],
+                  unit, rows.curves[c * kQuantities.size() + i][k]);
         }
       }
     }
   }
-  return out;
+  return csv.text();
 }
 
 std::vector<double> longPeriods(const RecordSpectra& r) {
@@ -188,7 +199,7 @@ std::string spectraJson(const std::vector<RecordSpectra>& records,
     }
     root["records"].push_back(rec);
   }
-  return root.dump(2) + "\n";
+  return jsonDocument(root);
 }
 
 std::string broadenedCsv(const std::vector<RecordSpectra>& records,
@@ -196,10 +207,9 @@ std::string broadenedCsv(const std::vector<RecordSpectra>& records,
                          Quantity q,
                          AccelerationUnit unit) {
   const bool several = records.size() > 1;
-  std::string out = several ? "record," : "";
-  out += "period_s,frequency_hz";
-  for (const BroadenedCurve& c : curves.front()) out += "," + columnName(q, unit, c.damping);
-  out += "\n";
+  std::vector<std::string> columns = wideColumns(several);
+  for (const BroadenedCurve& c : curves.front()) columns.push_back(columnName(q, unit, c.damping));
+  CsvTable csv(columns);
   for (std::size_t r = 0; r < records.size(); ++r) {
     // The rows: every abscissa of the record's curves, by descending frequency (ascending period).
     std::vector<double> frequencies;
@@ -210,36 +220,39 @@ std::string broadenedCsv(const std::vector<RecordSpectra>& records,
     frequencies.erase(std::unique(frequencies.begin(), frequencies.end()), frequencies.end());
     std::vector<std::size_t> next(curves[r].size(), 0);  // each curve's row, from its last one
     for (const double f : frequencies) {
-      if (several) out += csvField(records[r].record.name) + ",";
-      out += number(1.0 / f) + "," + number(f);
+      if (several) csv.text(records[r].record.name);
+      csv.number(1.0 / f).number(f);
       for (std::size_t c = 0; c < curves[r].size(); ++c) {
         const BroadenedCurve& curve = curves[r][c];
         std::size_t& k = next[c];  // the curve's abscissae ascend: walked from the top down
         const std::size_t n = curve.frequencies.size();
-        out += ",";
-        if (k < n && curve.frequencies[n - 1 - k] == f) out += number(curve.values[n - 1 - k++]);
+        if (k < n && curve.frequencies[n - 1 - k] == f) {
+          csv.number(curve.values[n - 1 - k++]);
+        } else {
+          csv.blank();
+        }
       }
-      out += "\n";
+      csv.endRow();
     }
   }
-  return out;
+  return csv.text();
 }
 
 std::string broadenedLongCsv(const std::vector<RecordSpectra>& records,
                              const std::vector<std::vector<BroadenedCurve>>& curves,
                              Quantity q,
                              AccelerationUnit unit) {
-  std::string out = kLongHeader;
+  CsvTable csv = longTable();
   for (std::size_t r = 0; r < records.size(); ++r) {
     for (const BroadenedCurve& c : curves[r]) {
       const PeriodRows rows = rowsOf(c);
       for (std::size_t k = 0; k < rows.periods.size(); ++k) {
-        out +=
-            longRow(records[r].record.name, c.damping, rows.periods[k], q, unit, rows.curves[0][k]);
+        longRow(csv, records[r].record.name, c.damping, rows.periods[k], q, unit,
+                rows.curves[0][k]);
       }
     }
   }
-  return out;
+  return csv.text();
 }
 
 std::string broadenedJson(const std::vector<RecordSpectra>& records,
@@ -270,7 +283,7 @@ std::string broadenedJson(const std::vector<RecordSpectra>& records,
     }
     root["records"].push_back(rec);
   }
-  return root.dump(2) + "\n";
+  return jsonDocument(root);
 }
 
 std::string plotPath(const std::string& plot, const RecordSpectra& r, bool several) {
@@ -324,7 +337,7 @@ std::string spectrumPlot(const RecordSpectra& r,
       plot.series.push_back({damping, rows.periods, rows.curves[k], k, SeriesStyle::solid});
     }
   }
-  return renderSvg(plot);
+  return svgDocument(plot);
 }
 
 }  // namespace structnum::cli

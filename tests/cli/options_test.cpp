@@ -68,6 +68,7 @@ TEST_F(Options, HelpHasNoMarksOfTheParser) {
     ASSERT_EQ(r.code, 0) << command;
     EXPECT_FALSE(contains(r.out, "(2x)")) << r.out;
     EXPECT_FALSE(contains(r.out, "Needs:")) << r.out;
+    EXPECT_FALSE(contains(r.out, " x 2 ")) << r.out;
   }
   const Outcome rotd = run("rotd --help");
   EXPECT_TRUE(contains(rotd.out, "rotd [OPTIONS] H1 H2\n")) << rotd.out;

@@ -55,6 +55,7 @@ class Output : public structnum::testing::ToolTest {
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    expectWellFormedFigures();
     fs::remove_all(dir_, ec);
   }
 

@@ -1,0 +1,78 @@
+// What `structnum rotd` computes and prints: the checked request, the two components as read,
+// the rotated spectra of the pair in the reported unit, and the printers of its CSV, JSON and
+// figure.
+#ifndef STRUCTNUM_CLI_ROTD_RESULTS_HPP
+#define STRUCTNUM_CLI_ROTD_RESULTS_HPP
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "spectrum_request.hpp"
+#include "structnum/pairs.hpp"
+#include "structnum/records.hpp"
+#include "structnum/units.hpp"
+
+namespace structnum::cli {
+
+struct RotdRequest {
+  SpectrumRequest base;
+  std::vector<double> percentiles;
+  double angleStep = 1.0;
+  bool gmroti = false;
+  std::optional<double> maxPeriod;
+  bool padShorter = false;  // components of different extents: pad, rather than cut
+};
+
+// One component as read.
+struct Component {
+  std::string file;
+  Record record;
+};
+
+// Everything the outputs show of one damping, by ascending frequency as the API gives it.
+struct DampingResult {
+  double damping = 0.0;
+  std::vector<std::vector<double>> rotd;  // per percentile
+  std::vector<double> minAngle, maxAngle, psa1, psa2;
+  std::vector<double> gmrotd50, gmroti50;  // with --gmroti
+  double gmroti50Angle = 0.0, penalty = 0.0;
+};
+
+struct PairResult {
+  ComponentPair pair;               // the components as paired, and what pairing told
+  std::vector<double> frequencies;  // ascending
+  std::vector<DampingResult> curves;
+  std::size_t angles = 0;
+  std::size_t penaltyPeriods = 0;
+  double penaltyMaxPeriod = 0.0;
+};
+
+// "rotd00", "rotd50", "rotd100", "rotd05", "rotd84.1": the percentile with at least two digits
+// before any point, as the shortest fixed decimal that reads back as it.
+std::string percentileName(double p);
+
+// The CSV: period_s, frequency_hz, then per damping each percentile's PSA, the angles of RotD00
+// and RotD100 and, with --gmroti, GMRotI50; rows by ascending period.
+std::string rotdCsv(const RotdRequest& request, const PairResult& p, AccelerationUnit unit);
+
+// The JSON document: the request, the definitions, both components, the periods (and those
+// longer than the records, `longer`) and every damping's curves.
+std::string rotdJson(const RotdRequest& request,
+                     const PairResult& p,
+                     const Component& c1,
+                     const Component& c2,
+                     AccelerationUnit unit,
+                     const std::vector<double>& longer);
+
+// The figure: the rotated spectra against period, the two components' PSA dashed beneath them.
+std::string rotdPlot(const RotdRequest& request,
+                     const PairResult& p,
+                     const Component& c1,
+                     const Component& c2,
+                     AccelerationUnit unit);
+
+}  // namespace structnum::cli
+
+#endif  // STRUCTNUM_CLI_ROTD_RESULTS_HPP
