@@ -7,9 +7,9 @@
 #include <string>
 
 #include "api/check.hpp"
-#include "api/processors.hpp"
 #include "api/spectrum_checks.hpp"
 #include "api/spectrum_pass.hpp"
+#include "parallel/processors.hpp"
 #include "spectra/spectrum_kernels.hpp"
 #include "structnum/parallel.hpp"
 #include "structnum/spectra.hpp"
@@ -32,7 +32,7 @@ BatchError::BatchError(std::size_t index, const std::string& reason)
       reason_(reason) {}
 
 unsigned defaultJobs() noexcept {
-  static const unsigned jobs = api::processorsAvailable();
+  static const unsigned jobs = detail::processorsAvailable();
   return jobs;
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "api/check.hpp"
-#include "api/history_pass.hpp"
 #include "api/spectrum_checks.hpp"
+#include "spectra/history_pass.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
 namespace structnum {
@@ -20,7 +20,7 @@ using api::fail;
 struct HistoryStream::State {
   std::size_t nFrequencies = 0, nDampings = 0;
   std::vector<std::int32_t> subSteps;  // by frequency
-  api::HistoryPass pass;
+  detail::HistoryPass pass;
   std::int32_t windows = 0, next = 0;
   // Each oscillator's (d F + j) group and lane in the pass.
   std::vector<std::size_t> group, lane;
@@ -70,9 +70,9 @@ HistoryStream::HistoryStream(std::span<const double> record,
   const double* records[] = {record.data()};
   const auto nIntervals = static_cast<std::int32_t>(steps);
   // The first block holds the point at rest besides its window.
-  s.pass = api::makeHistoryPass(records, nIntervals, timeStep, oscillators, counts,
-                                maxBlockPoints - 1, quantities.displacement, quantities.velocity,
-                                quantities.acceleration, detail::LanePath::kBest);
+  s.pass = detail::makeHistoryPass(records, nIntervals, timeStep, oscillators, counts,
+                                   maxBlockPoints - 1, quantities.displacement, quantities.velocity,
+                                   quantities.acceleration, detail::LanePath::kBest);
   s.windows = (nIntervals + s.pass.windowSteps - 1) / s.pass.windowSteps;
   const auto width = static_cast<std::size_t>(s.pass.width);
   s.group.resize(oscillators.size());

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "api/check.hpp"
-#include "api/history_pass.hpp"
 #include "api/spectrum_checks.hpp"
 #include "measures/motion_kernels.hpp"
+#include "spectra/history_pass.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
 namespace structnum {
@@ -138,8 +138,8 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
     }
   }
   const std::vector<std::vector<double>> allPeaks =
-      api::rotatedDisplacementPeaks(first.data(), second.data(), nIntervals, timeStep, oscillators,
-                                    counts, directions, kWindowPoints);
+      detail::rotatedDisplacementPeaks(first.data(), second.data(), nIntervals, timeStep,
+                                       oscillators, counts, directions, kWindowPoints);
   std::vector<double> sorted(nAngles);
   for (std::size_t d = 0; d < dampings.size(); ++d) {
     const double xi = dampings[d];

@@ -1,7 +1,8 @@
 # The rooms of the tree include only downward: the ground room (src/core) nothing of ours; the
-# kernel rooms the ground and themselves; the exported adapters (src/exports) and the C++ API
-# (src/api) the kernels and the ground, the API never the adapters; the tool (cli) only the
-# public headers, and so does the Python binding (python). Every quoted include of src/, cli/,
+# kernel rooms the ground and themselves; the parallel loops (src/parallel) the ground and the
+# public headers; the exported adapters (src/exports) and the C++ API (src/api) the kernels and
+# the ground, the API also the parallel loops, never the adapters; the tool (cli) only the public
+# headers, and so does the Python binding (python). Every quoted include of src/, cli/,
 # python/ and include/ is checked against that table.
 #   cmake -DROOT=<source tree> -P check_rooms.cmake
 set(kernels spectra plotting combine orient sections measures)
@@ -9,8 +10,10 @@ set(allowed_core "core")
 foreach(k IN LISTS kernels)
   set(allowed_${k} "core;${k}")
 endforeach()
+# The parallel loops and the processor probe (src/parallel): the ground and the public headers.
+set(allowed_parallel "core;parallel;public")
 set(allowed_exports "core;${kernels};exports;public")
-set(allowed_api "core;${kernels};api;public")
+set(allowed_api "core;${kernels};parallel;api;public")
 set(allowed_cli "cli;public")
 set(allowed_python "python;public")
 set(allowed_public "public")

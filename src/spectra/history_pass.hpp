@@ -1,9 +1,10 @@
 // The lanes of a pass of response histories over one or more records, for the history stream
 // and the rotated spectra: the oscillators grouped into vectors by sub-step count (most sub-steps
 // first), one vector per record for each group, and the window buffers the lanes write. Private
-// to src/api.
-#ifndef STRUCTNUM_API_HISTORY_PASS_HPP
-#define STRUCTNUM_API_HISTORY_PASS_HPP
+// to the spectra room and the C++ API; unlike the kernels beside it a pass owns its buffers, so
+// making one allocates (and may throw std::bad_alloc).
+#ifndef STRUCTNUM_SPECTRA_HISTORY_PASS_HPP
+#define STRUCTNUM_SPECTRA_HISTORY_PASS_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@
 #include "spectra/history_kernels.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
-namespace structnum::api {
+namespace structnum::detail {
 
 struct HistoryPass {
   int width = 1;                // lanes per vector
@@ -77,6 +78,6 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
     std::size_t maxPoints,
     detail::LanePath path = detail::LanePath::kBest);
 
-}  // namespace structnum::api
+}  // namespace structnum::detail
 
-#endif  // STRUCTNUM_API_HISTORY_PASS_HPP
+#endif  // STRUCTNUM_SPECTRA_HISTORY_PASS_HPP

@@ -1,7 +1,7 @@
 // The lanes of a pass of response histories (oscillators grouped by sub-step count into vectors,
 // one vector per record), advanced window by window, and the peaks of a rotated pair of
 // displacement histories from the points of each window that can hold them.
-#include "api/history_pass.hpp"
+#include "spectra/history_pass.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "spectra/history_kernels.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
-namespace structnum::api {
+namespace structnum::detail {
 
 namespace {
 
@@ -366,4 +366,4 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
   return result;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::detail
