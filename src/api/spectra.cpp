@@ -76,6 +76,16 @@ std::vector<double> resample(std::span<const double> times,
   return resample(times, values, timeStep, samplesUpTo(times.back(), timeStep));
 }
 
+namespace {
+
+// Frequencies apart by no more than this part of the larger are one: above the rounding of
+// 1 / period (a frequency and the period it is the inverse of agree to a few units in the last
+// place) and of a period written with a digit more or less (0.1 and 0.1000000001), far below
+// the spacing of any periods meant to be told apart (parts in a thousand for a spectrum).
+constexpr double kDuplicate = 1e-8;
+
+}  // namespace
+
 std::vector<double> frequencyList(std::span<const double> frequencies,
                                   std::span<const double> periods) {
   if (frequencies.empty() && periods.empty()) fail("no frequencies or periods are given");
@@ -87,12 +97,22 @@ std::vector<double> frequencyList(std::span<const double> frequencies,
   }
   for (std::size_t k = 0; k < periods.size(); ++k)
     api::requirePositive("period", periods[k], k + 1);
-  std::vector<double> list(frequencies.size() + periods.size());
-  const std::int32_t count =
-      detail::FRELST(detail::kTolerance, frequencies.data(), nullptr, periods.data(), list.data(),
-                     static_cast<std::int32_t>(frequencies.size()), 0,
-                     static_cast<std::int32_t>(periods.size()), 1, 0, 1);
-  list.resize(static_cast<std::size_t>(count));
+  std::vector<double> list(frequencies.begin(), frequencies.end());
+  list.reserve(frequencies.size() + periods.size());
+  for (const double p : periods) list.push_back(1.0 / p);
+  std::sort(list.begin(), list.end());
+  // A run of duplicates is measured from its first (lowest) value, not from neighbour to
+  // neighbour, so that no chain of close values merges distinct ones; its last value is kept.
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < list.size();) {
+    std::size_t last = k;
+    while (last + 1 < list.size() && list[last + 1] - list[k] <= kDuplicate * list[last + 1]) {
+      ++last;
+    }
+    list[count++] = list[last];
+    k = last + 1;
+  }
+  list.resize(count);
   return list;
 }
 
