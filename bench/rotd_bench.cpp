@@ -149,10 +149,9 @@ void BM_RotDLanesOnly(benchmark::State& state) {
   }
   for (auto _ : state) {
     structnum::detail::HistoryPass pass = structnum::detail::makeHistoryPass(
-        records, nIntervals, kTimeStep, oscillators, m, 1024, true, false, false,
-        structnum::detail::LanePath::kBest, true);
+        records, nIntervals, kTimeStep, oscillators, m, 1024, true, false, false, true);
     for (std::int32_t w = 0; w * pass.windowSteps < nIntervals; ++w) {
-      pass.advance(w, structnum::detail::LanePath::kBest);
+      pass.advance(w);
       benchmark::DoNotOptimize(pass.displacement.data());
     }
   }

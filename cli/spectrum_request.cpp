@@ -269,14 +269,13 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   const bool logY = a.tripartite || a.axes == "log-log" || a.axes == "lin-log";
   r.xAxis = logX ? AxisKind::logarithmic : AxisKind::linear;
   r.yAxis = logY ? AxisKind::logarithmic : AxisKind::linear;
-  // The threads that can start here: fewer than asked for under a limit of the address space.
+  // The threads that can start here: fewer than asked for under a limit of the address space
+  // (or one, in a build without threads). An explicit --jobs that cannot be met is told of.
   const unsigned wanted = a.jobs > 0 ? a.jobs : defaultJobs();
   r.jobs = threadsFor(wanted);
-  if (r.jobs < wanted) {
-    r.notes.push_back((a.jobs > 0 ? "--jobs " : "one thread per core: ") + std::to_string(wanted) +
-                      (a.jobs > 0 ? "" : " threads") + ": runs on " + std::to_string(r.jobs) +
-                      (r.jobs == 1 ? " thread" : " threads") +
-                      ", as many as can start here (the address space has room for no more)");
+  if (a.jobs > 0 && r.jobs < wanted) {
+    r.notes.push_back("--jobs " + std::to_string(wanted) + ": runs on " + std::to_string(r.jobs) +
+                      (r.jobs == 1 ? " thread" : " threads") + ", as many as can start here");
   }
   if (a.batchSamples < 1) throw InputError("--batch-samples: 0 must be at least 1");
   r.batchSamples = a.batchSamples;

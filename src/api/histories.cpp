@@ -72,7 +72,7 @@ HistoryStream::HistoryStream(std::span<const double> record,
   // The first block holds the point at rest besides its window.
   s.pass = detail::makeHistoryPass(records, nIntervals, timeStep, oscillators, counts,
                                    maxBlockPoints - 1, quantities.displacement, quantities.velocity,
-                                   quantities.acceleration, detail::LanePath::kBest);
+                                   quantities.acceleration);
   s.windows = (nIntervals + s.pass.windowSteps - 1) / s.pass.windowSteps;
   const auto width = static_cast<std::size_t>(s.pass.width);
   s.group.resize(oscillators.size());
@@ -104,7 +104,7 @@ bool HistoryStream::next() {
   }
   const bool first = s.next == 0;
   const std::int32_t window = s.next++;
-  const std::int32_t steps = s.pass.advance(window, detail::LanePath::kBest);
+  const std::int32_t steps = s.pass.advance(window);
   const auto width = static_cast<std::size_t>(s.pass.width);
   for (std::size_t j = 0; j < s.nFrequencies; ++j) {
     s.firstPoint[j] = first ? 0

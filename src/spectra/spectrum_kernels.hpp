@@ -53,13 +53,36 @@ Oscillator oscillatorAt(double frequency, double damping) noexcept;
 double spectralValue(SpectralQuantity quantity, const Oscillator& o, const Peaks& p) noexcept;
 
 // How the oscillators of one record share the processor: 8 lanes of AVX-512, 4 lanes of AVX2, 2
-// lanes of SSE2, or plain double arithmetic. kBest takes the widest that this processor, its
-// operating system and the build support; a path that is not available falls back to kBest. All
-// give the same bits.
-enum class LanePath : std::int32_t { kBest, kAvx2, kSse2, kPortable, kAvx512 };
+// lanes of 128-bit vectors (SSE2 on x86, NEON, WebAssembly's simd128; the compiler's vector
+// extension, split lane by lane on a target without such vectors), or plain double arithmetic.
+// The lane kernels run one path, the widest that this processor, its operating system and the
+// build support, chosen on first use; all give the same bits.
+enum class LanePath : std::int32_t { kBest, kAvx2, kTwoLanes, kPortable, kAvx512 };
 
 // Whether `path` runs as itself here (kBest and kPortable always do).
 bool lanePathAvailable(LanePath path) noexcept;
+
+// The path the lane kernels run now (never kBest).
+LanePath activeLanePath() noexcept;
+
+namespace lanes {
+struct LanePathEntry;
+}
+
+// For tests and benchmarks: while it lives, the lane kernels run `path` (where this processor
+// lacks it, or for kBest, the widest it has), then the path before it again. It sets the path of
+// the whole process: scopes nest, and no kernel may run on another thread while one begins or
+// ends.
+class ScopedLanePath {
+ public:
+  explicit ScopedLanePath(LanePath path) noexcept;
+  ~ScopedLanePath();
+  ScopedLanePath(const ScopedLanePath&) = delete;
+  ScopedLanePath& operator=(const ScopedLanePath&) = delete;
+
+ private:
+  const lanes::LanePathEntry* previous_;
+};
 
 // Which peaks a caller needs: all three, or the displacement peak alone (which spares the
 // forming of the acceleration and two of the three peak updates per sub-step).
@@ -81,7 +104,6 @@ void oscillatorPeaks(const double* record,
                      const std::int32_t* lanes,
                      std::int32_t nLanes,
                      Peaks* peaks,
-                     LanePath path = LanePath::kBest,
                      PeakSet tracked = PeakSet::kAll) noexcept;
 
 // order[0..count-1] = the indices 0..count-1 sorted by subSteps[index], stably: oscillators that
@@ -104,22 +126,22 @@ void oscillatorPeaksBySubSteps(const double* record,
                                const Oscillator* oscillators,
                                const std::int32_t* order,
                                std::int32_t count,
-                               Peaks* peaks,
-                               LanePath path = LanePath::kBest) noexcept;
+                               Peaks* peaks) noexcept;
 
 // Where slice s of `slices` starts when `count` oscillators of one lane pass are shared out in
-// runs of whole lane blocks (those the widest path makes of them), s = 0..slices (slice `slices`
-// starts at count, the end): running the slices one by one keeps the lanes as busy as running
-// them all at once, so a pass can be spread over threads at no cost in speed. A partly filled
-// last vector goes with the last slice. Useful for at most laneBlockCount(count) slices.
+// runs of whole lane blocks (those the active path makes of them, as oscillatorPeaks does), s =
+// 0..slices (slice `slices` starts at count, the end): running the slices one by one keeps the
+// lanes as busy as running them all at once, so a pass can be spread over threads at no cost in
+// speed. A partly filled last vector goes with the last slice. Useful for at most
+// laneBlockCount(count) slices, the blocks of the pass.
 std::int32_t laneBlockCount(std::int32_t count) noexcept;
 std::int32_t laneSliceStart(std::int32_t count, std::int32_t slices, std::int32_t s) noexcept;
 
 // One curve of a response spectrum: column `curve` of `values` gets, for each of the nFreq
 // frequencies (cycles per time unit), the spectral quantity `quantity` (Sd, Sv, w Sd, Sa or
 // Sd w^2, with w = 2 pi f and pi = 4 atan(1)); rows nFreq+1..ld are cleared. The frequencies
-// advance together through oscillatorPeaks on `path`, tracking only the peak the quantity needs;
-// no allocation, no threads.
+// advance together through oscillatorPeaks, tracking only the peak the quantity needs; no
+// allocation, no threads.
 void SPECFR(SpectralQuantity quantity,
             const double* record,
             const double* frequencies,
@@ -128,8 +150,7 @@ void SPECFR(SpectralQuantity quantity,
             std::int32_t nSamples,
             std::int32_t nFreq,
             std::int32_t curve,
-            double timeStep,
-            LanePath path = LanePath::kBest) noexcept;
+            double timeStep) noexcept;
 
 // The response of oscillator o, starting at rest, to the ground acceleration
 // record[0..nIntervals] at timeStep with subSteps sub-steps per record step, at every sub-step
