@@ -24,6 +24,7 @@
 #include "bench_inputs.hpp"
 #include "spectra/history_pass.hpp"
 #include "spectra/spectrum_kernels.hpp"
+#include "structnum/histories.hpp"
 #include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"

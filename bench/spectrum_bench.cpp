@@ -1,6 +1,6 @@
 // Time of one spectrum curve: log-spaced frequencies from 0.05 Hz to 100 Hz over a synthetic
 // record, 5 % damping, reported per oscillator step (one frequency over one record step). The
-// scalar reference runs SDOFRS once per frequency, as the curve was computed before the
+// scalar reference runs scalarPeaks once per frequency, as the curve was computed before the
 // frequencies shared lanes; the others go through SPECFR on each lane path, and through the
 // exported routine. BM_AutomaticAgainstUniform sets the C++ API's spectrum with automatic
 // sub-steps at the 111 standard periods beside the uniform lanes at the same periods.
@@ -43,8 +43,8 @@ void BM_ScalarReference(benchmark::State& state) {
     for (int j = 0; j < nFreq; ++j) {
       const double omega = (2.0 * pi) * freqs[static_cast<std::size_t>(j)];
       const double omega2 = omega * omega;
-      const sn::Peaks p = sn::SDOFRS(record.data(), n - 1, omega, omega2, omega2 * omega,
-                                     omega * root, kDamping, kTimeStep, 1);
+      const sn::Peaks p = sn::scalarPeaks(record.data(), n - 1, omega, omega2, omega2 * omega,
+                                          omega * root, kDamping, kTimeStep, 1);
       values[static_cast<std::size_t>(j)] = p.maxDisplacement * omega2;
     }
     benchmark::DoNotOptimize(values.data());

@@ -219,7 +219,7 @@ Component readComponent(const std::string& file,
 struct DampingResult {
   double damping = 0.0;
   std::vector<std::vector<double>> rotd;  // per percentile
-  std::vector<double> minAngle, maxAngle, psa1, psa2;
+  std::vector<double> rotd00Angle, rotd100Angle, psa1, psa2;
   std::vector<double> gmrotd50, gmroti50;  // with --gmroti
   double gmroti50Angle = 0.0, penalty = 0.0;
 };
@@ -295,8 +295,8 @@ PairResult computePair(const RotdRequest& request,
     DampingResult r;
     r.damping = c.damping;
     for (const std::vector<double>& v : c.rotd) r.rotd.push_back(scaled(v, factor));
-    r.minAngle = c.minAngle;
-    r.maxAngle = c.maxAngle;
+    r.rotd00Angle = c.rotd00Angle;
+    r.rotd100Angle = c.rotd100Angle;
     for (std::size_t j = 0; j < frequencies.size(); ++j) {
       r.psa1.push_back(c.psaByAngle[j][0] * factor);
       r.psa2.push_back((at90 > 0 ? c.psaByAngle[j][at90] : s2->curves[d].psa[j]) * factor);
@@ -323,8 +323,8 @@ std::string csvText(const RotdRequest& request, const PairResult& p, Acceleratio
       columns.push_back(byPeriod(c.rotd[i]));
     }
     out += ",rotd00_angle_deg_" + d + ",rotd100_angle_deg_" + d;
-    columns.push_back(byPeriod(c.minAngle));
-    columns.push_back(byPeriod(c.maxAngle));
+    columns.push_back(byPeriod(c.rotd00Angle));
+    columns.push_back(byPeriod(c.rotd100Angle));
     if (request.gmroti) {
       out += ",gmroti50_psa_" + u + "_" + d;
       columns.push_back(byPeriod(c.gmroti50));
@@ -402,8 +402,8 @@ std::string jsonText(const RotdRequest& request,
     for (std::size_t i = 0; i < request.percentiles.size(); ++i) {
       curve[percentileName(request.percentiles[i])] = byPeriod(c.rotd[i]);
     }
-    curve["rotd00_angle_deg"] = byPeriod(c.minAngle);
-    curve["rotd100_angle_deg"] = byPeriod(c.maxAngle);
+    curve["rotd00_angle_deg"] = byPeriod(c.rotd00Angle);
+    curve["rotd100_angle_deg"] = byPeriod(c.rotd100Angle);
     curve["psa_h1"] = byPeriod(c.psa1);
     curve["psa_h2"] = byPeriod(c.psa2);
     if (request.gmroti) {

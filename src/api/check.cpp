@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
-namespace structnum::api {
+namespace structnum::internal {
 
 std::string show(double v) {
   if (std::isnan(v)) return "nan";
@@ -46,4 +46,4 @@ void requirePositive(const char* what, double v, std::size_t position) {
   }
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::internal

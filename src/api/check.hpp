@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace structnum::api {
+namespace structnum::internal {
 
 // The largest count the routines take (their counts are 32-bit).
 inline constexpr std::size_t kMaxCount =
@@ -29,6 +29,6 @@ void showApart(double a, double b, std::string& textA, std::string& textB);
 // "<what> <v> at position <position> must be positive" (or "... must be finite").
 void requirePositive(const char* what, double v, std::size_t position);
 
-}  // namespace structnum::api
+}  // namespace structnum::internal
 
 #endif  // STRUCTNUM_API_CHECK_HPP

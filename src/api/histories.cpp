@@ -1,5 +1,6 @@
-// The checked response histories of many oscillators: the checks of spectrum(), then the
-// history lanes window by window, each window's points handed out oscillator by oscillator.
+// The checked response histories: of one oscillator by the one-oscillator history kernel, of
+// many by the history lanes window by window, each window's points handed out oscillator by
+// oscillator; the checks of spectrum() first.
 #include "structnum/histories.hpp"
 
 #include <algorithm>
@@ -15,7 +16,30 @@
 
 namespace structnum {
 
-using api::fail;
+using internal::fail;
+
+ResponseHistory responseHistory(std::span<const double> record,
+                                double timeStep,
+                                double frequency,
+                                double damping,
+                                SubSteps rule) {
+  const double f[] = {frequency};
+  const double xi[] = {damping};
+  const int m = internal::checkedSubSteps(record, timeStep, f, xi, rule)[0];
+  ResponseHistory h;
+  h.frequency = frequency;
+  h.damping = damping;
+  h.subSteps = m;
+  h.step = (1.0 / static_cast<double>(m)) * timeStep;
+  const std::size_t n = internal::historyLength(record.size(), m);
+  h.displacement.resize(n);
+  h.velocity.resize(n);
+  h.acceleration.resize(n);
+  detail::oscillatorHistory(record.data(), static_cast<std::int32_t>(record.size() - 1), timeStep,
+                            m, detail::oscillatorAt(frequency, damping), h.displacement.data(),
+                            h.velocity.data(), h.acceleration.data());
+  return h;
+}
 
 struct HistoryStream::State {
   std::size_t nFrequencies = 0, nDampings = 0;
@@ -37,8 +61,8 @@ HistoryStream::HistoryStream(std::span<const double> record,
                              HistoryQuantities quantities,
                              std::size_t maxBlockPoints)
     : state_(std::make_unique<State>()) {
-  api::checkRecord(record, timeStep);
-  api::checkFrequenciesAndDampings(frequencies, dampings);
+  internal::checkRecord(record, timeStep);
+  internal::checkFrequenciesAndDampings(frequencies, dampings);
   if (!quantities.displacement && !quantities.velocity && !quantities.acceleration) {
     fail("no history quantity is asked for");
   }
@@ -52,12 +76,12 @@ HistoryStream::HistoryStream(std::span<const double> record,
   const std::size_t steps = record.size() - 1;
   for (std::size_t j = 0; j < frequencies.size(); ++j) {
     s.subSteps[j] = subStepsFor(rule, frequencies[j], timeStep);
-    if (steps > (api::kMaxCount - 1) / static_cast<std::size_t>(s.subSteps[j])) {
+    if (steps > (internal::kMaxCount - 1) / static_cast<std::size_t>(s.subSteps[j])) {
       fail("a history of " + std::to_string(steps) + " steps of " + std::to_string(s.subSteps[j]) +
-           " sub-steps has more than " + std::to_string(api::kMaxCount) + " points");
+           " sub-steps has more than " + std::to_string(internal::kMaxCount) + " points");
     }
   }
-  api::checkOscillators(record, timeStep, frequencies, s.subSteps, dampings);
+  internal::checkOscillators(record, timeStep, frequencies, s.subSteps, dampings);
 
   std::vector<detail::Oscillator> oscillators;
   std::vector<std::int32_t> counts;

@@ -14,7 +14,7 @@
 #include "api/check.hpp"
 #include "api/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::internal {
 
 namespace {
 
@@ -640,4 +640,4 @@ std::vector<Record> readCosmos(const TextFile& file, const RecordOptions& option
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::internal

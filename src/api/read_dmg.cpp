@@ -19,7 +19,7 @@
 
 #include "api/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::internal {
 
 namespace {
 
@@ -577,4 +577,4 @@ std::vector<Record> readDmg(const TextFile& file, const RecordOptions& options) 
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::internal

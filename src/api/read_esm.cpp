@@ -15,7 +15,7 @@
 #include "api/check.hpp"
 #include "api/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::internal {
 
 namespace {
 
@@ -361,4 +361,4 @@ std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options) 
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::internal

@@ -13,7 +13,7 @@
 #include "api/check.hpp"
 #include "api/record_reading.hpp"
 
-namespace structnum::api {
+namespace structnum::internal {
 
 namespace {
 
@@ -397,4 +397,4 @@ std::vector<Record> readKnet(const TextFile& file, const RecordOptions& options)
   return records;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::internal

@@ -17,7 +17,7 @@
 
 #include "structnum/records.hpp"
 
-namespace structnum::api {
+namespace structnum::internal {
 
 // A file as lines: '\n' ends a line, a '\r' before it and a leading UTF-8 byte-order mark are
 // dropped. Lines are numbered from 1 in messages. A file read from disk may be held only in part,
@@ -82,6 +82,6 @@ std::vector<Record> readDmg(const TextFile& file, const RecordOptions& options);
 bool looksLikeEsm(const TextFile& file);
 std::vector<Record> readEsm(const TextFile& file, const RecordOptions& options);
 
-}  // namespace structnum::api
+}  // namespace structnum::internal
 
 #endif  // STRUCTNUM_API_RECORD_READING_HPP

@@ -10,7 +10,7 @@
 
 #include "structnum/records.hpp"
 
-namespace structnum::api {
+namespace structnum::internal {
 
 RecordFormat detectRecordFormatOfText(const std::filesystem::path& path, std::string_view text);
 
@@ -22,6 +22,6 @@ std::vector<Record> readRecordsOfText(const std::filesystem::path& path,
                                       std::string_view text,
                                       const RecordOptions& options = {});
 
-}  // namespace structnum::api
+}  // namespace structnum::internal
 
 #endif  // STRUCTNUM_API_RECORD_TEXT_HPP

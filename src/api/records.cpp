@@ -20,9 +20,9 @@
 
 namespace structnum {
 
-namespace api {
+namespace internal {
 
-using api::show;
+using internal::show;
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -415,9 +415,9 @@ std::vector<double> readValues(const TextFile& file,
 }
 
 std::size_t checkedCount(const TextFile& file, std::size_t lineNo, double v, const char* what) {
-  if (!(v >= 1.0) || v != std::floor(v) || v > static_cast<double>(api::kMaxCount)) {
+  if (!(v >= 1.0) || v != std::floor(v) || v > static_cast<double>(internal::kMaxCount)) {
     file.fail(lineNo, std::string(what) + " " + show(v) + " must be a whole number from 1 to " +
-                          std::to_string(api::kMaxCount));
+                          std::to_string(internal::kMaxCount));
   }
   return static_cast<std::size_t>(v);
 }
@@ -568,7 +568,8 @@ Columns readColumns(const TextFile& file) {
               "and KiK-net ASCII, COSMOS V2, CSMIP/DMG V2, ESM ASCII; time/value or one-column "
               "text)");
   }
-  if (c.lineOf.size() > api::kMaxCount) file.fail(0, "holds more values than a record can have");
+  if (c.lineOf.size() > internal::kMaxCount)
+    file.fail(0, "holds more values than a record can have");
   return c;
 }
 
@@ -686,7 +687,7 @@ Record readText(const TextFile& file, const RecordOptions& options) {
       const double d = t[k] - t[k - 1];
       if (std::fabs(d - step) > 0.01 * step) {
         std::string dText, stepText;
-        api::showApart(d, step, dText, stepText);
+        internal::showApart(d, step, dText, stepText);
         file.fail(c.lineOf[k], "the time step " + dText + " s differs from the step " + stepText +
                                    " s of the first lines; give a time step to "
                                    "resample at");
@@ -806,16 +807,16 @@ Record read(TextFile& file, const RecordOptions& options) {
   return std::move(records.front());
 }
 
-}  // namespace api
+}  // namespace internal
 
-using api::detect;
-using api::read;
-using api::readAll;
-using api::readLines;
-using api::splitLines;
-using api::TextFile;
-using api::trim;
-using api::upper;
+using internal::detect;
+using internal::read;
+using internal::readAll;
+using internal::readLines;
+using internal::splitLines;
+using internal::TextFile;
+using internal::trim;
+using internal::upper;
 
 namespace {
 
@@ -961,7 +962,7 @@ std::optional<RecordFormat> parseRecordFormat(std::string_view text) {
   return std::nullopt;
 }
 
-namespace api {
+namespace internal {
 
 RecordFormat detectRecordFormatOfText(const std::filesystem::path& path, std::string_view text) {
   TextFile file = splitLines(path, text);
@@ -982,6 +983,6 @@ std::vector<Record> readRecordsOfText(const std::filesystem::path& path,
   return readAll(file, options);
 }
 
-}  // namespace api
+}  // namespace internal
 
 }  // namespace structnum

@@ -1,9 +1,10 @@
 // Response histories of many oscillators in lanes: vectors of oscillators of one record and one
-// sub-step count advanced together over a window of record steps, each lane with SDOFRS's
-// operations in SDOFRS's order (the step of oscillator.hpp), so that every point of a lane's
-// history is oscillatorHistory's bit for bit; and for the rotated spectra, the points of a pair of
-// such histories that lie outside the disks of the plane's sectors, the peaks of the directions
-// over points and the radii of the sectors' disks. Private to the spectra room and its callers.
+// sub-step count advanced together over a window of record steps, each lane with the scalar
+// reference's operations in the scalar reference's order (the step of oscillator.hpp), so that
+// every point of a lane's history is oscillatorHistory's bit for bit; and for the rotated spectra,
+// the points of a pair of such histories that lie outside the disks of the plane's sectors, the
+// peaks of the directions over points and the radii of the sectors' disks. Private to the spectra
+// room and its callers.
 #ifndef STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 #define STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 
@@ -73,7 +74,7 @@ constexpr std::size_t historyGroundSize(std::int32_t windowSteps,
 int historyWidth() noexcept;
 
 // Lane `lane` of `vector` set to oscillator o over `record` at timeStep with m >= 1 sub-steps
-// per record step: SDOFRS's coefficients, the state at rest.
+// per record step: the scalar reference's coefficients, the state at rest.
 void setUpHistoryLane(HistoryVector& vector,
                       const double* record,
                       std::int32_t m,

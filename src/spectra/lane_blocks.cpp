@@ -209,7 +209,7 @@ void oscillatorPeaks(const double* record,
                      PeakSet tracked) noexcept {
   const auto index = [lanes](std::int32_t k) { return lanes != nullptr ? lanes[k] : k; };
   if (nIntervals < 1 || subSteps < 1) {
-    // No sub-step is taken: SDOFRS's peaks are zero, and the record is not read.
+    // No sub-step is taken: the scalar reference's peaks are zero, and the record is not read.
     for (std::int32_t k = 0; k < nLanes; ++k) peaks[index(k)] = Peaks{};
     return;
   }
@@ -219,7 +219,7 @@ void oscillatorPeaks(const double* record,
 
   // The vectors go in blocks of nearly equal size, at most p.vectors each. A last vector that
   // the lanes do not fill is padded with copies of its last lane, whose peaks are dropped: a
-  // lane costs far less in a block than alone through SDOFRS's latency.
+  // lane costs far less in a block than alone through the scalar reference's latency.
   const std::int32_t nVectors = lanes::vectorsOf(nLanes, p.width);
   const std::int32_t nBlocks = lanes::blocksOf(nVectors, p.vectors);
   std::int32_t next = 0;

@@ -1,8 +1,8 @@
 // Oscillators of different sub-step counts in one block (oscillatorPeaksBySubSteps). Each
 // vector of the block (a slot) carries lanes of one count m and follows its own stream of
-// sub-steps: record step i, sub-step j, with SDOFRS's change of ground acceleration and start
-// value formed as scalars for that slot. The slots advance together a tick (one sub-step of
-// every slot) at a time, in two passes per stretch as the uniform blocks do; a slot whose
+// sub-steps: record step i, sub-step j, with the scalar reference's change of ground acceleration
+// and start value formed as scalars for that slot. The slots advance together a tick (one sub-step
+// of every slot) at a time, in two passes per stretch as the uniform blocks do; a slot whose
 // oscillators have run through the record hands its peaks out at the end of the stretch and
 // takes the next vector of lanes from the queue, so that long oscillators (many sub-steps) and
 // short ones share the block instead of each waiting on its own latency.

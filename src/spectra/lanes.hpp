@@ -4,9 +4,9 @@
 // each sub-step waits about 30 cycles on the last through x and v. Independent oscillators (other
 // frequencies, other dampings) fill SIMD lanes, and several vectors of lanes are in flight
 // together so that the core overlaps their recurrences. Every lane runs the step of
-// oscillator.hpp, SDOFRS's, with no fused multiply-add and no reassociation, so its peaks are
-// SDOFRS's to the bit. Private to the lane kernels (lane_blocks.cpp, lane_slots.cpp,
-// history_lanes.cpp, lane_dispatch.cpp).
+// oscillator.hpp, the scalar reference's, with no fused multiply-add and no reassociation, so its
+// peaks are the scalar reference's to the bit. Private to the lane kernels (lane_blocks.cpp,
+// lane_slots.cpp, history_lanes.cpp, lane_dispatch.cpp).
 #ifndef STRUCTNUM_SPECTRA_LANES_HPP
 #define STRUCTNUM_SPECTRA_LANES_HPP
 
@@ -179,7 +179,7 @@ struct LaneBlock {
   double maxAcceleration[kBlockLanes];
 };
 
-// The sub-step coefficients of oscillator o into lane `lane`, as SDOFRS forms them.
+// The sub-step coefficients of oscillator o into lane `lane`, as scalarPeaks forms them.
 inline void setUpLane(const Oscillator& o, double h, LaneBlock& block, int lane) noexcept {
   const StepCoefficients<double> k = stepCoefficients(o, h);
   forEachCoefficient(block.k, k,
@@ -217,7 +217,8 @@ template <class V, int K>
 using HeldStates = V[kHeldSubSteps + 1][K];
 
 // The second pass over a stretch: vector k's peaks raised over its kept sub-steps 1..n in order,
-// so that every peak sees the values SDOFRS's sees in the order SDOFRS's does.
+// so that every peak sees the values the scalar reference's sees in the order the scalar
+// reference's does.
 template <bool kAllPeaks, class V, int K>
 STRUCTNUM_INLINE inline void raiseHeldPeaks(const BlockCoefficients<V, K>& k,
                                             const HeldStates<V, K>& heldX,

@@ -143,7 +143,7 @@ TEST(CosmosReader, ReadsAFileOfSeveralChannelsChannelByChannel) {
 
   RecordOptions second;
   second.channel = 2;
-  const Record r = structnum::api::readRecordOfText("three.v2", three, second);
+  const Record r = structnum::internal::readRecordOfText("three.v2", three, second);
   EXPECT_EQ(r.channel, 2);
   EXPECT_EQ(r.component, "180 deg");
 
@@ -166,7 +166,7 @@ TEST(CosmosReader, ReadsAFileOfSeveralChannelsChannelByChannel) {
     RecordOptions options;
     options.channel = c.channel;
     try {
-      structnum::api::readRecordOfText("three.v2", c.text, options);
+      structnum::internal::readRecordOfText("three.v2", c.text, options);
       ADD_FAILURE() << "no error; expected " << c.message;
     } catch (const RecordError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0U) << e.what();
@@ -174,13 +174,13 @@ TEST(CosmosReader, ReadsAFileOfSeveralChannelsChannelByChannel) {
   }
   RecordOptions first;
   first.channel = 1;
-  EXPECT_EQ(structnum::api::readRecordOfText("one.v2", one, first).component, "340 deg");
+  EXPECT_EQ(structnum::internal::readRecordOfText("one.v2", one, first).component, "340 deg");
 }
 
 TEST(CosmosReader, VariantsInTheWildReadTheSame) {
   STRUCTNUM_REQUIRE_DATA(kCosmos12);
   const std::string text = fileText(structnum::testing::dataDir() / kCosmos12);
-  const Record reference = structnum::api::readRecordOfText("a.v2", text);
+  const Record reference = structnum::internal::readRecordOfText("a.v2", text);
   const std::vector<std::string> lines = linesOf(text);
   std::vector<std::string> trailing = lines, noEnd = lines;
   for (std::string& line : trailing) line += "   ";
@@ -196,7 +196,7 @@ TEST(CosmosReader, VariantsInTheWildReadTheSame) {
       {"no final line end", text.substr(0, text.size() - 1)},
   };
   for (const Case& c : cases) {
-    const Record r = structnum::api::readRecordOfText("a.v2", c.text);
+    const Record r = structnum::internal::readRecordOfText("a.v2", c.text);
     EXPECT_EQ(r.samples, reference.samples) << c.what;
     EXPECT_EQ(r.timeStep, reference.timeStep) << c.what;
     EXPECT_EQ(r.station, reference.station) << c.what;
@@ -301,7 +301,7 @@ TEST(CosmosReader, RefusesMalformedVariantsAtTheirLine) {
   };
   for (const Case& c : cases) {
     try {
-      structnum::api::readRecordOfText("bad.v2", c.text);
+      structnum::internal::readRecordOfText("bad.v2", c.text);
       ADD_FAILURE() << c.what << ": no error";
     } catch (const RecordError& e) {
       EXPECT_EQ(e.line(), c.line) << c.what << ": " << e.what();
@@ -315,7 +315,7 @@ TEST(CosmosReader, RefusesAnEmptyFileForcedToBeCosmos) {
   RecordOptions options;
   options.format = RecordFormat::cosmos;
   try {
-    structnum::api::readRecordOfText("empty.v2", "", options);
+    structnum::internal::readRecordOfText("empty.v2", "", options);
     ADD_FAILURE() << "no error";
   } catch (const RecordError& e) {
     EXPECT_STREQ(e.what(), "empty.v2: is empty, not a COSMOS record");
@@ -323,8 +323,8 @@ TEST(CosmosReader, RefusesAnEmptyFileForcedToBeCosmos) {
 }
 
 // A file's lines as the readers see them.
-structnum::api::TextFile textFile(const std::filesystem::path& path) {
-  return structnum::api::splitLines(path, fileText(path));
+structnum::internal::TextFile textFile(const std::filesystem::path& path) {
+  return structnum::internal::splitLines(path, fileText(path));
 }
 
 TEST(CosmosReader, TellsItsFormatByContentAlone) {
@@ -333,16 +333,17 @@ TEST(CosmosReader, TellsItsFormatByContentAlone) {
   const std::filesystem::path data = structnum::testing::dataDir();
   for (const char* file : {kCosmos12, kBremner}) {
     const std::string text = fileText(data / file);
-    EXPECT_EQ(structnum::api::detectRecordFormatOfText("x.txt", text), RecordFormat::cosmos)
+    EXPECT_EQ(structnum::internal::detectRecordFormatOfText("x.txt", text), RecordFormat::cosmos)
         << file;
-    EXPECT_EQ(structnum::api::readRecordOfText("x.at2", text).format, RecordFormat::cosmos) << file;
+    EXPECT_EQ(structnum::internal::readRecordOfText("x.at2", text).format, RecordFormat::cosmos)
+        << file;
   }
   // Every other real record, of any format, is not taken for COSMOS.
   std::size_t others = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "records")) {
     if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
     if (entry.path().parent_path().filename() == "cosmos") continue;
-    EXPECT_FALSE(structnum::api::looksLikeCosmos(textFile(entry.path()))) << entry.path();
+    EXPECT_FALSE(structnum::internal::looksLikeCosmos(textFile(entry.path()))) << entry.path();
     ++others;
   }
   EXPECT_GE(others, 20U);

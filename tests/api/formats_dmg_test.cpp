@@ -183,7 +183,7 @@ TEST(DmgFormat, ToleratesHarmlessDifferences) {
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
     for (int n = 1; n <= 3; ++n) {
-      const Record r = structnum::api::readRecordOfText("x.V2", v.text, channel(n));
+      const Record r = structnum::internal::readRecordOfText("x.V2", v.text, channel(n));
       EXPECT_EQ(r.samples, reference[static_cast<std::size_t>(n - 1)].samples);
       EXPECT_EQ(r.timeStep, 0.02);
     }
@@ -191,7 +191,7 @@ TEST(DmgFormat, ToleratesHarmlessDifferences) {
   // Values that fill their 10 columns run together; they are cut by columns, not at blanks.
   std::vector<std::string> glued = lines;
   glued[46] = "111111.111-22222.222" + lines[46].substr(20);
-  const Record r = structnum::api::readRecordOfText("x.V2", joined(glued, "\r\n"), channel(1));
+  const Record r = structnum::internal::readRecordOfText("x.V2", joined(glued, "\r\n"), channel(1));
   ASSERT_EQ(r.samples.size(), 3251u);
   EXPECT_EQ(r.samples[0], 111111.111);
   EXPECT_EQ(r.samples[1], -22222.222);
@@ -214,7 +214,8 @@ TEST(DmgFormat, TriggerTimeInUtc) {
     SCOPED_TRACE(c.written);
     std::vector<std::string> lines = dmgLines();
     replaceIn(lines, 5, "05/02/83, 16:42:48.2 PDT", c.written);
-    const Record r = structnum::api::readRecordOfText("x.V2", joined(lines, "\r\n"), channel(1));
+    const Record r =
+        structnum::internal::readRecordOfText("x.V2", joined(lines, "\r\n"), channel(1));
     EXPECT_EQ(r.firstSampleTime, c.utc);
   }
 }
@@ -314,9 +315,9 @@ TEST(DmgFormat, MalformedVariantsNameTheLineAtFault) {
     c.edit(v);
     // Each variant keeps the line ends and the padding of the file.
     const std::string text = joined(v, "\r\n") + std::string(108, '\x1A');
-    EXPECT_EQ(structnum::api::detectRecordFormatOfText("x.V2", text), RecordFormat::dmg);
+    EXPECT_EQ(structnum::internal::detectRecordFormatOfText("x.V2", text), RecordFormat::dmg);
     try {
-      structnum::api::readRecordOfText("x.V2", text, channel(1));
+      structnum::internal::readRecordOfText("x.V2", text, channel(1));
       ADD_FAILURE() << "read without an error";
     } catch (const RecordError& e) {
       EXPECT_EQ(std::string(e.what()), "x.V2:" + c.message);
@@ -326,7 +327,7 @@ TEST(DmgFormat, MalformedVariantsNameTheLineAtFault) {
   RecordOptions bounded = channel(1);
   bounded.maxSamples = 1000;
   try {
-    structnum::api::readRecordOfText("x.V2", joined(lines, "\r\n"), bounded);
+    structnum::internal::readRecordOfText("x.V2", joined(lines, "\r\n"), bounded);
     ADD_FAILURE() << "read beyond the bound";
   } catch (const RecordError& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -340,8 +341,8 @@ TEST(DmgFormat, DetectedByContentAlone) {
   const std::string text = dmgText();
   for (const char* name : {"x.txt", "record", "x.AT2", "x.smc", "x.v1"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(structnum::api::detectRecordFormatOfText(name, text), RecordFormat::dmg);
-    const Record r = structnum::api::readRecordOfText(name, text, channel(3));
+    EXPECT_EQ(structnum::internal::detectRecordFormatOfText(name, text), RecordFormat::dmg);
+    const Record r = structnum::internal::readRecordOfText(name, text, channel(3));
     EXPECT_EQ(r.format, RecordFormat::dmg);
     EXPECT_EQ(r.name, name);
     EXPECT_EQ(r.samples.size(), 3250u);
@@ -359,9 +360,9 @@ TEST(DmgFormat, OtherFormatsAreNotTakenForIt) {
       continue;
     }
     SCOPED_TRACE(entry.path().string());
-    const structnum::api::TextFile file =
-        structnum::api::splitLines(entry.path(), fileText(entry.path()));
-    EXPECT_FALSE(structnum::api::looksLikeDmg(file));
+    const structnum::internal::TextFile file =
+        structnum::internal::splitLines(entry.path(), fileText(entry.path()));
+    EXPECT_FALSE(structnum::internal::looksLikeDmg(file));
     ++others;
   }
   EXPECT_GE(others, 20u);

@@ -123,8 +123,8 @@ TEST(EsmDetection, RenamedFilesAreStillEsm) {
     const std::string text = fileText(st::dataDir() / "records/formats" / c.file);
     for (const char* name : {"x.txt", "record.at2", "record.smc", "noextension"}) {
       SCOPED_TRACE(std::string(c.file) + " as " + name);
-      EXPECT_EQ(structnum::api::detectRecordFormatOfText(name, text), RecordFormat::esm);
-      const structnum::Record r = structnum::api::readRecordOfText(name, text);
+      EXPECT_EQ(structnum::internal::detectRecordFormatOfText(name, text), RecordFormat::esm);
+      const structnum::Record r = structnum::internal::readRecordOfText(name, text);
       EXPECT_EQ(r.format, RecordFormat::esm);
       EXPECT_EQ(r.name, name);
       EXPECT_EQ(r.samples.size(), c.samples);
@@ -140,18 +140,18 @@ TEST(EsmDetection, OtherFormatsAreNotEsm) {
     for (const auto& entry : fs::directory_iterator(st::dataDir() / folder)) {
       if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
       SCOPED_TRACE(entry.path().string());
-      const structnum::api::TextFile file =
-          structnum::api::splitLines(entry.path(), fileText(entry.path()));
-      EXPECT_FALSE(structnum::api::looksLikeEsm(file));
+      const structnum::internal::TextFile file =
+          structnum::internal::splitLines(entry.path(), fileText(entry.path()));
+      EXPECT_FALSE(structnum::internal::looksLikeEsm(file));
       ++seen;
     }
   }
   EXPECT_GE(seen, 19u);  // 10 records, 3 K-NET, 3 KiK-net, 2 COSMOS, 1 CSMIP/DMG
   // Text of `KEY: value` lines without the step and the count is not ESM either.
-  EXPECT_FALSE(structnum::api::looksLikeEsm(
-      structnum::api::splitLines("t.txt", "UNITS: cm/s^2\nNDATA: 2\n1\n2\n")));
-  EXPECT_FALSE(structnum::api::looksLikeEsm(
-      structnum::api::splitLines("t.txt", "title\nSAMPLING_INTERVAL_S: 0.01\nNDATA: 1\n")));
+  EXPECT_FALSE(structnum::internal::looksLikeEsm(
+      structnum::internal::splitLines("t.txt", "UNITS: cm/s^2\nNDATA: 2\n1\n2\n")));
+  EXPECT_FALSE(structnum::internal::looksLikeEsm(
+      structnum::internal::splitLines("t.txt", "title\nSAMPLING_INTERVAL_S: 0.01\nNDATA: 1\n")));
 }
 
 struct Malformed {
@@ -229,7 +229,7 @@ TEST_P(EsmMalformed, FailsNamingTheLine) {
   lines.resize(lines.size() - c.dropLast);
   const std::string text = joined(lines);
   try {
-    structnum::api::readRecordOfText("bad.asc", text);
+    structnum::internal::readRecordOfText("bad.asc", text);
     FAIL() << "read without an error";
   } catch (const structnum::RecordError& e) {
     EXPECT_EQ(std::string(e.what()), std::string("bad.asc") + c.message);
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Variants,
 TEST(EsmTolerance, HarmlessDifferencesReadTheSame) {
   STRUCTNUM_REQUIRE_DATA(std::string("records/formats/") + kArs1East);
   const std::string text = fileText(st::dataDir() / "records/formats" / kArs1East);
-  const structnum::Record reference = structnum::api::readRecordOfText("a.asc", text);
+  const structnum::Record reference = structnum::internal::readRecordOfText("a.asc", text);
   std::vector<std::string> lines = linesOf(text);
 
   // CRLF line ends, blanks after the values and the keys' values, blank lines at the end.
@@ -258,7 +258,7 @@ TEST(EsmTolerance, HarmlessDifferencesReadTheSame) {
   std::string unterminated = joined(lines);
   unterminated.pop_back();
   for (const std::string& variant : {joined(lines, "\r\n"), joined(padded), unterminated}) {
-    const structnum::Record r = structnum::api::readRecordOfText("b.asc", variant);
+    const structnum::Record r = structnum::internal::readRecordOfText("b.asc", variant);
     EXPECT_EQ(r.samples, reference.samples);
     EXPECT_EQ(r.timeStep, reference.timeStep);
     EXPECT_EQ(r.station, reference.station);
@@ -270,19 +270,19 @@ TEST(EsmTolerance, HarmlessDifferencesReadTheSame) {
   lines[32] = "UNITS: counts";
   structnum::RecordOptions given;
   given.unit = AccelerationUnit::g;
-  const structnum::Record r = structnum::api::readRecordOfText("c.asc", joined(lines), given);
+  const structnum::Record r = structnum::internal::readRecordOfText("c.asc", joined(lines), given);
   EXPECT_EQ(r.unit, AccelerationUnit::g);
   EXPECT_EQ(r.samples, reference.samples);
   structnum::RecordOptions small;
   small.maxSamples = 19127;
-  EXPECT_THROW(structnum::api::readRecordOfText("a.asc", text, small), structnum::RecordError);
+  EXPECT_THROW(structnum::internal::readRecordOfText("a.asc", text, small), structnum::RecordError);
 }
 
 TEST(EsmForced, AFileWithoutTheHeaderIsRefused) {
   structnum::RecordOptions forced;
   forced.format = RecordFormat::esm;
   try {
-    structnum::api::readRecordOfText("plain.txt", "0.1\n0.2\n", forced);
+    structnum::internal::readRecordOfText("plain.txt", "0.1\n0.2\n", forced);
     FAIL() << "read without an error";
   } catch (const structnum::RecordError& e) {
     EXPECT_EQ(std::string(e.what()),

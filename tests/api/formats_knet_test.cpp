@@ -163,13 +163,13 @@ TEST(KnetHeader, FirstSampleTimesAcrossDaysMonthsAndYears) {
   };
   for (const Case& c : cases) {
     lines[9] = std::string("Record Time       ") + c.recordTime;
-    const Record r = structnum::api::readRecordOfText("x", joined(lines));
+    const Record r = structnum::internal::readRecordOfText("x", joined(lines));
     EXPECT_EQ(r.firstSampleTime, c.jst) << c.recordTime;
     EXPECT_TRUE(hasNote(r, c.utc)) << c.recordTime;
   }
   // A header whose Max. Acc. the data do not bear out is read, and says so.
   lines[14] = "Max. Acc. (gal)   30.000";
-  EXPECT_TRUE(hasNote(structnum::api::readRecordOfText("x", joined(lines)),
+  EXPECT_TRUE(hasNote(structnum::internal::readRecordOfText("x", joined(lines)),
                       "the peak 29.070 gal differs from the header's Max. Acc. 30.000 gal"));
 }
 
@@ -199,7 +199,7 @@ TEST_P(KnetDamaged, RefusedNamingTheLine) {
     lines.resize(d.lineNo);
   }
   try {
-    structnum::api::readRecordOfText("AOM0051801241951.EW", joined(lines));
+    structnum::internal::readRecordOfText("AOM0051801241951.EW", joined(lines));
     FAIL() << "read without complaint";
   } catch (const RecordError& e) {
     EXPECT_EQ(e.line(), d.errorLine) << e.what();
@@ -257,7 +257,7 @@ TEST(KnetTolerance, CrlfTrailingBlanksAndBlankLinesReadTheSame) {
   lines.insert(lines.begin() + 600, "   ");
   lines.push_back("");
   lines.push_back("  ");
-  const Record r = structnum::api::readRecordOfText("x.txt", joined(lines, "\r\n"));
+  const Record r = structnum::internal::readRecordOfText("x.txt", joined(lines, "\r\n"));
   EXPECT_EQ(r.format, RecordFormat::knet);
   EXPECT_EQ(r.samples, original.samples);
   EXPECT_EQ(r.timeStep, original.timeStep);
@@ -266,7 +266,7 @@ TEST(KnetTolerance, CrlfTrailingBlanksAndBlankLinesReadTheSame) {
   // A duration rounded either way: the 9500 values cover 95 s, and so "94.5" or "95.4".
   for (const char* duration : {"Duration Time(s)  94.5", "Duration Time(s)  95.99"}) {
     lines[11] = duration;
-    EXPECT_EQ(structnum::api::readRecordOfText("x", joined(lines)).samples, original.samples)
+    EXPECT_EQ(structnum::internal::readRecordOfText("x", joined(lines)).samples, original.samples)
         << duration;
   }
 }
@@ -278,7 +278,7 @@ TEST(KnetBounds, TheAnnouncedCountIsHeldToTheBoundBeforeTheData) {
   // 2e9 samples announced over a file of 9500: refused by the bound, then by the data.
   lines[11] = "Duration Time(s)  20000000";
   try {
-    structnum::api::readRecordOfText("x", joined(lines));
+    structnum::internal::readRecordOfText("x", joined(lines));
     FAIL() << "read without complaint";
   } catch (const RecordError& e) {
     EXPECT_EQ(e.line(), 12u) << e.what();
@@ -289,9 +289,10 @@ TEST(KnetBounds, TheAnnouncedCountIsHeldToTheBoundBeforeTheData) {
   RecordOptions options;
   options.maxSamples = 9499;
   lines[11] = "Duration Time(s)  95";
-  EXPECT_THROW(structnum::api::readRecordOfText("x", joined(lines), options), RecordError);
+  EXPECT_THROW(structnum::internal::readRecordOfText("x", joined(lines), options), RecordError);
   options.maxSamples = 9500;
-  EXPECT_EQ(structnum::api::readRecordOfText("x", joined(lines), options).samples.size(), 9500u);
+  EXPECT_EQ(structnum::internal::readRecordOfText("x", joined(lines), options).samples.size(),
+            9500u);
 }
 
 TEST(KnetDetection, RenamedFilesAreStillReadByTheirContent) {
@@ -301,25 +302,27 @@ TEST(KnetDetection, RenamedFilesAreStillReadByTheirContent) {
   const std::string knet = fileText(formats / "knet/AOM0051801241951.NS");
   const std::string kiknet = fileText(formats / "kiknet/AICH040010061330.NS2");
   for (const char* name : {"x.txt", "record.at2", "a.smc", "noextension"}) {
-    EXPECT_EQ(structnum::api::detectRecordFormatOfText(name, knet), RecordFormat::knet) << name;
-    EXPECT_EQ(structnum::api::detectRecordFormatOfText(name, kiknet), RecordFormat::kiknet) << name;
-    EXPECT_EQ(structnum::api::readRecordOfText(name, kiknet).sensor, "surface") << name;
+    EXPECT_EQ(structnum::internal::detectRecordFormatOfText(name, knet), RecordFormat::knet)
+        << name;
+    EXPECT_EQ(structnum::internal::detectRecordFormatOfText(name, kiknet), RecordFormat::kiknet)
+        << name;
+    EXPECT_EQ(structnum::internal::readRecordOfText(name, kiknet).sensor, "surface") << name;
   }
   // A forced format is the record's, and a borehole channel is named as such.
   RecordOptions forced;
   forced.format = RecordFormat::knet;
-  EXPECT_EQ(structnum::api::readRecordOfText("x", kiknet, forced).format, RecordFormat::knet);
+  EXPECT_EQ(structnum::internal::readRecordOfText("x", kiknet, forced).format, RecordFormat::knet);
   std::vector<std::string> lines = linesOf(kiknet);
   lines[12] = "Dir.              2";
-  const Record borehole = structnum::api::readRecordOfText("x", joined(lines));
+  const Record borehole = structnum::internal::readRecordOfText("x", joined(lines));
   EXPECT_EQ(borehole.format, RecordFormat::kiknet);
   EXPECT_EQ(borehole.sensor, "borehole");
   EXPECT_EQ(borehole.component, "E-W");
 }
 
 // A file's lines as the readers split them.
-structnum::api::TextFile fileOf(const fs::path& path) {
-  return structnum::api::splitLines(path, fileText(path));
+structnum::internal::TextFile fileOf(const fs::path& path) {
+  return structnum::internal::splitLines(path, fileText(path));
 }
 
 TEST(KnetDetection, TheOtherFormatsRealFilesAreNotTakenForKnet) {
@@ -335,12 +338,12 @@ TEST(KnetDetection, TheOtherFormatsRealFilesAreNotTakenForKnet) {
   }
   ASSERT_GE(others.size(), 17u);
   for (const fs::path& path : others) {
-    EXPECT_FALSE(structnum::api::knetFormat(fileOf(path)).has_value()) << path;
+    EXPECT_FALSE(structnum::internal::knetFormat(fileOf(path)).has_value()) << path;
   }
   // Nor text that merely starts like a K-NET header.
-  const structnum::api::TextFile text =
-      structnum::api::splitLines("t", "Origin Time 2018/01/24\n0.1\n0.2\n");
-  EXPECT_FALSE(structnum::api::knetFormat(text).has_value());
+  const structnum::internal::TextFile text =
+      structnum::internal::splitLines("t", "Origin Time 2018/01/24\n0.1\n0.2\n");
+  EXPECT_FALSE(structnum::internal::knetFormat(text).has_value());
 }
 
 }  // namespace

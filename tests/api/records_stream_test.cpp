@@ -66,7 +66,7 @@ std::string messageOf(const fs::path& path, const std::string& text) {
     EXPECT_EQ(e.path(), path);
     // The same text from memory fails alike.
     try {
-      (void)structnum::api::readRecordOfText(path, text);
+      (void)structnum::internal::readRecordOfText(path, text);
       ADD_FAILURE() << "from memory: no error";
     } catch (const structnum::RecordError& m) {
       EXPECT_STREQ(m.what(), e.what());
@@ -83,7 +83,7 @@ TEST(StreamedRecords, GiveTheValuesOfTheSameTextInMemory) {
       const std::string text = at2(n, end);
       const TempFile file(".AT2", text);
       const structnum::Record fromDisk = structnum::readRecord(file.path);
-      const structnum::Record fromMemory = structnum::api::readRecordOfText(file.path, text);
+      const structnum::Record fromMemory = structnum::internal::readRecordOfText(file.path, text);
       ASSERT_EQ(fromDisk.samples.size(), n) << n;
       EXPECT_EQ(bits(fromDisk.samples), bits(fromMemory.samples)) << n;
       EXPECT_EQ(fromDisk.title, fromMemory.title);
@@ -161,7 +161,7 @@ TEST(StreamedRecords, SmcDataAndLongCommentsPastTheHead) {
     }
     const TempFile file(".smc", t);
     const structnum::Record fromDisk = structnum::readRecord(file.path);
-    const structnum::Record fromMemory = structnum::api::readRecordOfText(file.path, t);
+    const structnum::Record fromMemory = structnum::internal::readRecordOfText(file.path, t);
     ASSERT_EQ(fromDisk.samples.size(), n);
     EXPECT_EQ(bits(fromDisk.samples), bits(fromMemory.samples)) << comments;
     EXPECT_EQ(fromDisk.title, "Event, station");

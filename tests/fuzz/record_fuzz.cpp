@@ -61,7 +61,7 @@ void check(const Record& r, const RecordOptions& options, std::string_view text)
 // Reads the input under `name`; a RecordError is a refusal, any other exception escapes.
 void read(const char* name, std::string_view text, const RecordOptions& options) {
   try {
-    check(structnum::api::readRecordOfText(name, text, options), options, text);
+    check(structnum::internal::readRecordOfText(name, text, options), options, text);
   } catch (const RecordError& e) {
     if (e.what()[0] == '\0') broken("an empty message");
   }
@@ -70,7 +70,7 @@ void read(const char* name, std::string_view text, const RecordOptions& options)
 // Every channel of the input; each record accepted must hold, and refusals are RecordErrors.
 void readAll(const char* name, std::string_view text, const RecordOptions& options) {
   try {
-    for (const Record& r : structnum::api::readRecordsOfText(name, text, options)) {
+    for (const Record& r : structnum::internal::readRecordsOfText(name, text, options)) {
       check(r, options, text);
     }
   } catch (const RecordError& e) {
@@ -125,13 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const char* name : {"input.txt", "input.at2", "input.smc"}) {
         std::optional<RecordFormat> detected;
         try {
-          detected = structnum::api::detectRecordFormatOfText(name, text);
+          detected = structnum::internal::detectRecordFormatOfText(name, text);
         } catch (const RecordError&) {
         }
         read(name, text, options);
         options.timeStep = 0.01;  // for a one-column file
         try {
-          const Record r = structnum::api::readRecordOfText(name, text, options);
+          const Record r = structnum::internal::readRecordOfText(name, text, options);
           check(r, options, text);
           if (!detected || r.format != *detected) broken("read in a format other than detected");
         } catch (const RecordError&) {

@@ -1,4 +1,4 @@
-// Oscillators advanced together in SIMD lanes against SDOFRS, one oscillator at a time: the
+// Oscillators advanced together in SIMD lanes against scalarPeaks, one oscillator at a time: the
 // peaks must agree bit for bit on every lane path, for lane counts that leave partial blocks and
 // partly filled vectors, for mixed dampings and sub-step counts, and for records with NaN and Inf.
 #include <gtest/gtest.h>
@@ -37,8 +37,8 @@ sn::Peaks reference(const std::vector<double>& record,
                     const sn::Oscillator& o,
                     double dt,
                     int32_t subSteps) {
-  return sn::SDOFRS(record.data(), static_cast<int32_t>(record.size()) - 1, o.omega, o.omega2,
-                    o.omega3, o.omegaD, o.damping, dt, subSteps);
+  return sn::scalarPeaks(record.data(), static_cast<int32_t>(record.size()) - 1, o.omega, o.omega2,
+                         o.omega3, o.omegaD, o.damping, dt, subSteps);
 }
 
 // Bit patterns, so that a NaN or a signed zero would show as a difference too.
@@ -179,7 +179,7 @@ class Lanes : public ::testing::TestWithParam<std::tuple<sn::LanePath, LaneCase>
 
 }  // namespace
 
-TEST_P(Lanes, PeaksEqualSdofrsBitForBit) {
+TEST_P(Lanes, PeaksEqualTheScalarReferenceBitForBit) {
   const auto& [path, c] = GetParam();
   const sn::ScopedLanePath forced(path);
   ASSERT_TRUE(path == sn::LanePath::kBest || sn::activeLanePath() == path);
