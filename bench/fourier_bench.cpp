@@ -12,6 +12,7 @@
 
 #include "measures/fourier_kernels.hpp"
 #include "structnum/fourier.hpp"
+#include "support/fourier_oracles.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ void transformDirect(benchmark::State& state) {
   const std::vector<double> a = record();
   std::vector<double> re, im;
   for (auto _ : state) {
-    d::realDftDirect(a.data(), a.size(), re, im);
+    structnum::testing::realDftDirect(a.data(), a.size(), re, im);
     benchmark::DoNotOptimize(re.data());
   }
 }
@@ -70,8 +71,8 @@ void smoothingDirect(benchmark::State& state) {
   std::vector<double> out(fcs.size());
   for (auto _ : state) {
     for (std::size_t i = 0; i < fcs.size(); ++i) {
-      out[i] = d::konnoOhmachiDirect(s.frequencies.data(), s.amplitudes.data(),
-                                     s.frequencies.size(), fcs[i], 40.0);
+      out[i] = structnum::testing::konnoOhmachiDirect(s.frequencies.data(), s.amplitudes.data(),
+                                                      s.frequencies.size(), fcs[i], 40.0);
     }
     benchmark::DoNotOptimize(out.data());
   }
@@ -100,8 +101,8 @@ void smoothingFast(benchmark::State& state) {
   }
   double worst = 0.0;
   for (std::size_t i = 0; i < fcs.size(); ++i) {
-    const double full = d::konnoOhmachiDirect(s.frequencies.data(), s.amplitudes.data(),
-                                              s.frequencies.size(), fcs[i], 40.0);
+    const double full = structnum::testing::konnoOhmachiDirect(
+        s.frequencies.data(), s.amplitudes.data(), s.frequencies.size(), fcs[i], 40.0);
     worst = std::max(worst, std::fabs(out[i] - full) / full);
   }
   state.counters["outputs"] = static_cast<double>(fcs.size());

@@ -80,6 +80,8 @@ __attribute__((target("avx512f,avx512dq"))) double avx512Steps(
   return registerSteps<lanes::Double8, K, kAllPeaks>(one, perH, das, ajs);
 }
 #endif
+// The register-bound loops of the x86 paths alone.
+#if STRUCTNUM_X86_LANES
 template <int K, bool kAllPeaks>
 __attribute__((target("avx2"))) double avx2Steps(const sn::StepCoefficients<double>& one,
                                                  double perH,
@@ -130,5 +132,6 @@ STRUCTNUM_BOUND(BM_RegisterAvx512, avx512Steps, 8, sn::LanePath::kAvx512, 8, tru
 STRUCTNUM_BOUND(BM_RegisterAvx2, avx2Steps, 4, sn::LanePath::kAvx2, 1, false)
 STRUCTNUM_BOUND(BM_RegisterAvx2, avx2Steps, 4, sn::LanePath::kAvx2, 8, false)
 STRUCTNUM_BOUND(BM_RegisterAvx2, avx2Steps, 4, sn::LanePath::kAvx2, 8, true)
+#endif
 
 }  // namespace

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         const double ratio = std::pow(10.0, e / 4.0);
         const double f = 1.0 / (ratio * dt);
         const double omega = (2.0 * 3.14159265358979323846) * f;
-        const structnum::detail::Peaks p = structnum::detail::SDOFRS(
+        const structnum::detail::Peaks p = structnum::detail::scalarPeaks(
             a.data(), static_cast<std::int32_t>(n - 1), omega, omega * omega, omega * omega * omega,
             omega * std::sqrt(1.0 - xi * xi), xi, dt, 1);
 #if STRUCTNUM_HAVE_QUAD

@@ -21,9 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "api/history_pass.hpp"
 #include "bench_inputs.hpp"
+#include "spectra/history_pass.hpp"
 #include "spectra/spectrum_kernels.hpp"
+#include "structnum/histories.hpp"
 #include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
@@ -148,11 +149,10 @@ void BM_RotDLanesOnly(benchmark::State& state) {
     m.push_back(structnum::subStepsFor(ruleOf(state), f, kTimeStep));
   }
   for (auto _ : state) {
-    structnum::api::HistoryPass pass =
-        structnum::api::makeHistoryPass(records, nIntervals, kTimeStep, oscillators, m, 1024, true,
-                                        false, false, structnum::detail::LanePath::kBest, true);
+    structnum::detail::HistoryPass pass = structnum::detail::makeHistoryPass(
+        records, nIntervals, kTimeStep, oscillators, m, 1024, true, false, false, true);
     for (std::int32_t w = 0; w * pass.windowSteps < nIntervals; ++w) {
-      pass.advance(w, structnum::detail::LanePath::kBest);
+      pass.advance(w);
       benchmark::DoNotOptimize(pass.displacement.data());
     }
   }

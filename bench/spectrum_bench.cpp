@@ -1,6 +1,6 @@
 // Time of one spectrum curve: log-spaced frequencies from 0.05 Hz to 100 Hz over a synthetic
 // record, 5 % damping, reported per oscillator step (one frequency over one record step). The
-// scalar reference runs SDOFRS once per frequency, as the curve was computed before the
+// scalar reference runs scalarPeaks once per frequency, as the curve was computed before the
 // frequencies shared lanes; the others go through SPECFR on each lane path, and through the
 // exported routine. BM_AutomaticAgainstUniform sets the C++ API's spectrum with automatic
 // sub-steps at the 111 standard periods beside the uniform lanes at the same periods.
@@ -43,8 +43,8 @@ void BM_ScalarReference(benchmark::State& state) {
     for (int j = 0; j < nFreq; ++j) {
       const double omega = (2.0 * pi) * freqs[static_cast<std::size_t>(j)];
       const double omega2 = omega * omega;
-      const sn::Peaks p = sn::SDOFRS(record.data(), n - 1, omega, omega2, omega2 * omega,
-                                     omega * root, kDamping, kTimeStep, 1);
+      const sn::Peaks p = sn::scalarPeaks(record.data(), n - 1, omega, omega2, omega2 * omega,
+                                          omega * root, kDamping, kTimeStep, 1);
       values[static_cast<std::size_t>(j)] = p.maxDisplacement * omega2;
     }
     benchmark::DoNotOptimize(values.data());
@@ -62,9 +62,11 @@ void runSpecfr(benchmark::State& state, sn::LanePath path) {
   const std::vector<double> record = syntheticRecord(static_cast<std::size_t>(n));
   const std::vector<double> freqs = logFrequencies(nFreq);
   std::vector<double> values(static_cast<std::size_t>(nFreq));
+  // The kernels on `path` for the benchmark's run, the path chosen for the processor after it.
+  const sn::ScopedLanePath forced(path);
   for (auto _ : state) {
     sn::SPECFR(sn::SpectralQuantity::pseudoAcceleration, record.data(), freqs.data(), &kDamping,
-               sn::MatrixView{values.data(), nFreq}, n, nFreq, 1, kTimeStep, path);
+               sn::MatrixView{values.data(), nFreq}, n, nFreq, 1, kTimeStep);
     benchmark::DoNotOptimize(values.data());
     benchmark::ClobberMemory();
   }
@@ -73,7 +75,8 @@ void runSpecfr(benchmark::State& state, sn::LanePath path) {
 
 void BM_LanesAvx512(benchmark::State& state) { runSpecfr(state, sn::LanePath::kAvx512); }
 void BM_LanesAvx2(benchmark::State& state) { runSpecfr(state, sn::LanePath::kAvx2); }
-void BM_LanesSse2(benchmark::State& state) { runSpecfr(state, sn::LanePath::kSse2); }
+// The two-lane path (SSE2 registers on x86), named as in earlier measurements.
+void BM_LanesSse2(benchmark::State& state) { runSpecfr(state, sn::LanePath::kTwoLanes); }
 void BM_LanesPortable(benchmark::State& state) { runSpecfr(state, sn::LanePath::kPortable); }
 
 // The exported routine as the host calls it (the best path of this processor).
@@ -129,7 +132,7 @@ void BM_AutomaticAgainstUniform(benchmark::State& state) {
     for (const sn::PeakSet tracked : {sn::PeakSet::kDisplacement, sn::PeakSet::kAll}) {
       const double t = secondsOf([&] {
         sn::oscillatorPeaks(record.data(), n - 1, kTimeStep, 1, oscillators.data(), nullptr, nFreq,
-                            peaks.data(), sn::LanePath::kBest, tracked);
+                            peaks.data(), tracked);
         benchmark::DoNotOptimize(peaks.data());
         benchmark::ClobberMemory();
       });

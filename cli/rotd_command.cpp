@@ -215,8 +215,8 @@ PairResult computePair(const RotdRequest& request,
     DampingResult r;
     r.damping = c.damping;
     for (const std::vector<double>& v : c.rotd) r.rotd.push_back(scaled(v, factor));
-    r.minAngle = c.minAngle;
-    r.maxAngle = c.maxAngle;
+    r.rotd00Angle = c.rotd00Angle;
+    r.rotd100Angle = c.rotd100Angle;
     for (std::size_t j = 0; j < frequencies.size(); ++j) {
       r.psa1.push_back(c.psaByAngle[j][0] * factor);
       r.psa2.push_back((at90 > 0 ? c.psaByAngle[j][at90] : s2->curves[d].psa[j]) * factor);

@@ -55,8 +55,8 @@ std::string rotdCsv(const RotdRequest& request, const PairResult& p, Acceleratio
     }
     header.push_back("rotd00_angle_deg_" + d);
     header.push_back("rotd100_angle_deg_" + d);
-    columns.push_back(reversed(c.minAngle));
-    columns.push_back(reversed(c.maxAngle));
+    columns.push_back(reversed(c.rotd00Angle));
+    columns.push_back(reversed(c.rotd100Angle));
     if (request.gmroti) {
       header.push_back("gmroti50_psa_" + u + "_" + d);
       columns.push_back(reversed(c.gmroti50));
@@ -119,8 +119,8 @@ std::string rotdJson(const RotdRequest& request,
     for (std::size_t i = 0; i < request.percentiles.size(); ++i) {
       curve[percentileName(request.percentiles[i])] = reversed(c.rotd[i]);
     }
-    curve["rotd00_angle_deg"] = reversed(c.minAngle);
-    curve["rotd100_angle_deg"] = reversed(c.maxAngle);
+    curve["rotd00_angle_deg"] = reversed(c.rotd00Angle);
+    curve["rotd100_angle_deg"] = reversed(c.rotd100Angle);
     curve["psa_h1"] = reversed(c.psa1);
     curve["psa_h2"] = reversed(c.psa2);
     if (request.gmroti) {

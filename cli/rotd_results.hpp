@@ -35,7 +35,7 @@ struct Component {
 struct DampingResult {
   double damping = 0.0;
   std::vector<std::vector<double>> rotd;  // per percentile
-  std::vector<double> minAngle, maxAngle, psa1, psa2;
+  std::vector<double> rotd00Angle, rotd100Angle, psa1, psa2;
   std::vector<double> gmrotd50, gmroti50;  // with --gmroti
   double gmroti50Angle = 0.0, penalty = 0.0;
 };

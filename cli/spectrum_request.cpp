@@ -12,6 +12,7 @@
 
 #include "common.hpp"
 #include "record_choices.hpp"
+#include "structnum/parallel.hpp"
 #include "structnum/units.hpp"
 #include "text.hpp"
 
@@ -66,12 +67,16 @@ std::vector<double> dampingsOf(const SpectrumOptions& a) {
 // since the rows run by ascending period.
 std::vector<std::string> periodNotes(const std::vector<double>& periods) {
   const std::vector<double> kept = frequencyList({}, periods);  // ascending frequencies
-  // Each period belongs to the row of the nearest kept frequency.
+  // Each period belongs to the row of the nearest kept frequency (the first of two as near),
+  // found by bisection of the ascending list.
   std::vector<std::vector<double>> rows(kept.size());
   for (const double p : periods) {
-    std::size_t best = 0;
-    for (std::size_t k = 1; k < kept.size(); ++k) {
-      if (std::fabs(kept[k] - 1.0 / p) < std::fabs(kept[best] - 1.0 / p)) best = k;
+    const double f = 1.0 / p;
+    std::size_t best =
+        static_cast<std::size_t>(std::lower_bound(kept.begin(), kept.end(), f) - kept.begin());
+    if (best == kept.size() ||
+        (best > 0 && std::fabs(kept[best - 1] - f) <= std::fabs(kept[best] - f))) {
+      --best;
     }
     rows[best].push_back(p);
   }
@@ -278,7 +283,14 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   const bool logY = a.tripartite || a.axes == "log-log" || a.axes == "lin-log";
   r.xAxis = logX ? AxisKind::logarithmic : AxisKind::linear;
   r.yAxis = logY ? AxisKind::logarithmic : AxisKind::linear;
-  r.jobs = a.jobs > 0 ? a.jobs : defaultJobs();
+  // The threads that can start here: fewer than asked for under a limit of the address space
+  // (or one, in a build without threads). An explicit --jobs that cannot be met is told of.
+  const unsigned wanted = a.jobs > 0 ? a.jobs : defaultJobs();
+  r.jobs = threadsFor(wanted);
+  if (a.jobs > 0 && r.jobs < wanted) {
+    r.notes.push_back("--jobs " + std::to_string(wanted) + ": runs on " + std::to_string(r.jobs) +
+                      (r.jobs == 1 ? " thread" : " threads") + ", as many as can start here");
+  }
   if (a.batchSamples < 1) throw InputError("--batch-samples: 0 must be at least 1");
   r.batchSamples = a.batchSamples;
   return r;

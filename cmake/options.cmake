@@ -15,6 +15,13 @@ option(STRUCTNUM_WERROR "Treat warnings as errors" OFF)
 set(STRUCTNUM_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
 option(STRUCTNUM_BUILD_FUZZ "Build the libFuzzer targets of the record readers (Clang only)" OFF)
 option(STRUCTNUM_STDCALL "32-bit Windows: export the routines as stdcall (the routine pops its arguments)" OFF)
+# Off: a library of one thread, whose parallel loops run on the caller (for targets without
+# threads, such as WebAssembly in a browser); nothing links a thread library.
+option(STRUCTNUM_THREADS "Run the parallel loops of the C++ API on threads" ON)
+# On: the lane kernels build only the paths of every target (two lanes of the compiler's vector
+# extension and plain doubles), not x86's AVX2 and AVX-512, as a check on x86 of what other
+# targets (NEON, WebAssembly's simd128) build and run.
+option(STRUCTNUM_GENERIC_LANES "Build only the generic lane paths of the spectra kernels" OFF)
 
 # The Python package (python/): on by default in a native 64-bit build of the tree on its own, off
 # where the interpreter cannot load the module (cross and 32-bit builds, sanitized and fuzz builds,

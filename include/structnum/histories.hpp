@@ -19,10 +19,34 @@
 #include <span>
 #include <vector>
 
-#include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
 
 namespace structnum {
+
+// The response of one oscillator, starting at rest, at every sub-step point of a record:
+// element 0 at t = 0, element i m + j at the end of sub-step j of record step i (m sub-steps of
+// length step each per record step; the time of element k is about k step). A history of N record
+// steps takes (N m + 1) doubles, 8 bytes each, for each of the three quantities.
+struct ResponseHistory {
+  double frequency = 0.0;
+  double damping = 0.0;
+  int subSteps = 1;                  // m
+  double step = 0.0;                 // the sub-step (1 / m) timeStep, as the recurrence forms it
+  std::vector<double> displacement;  // relative displacement x
+  std::vector<double> velocity;      // relative velocity x'
+  std::vector<double> acceleration;  // absolute acceleration -(2 xi w x' + w^2 x)
+};
+
+// The response history of the oscillator of `frequency` (cycles per time unit) and damping ratio
+// `damping` to `record` at timeStep, with the sub-steps of `rule` (as spectrum() divides the
+// steps). The largest magnitudes of the three histories are spectrum()'s sd, sv and sa.
+// Throws: std::invalid_argument for the inputs spectrum() refuses, and when the history would
+// have more than 2^31 - 1 points.
+ResponseHistory responseHistory(std::span<const double> record,
+                                double timeStep,
+                                double frequency,
+                                double damping,
+                                SubSteps rule = SubSteps::automatic);
 
 // Which histories a stream forms; a quantity left out costs neither time nor memory.
 struct HistoryQuantities {

@@ -50,13 +50,19 @@ class ThreadPool {
 // as later loops ask for more; its threads wait, without spinning, between loops and stay until
 // the process ends). The threads take the indices in increasing order as they come free. With
 // jobs 0 or 1, or n 1, or from inside a call of a parallel loop, the calls run in order on the
-// calling thread alone; fewer threads than asked for run when the system gives no more. Returns
-// once every call has returned.
+// calling thread alone; fewer threads than asked for run when the system gives no more (see
+// threadsFor). Returns once every call has returned.
 // Throws: whatever f throws. Once a call has thrown, no index not yet taken is started; the calls
 // already running finish, and once they have, the exception of the lowest index that threw is
 // rethrown. Every index below that one has run, so which exception arrives does not depend on
 // the scheduling when f's failures do not.
 void parallelFor(std::size_t n, unsigned jobs, const std::function<void(std::size_t)>& f);
+
+// The most threads a loop of the process's own pool asked to run on `jobs` threads runs on, the
+// caller's among them: jobs (at least 1) bounded by the threads the system gives, those the pool
+// has started or can start now, within the room that a limit of the address space (ulimit -v)
+// leaves; 1 in a build without threads. Starts them, as a loop would.
+unsigned threadsFor(unsigned jobs);
 
 // The loops one after the other, each as parallelFor runs it, on the same threads: every call of
 // a loop has returned before any call of the next one starts.

@@ -1,11 +1,10 @@
-// Oscillator response histories and the orientation-independent spectra of a pair of horizontal
-// components (RotD00 ... RotD100, Boore 2010, BSSA 100(4)).
+// The orientation-independent spectra of a pair of horizontal components (RotD00 ... RotD100,
+// Boore 2010, BSSA 100(4)).
 //
 // Every function is stateless and checks its inputs before any arithmetic, throwing
 // std::invalid_argument with a message that names the argument at fault, as spectrum() does.
-// The oscillator follows spectrum()'s recurrence operation for operation: the peak of a history
-// is that spectrum's Sd, Sv or Sa bit for bit, and the rotated spectra at 0 and 90 degrees are
-// the two components' PSA bit for bit.
+// The oscillator follows spectrum()'s recurrence operation for operation: the rotated spectra at
+// 0 and 90 degrees are the two components' PSA bit for bit.
 #ifndef STRUCTNUM_ROTD_HPP
 #define STRUCTNUM_ROTD_HPP
 
@@ -19,31 +18,6 @@
 
 namespace structnum {
 
-// The response of one oscillator, starting at rest, at every sub-step point of a record:
-// element 0 at t = 0, element i m + j at the end of sub-step j of record step i (m sub-steps of
-// length step each per record step; the time of element k is about k step). A history of N record
-// steps takes (N m + 1) doubles, 8 bytes each, for each of the three quantities.
-struct ResponseHistory {
-  double frequency = 0.0;
-  double damping = 0.0;
-  int subSteps = 1;                  // m
-  double step = 0.0;                 // the sub-step (1 / m) timeStep, as the recurrence forms it
-  std::vector<double> displacement;  // relative displacement x
-  std::vector<double> velocity;      // relative velocity x'
-  std::vector<double> acceleration;  // absolute acceleration -(2 xi w x' + w^2 x)
-};
-
-// The response history of the oscillator of `frequency` (cycles per time unit) and damping ratio
-// `damping` to `record` at timeStep, with the sub-steps of `rule` (as spectrum() divides the
-// steps). The largest magnitudes of the three histories are spectrum()'s sd, sv and sa.
-// Throws: std::invalid_argument for the inputs spectrum() refuses, and when the history would
-// have more than 2^31 - 1 points.
-ResponseHistory responseHistory(std::span<const double> record,
-                                double timeStep,
-                                double frequency,
-                                double damping,
-                                SubSteps rule = SubSteps::automatic);
-
 // The percentiles that rotatedSpectrum gives unless told otherwise: RotD00, RotD50 and RotD100.
 inline constexpr std::array<double, 3> kDefaultRotDPercentiles = {0.0, 50.0, 100.0};
 
@@ -54,7 +28,7 @@ struct RotatedCurve {
   std::vector<std::vector<double>> rotd;
   // The angle [degrees] of the smallest (RotD00) and of the largest (RotD100) PSA at each
   // frequency; of equal values the smallest angle.
-  std::vector<double> minAngle, maxAngle;
+  std::vector<double> rotd00Angle, rotd100Angle;
   // psaByAngle[j][k]: PSA(angles[k]) at frequency j.
   std::vector<std::vector<double>> psaByAngle;
 };

@@ -52,8 +52,9 @@ std::vector<double> resample(std::span<const double> times,
 std::size_t samplesUpTo(double endTime, double timeStep);
 
 // Ascending frequencies (cycles per time unit) from frequencies and periods (1 / period each),
-// without near-duplicates: of values closer than 1.0e-5 to their upper neighbour only the upper
-// one is kept.
+// every distinct value kept once: values within a relative 1e-8 of the lowest of their run (the
+// same value given twice, a frequency and its period) are one, the highest of them kept; values
+// further apart stay apart, however many lie close together. O(n log n).
 // Throws: std::invalid_argument when a frequency or period is not positive and finite, or when
 // both lists are empty.
 std::vector<double> frequencyList(std::span<const double> frequencies,

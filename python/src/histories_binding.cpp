@@ -38,13 +38,13 @@ RotatedSpectrum rotatedOf(const DoubleArray& frequencies,
                           const DoubleArray& percentiles,
                           const DoubleArray& dampings,
                           const DoubleArray& rotd,
-                          const DoubleArray& minAngle,
-                          const DoubleArray& maxAngle,
+                          const DoubleArray& rotd00Angle,
+                          const DoubleArray& rotd100Angle,
                           const DoubleArray& psaByAngle) {
   const std::size_t nf = dim(frequencies, 0), na = dim(angles, 0), np = dim(percentiles, 0),
                     nd = dim(dampings, 0);
-  if (dim(rotd, 0) != nd || dim(rotd, 1) != np || dim(rotd, 2) != nf || dim(minAngle, 0) != nd ||
-      dim(minAngle, 1) != nf || dim(maxAngle, 0) != nd || dim(maxAngle, 1) != nf ||
+  if (dim(rotd, 0) != nd || dim(rotd, 1) != np || dim(rotd, 2) != nf || dim(rotd00Angle, 0) != nd ||
+      dim(rotd00Angle, 1) != nf || dim(rotd100Angle, 0) != nd || dim(rotd100Angle, 1) != nf ||
       dim(psaByAngle, 0) != nd || dim(psaByAngle, 1) != nf || dim(psaByAngle, 2) != na) {
     throw py::value_error(
         "the rotated spectrum's arrays do not fit together: rotd must be dampings x percentiles "
@@ -59,8 +59,8 @@ RotatedSpectrum rotatedOf(const DoubleArray& frequencies,
     RotatedCurve c;
     c.damping = dampings.data()[d];
     c.rotd = rows(rotd.data() + d * np * nf, np, nf);
-    c.minAngle.assign(minAngle.data() + d * nf, minAngle.data() + (d + 1) * nf);
-    c.maxAngle.assign(maxAngle.data() + d * nf, maxAngle.data() + (d + 1) * nf);
+    c.rotd00Angle.assign(rotd00Angle.data() + d * nf, rotd00Angle.data() + (d + 1) * nf);
+    c.rotd100Angle.assign(rotd100Angle.data() + d * nf, rotd100Angle.data() + (d + 1) * nf);
     c.psaByAngle = rows(psaByAngle.data() + d * nf * na, nf, na);
     s.curves.push_back(std::move(c));
   }
@@ -216,15 +216,15 @@ void bindHistories(py::module_& m) {
   m.def(
       "gmrot_spectrum",
       [](py::handle frequencies, py::handle angles, py::handle percentiles, py::handle dampings,
-         py::handle rotd, py::handle minAngle, py::handle maxAngle, py::handle psaByAngle,
+         py::handle rotd, py::handle rotd00Angle, py::handle rotd100Angle, py::handle psaByAngle,
          double maxPeriod) {
         const DoubleArray f = vectorArg(frequencies, "frequencies");
         const DoubleArray a = vectorArg(angles, "angles");
         const DoubleArray p = vectorArg(percentiles, "percentiles");
         const DoubleArray d = vectorArg(dampings, "dampings");
         const DoubleArray r = arrayArg(rotd, "rotd", 3);
-        const DoubleArray lo = arrayArg(minAngle, "min_angle", 2);
-        const DoubleArray hi = arrayArg(maxAngle, "max_angle", 2);
+        const DoubleArray lo = arrayArg(rotd00Angle, "min_angle", 2);
+        const DoubleArray hi = arrayArg(rotd100Angle, "max_angle", 2);
         const DoubleArray b = arrayArg(psaByAngle, "psa_by_angle", 3);
         GMRotSpectrum g;
         {

@@ -20,6 +20,7 @@
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "structnum/histories.hpp"
 #include "structnum/notes.hpp"
 #include "structnum/pairs.hpp"
 #include "structnum/rotd.hpp"
@@ -136,18 +137,18 @@ py::dict rotatedDict(RotatedSpectrum&& s) {
   const auto np = static_cast<py::ssize_t>(s.percentiles.size());
   const auto nf = static_cast<py::ssize_t>(s.frequencies.size());
   const auto na = static_cast<py::ssize_t>(s.angles.size());
-  py::array_t<double> rotd({nd, np, nf}), minAngle({nd, nf}), maxAngle({nd, nf}),
+  py::array_t<double> rotd({nd, np, nf}), rotd00Angle({nd, nf}), rotd100Angle({nd, nf}),
       byAngle({nd, nf, na});
   std::vector<double> dampings;
   double* r = rotd.mutable_data();
-  double* lo = minAngle.mutable_data();
-  double* hi = maxAngle.mutable_data();
+  double* lo = rotd00Angle.mutable_data();
+  double* hi = rotd100Angle.mutable_data();
   double* b = byAngle.mutable_data();
   for (const RotatedCurve& c : s.curves) {
     dampings.push_back(c.damping);
     for (const auto& row : c.rotd) r = std::copy(row.begin(), row.end(), r);
-    lo = std::copy(c.minAngle.begin(), c.minAngle.end(), lo);
-    hi = std::copy(c.maxAngle.begin(), c.maxAngle.end(), hi);
+    lo = std::copy(c.rotd00Angle.begin(), c.rotd00Angle.end(), lo);
+    hi = std::copy(c.rotd100Angle.begin(), c.rotd100Angle.end(), hi);
     for (const auto& row : c.psaByAngle) b = std::copy(row.begin(), row.end(), b);
   }
   py::dict out;
@@ -156,8 +157,8 @@ py::dict rotatedDict(RotatedSpectrum&& s) {
   out["percentiles"] = toArray(std::move(s.percentiles));
   out["dampings"] = toArray(std::move(dampings));
   out["rotd"] = rotd;
-  out["min_angle"] = minAngle;
-  out["max_angle"] = maxAngle;
+  out["min_angle"] = rotd00Angle;
+  out["max_angle"] = rotd100Angle;
   out["psa_by_angle"] = byAngle;
   return out;
 }

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   const RotatedSpectrum rotated = rotatedSpectrum(record, reversed, dt, fewFrequencies, five,
                                                   SubSteps::automatic, percentiles, 5.0);
   for (const auto& row : rotated.curves[0].rotd) print("rotd", row);
-  print("rotd_min_angle", rotated.curves[0].minAngle);
-  print("rotd_max_angle", rotated.curves[0].maxAngle);
+  print("rotd_min_angle", rotated.curves[0].rotd00Angle);
+  print("rotd_max_angle", rotated.curves[0].rotd100Angle);
   for (const double maxPeriod : {std::numeric_limits<double>::infinity(), 1.0}) {
     const GMRotSpectrum gm = gmrotSpectrum(rotated, maxPeriod);
     const std::string tag = std::isinf(maxPeriod) ? "gmrot_all_" : "gmrot_1s_";

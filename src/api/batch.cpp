@@ -7,24 +7,24 @@
 #include <string>
 
 #include "api/check.hpp"
-#include "api/processors.hpp"
 #include "api/spectrum_checks.hpp"
 #include "api/spectrum_pass.hpp"
+#include "parallel/processors.hpp"
 #include "spectra/spectrum_kernels.hpp"
 #include "structnum/parallel.hpp"
 #include "structnum/spectra.hpp"
 
 namespace structnum {
 
-using api::checkFrequenciesAndDampings;
-using api::checkRecord;
-using api::curvesPerPass;
-using api::emptySpectrum;
-using api::fail;
-using api::fillCurves;
-using api::prepare;
-using api::PreparedRecord;
-using api::Workspace;
+using internal::checkFrequenciesAndDampings;
+using internal::checkRecord;
+using internal::curvesPerPass;
+using internal::emptySpectrum;
+using internal::fail;
+using internal::fillCurves;
+using internal::prepare;
+using internal::PreparedRecord;
+using internal::Workspace;
 
 BatchError::BatchError(std::size_t index, const std::string& reason)
     : std::invalid_argument("record " + std::to_string(index + 1) + ": " + reason),
@@ -32,7 +32,7 @@ BatchError::BatchError(std::size_t index, const std::string& reason)
       reason_(reason) {}
 
 unsigned defaultJobs() noexcept {
-  static const unsigned jobs = api::processorsAvailable();
+  static const unsigned jobs = detail::processorsAvailable();
   return jobs;
 }
 
@@ -93,8 +93,8 @@ std::vector<Spectrum> runBatch(ThreadPool* pool,
          try {
            checkRecord(records[k].samples, records[k].timeStep);
            prepared[k] = prepare(records[k].samples, records[k].timeStep, frequencies, rule);
-           api::checkOscillators(records[k].samples, records[k].timeStep, frequencies,
-                                 prepared[k].subSteps, dampings);
+           internal::checkOscillators(records[k].samples, records[k].timeStep, frequencies,
+                                      prepared[k].subSteps, dampings);
          } catch (const std::invalid_argument& e) {
            throw BatchError(k, e.what());
          }
@@ -115,7 +115,7 @@ std::vector<Spectrum> runBatch(ThreadPool* pool,
          if (--unitsLeft[k] == 0) {
            try {
              for (const SpectrumCurve& curve : results[k].curves) {
-               api::checkResponses(curve, frequencies);
+               internal::checkResponses(curve, frequencies);
              }
            } catch (const std::invalid_argument& e) {
              const std::lock_guard<std::mutex> lock(reportMutex);

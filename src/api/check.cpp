@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace structnum::api {
+namespace structnum::internal {
 
 void requirePositive(const char* what, double v, std::size_t position) {
   if (!(v > 0.0)) {
@@ -15,4 +15,4 @@ void requirePositive(const char* what, double v, std::size_t position) {
   }
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::internal

@@ -11,7 +11,7 @@
 
 #include "core/shown.hpp"
 
-namespace structnum::api {
+namespace structnum::internal {
 
 using core::kMaxCount;
 using core::show;
@@ -22,6 +22,6 @@ using core::showApart;
 // "<what> <v> at position <position> must be positive" (or "... must be finite").
 void requirePositive(const char* what, double v, std::size_t position);
 
-}  // namespace structnum::api
+}  // namespace structnum::internal
 
 #endif  // STRUCTNUM_API_CHECK_HPP

@@ -12,8 +12,8 @@
 
 namespace structnum {
 
-using api::fail;
-using api::show;
+using internal::fail;
+using internal::show;
 
 std::string_view name(ModalRule rule) noexcept {
   switch (rule) {
@@ -33,7 +33,8 @@ namespace {
 void checkModalShape(std::size_t size, std::size_t nItems, std::size_t nModes) {
   if (nItems == 0) fail("no response items are given");
   if (nModes == 0) fail("no modes are given");
-  if (nItems > api::kMaxCount || nModes > api::kMaxCount || nItems > api::kMaxCount / nModes) {
+  if (nItems > internal::kMaxCount || nModes > internal::kMaxCount ||
+      nItems > internal::kMaxCount / nModes) {
     fail("the modal responses are more than the routines take");
   }
   if (size != nItems * nModes) {

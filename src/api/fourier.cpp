@@ -12,8 +12,8 @@
 
 namespace structnum {
 
-using api::fail;
-using api::show;
+using internal::fail;
+using internal::show;
 
 FourierSpectrum fourierSpectrum(std::span<const double> samples, double timeStep) {
   const std::size_t n = samples.size();

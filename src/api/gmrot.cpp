@@ -13,8 +13,8 @@
 
 namespace structnum {
 
-using api::fail;
-using api::show;
+using internal::fail;
+using internal::show;
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The checked response histories of many oscillators: the checks of spectrum(), then the
-// history lanes window by window, each window's points handed out oscillator by oscillator.
+// The checked response histories: of one oscillator by the one-oscillator history kernel, of
+// many by the history lanes window by window, each window's points handed out oscillator by
+// oscillator; the checks of spectrum() first.
 #include "structnum/histories.hpp"
 
 #include <algorithm>
@@ -9,18 +10,41 @@
 #include <vector>
 
 #include "api/check.hpp"
-#include "api/history_pass.hpp"
 #include "api/spectrum_checks.hpp"
+#include "spectra/history_pass.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
 namespace structnum {
 
-using api::fail;
+using internal::fail;
+
+ResponseHistory responseHistory(std::span<const double> record,
+                                double timeStep,
+                                double frequency,
+                                double damping,
+                                SubSteps rule) {
+  const double f[] = {frequency};
+  const double xi[] = {damping};
+  const int m = internal::checkedSubSteps(record, timeStep, f, xi, rule)[0];
+  ResponseHistory h;
+  h.frequency = frequency;
+  h.damping = damping;
+  h.subSteps = m;
+  h.step = (1.0 / static_cast<double>(m)) * timeStep;
+  const std::size_t n = internal::historyLength(record.size(), m);
+  h.displacement.resize(n);
+  h.velocity.resize(n);
+  h.acceleration.resize(n);
+  detail::oscillatorHistory(record.data(), static_cast<std::int32_t>(record.size() - 1), timeStep,
+                            m, detail::oscillatorAt(frequency, damping), h.displacement.data(),
+                            h.velocity.data(), h.acceleration.data());
+  return h;
+}
 
 struct HistoryStream::State {
   std::size_t nFrequencies = 0, nDampings = 0;
   std::vector<std::int32_t> subSteps;  // by frequency
-  api::HistoryPass pass;
+  detail::HistoryPass pass;
   std::int32_t windows = 0, next = 0;
   // Each oscillator's (d F + j) group and lane in the pass.
   std::vector<std::size_t> group, lane;
@@ -37,8 +61,8 @@ HistoryStream::HistoryStream(std::span<const double> record,
                              HistoryQuantities quantities,
                              std::size_t maxBlockPoints)
     : state_(std::make_unique<State>()) {
-  api::checkRecord(record, timeStep);
-  api::checkFrequenciesAndDampings(frequencies, dampings);
+  internal::checkRecord(record, timeStep);
+  internal::checkFrequenciesAndDampings(frequencies, dampings);
   if (!quantities.displacement && !quantities.velocity && !quantities.acceleration) {
     fail("no history quantity is asked for");
   }
@@ -52,12 +76,12 @@ HistoryStream::HistoryStream(std::span<const double> record,
   const std::size_t steps = record.size() - 1;
   for (std::size_t j = 0; j < frequencies.size(); ++j) {
     s.subSteps[j] = subStepsFor(rule, frequencies[j], timeStep);
-    if (steps > (api::kMaxCount - 1) / static_cast<std::size_t>(s.subSteps[j])) {
+    if (steps > (internal::kMaxCount - 1) / static_cast<std::size_t>(s.subSteps[j])) {
       fail("a history of " + std::to_string(steps) + " steps of " + std::to_string(s.subSteps[j]) +
-           " sub-steps has more than " + std::to_string(api::kMaxCount) + " points");
+           " sub-steps has more than " + std::to_string(internal::kMaxCount) + " points");
     }
   }
-  api::checkOscillators(record, timeStep, frequencies, s.subSteps, dampings);
+  internal::checkOscillators(record, timeStep, frequencies, s.subSteps, dampings);
 
   std::vector<detail::Oscillator> oscillators;
   std::vector<std::int32_t> counts;
@@ -70,9 +94,9 @@ HistoryStream::HistoryStream(std::span<const double> record,
   const double* records[] = {record.data()};
   const auto nIntervals = static_cast<std::int32_t>(steps);
   // The first block holds the point at rest besides its window.
-  s.pass = api::makeHistoryPass(records, nIntervals, timeStep, oscillators, counts,
-                                maxBlockPoints - 1, quantities.displacement, quantities.velocity,
-                                quantities.acceleration, detail::LanePath::kBest);
+  s.pass = detail::makeHistoryPass(records, nIntervals, timeStep, oscillators, counts,
+                                   maxBlockPoints - 1, quantities.displacement, quantities.velocity,
+                                   quantities.acceleration);
   s.windows = (nIntervals + s.pass.windowSteps - 1) / s.pass.windowSteps;
   const auto width = static_cast<std::size_t>(s.pass.width);
   s.group.resize(oscillators.size());
@@ -104,7 +128,7 @@ bool HistoryStream::next() {
   }
   const bool first = s.next == 0;
   const std::int32_t window = s.next++;
-  const std::int32_t steps = s.pass.advance(window, detail::LanePath::kBest);
+  const std::int32_t steps = s.pass.advance(window);
   const auto width = static_cast<std::size_t>(s.pass.width);
   for (std::size_t j = 0; j < s.nFrequencies; ++j) {
     s.firstPoint[j] = first ? 0

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,14 +17,15 @@
 #include "core/constants.hpp"
 #include "core/elementary.hpp"
 #include "measures/motion_kernels.hpp"
+#include "spectra/spectrum_kernels.hpp"
 #include "structnum/spectra.hpp"
 
 namespace structnum {
 
 namespace {
 
-using api::fail;
-using api::show;
+using internal::fail;
+using internal::show;
 
 // A result that left the range of doubles: the record's values are too large for it.
 double finite(double v, const char* what) {
@@ -91,11 +93,12 @@ double crossing(std::span<const double> record,
   return (static_cast<double>(step) + s) * timeStep;
 }
 
-std::array<double, kRotationAngles> cosinesOfAngles(bool sine) {
-  std::array<double, kRotationAngles> v{};
+// The directions of the whole degrees 0 to 179: the cosine and sine of each angle in radians.
+std::array<detail::Direction, kRotationAngles> wholeDegrees() {
+  std::array<detail::Direction, kRotationAngles> v{};
   for (std::size_t k = 0; k < kRotationAngles; ++k) {
     const double radians = static_cast<double>(k) * detail::pi() / 180.0;
-    v[k] = sine ? detail::cr::sin(radians) : detail::cr::cos(radians);
+    v[k] = {detail::cr::cos(radians), detail::cr::sin(radians)};
   }
   return v;
 }
@@ -103,7 +106,7 @@ std::array<double, kRotationAngles> cosinesOfAngles(bool sine) {
 }  // namespace
 
 GroundMotion groundMotion(std::span<const double> record, double timeStep) {
-  api::checkRecord(record, timeStep);
+  internal::checkRecord(record, timeStep);
   GroundMotion m;
   m.velocity.resize(record.size());
   m.displacement.resize(record.size());
@@ -124,23 +127,22 @@ PeakMotions peakMotions(std::span<const double> record, double timeStep) {
 RotatedPeakMotions rotatedPeakMotions(std::span<const double> h1,
                                       std::span<const double> h2,
                                       double timeStep) {
-  api::checkRecord(h1, timeStep);
-  api::checkRecord(h2, timeStep);
+  internal::checkRecord(h1, timeStep);
+  internal::checkRecord(h2, timeStep);
   if (h1.size() != h2.size()) {
     fail("the components have " + std::to_string(h1.size()) + " and " + std::to_string(h2.size()) +
          " samples; a pair needs the same number");
   }
   const GroundMotion m1 = groundMotion(h1, timeStep), m2 = groundMotion(h2, timeStep);
-  static const std::array<double, kRotationAngles> cosines = cosinesOfAngles(false),
-                                                   sines = cosinesOfAngles(true);
+  static const std::array<detail::Direction, kRotationAngles> directions = wholeDegrees();
   RotatedPeakMotions r;
-  const std::size_t n = h1.size();
-  detail::rotatedPeaks(h1.data(), h2.data(), n, cosines.data(), sines.data(), kRotationAngles,
-                       r.pga.data());
-  detail::rotatedPeaks(m1.velocity.data(), m2.velocity.data(), n, cosines.data(), sines.data(),
-                       kRotationAngles, r.pgv.data());
-  detail::rotatedPeaks(m1.displacement.data(), m2.displacement.data(), n, cosines.data(),
-                       sines.data(), kRotationAngles, r.pgd.data());
+  const auto n = static_cast<std::int32_t>(h1.size());  // checked: at most kMaxCount
+  const auto nd = static_cast<std::int32_t>(kRotationAngles);
+  detail::orbitPeaks(h1.data(), h2.data(), n, directions.data(), nd, r.pga.data());
+  detail::orbitPeaks(m1.velocity.data(), m2.velocity.data(), n, directions.data(), nd,
+                     r.pgv.data());
+  detail::orbitPeaks(m1.displacement.data(), m2.displacement.data(), n, directions.data(), nd,
+                     r.pgd.data());
   for (std::size_t k = 0; k < kRotationAngles; ++k) {
     finite(r.pga[k], "a rotated acceleration");
     finite(r.pgv[k], "a rotated velocity");
@@ -176,7 +178,7 @@ RotDPeakMotions rotDPeakMotions(std::span<const double> h1,
 }
 
 double ariasIntensity(std::span<const double> record, double timeStep, AccelerationUnit unit) {
-  api::checkRecord(record, timeStep);
+  internal::checkRecord(record, timeStep);
   double sum = 0.0;
   for (std::size_t i = 0; i + 1 < record.size(); ++i) {
     sum += detail::squareIntegralOfStep(record[i], record[i + 1], timeStep);
@@ -187,7 +189,7 @@ double ariasIntensity(std::span<const double> record, double timeStep, Accelerat
 }
 
 std::vector<double> husidCurve(std::span<const double> record, double timeStep) {
-  api::checkRecord(record, timeStep);
+  internal::checkRecord(record, timeStep);
   std::vector<double> curve = squareCurve(record, timeStep).curve;
   const double total = curve.back();
   for (double& v : curve) v /= total;
@@ -196,7 +198,7 @@ std::vector<double> husidCurve(std::span<const double> record, double timeStep) 
 
 double husidTime(std::span<const double> record, double timeStep, double fraction) {
   checkFraction("fraction", fraction);
-  api::checkRecord(record, timeStep);
+  internal::checkRecord(record, timeStep);
   const SquareCurve c = squareCurve(record, timeStep);
   return crossing(c.of, timeStep, c.curve, fraction);
 }
@@ -210,7 +212,7 @@ double significantDuration(std::span<const double> record,
   if (!(from < to)) {
     fail("fraction from " + show(from) + " must be below fraction to " + show(to));
   }
-  api::checkRecord(record, timeStep);
+  internal::checkRecord(record, timeStep);
   const SquareCurve c = squareCurve(record, timeStep);
   return crossing(c.of, timeStep, c.curve, to) - crossing(c.of, timeStep, c.curve, from);
 }
@@ -218,14 +220,14 @@ double significantDuration(std::span<const double> record,
 double cumulativeAbsoluteVelocity(std::span<const double> record,
                                   double timeStep,
                                   AccelerationUnit unit) {
-  api::checkRecord(record, timeStep);
+  internal::checkRecord(record, timeStep);
   return finite(detail::absoluteIntegral(record.data(), record.size(), timeStep) *
                     centimetresPerSecondSquared(unit),
                 "the cumulative absolute velocity");
 }
 
 double cav5(std::span<const double> record, double timeStep, AccelerationUnit unit) {
-  api::checkRecord(record, timeStep);
+  internal::checkRecord(record, timeStep);
   const double centimetres = centimetresPerSecondSquared(unit);
   return finite(detail::windowedAbsoluteIntegral(record.data(), record.size(), timeStep, kCavWindow,
                                                  kCav5Threshold / centimetres) *
@@ -242,7 +244,7 @@ std::array<double, kSpectrumIntensityPeriods> spectrumIntensityPeriods() {
 }
 
 double spectrumIntensity(std::span<const double> record, double timeStep, AccelerationUnit unit) {
-  api::checkRecord(record, timeStep);
+  internal::checkRecord(record, timeStep);
   const std::array<double, kSpectrumIntensityPeriods> periods = spectrumIntensityPeriods();
   std::array<double, kSpectrumIntensityPeriods> frequencies{};
   for (std::size_t k = 0; k < kSpectrumIntensityPeriods; ++k) frequencies[k] = 1.0 / periods[k];
@@ -259,7 +261,7 @@ double spectrumIntensity(std::span<const double> record, double timeStep, Accele
 RecordMeasures recordMeasures(std::span<const double> record,
                               double timeStep,
                               AccelerationUnit unit) {
-  api::checkRecord(record, timeStep);
+  internal::checkRecord(record, timeStep);
   const double centimetres = centimetresPerSecondSquared(unit);
   RecordMeasures m;
   const PeakMotions peaks = peakMotions(record, timeStep);

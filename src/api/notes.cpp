@@ -12,8 +12,8 @@
 
 namespace structnum {
 
-using api::fail;
-using api::show;
+using internal::fail;
+using internal::show;
 
 std::string_view name(NoteLevel level) noexcept {
   return level == NoteLevel::warning ? "warning" : "note";
@@ -69,7 +69,7 @@ std::vector<Note> checkPeriods(std::size_t samples,
                                std::span<const double> frequencies,
                                SubSteps rule,
                                Components components) {
-  api::checkTimeStep(timeStep);
+  internal::checkTimeStep(timeStep);
   if (rule == SubSteps::automatic) {
     // The highest frequency, the shortest period, takes the most sub-steps (frequencies that are
     // not positive and finite are left to spectrum()'s checks).

@@ -26,8 +26,8 @@ std::string digits(double v) {
 }  // namespace
 
 DirectionAngles directionAngles(std::span<const double, 9> cosines, double tolerance) {
-  using api::fail;
-  using api::show;
+  using internal::fail;
+  using internal::show;
   if (!std::isfinite(tolerance)) fail("tolerance " + show(tolerance) + " must be finite");
   if (!(tolerance > 0.0)) fail("tolerance " + show(tolerance) + " must be positive");
   for (std::size_t k = 0; k < 9; ++k) {

@@ -16,8 +16,8 @@
 
 namespace structnum {
 
-using api::fail;
-using api::show;
+using internal::fail;
+using internal::show;
 
 namespace {
 
@@ -229,8 +229,8 @@ long long startOffset(const Record& a, const Record& b, std::vector<Note>& notes
 }  // namespace
 
 ComponentPair pairComponents(const Record& a, const Record& b, const PairOptions& options) {
-  api::checkTimeStep(a.timeStep);
-  api::checkTimeStep(b.timeStep);
+  internal::checkTimeStep(a.timeStep);
+  internal::checkTimeStep(b.timeStep);
   const std::string nameA = label(a, true), nameB = label(b, false);
   // Steps that differ only by the rounding of the times they were formed from (a two-column
   // file's) are one step.

@@ -17,8 +17,8 @@ namespace structnum {
 
 namespace {
 
-using api::fail;
-using api::show;
+using internal::fail;
+using internal::show;
 
 detail::AxisKind kernelKind(AxisKind kind) noexcept {
   return kind == AxisKind::linear ? detail::AxisKind::linear : detail::AxisKind::logarithmic;
@@ -26,9 +26,11 @@ detail::AxisKind kernelKind(AxisKind kind) noexcept {
 
 void checkTable(const SpectrumTable& t, bool needCurves) {
   if (t.abscissae.empty()) fail("the table has no rows");
-  if (t.abscissae.size() > api::kMaxCount) fail("the table has more rows than the routines take");
+  if (t.abscissae.size() > internal::kMaxCount)
+    fail("the table has more rows than the routines take");
   if (needCurves && t.curves.empty()) fail("the table has no curves");
-  if (t.curves.size() > api::kMaxCount) fail("the table has more curves than the routines take");
+  if (t.curves.size() > internal::kMaxCount)
+    fail("the table has more curves than the routines take");
   for (std::size_t k = 0; k < t.curves.size(); ++k) {
     if (t.curves[k].size() != t.abscissae.size()) {
       fail("curve " + std::to_string(k + 1) + " has " + std::to_string(t.curves[k].size()) +
@@ -42,7 +44,7 @@ void checkTable(const SpectrumTable& t, bool needCurves) {
     }
   }
   for (std::size_t j = 0; j < t.abscissae.size(); ++j) {
-    api::requirePositive("abscissa", t.abscissae[j], j + 1);
+    internal::requirePositive("abscissa", t.abscissae[j], j + 1);
   }
 }
 
@@ -88,7 +90,8 @@ AxisLayout toLayout(const detail::AxisScale& a, AxisKind kind) {
 
 std::vector<int> peakFlags(std::span<const double> ordinates, double broadeningPercent) {
   checkPercent(broadeningPercent);
-  if (ordinates.size() > api::kMaxCount) fail("the curve has more rows than the routines take");
+  if (ordinates.size() > internal::kMaxCount)
+    fail("the curve has more rows than the routines take");
   for (std::size_t j = 0; j < ordinates.size(); ++j) {
     if (!std::isfinite(ordinates[j])) {
       fail("ordinate " + show(ordinates[j]) + " at row " + std::to_string(j + 1) +
@@ -96,8 +99,8 @@ std::vector<int> peakFlags(std::span<const double> ordinates, double broadeningP
     }
   }
   std::vector<std::int32_t> flags(ordinates.size());
-  detail::PEAKS(detail::kTolerance, ordinates.data(), flags.data(),
-                static_cast<std::int32_t>(ordinates.size()), broadeningPercent);
+  detail::markPeaks(detail::kTolerance, ordinates.data(), flags.data(),
+                    static_cast<std::int32_t>(ordinates.size()), broadeningPercent);
   return {flags.begin(), flags.end()};
 }
 
@@ -143,7 +146,7 @@ SpectrumTable broaden(const SpectrumTable& table,
   for (const int f : flags) flagged += f != 0 ? 1 : 0;
   if (broadeningPercent < detail::kTolerance) return table;
   const std::size_t n = table.abscissae.size();
-  if (flagged > (api::kMaxCount - n) / 2) fail("the broadened table would have too many rows");
+  if (flagged > (internal::kMaxCount - n) / 2) fail("the broadened table would have too many rows");
   const std::size_t total = n + 2 * flagged;
   std::vector<double> abscissae(total, 0.0);
   std::copy(table.abscissae.begin(), table.abscissae.end(), abscissae.begin());
@@ -185,7 +188,7 @@ SpectrumTable scaled(const SpectrumTable& table, double scale) {
            " values for " + std::to_string(table.abscissae.size()) + " abscissae");
     }
   }
-  if (table.abscissae.size() > api::kMaxCount || table.curves.size() > api::kMaxCount) {
+  if (table.abscissae.size() > internal::kMaxCount || table.curves.size() > internal::kMaxCount) {
     fail("the table is larger than the routines take");
   }
   const std::size_t n = table.abscissae.size();

@@ -1,6 +1,6 @@
-// The checked response histories and rotated spectra: the checks of spectrum(), then the
-// one-oscillator history kernel, the peaks of the rotated pair from the windows of the history
-// lanes and the percentiles over the angles as the rotated peak motions take them.
+// The checked rotated spectra: the checks of spectrum(), then the peaks of the rotated pair from
+// the windows of the history lanes and the percentiles over the angles as the rotated peak
+// motions take them.
 #include "structnum/rotd.hpp"
 
 #include <algorithm>
@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "api/check.hpp"
-#include "api/history_pass.hpp"
 #include "api/spectrum_checks.hpp"
 #include "measures/motion_kernels.hpp"
+#include "spectra/history_pass.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
 namespace structnum {
 
-using api::fail;
-using api::show;
+using internal::fail;
+using internal::show;
 
 namespace {
 
@@ -26,34 +26,6 @@ namespace {
 // component: windows of this many points keep both components' displacements of all the
 // oscillators in the second-level cache.
 constexpr std::size_t kWindowPoints = 1024;
-
-// The number of points of a history of `samples` record samples with m sub-steps per step.
-std::size_t historyLength(std::size_t samples, int m) {
-  const std::size_t steps = samples - 1;
-  const auto perStep = static_cast<std::size_t>(m);
-  if (steps > (api::kMaxCount - 1) / perStep) {
-    fail("a history of " + std::to_string(steps) + " steps of " + std::to_string(m) +
-         " sub-steps has more than " + std::to_string(api::kMaxCount) + " points");
-  }
-  return steps * perStep + 1;
-}
-
-// The checks of spectrum() for one record at the frequencies and dampings; the sub-step counts.
-std::vector<std::int32_t> checkedSubSteps(std::span<const double> record,
-                                          double timeStep,
-                                          std::span<const double> frequencies,
-                                          std::span<const double> dampings,
-                                          SubSteps rule) {
-  api::checkRecord(record, timeStep);
-  api::checkFrequenciesAndDampings(frequencies, dampings);
-  std::vector<std::int32_t> m(frequencies.size());
-  for (std::size_t j = 0; j < frequencies.size(); ++j) {
-    m[j] = subStepsFor(rule, frequencies[j], timeStep);
-    historyLength(record.size(), m[j]);
-  }
-  api::checkOscillators(record, timeStep, frequencies, m, dampings);
-  return m;
-}
 
 // The p-th percentile of the n values as percentileOfSorted gives it of them sorted: the two
 // order statistics it reads (at floor(p / 100 (n - 1)) and the next) put in their places by
@@ -66,29 +38,6 @@ double percentileOf(double* values, std::size_t n, double p) {
 }
 
 }  // namespace
-
-ResponseHistory responseHistory(std::span<const double> record,
-                                double timeStep,
-                                double frequency,
-                                double damping,
-                                SubSteps rule) {
-  const double f[] = {frequency};
-  const double xi[] = {damping};
-  const int m = checkedSubSteps(record, timeStep, f, xi, rule)[0];
-  ResponseHistory h;
-  h.frequency = frequency;
-  h.damping = damping;
-  h.subSteps = m;
-  h.step = (1.0 / static_cast<double>(m)) * timeStep;
-  const std::size_t n = historyLength(record.size(), m);
-  h.displacement.resize(n);
-  h.velocity.resize(n);
-  h.acceleration.resize(n);
-  detail::oscillatorHistory(record.data(), static_cast<std::int32_t>(record.size() - 1), timeStep,
-                            m, detail::oscillatorAt(frequency, damping), h.displacement.data(),
-                            h.velocity.data(), h.acceleration.data());
-  return h;
-}
 
 RotatedSpectrum rotatedSpectrum(std::span<const double> first,
                                 std::span<const double> second,
@@ -112,8 +61,9 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
   if (!(angleStep >= 0.001 && angleStep <= 180.0)) {
     fail("angle step " + show(angleStep) + " must lie in [0.001, 180] degrees");
   }
-  const std::vector<std::int32_t> m = checkedSubSteps(first, timeStep, frequencies, dampings, rule);
-  checkedSubSteps(second, timeStep, frequencies, dampings, rule);
+  const std::vector<std::int32_t> m =
+      internal::checkedSubSteps(first, timeStep, frequencies, dampings, rule);
+  internal::checkedSubSteps(second, timeStep, frequencies, dampings, rule);
 
   RotatedSpectrum result;
   result.frequencies.assign(frequencies.begin(), frequencies.end());
@@ -138,16 +88,16 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
     }
   }
   const std::vector<std::vector<double>> allPeaks =
-      api::rotatedDisplacementPeaks(first.data(), second.data(), nIntervals, timeStep, oscillators,
-                                    counts, directions, kWindowPoints);
+      detail::rotatedDisplacementPeaks(first.data(), second.data(), nIntervals, timeStep,
+                                       oscillators, counts, directions, kWindowPoints);
   std::vector<double> sorted(nAngles);
   for (std::size_t d = 0; d < dampings.size(); ++d) {
     const double xi = dampings[d];
     RotatedCurve curve;
     curve.damping = xi;
     curve.rotd.assign(percentiles.size(), std::vector<double>(frequencies.size()));
-    curve.minAngle.resize(frequencies.size());
-    curve.maxAngle.resize(frequencies.size());
+    curve.rotd00Angle.resize(frequencies.size());
+    curve.rotd100Angle.resize(frequencies.size());
     curve.psaByAngle.resize(frequencies.size());
     for (std::size_t j = 0; j < frequencies.size(); ++j) {
       const detail::Oscillator& o = oscillators[d * frequencies.size() + j];
@@ -165,8 +115,8 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
       if (!std::isfinite(psa[highest])) {
         fail("the response at period " + show(1.0 / frequencies[j]) + " overflows");
       }
-      curve.minAngle[j] = result.angles[lowest];
-      curve.maxAngle[j] = result.angles[highest];
+      curve.rotd00Angle[j] = result.angles[lowest];
+      curve.rotd100Angle[j] = result.angles[highest];
       sorted = psa;
       if (percentiles.size() <= 4) {
         for (std::size_t p = 0; p < percentiles.size(); ++p) {

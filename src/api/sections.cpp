@@ -24,8 +24,8 @@ namespace structnum {
 
 namespace {
 
-using api::fail;
-using api::show;
+using internal::fail;
+using internal::show;
 
 void positive(const char* name, double v) {
   if (!(v > 0.0)) fail(std::string(name) + " " + show(v) + " must be positive");

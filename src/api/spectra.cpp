@@ -17,12 +17,12 @@
 
 namespace structnum {
 
-using api::checkFrequenciesAndDampings;
-using api::checkRecord;
-using api::checkTimeFunction;
-using api::checkTimeStep;
-using api::fail;
-using api::show;
+using internal::checkFrequenciesAndDampings;
+using internal::checkRecord;
+using internal::checkTimeFunction;
+using internal::checkTimeStep;
+using internal::fail;
+using internal::show;
 
 std::size_t samplesUpTo(double endTime, double timeStep) {
   checkTimeStep(timeStep);
@@ -30,9 +30,9 @@ std::size_t samplesUpTo(double endTime, double timeStep) {
   if (endTime < 0.0) {
     fail("the points end at t = " + show(endTime) + " s, before the first sample at t = 0 s");
   }
-  if (endTime / timeStep >= static_cast<double>(api::kMaxCount)) {
+  if (endTime / timeStep >= static_cast<double>(internal::kMaxCount)) {
     fail("a time step of " + show(timeStep) + " s up to t = " + show(endTime) +
-         " s gives more than " + std::to_string(api::kMaxCount) + " samples");
+         " s gives more than " + std::to_string(internal::kMaxCount) + " samples");
   }
   // The sample times are the running sum that the resampling forms, not products.
   std::size_t n = 0;
@@ -47,16 +47,16 @@ std::vector<double> resample(std::span<const double> times,
   checkTimeFunction(times, values);
   checkTimeStep(timeStep);
   if (nSamples < 1) fail("the number of samples 0 must be at least 1");
-  if (nSamples > api::kMaxCount) {
+  if (nSamples > internal::kMaxCount) {
     fail("the number of samples " + std::to_string(nSamples) + " exceeds " +
-         std::to_string(api::kMaxCount));
+         std::to_string(internal::kMaxCount));
   }
   double last = 0.0;
   for (std::size_t j = 1; j < nSamples; ++j) last = last + timeStep;
   // Beyond the last point the resampling would read past the end of the points.
   if (times.back() < last) {
     std::string end, sample;
-    api::showApart(times.back(), last, end, sample);
+    internal::showApart(times.back(), last, end, sample);
     fail("points end at t = " + end + " s before the last sample at t = " + sample + " s");
   }
   std::vector<double> points(2 * times.size());
@@ -76,23 +76,45 @@ std::vector<double> resample(std::span<const double> times,
   return resample(times, values, timeStep, samplesUpTo(times.back(), timeStep));
 }
 
+namespace {
+
+// Frequencies apart by no more than this part of the larger are one: above the rounding of
+// 1 / period (a frequency and the period it is the inverse of agree to a few units in the last
+// place) and of a period written with a digit more or less (0.1 and 0.1000000001), far below
+// the spacing of any periods meant to be told apart (parts in a thousand for a spectrum).
+constexpr double kDuplicate = 1e-8;
+
+}  // namespace
+
 std::vector<double> frequencyList(std::span<const double> frequencies,
                                   std::span<const double> periods) {
   if (frequencies.empty() && periods.empty()) fail("no frequencies or periods are given");
-  if (frequencies.size() > api::kMaxCount - periods.size() || periods.size() > api::kMaxCount) {
-    fail("the frequency list would hold more than " + std::to_string(api::kMaxCount) + " values");
+  if (frequencies.size() > internal::kMaxCount - periods.size() ||
+      periods.size() > internal::kMaxCount) {
+    fail("the frequency list would hold more than " + std::to_string(internal::kMaxCount) +
+         " values");
   }
   for (std::size_t k = 0; k < frequencies.size(); ++k) {
-    api::requirePositive("frequency", frequencies[k], k + 1);
+    internal::requirePositive("frequency", frequencies[k], k + 1);
   }
   for (std::size_t k = 0; k < periods.size(); ++k)
-    api::requirePositive("period", periods[k], k + 1);
-  std::vector<double> list(frequencies.size() + periods.size());
-  const std::int32_t count =
-      detail::FRELST(detail::kTolerance, frequencies.data(), nullptr, periods.data(), list.data(),
-                     static_cast<std::int32_t>(frequencies.size()), 0,
-                     static_cast<std::int32_t>(periods.size()), 1, 0, 1);
-  list.resize(static_cast<std::size_t>(count));
+    internal::requirePositive("period", periods[k], k + 1);
+  std::vector<double> list(frequencies.begin(), frequencies.end());
+  list.reserve(frequencies.size() + periods.size());
+  for (const double p : periods) list.push_back(1.0 / p);
+  std::sort(list.begin(), list.end());
+  // A run of duplicates is measured from its first (lowest) value, not from neighbour to
+  // neighbour, so that no chain of close values merges distinct ones; its last value is kept.
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < list.size();) {
+    std::size_t last = k;
+    while (last + 1 < list.size() && list[last + 1] - list[k] <= kDuplicate * list[last + 1]) {
+      ++last;
+    }
+    list[count++] = list[last];
+    k = last + 1;
+  }
+  list.resize(count);
   return list;
 }
 
@@ -117,14 +139,14 @@ int subStepsFor(SubSteps rule, double frequency, double timeStep) {
   // m = ceil(10 dt / T), formed in double and bounded before it becomes an integer.
   const double period = 1.0 / frequency;
   const double m = std::ceil((10.0 * timeStep) / period);
-  if (!(m <= static_cast<double>(api::kMaxCount))) {
+  if (!(m <= static_cast<double>(internal::kMaxCount))) {
     fail("frequency " + show(frequency) + " at a time step of " + show(timeStep) + " s needs " +
-         show(m) + " sub-steps per step, more than " + std::to_string(api::kMaxCount));
+         show(m) + " sub-steps per step, more than " + std::to_string(internal::kMaxCount));
   }
   return m < 1.0 ? 1 : static_cast<int>(m);
 }
 
-namespace api {
+namespace internal {
 
 PreparedRecord prepare(std::span<const double> record,
                        double timeStep,
@@ -159,7 +181,7 @@ SpectrumCurve emptyCurve(double xi, std::size_t n) {
 }  // namespace
 
 std::size_t curvesPerPass(std::size_t n) noexcept {
-  return std::max<std::size_t>(1, api::kMaxCount / n);
+  return std::max<std::size_t>(1, internal::kMaxCount / n);
 }
 
 void fillCurves(const PreparedRecord& r,
@@ -220,7 +242,7 @@ Spectrum emptySpectrum(std::span<const double> frequencies, std::span<const doub
   return result;
 }
 
-}  // namespace api
+}  // namespace internal
 
 Spectrum spectrum(std::span<const double> record,
                   double timeStep,
@@ -229,17 +251,17 @@ Spectrum spectrum(std::span<const double> record,
                   SubSteps rule) {
   checkRecord(record, timeStep);
   checkFrequenciesAndDampings(frequencies, dampings);
-  const api::PreparedRecord r = api::prepare(record, timeStep, frequencies, rule);
-  api::checkOscillators(record, timeStep, frequencies, r.subSteps, dampings);
-  Spectrum result = api::emptySpectrum(frequencies, dampings);
-  api::Workspace w;
-  const std::size_t perPass = api::curvesPerPass(frequencies.size());
+  const internal::PreparedRecord r = internal::prepare(record, timeStep, frequencies, rule);
+  internal::checkOscillators(record, timeStep, frequencies, r.subSteps, dampings);
+  Spectrum result = internal::emptySpectrum(frequencies, dampings);
+  internal::Workspace w;
+  const std::size_t perPass = internal::curvesPerPass(frequencies.size());
   for (std::size_t first = 0; first < result.curves.size(); first += perPass) {
     const std::size_t count = std::min(perPass, result.curves.size() - first);
-    api::fillCurves(r, frequencies, result.curves.data() + first, count, 0,
-                    count * frequencies.size(), w);
+    internal::fillCurves(r, frequencies, result.curves.data() + first, count, 0,
+                         count * frequencies.size(), w);
   }
-  for (const SpectrumCurve& curve : result.curves) api::checkResponses(curve, frequencies);
+  for (const SpectrumCurve& curve : result.curves) internal::checkResponses(curve, frequencies);
   return result;
 }
 

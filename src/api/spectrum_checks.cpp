@@ -11,7 +11,7 @@
 #include "api/check.hpp"
 #include "core/constants.hpp"
 
-namespace structnum::api {
+namespace structnum::internal {
 
 void checkTimeStep(double timeStep) {
   if (!(timeStep > 0.0)) fail("time step " + show(timeStep) + " must be positive");
@@ -27,9 +27,9 @@ void checkTimeFunction(std::span<const double> times, std::span<const double> va
     fail("the time function has " + std::to_string(times.size()) +
          (times.size() == 1 ? " point" : " points") + "; at least 2 are needed");
   }
-  if (times.size() > api::kMaxCount) {
+  if (times.size() > internal::kMaxCount) {
     fail("the time function has " + std::to_string(times.size()) + " points; at most " +
-         std::to_string(api::kMaxCount) + " are possible");
+         std::to_string(internal::kMaxCount) + " are possible");
   }
   for (std::size_t k = 0; k < times.size(); ++k) {
     if (!std::isfinite(times[k])) {
@@ -53,9 +53,9 @@ void checkRecord(std::span<const double> record, double timeStep) {
     fail("the record has " + std::to_string(record.size()) +
          (record.size() == 1 ? " sample" : " samples") + "; at least 2 are needed");
   }
-  if (record.size() > api::kMaxCount) {
+  if (record.size() > internal::kMaxCount) {
     fail("the record has " + std::to_string(record.size()) + " samples; at most " +
-         std::to_string(api::kMaxCount) + " are possible");
+         std::to_string(internal::kMaxCount) + " are possible");
   }
   for (std::size_t k = 0; k < record.size(); ++k) {
     if (!std::isfinite(record[k])) {
@@ -69,12 +69,12 @@ void checkRecord(std::span<const double> record, double timeStep) {
 void checkFrequenciesAndDampings(std::span<const double> frequencies,
                                  std::span<const double> dampings) {
   if (frequencies.empty()) fail("no frequencies are given");
-  if (frequencies.size() > api::kMaxCount) {
+  if (frequencies.size() > internal::kMaxCount) {
     fail("the spectrum has " + std::to_string(frequencies.size()) + " frequencies; at most " +
-         std::to_string(api::kMaxCount) + " are possible");
+         std::to_string(internal::kMaxCount) + " are possible");
   }
   for (std::size_t k = 0; k < frequencies.size(); ++k) {
-    api::requirePositive("frequency", frequencies[k], k + 1);
+    internal::requirePositive("frequency", frequencies[k], k + 1);
   }
   if (dampings.empty()) fail("no dampings are given");
   for (const double xi : dampings) {
@@ -157,4 +157,32 @@ void checkResponses(const SpectrumCurve& curve, std::span<const double> frequenc
   }
 }
 
-}  // namespace structnum::api
+// The number of points of a history of `samples` record samples with m sub-steps per step.
+std::size_t historyLength(std::size_t samples, int m) {
+  const std::size_t steps = samples - 1;
+  const auto perStep = static_cast<std::size_t>(m);
+  if (steps > (internal::kMaxCount - 1) / perStep) {
+    fail("a history of " + std::to_string(steps) + " steps of " + std::to_string(m) +
+         " sub-steps has more than " + std::to_string(internal::kMaxCount) + " points");
+  }
+  return steps * perStep + 1;
+}
+
+// The checks of spectrum() for one record at the frequencies and dampings; the sub-step counts.
+std::vector<std::int32_t> checkedSubSteps(std::span<const double> record,
+                                          double timeStep,
+                                          std::span<const double> frequencies,
+                                          std::span<const double> dampings,
+                                          SubSteps rule) {
+  internal::checkRecord(record, timeStep);
+  internal::checkFrequenciesAndDampings(frequencies, dampings);
+  std::vector<std::int32_t> m(frequencies.size());
+  for (std::size_t j = 0; j < frequencies.size(); ++j) {
+    m[j] = subStepsFor(rule, frequencies[j], timeStep);
+    historyLength(record.size(), m[j]);
+  }
+  internal::checkOscillators(record, timeStep, frequencies, m, dampings);
+  return m;
+}
+
+}  // namespace structnum::internal

@@ -3,12 +3,14 @@
 #ifndef STRUCTNUM_API_SPECTRUM_CHECKS_HPP
 #define STRUCTNUM_API_SPECTRUM_CHECKS_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "structnum/spectra.hpp"
 
-namespace structnum::api {
+namespace structnum::internal {
 
 // The step must be positive and finite.
 void checkTimeStep(double timeStep);
@@ -34,9 +36,21 @@ void checkOscillators(std::span<const double> record,
                       std::span<const std::int32_t> subSteps,
                       std::span<const double> dampings);
 
+// The number of points of a history of `samples` (>= 1) record samples with m sub-steps per step.
+// Throws: std::invalid_argument when it is more than kMaxCount.
+std::size_t historyLength(std::size_t samples, int m);
+
+// The checks of spectrum() for one record at the frequencies and dampings, and of the length of
+// each history; returns the sub-step counts.
+std::vector<std::int32_t> checkedSubSteps(std::span<const double> record,
+                                          double timeStep,
+                                          std::span<const double> frequencies,
+                                          std::span<const double> dampings,
+                                          SubSteps rule);
+
 // The results of a pass: every value finite, else the period whose response overflowed.
 void checkResponses(const SpectrumCurve& curve, std::span<const double> frequencies);
 
-}  // namespace structnum::api
+}  // namespace structnum::internal
 
 #endif  // STRUCTNUM_API_SPECTRUM_CHECKS_HPP

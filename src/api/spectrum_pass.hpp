@@ -11,7 +11,7 @@
 #include "spectra/spectrum_kernels.hpp"
 #include "structnum/spectra.hpp"
 
-namespace structnum::api {
+namespace structnum::internal {
 
 // A checked record, ready for the oscillators: its sub-step count at each frequency and the
 // frequencies' indices ordered by that count (stably), so that equal counts share lanes.
@@ -57,6 +57,6 @@ void fillCurves(const PreparedRecord& r,
 // The frequencies as given and one curve of zeros per damping, each with its damping set.
 Spectrum emptySpectrum(std::span<const double> frequencies, std::span<const double> dampings);
 
-}  // namespace structnum::api
+}  // namespace structnum::internal
 
 #endif  // STRUCTNUM_API_SPECTRUM_PASS_HPP

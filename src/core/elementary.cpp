@@ -392,6 +392,10 @@ double toDouble(const Num& a, int n) {
 // r = sqrt(a), a > 0: Newton's iteration y <- (y + a / y) / 2 from the double square root, each
 // step doubling the correct bits until the truncations (< 2 units) remain.
 void sqrt(Num& r, const Num& a, int n) {
+  if (isZero(a, n)) {
+    r = a;  // the root of 0 (no Newton step: its first guess would be 0, the divisor)
+    return;
+  }
   Num y, q;
   fromDouble(y, n, std::sqrt(toDouble(a, n)));
   int bits = 50;
@@ -535,6 +539,20 @@ bool expFast(double x, double xl, double& out) {
 
 }  // namespace
 
+namespace {
+
+// 10^y for the integers y from 0 to 23: 10^0 .. 10^22 are doubles, and 10^23 is the midpoint
+// between two (5^23 has 54 bits), which goes to the even one, the double nearest 1e23.
+bool exactPowerOfTen(double y, double& out) noexcept {
+  if (!(y >= 0.0 && y <= 23.0) || nearestInteger(y) != y) return false;
+  double p = 1.0;
+  for (int i = 0; i < 22 && i < static_cast<int>(y); ++i) p *= 10.0;  // exact to 10^22
+  out = y == 23.0 ? 1e23 : p;
+  return true;
+}
+
+}  // namespace
+
 namespace exact {
 
 // e^v for a fixed-point v (|v| < 746, within 2^9 units of the exact argument) whose nearest
@@ -576,8 +594,10 @@ double exp(double x) noexcept {
 }
 
 // 10^y = e^(y ln10): y exact, ln10 within a unit, so the product within |y| + 1 < 2^8.4 units
-// (|y| < 324), inside expOf's allowance.
+// (|y| < 324), inside expOf's allowance. The integers 0 to 23 first: their powers are doubles
+// (to 10^22) or a midpoint (10^23), which no precision decides.
 double exp10(double y) noexcept {
+  if (double p; exactPowerOfTen(y, p)) return p;
   for (const int n : mp::kPrecisions) {
     mp::Num yv, l10, v;
     mp::fromDouble(yv, n, y);
@@ -613,11 +633,7 @@ double exp10(double y) noexcept {
   if (y > 308.3) return 0x1p1023 * 2.0;  // 10^308.3 > the largest double
   if (y < -324.0) return 0.0;            // 10^-324 < 2^-1076
   if (absD(y) < 0x1p-60) return 1.0;     // |10^y - 1| < 2^-58.7
-  if (y >= 0.0 && y <= 23.0 && nearestInteger(y) == y) {
-    double p = 1.0;
-    for (int i = 0; i < 22 && i < static_cast<int>(y); ++i) p *= 10.0;  // exact to 10^22
-    return y == 23.0 ? 1e23 : p;
-  }
+  if (double p; exactPowerOfTen(y, p)) return p;
   const DD t = twoProd(y, t::kLn10.hi);
   const DD v = fastTwoSum(t.hi, t.lo + y * t::kLn10.lo);
   double out;
@@ -1070,6 +1086,29 @@ double quotientTiesDown(double y, double x) {
 
 }  // namespace
 
+namespace {
+
+// atan2 of finite nonzero y, x whose smaller-to-larger magnitude ratio is below 2^-61 (their
+// exponents more than 62 apart): the ratio itself (x > 0, |y| < |x|, ties going down), or
+// within 2^-61 of pi/2 or pi, each of whose double-doubles has its low part at least half a
+// unit's 0.45 away from the midpoints; the sign of y. False for a larger ratio.
+bool atan2OfTinyRatio(double y, double x, double& out) noexcept {
+  const double ay = absD(y), ax = absD(x);
+  const bool swap = ay > ax;
+  const Unit us = unitOf(swap ? ax : ay), ul = unitOf(swap ? ay : ax);
+  if (us.e - ul.e >= -62) return false;
+  const double sign = std::bit_cast<std::uint64_t>(y) >> 63 != 0 ? -1.0 : 1.0;
+  const bool negativeX = std::bit_cast<std::uint64_t>(x) >> 63 != 0;
+  if (!swap && !negativeX) {
+    out = sign * quotientTiesDown(ay, ax);
+  } else {
+    out = sign * (swap ? t::kPiBy2.hi : t::kPi.hi);
+  }
+  return true;
+}
+
+}  // namespace
+
 namespace exact {
 
 // atan x: |x| <= 1 by atanUnit; else pi/2 - atan(1/|x|) with 1/|x| = (1/m) 2^-e. Error < 2^9
@@ -1099,10 +1138,11 @@ double atan(double x) noexcept {
   return 0.0;
 }
 
-// atan2 for finite nonzero y, x whose smaller-to-larger magnitude ratio is at least 2^-62: the
-// ratio z <= 1 by division of the significands and a shift, atan z, then the quadrant's offset
-// (0, pi/2 or pi). Error < 2^9 + 2 + 2 < 2^10 units.
+// atan2 for finite nonzero y, x: of a smaller-to-larger magnitude ratio below 2^-62 as
+// atan2OfTinyRatio gives it, else the ratio z <= 1 by division of the significands and a shift,
+// atan z, then the quadrant's offset (0, pi/2 or pi). Error < 2^9 + 2 + 2 < 2^10 units.
 double atan2(double y, double x) noexcept {
+  if (double out; atan2OfTinyRatio(y, x, out)) return out;
   const double ay = absD(y), ax = absD(x);
   const bool swap = ay > ax;
   const Unit small = unitOf(swap ? ax : ay), large = unitOf(swap ? ay : ax);
@@ -1203,14 +1243,8 @@ double atan2(double y, double x) noexcept {
   if (isInf(x)) return negativeX ? sign * t::kPi.hi : sign * 0.0;
   const bool swap = ay > ax;
   const double small = swap ? ax : ay, large = swap ? ay : ax;
-  const Unit us = unitOf(small), ul = unitOf(large);
-  if (us.e - ul.e < -62) {
-    // The ratio is below 2^-61: atan2 is the ratio (x > 0, |y| < |x|, ties going down) or
-    // within 2^-61 of pi/2 or pi, each of whose double-doubles has its low part at least half a
-    // unit's 0.45 away from the midpoints.
-    if (!swap && !negativeX) return sign * quotientTiesDown(ay, ax);
-    return sign * (swap ? t::kPiBy2.hi : t::kPi.hi);
-  }
+  const Unit ul = unitOf(large);
+  if (double out; atan2OfTinyRatio(y, x, out)) return out;
   // The ratio z = small / large >= 2^-63 to 2u^2 (both scaled by a power of 2 into safe range,
   // the remainder exact); atan z, then the offset: the sums pi - atan z, pi/2 -+ atan z are at
   // least pi/4, so their relative error is below 2^-68.6 + 3u^2.

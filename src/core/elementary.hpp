@@ -27,9 +27,11 @@ double atan2(double y, double x) noexcept;
 double asin(double x) noexcept;
 
 // The exact (multi-precision) evaluations alone, for finite arguments in each function's domain
-// other than those answered without evaluation (zero and the tiny arguments whose result is the
-// argument): the tests compare them with MPFR on their own, since the fast paths leave them
-// rarely taken.
+// other than those answered without evaluation: zero and the tiny arguments whose result is the
+// argument (exp, exp10 and atan of |x| < 2^-60 and 2^-27, sin, cos and asin near 0), and for
+// atan2 a y or x of zero. The edges of the domains are theirs too: asin(+-1), exp10 of the
+// integers 0 to 23 (10^23 a midpoint), atan2 of any ratio of magnitudes however small. The
+// tests compare them with MPFR on their own, since the fast paths leave them rarely taken.
 namespace exact {
 double exp(double x) noexcept;
 double exp10(double y) noexcept;

@@ -144,7 +144,7 @@ STRUCTNUM_API void STRUCTNUM_CALL PEAKS(const double* ordinates,
                                         const int32_t* nPoints,
                                         int32_t* nPeaks,
                                         const double* broadening) noexcept {
-  *nPeaks = sn::PEAKS(state.tolerance, ordinates, peakFlags, *nPoints, *broadening);
+  *nPeaks = sn::markPeaks(state.tolerance, ordinates, peakFlags, *nPoints, *broadening);
 }
 
 STRUCTNUM_API void STRUCTNUM_CALL SPREAD(double* values,

@@ -216,44 +216,6 @@ void realDft(const double* a, std::size_t n, std::vector<double>& re, std::vecto
   }
 }
 
-void realDftDirect(const double* a,
-                   std::size_t n,
-                   std::vector<double>& re,
-                   std::vector<double>& im) {
-  std::vector<double> c, s;
-  unitCircle(n, c, s);
-  re.assign(n / 2 + 1, 0.0);
-  im.assign(n / 2 + 1, 0.0);
-  for (std::size_t k = 0; k <= n / 2; ++k) {
-    double sr = 0.0, si = 0.0;
-    std::size_t index = 0;  // j k mod n
-    for (std::size_t j = 0; j < n; ++j) {
-      sr += a[j] * c[index];
-      si -= a[j] * s[index];
-      index += k;
-      if (index >= n) index -= n;
-    }
-    re[k] = sr;
-    im[k] = si;
-  }
-}
-
-double konnoOhmachiDirect(const double* freq,
-                          const double* amp,
-                          std::size_t count,
-                          double fc,
-                          double bandwidth) noexcept {
-  double weighted = 0.0, weights = 0.0;
-  for (std::size_t j = 0; j < count; ++j) {
-    if (!(freq[j] > 0.0)) continue;
-    const double x = bandwidth * cr::log10(freq[j] / fc);
-    const double w = weightAt(x, cr::sin(x));
-    weighted += w * amp[j];
-    weights += w;
-  }
-  return weighted / weights;
-}
-
 KonnoOhmachi::KonnoOhmachi(const double* freq,
                            const double* amp,
                            std::size_t count,

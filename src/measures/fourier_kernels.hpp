@@ -24,13 +24,6 @@ void unitCircle(std::size_t n, std::vector<double>& cosines, std::vector<double>
 // Bluestein's chirp transform over a power-of-two length, so that any n costs O(n log n).
 void realDft(const double* a, std::size_t n, std::vector<double>& re, std::vector<double>& im);
 
-// The same by the defining sum, O(n^2), with the twiddles of unitCircle(n) at the exact index
-// j k mod n: the reference the transform is checked against.
-void realDftDirect(const double* a,
-                   std::size_t n,
-                   std::vector<double>& re,
-                   std::vector<double>& im);
-
 // The Konno-Ohmachi (1998) smoothing of an amplitude spectrum amp[j] at ascending frequencies
 // freq[j] >= 0 (j = 0..count-1) at the output frequency fc > 0:
 //   S(fc) = sum_j W_j amp[j] / sum_j W_j,  W_j = (sin x_j / x_j)^4,
@@ -38,8 +31,8 @@ void realDftDirect(const double* a,
 // W = 1 at x = 0 and 0 at freq = 0 (a zero frequency lies infinitely many decades away).
 // Every frequency at or below zero takes no part.
 //
-// konnoOhmachiDirect sums every frequency, x_j from log10(freq[j] / fc) for each pair: the
-// reference. KonnoOhmachi, built once per spectrum, smooths at any number of frequencies fast:
+// KonnoOhmachi, built once per spectrum, smooths at any number of frequencies fast (the tests
+// hold it against the sum over every frequency, x_j from log10(freq[j] / fc) for each pair):
 //  - log10 of each frequency is taken once, and sin x_j by the angle difference
 //    sin(b L_j) cos(b Lc) - cos(b L_j) sin(b Lc) from values kept per frequency (no
 //    transcendental function per pair); for |x_j| < 1 the sine is taken directly, where the
@@ -54,9 +47,6 @@ void realDftDirect(const double* a,
 //    frequencies newly inside it only, until that bound is at most tolerance * S_t or nothing is
 //    left out. The bound (for exact arithmetic) is returned beside the value; rounding adds a few
 //    units in the last place of each sum to the difference from the direct sum.
-double konnoOhmachiDirect(
-    const double* freq, const double* amp, std::size_t count, double fc, double bandwidth) noexcept;
-
 class KonnoOhmachi {
  public:
   // freq ascending. The arrays must outlive the object.

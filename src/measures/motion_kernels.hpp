@@ -48,16 +48,6 @@ double absoluteIntegral(const double* a, std::size_t n, double h) noexcept;
 double windowedAbsoluteIntegral(
     const double* a, std::size_t n, double h, double window, double threshold) noexcept;
 
-// peaks[k] = max over i of |u1[i] cosines[k] + u2[i] sines[k]| for k in [0, nAngles): the peaks of
-// the pair u1, u2 (n samples each) turned to each angle.
-void rotatedPeaks(const double* u1,
-                  const double* u2,
-                  std::size_t n,
-                  const double* cosines,
-                  const double* sines,
-                  std::size_t nAngles,
-                  double* peaks) noexcept;
-
 // The percentile p (0 to 100) of the ascending values sorted[0..n-1] (n >= 1): at position
 // x = p / 100 * (n - 1), sorted[j] + (x - j) * (sorted[j + 1] - sorted[j]) with j = floor(x),
 // and sorted[n - 1] at x = n - 1.

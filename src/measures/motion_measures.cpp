@@ -97,24 +97,6 @@ double windowedAbsoluteIntegral(
   return total;
 }
 
-void rotatedPeaks(const double* u1,
-                  const double* u2,
-                  std::size_t n,
-                  const double* cosines,
-                  const double* sines,
-                  std::size_t nAngles,
-                  double* peaks) noexcept {
-  for (std::size_t k = 0; k < nAngles; ++k) {
-    const double c = cosines[k], s = sines[k];
-    double peak = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double v = std::fabs(u1[i] * c + u2[i] * s);
-      if (v > peak) peak = v;
-    }
-    peaks[k] = peak;
-  }
-}
-
 double percentileOfSorted(const double* sorted, std::size_t n, double p) noexcept {
   const double x = p / 100.0 * static_cast<double>(n - 1);
   const double j = std::floor(x);

@@ -5,7 +5,7 @@
 
 namespace structnum::detail {
 
-double ATNQUD(double x, double y) noexcept {
+double directionAngle(double x, double y) noexcept {
   if (x == 0.0) {
     if (y == 0.0) return 0.0;
     if (y > 0.0) return cr::asin(1.0);
@@ -28,10 +28,10 @@ void TANGTA(const double* cosines, double* angles) noexcept {
   if (s == 1.0 || s == -1.0) {
     // Local axis 1 is vertical: rotations about Z and about axis 1 coincide, so the whole turn is
     // read from local axis 2, which lies horizontal at alpha + 90 degrees from X.
-    alpha = ATNQUD(cosines[4], 0.0 - cosines[3]);
+    alpha = directionAngle(cosines[4], 0.0 - cosines[3]);
   } else {
-    alpha = ATNQUD(cosines[0], cosines[1]);
-    gamma = ATNQUD(cosines[8], cosines[5]);
+    alpha = directionAngle(cosines[0], cosines[1]);
+    gamma = directionAngle(cosines[8], cosines[5]);
   }
   angles[0] = alpha;
   angles[2] = gamma;

@@ -10,7 +10,7 @@ namespace structnum::detail {
 // x == 0 (either sign) gives 0 for y == 0 (either sign) and asin(+1) or asin(-1) by the sign of
 // y, so no arctangent is taken of two zeros; a zero y of either sign gives 0 for x > 0 and +pi
 // for x < 0.
-double ATNQUD(double x, double y) noexcept;
+double directionAngle(double x, double y) noexcept;
 
 // angles[0..2] in degrees from the 3 x 3 direction cosines cosines[0..8] (column j holds local
 // axis j in global X, Y, Z): C = Rz(alpha) Ry(beta) Rx(gamma) with beta = asin(-C(3,1)), the sine

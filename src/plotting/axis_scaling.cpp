@@ -143,10 +143,10 @@ float singlePowerOfTen(std::int32_t k) noexcept {
   return r;
 }
 
-LinearAxis LINAXS(ConstMatrixView data,
-                  std::int32_t nRows,
-                  std::int32_t nCols,
-                  std::int32_t divisions) noexcept {
+LinearAxis linearAxisOf(ConstMatrixView data,
+                        std::int32_t nRows,
+                        std::int32_t nCols,
+                        std::int32_t divisions) noexcept {
   // Both extremes by separate strict tests, rows outer. NaN fails every comparison; infinite
   // values cannot lie on an axis and are passed over too.
   double lo = kExtreme, hi = -kExtreme;
@@ -181,11 +181,11 @@ LinearAxis LINAXS(ConstMatrixView data,
   return coveringAxis(scannedLo, hi, divisions);
 }
 
-void LOGAXS(ConstMatrixView data,
-            std::int32_t nRows,
-            std::int32_t nCols,
-            std::int32_t& firstDecade,
-            std::int32_t divisions) noexcept {
+void logarithmicAxisStart(ConstMatrixView data,
+                          std::int32_t nRows,
+                          std::int32_t nCols,
+                          std::int32_t& firstDecade,
+                          std::int32_t divisions) noexcept {
   // The greatest finite value; the least plays no part.
   double hi = -kExtreme;
   for (std::int32_t i = 1; i <= nRows; ++i) {

@@ -2,11 +2,11 @@
 
 namespace structnum::detail {
 
-std::int32_t PEAKS(double tolerance,
-                   const double* ordinates,
-                   std::int32_t* peakFlags,
-                   std::int32_t nPoints,
-                   double broadening) noexcept {
+std::int32_t markPeaks(double tolerance,
+                       const double* ordinates,
+                       std::int32_t* peakFlags,
+                       std::int32_t nPoints,
+                       double broadening) noexcept {
   for (std::int32_t i = 0; i < nPoints; ++i) peakFlags[i] = 0;
   // Below the tolerance no broadening follows; a NaN broadening counts as below.
   if (!(broadening >= tolerance)) return 0;

@@ -16,16 +16,19 @@ namespace structnum::detail {
 // Flags the interior rows of ordinates[1..nPoints] that are not lower than either neighbour
 // (1 at a peak, 0 elsewhere) and returns their number. When broadening is below `tolerance` no
 // broadening will follow and nothing is flagged.
-std::int32_t PEAKS(double tolerance,
-                   const double* ordinates,
-                   std::int32_t* peakFlags,
-                   std::int32_t nPoints,
-                   double broadening) noexcept;
+std::int32_t markPeaks(double tolerance,
+                       const double* ordinates,
+                       std::int32_t* peakFlags,
+                       std::int32_t nPoints,
+                       double broadening) noexcept;
 
 // Ascending selection sort of abscissae[1..n] that carries rows 1..n of `values` (nCurves
 // columns) along; of equal minima the first met is taken, and a row is swapped with itself when
 // it is already in place.
-void SORTCO(MatrixView values, double* abscissae, std::int32_t n, std::int32_t nCurves) noexcept;
+void sortRowsByAbscissa(MatrixView values,
+                        double* abscissae,
+                        std::int32_t n,
+                        std::int32_t nCurves) noexcept;
 
 // Peak broadening of a spectrum table of nPoints rows (values.ld == nTotal): two band-edge rows
 // are appended per flagged row, every curve is raised to the peak's ordinate across each band of
@@ -75,34 +78,34 @@ struct LinearAxis {
 // t * 10^k with t from the eleven step mantissas 1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10 and 10^k
 // in single precision, and a start that is a whole multiple of the step, so that start to
 // start + divisions * step covers the values. NaN and infinite values are not scanned; with no
-// finite value the axis is start 0.0, step 1.0. Needs divisions >= 1 (10 from SCALES).
-LinearAxis LINAXS(ConstMatrixView data,
-                  std::int32_t nRows,
-                  std::int32_t nCols,
-                  std::int32_t divisions) noexcept;
+// finite value the axis is start 0.0, step 1.0. Needs divisions >= 1 (10 from plotAxes).
+LinearAxis linearAxisOf(ConstMatrixView data,
+                        std::int32_t nRows,
+                        std::int32_t nCols,
+                        std::int32_t divisions) noexcept;
 
 // The lowest decade of a logarithmic axis of `divisions` decades whose top is derived from the
 // greatest finite value of data(i, j), i = 1..nRows, j = 1..nCols. firstDecade is left as it was
-// when no finite value is positive. Needs 0 <= divisions <= 1000000 (4 from SCALES).
-void LOGAXS(ConstMatrixView data,
-            std::int32_t nRows,
-            std::int32_t nCols,
-            std::int32_t& firstDecade,
-            std::int32_t divisions) noexcept;
+// when no finite value is positive. Needs 0 <= divisions <= 1000000 (4 from plotAxes).
+void logarithmicAxisStart(ConstMatrixView data,
+                          std::int32_t nRows,
+                          std::int32_t nCols,
+                          std::int32_t& firstDecade,
+                          std::int32_t divisions) noexcept;
 
 // Lays out both plot axes: the x axis over abscissae[1..nRows], the y axis over rows 1..nRows and
 // columns 1..nCurves of `values`, each linear or logarithmic as xKind and yKind say.
-void SCALES(AxisKind xKind,
-            AxisKind yKind,
-            ConstMatrixView values,
-            const double* abscissae,
-            std::int32_t nRows,
-            std::int32_t nCurves,
-            AxisScale& xAxis,
-            AxisScale& yAxis) noexcept;
+void plotAxes(AxisKind xKind,
+              AxisKind yKind,
+              ConstMatrixView values,
+              const double* abscissae,
+              std::int32_t nRows,
+              std::int32_t nCurves,
+              AxisScale& xAxis,
+              AxisScale& yAxis) noexcept;
 
 // Plot preparation: for a period abscissa the abscissae become periods (1 / f) and rows 1..nRows
-// are reversed; then SCALES lays out both axes.
+// are reversed; then plotAxes lays out both axes.
 void SPSCALE(Abscissa abscissa,
              AxisKind xKind,
              AxisKind yKind,

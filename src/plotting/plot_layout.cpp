@@ -21,9 +21,9 @@ void scaleAxis(AxisKind kind,
                std::int32_t nCols,
                AxisScale& axis) noexcept {
   if (kind == AxisKind::logarithmic) {
-    LOGAXS(data, nRows, nCols, axis.firstDecade, axis.divisions);
+    logarithmicAxisStart(data, nRows, nCols, axis.firstDecade, axis.divisions);
   } else {
-    const LinearAxis a = LINAXS(data, nRows, nCols, axis.divisions);
+    const LinearAxis a = linearAxisOf(data, nRows, nCols, axis.divisions);
     axis.start = a.start;
     axis.step = a.step;
   }
@@ -31,14 +31,14 @@ void scaleAxis(AxisKind kind,
 
 }  // namespace
 
-void SCALES(AxisKind xKind,
-            AxisKind yKind,
-            ConstMatrixView values,
-            const double* abscissae,
-            std::int32_t nRows,
-            std::int32_t nCurves,
-            AxisScale& xAxis,
-            AxisScale& yAxis) noexcept {
+void plotAxes(AxisKind xKind,
+              AxisKind yKind,
+              ConstMatrixView values,
+              const double* abscissae,
+              std::int32_t nRows,
+              std::int32_t nCurves,
+              AxisScale& xAxis,
+              AxisScale& yAxis) noexcept {
   const int x = kindIndex(xKind), y = kindIndex(yKind);
   xAxis.divisions = kDivisions[x];
   xAxis.divisionLength = kXDivisionLength[x];
@@ -76,8 +76,8 @@ void SPSCALE(Abscissa abscissa,
       }
     }
   }
-  SCALES(xKind, yKind, ConstMatrixView{values.data, values.ld}, abscissae, nRows, nCurves, xAxis,
-         yAxis);
+  plotAxes(xKind, yKind, ConstMatrixView{values.data, values.ld}, abscissae, nRows, nCurves, xAxis,
+           yAxis);
 }
 
 }  // namespace structnum::detail

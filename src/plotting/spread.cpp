@@ -23,7 +23,10 @@ Band bandAround(double f, double broadening, double first, double last) noexcept
 
 }  // namespace
 
-void SORTCO(MatrixView values, double* abscissae, std::int32_t n, std::int32_t nCurves) noexcept {
+void sortRowsByAbscissa(MatrixView values,
+                        double* abscissae,
+                        std::int32_t n,
+                        std::int32_t nCurves) noexcept {
   for (std::int32_t i = 1; i <= n; ++i) {
     std::int32_t m = i;
     for (std::int32_t k = i + 1; k <= n; ++k) {
@@ -82,7 +85,7 @@ void SPREAD(double tolerance,
     }
   }
 
-  SORTCO(values, f, nTotal, nCurves);
+  sortRowsByAbscissa(values, f, nTotal, nCurves);
 
   // Neighbours within the tolerance (absolute) are pushed apart, relative to the lower one.
   const double push = 1.0 + tolerance;

@@ -11,7 +11,7 @@ namespace structnum::detail {
 
 using namespace plates;
 
-void SECANG(const double* dims, SectionProperties& section, double& centroidOffset) noexcept {
+void angleSection(const double* dims, SectionProperties& section, double& centroidOffset) noexcept {
   const double d = dims[0], b = dims[1], tf = dims[2], tw = dims[3];
   double larger, smaller;
 
@@ -31,12 +31,12 @@ void SECANG(const double* dims, SectionProperties& section, double& centroidOffs
                           cube(b) * tf * kTwelfth + af * sq(0.5 * b - xc);
 
   // Torsion: the two legs, the vertical one with its own end factor, and the heel.
-  MAXMIN(b, tf, larger, smaller);
+  largerAndSmaller(b, tf, larger, smaller);
   const double horizontalTerm = kThird * larger * cube(smaller) - kEnd * pow4(smaller);
-  MAXMIN(hw, tw, larger, smaller);
+  largerAndSmaller(hw, tw, larger, smaller);
   const double verticalTerm = kThird * larger * cube(smaller) - kStemEnd * pow4(smaller);
   const double thicker = tw >= tf ? tw : tf;
-  MAXMIN(tw, tf, larger, smaller);
+  largerAndSmaller(tw, tf, larger, smaller);
   const double heelTerm = kAngleJunction * pow4(thicker) * smaller * recip(larger);
 
   // Plastic neutral axes: each tried first in the leg along which it runs, then in the other; an
@@ -66,12 +66,12 @@ void SECANG(const double* dims, SectionProperties& section, double& centroidOffs
   section.gyrationY = std::sqrt(inertiaY * rArea);
 }
 
-void SECDAN(const double* dims, SectionProperties& section) noexcept {
+void doubleAngleSection(const double* dims, SectionProperties& section) noexcept {
   const double gap = dims[4];
   const double b1 = (dims[1] - gap) * 0.5;
   const double angle[4] = {dims[0], b1, dims[2], dims[3]};
   double xc1;
-  SECANG(angle, section, xc1);
+  angleSection(angle, section, xc1);
 
   // Each angle's centroid lies e from the pair's axis of symmetry, mid-gap.
   const SectionProperties one = section;

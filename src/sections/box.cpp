@@ -9,7 +9,7 @@ namespace structnum::detail {
 
 using namespace plates;
 
-void SECBOX(const double* dims, SectionProperties& section) noexcept {
+void boxSection(const double* dims, SectionProperties& section) noexcept {
   const double d = dims[0], b = dims[1], tf = dims[2], tw = dims[3];
   const double di = d - 2.0 * tf;
   const double bi = b - 2.0 * tw;

@@ -9,7 +9,9 @@ namespace structnum::detail {
 
 using namespace plates;
 
-void SECCHN(const double* dims, SectionProperties& section, double& centroidOffset) noexcept {
+void channelSection(const double* dims,
+                    SectionProperties& section,
+                    double& centroidOffset) noexcept {
   const double d = dims[0], bf = dims[1], tf = dims[2], tw = dims[3];
   const double hw = d - 2.0 * tf;
 
@@ -24,8 +26,8 @@ void SECCHN(const double* dims, SectionProperties& section, double& centroidOffs
   const double inertiaX = (bf * cube(d) - (bf - tw) * cube(hw)) * kTwelfth;
 
   double b1, t1, b2, t2;
-  MAXMIN(bf, tf, b1, t1);
-  MAXMIN(hw, tw, b2, t2);
+  largerAndSmaller(bf, tf, b1, t1);
+  largerAndSmaller(hw, tw, b2, t2);
   const double torsion =
       b2 * cube(t2) * kThird + 2.0 * b1 * cube(t1) * kThird - kTwoEnds * pow4(t1) - kEnd * pow4(t2);
 
@@ -51,12 +53,12 @@ void SECCHN(const double* dims, SectionProperties& section, double& centroidOffs
   section.gyrationY = std::sqrt(inertiaY * rArea);
 }
 
-void SECDCH(const double* dims, SectionProperties& section) noexcept {
+void doubleChannelSection(const double* dims, SectionProperties& section) noexcept {
   const double gap = dims[4];
   const double bf = (dims[1] - gap) / 2.0;
   const double channel[4] = {dims[0], bf, dims[2], dims[3]};
   double xBar;
-  SECCHN(channel, section, xBar);
+  channelSection(channel, section, xBar);
 
   // Each channel's centroid lies e from the pair's axis of symmetry, mid-gap.
   const SectionProperties one = section;

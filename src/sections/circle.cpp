@@ -10,7 +10,7 @@ namespace structnum::detail {
 
 using namespace plates;
 
-void SECPIP(const double* dims, SectionProperties& section) noexcept {
+void circularSection(const double* dims, SectionProperties& section) noexcept {
   const double d = dims[0], t = dims[3];
   const double pi = 4.0 * cr::atan(1.0);
   double di = 0.0;

@@ -3,7 +3,7 @@
 
 namespace structnum::detail {
 
-void MAXMIN(double a, double b, double& larger, double& smaller) noexcept {
+void largerAndSmaller(double a, double b, double& larger, double& smaller) noexcept {
   if (a > b) {
     larger = a;
     smaller = b;
@@ -20,34 +20,34 @@ void CPROPS(const double* dims,
   double centroidOffset = 0.0;  // the single shapes hand it back; nothing here needs it
   switch (code) {
     case 1:
-      SECISH(dims, lastSection);
+      iShapeSection(dims, lastSection);
       break;
     case 2:
-      SECCHN(dims, lastSection, centroidOffset);
+      channelSection(dims, lastSection, centroidOffset);
       break;
     case 3:
-      SECTEE(dims, lastSection);
+      teeSection(dims, lastSection);
       break;
     case 4:
-      SECANG(dims, lastSection, centroidOffset);
+      angleSection(dims, lastSection, centroidOffset);
       break;
     case 5:
-      SECDAN(dims, lastSection);
+      doubleAngleSection(dims, lastSection);
       break;
     case 6:
-      SECBOX(dims, lastSection);
+      boxSection(dims, lastSection);
       break;
     case 7:
     case 9:
-      SECPIP(dims, lastSection);
+      circularSection(dims, lastSection);
       break;
     case 8:
-      SECREC(dims, lastSection);
+      rectangleSection(dims, lastSection);
       break;
     case 10:
       return;  // no section: nothing computed, nothing returned
     case 11:
-      SECDCH(dims, lastSection);
+      doubleChannelSection(dims, lastSection);
       break;
     default:
       break;  // names no shape: the last record goes back unchanged

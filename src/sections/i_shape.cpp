@@ -9,7 +9,7 @@ namespace structnum::detail {
 
 using namespace plates;
 
-void SECISH(const double* dims, SectionProperties& section) noexcept {
+void iShapeSection(const double* dims, SectionProperties& section) noexcept {
   const double d = dims[0], bt = dims[1], tt = dims[2], tw = dims[3], bb = dims[4], tb = dims[5];
   const double hw = d - tt - tb;
 
@@ -25,9 +25,9 @@ void SECISH(const double* dims, SectionProperties& section) noexcept {
 
   // Thin-plate torsion sum over the three plates, each with its sides ordered.
   double b1, t1, b2, t2, b3, t3;
-  MAXMIN(bt, tt, b1, t1);
-  MAXMIN(hw, tw, b2, t2);
-  MAXMIN(bb, tb, b3, t3);
+  largerAndSmaller(bt, tt, b1, t1);
+  largerAndSmaller(hw, tw, b2, t2);
+  largerAndSmaller(bb, tb, b3, t3);
   const double torsion = (b1 * cube(t1) * kThird - kEnd * pow4(t1)) +
                          (b2 * cube(t2) * kThird - kEnd * pow4(t2)) +
                          (b3 * cube(t3) * kThird - kEnd * pow4(t3));

@@ -8,7 +8,7 @@ namespace structnum::detail {
 
 using namespace plates;
 
-void SECREC(const double* dims, SectionProperties& section) noexcept {
+void rectangleSection(const double* dims, SectionProperties& section) noexcept {
   const double d = dims[0], b = dims[1];
   const double area = d * b;
   const double inertiaX = cube(d) * b * kTwelfth;

@@ -38,45 +38,47 @@ static_assert(std::is_standard_layout_v<SectionProperties> &&
               sizeof(SectionProperties) == 12 * sizeof(double));
 
 // larger = a and smaller = b when a > b; otherwise larger = b and smaller = a.
-void MAXMIN(double a, double b, double& larger, double& smaller) noexcept;
+void largerAndSmaller(double a, double b, double& larger, double& smaller) noexcept;
 
 // Code 1, I-shape with unequal flanges: dims = depth, top flange width, top flange thickness,
 // web thickness, bottom flange width, bottom flange thickness. The plastic neutral axis about x
 // may cut the top flange, the web or the bottom flange.
-void SECISH(const double* dims, SectionProperties& section) noexcept;
+void iShapeSection(const double* dims, SectionProperties& section) noexcept;
 
 // Code 2, channel: dims = depth, flange width (back of the web to the tip), flange thickness, web
 // thickness. centroidOffset receives the distance from the back of the web to the centroid.
-void SECCHN(const double* dims, SectionProperties& section, double& centroidOffset) noexcept;
+void channelSection(const double* dims,
+                    SectionProperties& section,
+                    double& centroidOffset) noexcept;
 
 // Code 11, two channels back to back, webs facing across a clear gap: dims = depth, overall width
 // of the pair, flange thickness, web thickness, gap. One channel of flange width
 // (width - gap) / 2 is computed and its record reworked in place for the pair.
-void SECDCH(const double* dims, SectionProperties& section) noexcept;
+void doubleChannelSection(const double* dims, SectionProperties& section) noexcept;
 
 // Code 3, tee: dims = depth, flange width, flange thickness, stem thickness.
-void SECTEE(const double* dims, SectionProperties& section) noexcept;
+void teeSection(const double* dims, SectionProperties& section) noexcept;
 
 // Code 4, angle: dims = depth (vertical leg), width (horizontal leg), horizontal leg thickness,
 // vertical leg thickness. Properties about the axes parallel to the legs. centroidOffset receives
 // the distance from the back of the vertical leg to the centroid.
-void SECANG(const double* dims, SectionProperties& section, double& centroidOffset) noexcept;
+void angleSection(const double* dims, SectionProperties& section, double& centroidOffset) noexcept;
 
 // Code 5, two angles back to back, vertical legs facing across a gap: dims = depth, overall width
 // of the pair, horizontal leg thickness, vertical leg thickness, gap. One angle of width
 // (width - gap) / 2 is computed and its record reworked in place for the pair.
-void SECDAN(const double* dims, SectionProperties& section) noexcept;
+void doubleAngleSection(const double* dims, SectionProperties& section) noexcept;
 
 // Code 6, box (rectangular tube): dims = outer depth, outer width, thickness of the two walls
 // parallel to the width, thickness of the two walls parallel to the depth.
-void SECBOX(const double* dims, SectionProperties& section) noexcept;
+void boxSection(const double* dims, SectionProperties& section) noexcept;
 
 // Codes 7 and 9, circular tube or solid circle: dims(1) outer diameter, dims(4) wall thickness,
 // zero (of either sign) for a solid circle. dims(2) and dims(3) are not read.
-void SECPIP(const double* dims, SectionProperties& section) noexcept;
+void circularSection(const double* dims, SectionProperties& section) noexcept;
 
 // Code 8, solid rectangle: dims = depth, width.
-void SECREC(const double* dims, SectionProperties& section) noexcept;
+void rectangleSection(const double* dims, SectionProperties& section) noexcept;
 
 // The twelve properties of shape `code` into props[0..11], through the record lastSection that
 // persists between calls: codes 1 to 9 and 11 recompute it, then it is copied out. Code 10

@@ -10,7 +10,7 @@ namespace structnum::detail {
 
 using namespace plates;
 
-void SECTEE(const double* dims, SectionProperties& section) noexcept {
+void teeSection(const double* dims, SectionProperties& section) noexcept {
   const double d = dims[0], bf = dims[1], tf = dims[2], tw = dims[3];
   double larger, smaller;
 
@@ -27,12 +27,12 @@ void SECTEE(const double* dims, SectionProperties& section) noexcept {
   const double inertiaY = cube(tw) * hw * kTwelfth + tf * cube(bf) * kTwelfth;
 
   // Torsion: flange plate, stem plate with its own end factor, and the junction of the two.
-  MAXMIN(bf, tf, larger, smaller);
+  largerAndSmaller(bf, tf, larger, smaller);
   const double flangeTerm = kThird * larger * cube(smaller) - kEnd * pow4(smaller);
-  MAXMIN(hw, tw, larger, smaller);
+  largerAndSmaller(hw, tw, larger, smaller);
   const double stemTerm = kThird * larger * cube(smaller) - kStemEnd * pow4(smaller);
   const double thicker = tw >= tf ? tw : tf;
-  MAXMIN(tw, tf, larger, smaller);
+  largerAndSmaller(tw, tf, larger, smaller);
   const double junctionTerm = kTeeJunction * pow4(thicker) * smaller * recip(larger);
 
   // Plastic neutral axis about x: in the stem unless that would put it above the flange's inner

@@ -5,7 +5,7 @@
 
 namespace structnum::detail {
 
-void SORTUP(double* vector, std::int32_t n) noexcept {
+void sortAscending(double* vector, std::int32_t n) noexcept {
   for (std::int32_t i = 0; i < n; ++i) {
     std::int32_t smallest = i;
     for (std::int32_t k = i + 1; k < n; ++k) {
@@ -41,7 +41,7 @@ std::int32_t FRELST(double tolerance,
   }
   if (total == 0) return 0;
 
-  SORTUP(f, total);
+  sortAscending(f, total);
   // Of a chain of values each within the tolerance of the next, only the last survives. The
   // survivors are marked by their sign; each comparison sees its pair before marking.
   for (std::int32_t k = 1; k < total; ++k) {
@@ -49,13 +49,13 @@ std::int32_t FRELST(double tolerance,
   }
   f[total - 1] = 0.0 - f[total - 1];
 
-  SORTUP(f, total);
+  sortAscending(f, total);
   std::int32_t count = 0;
   while (count < total && f[count] < 0.0) {
     f[count] = std::fabs(f[count]);
     ++count;
   }
-  SORTUP(f, count);
+  sortAscending(f, count);
   return count;
 }
 

@@ -1,5 +1,5 @@
-// The response histories of one oscillator: SDOFRS's set-up and step on doubles, with the
-// state written at every sub-step point instead of only the peaks kept.
+// The response histories of one oscillator: the scalar reference's set-up and step on doubles, with
+// the state written at every sub-step point instead of only the peaks kept.
 #include <cstddef>
 #include <cstdint>
 

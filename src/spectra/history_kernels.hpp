@@ -1,9 +1,10 @@
 // Response histories of many oscillators in lanes: vectors of oscillators of one record and one
-// sub-step count advanced together over a window of record steps, each lane with SDOFRS's
-// operations in SDOFRS's order (the step of oscillator.hpp), so that every point of a lane's
-// history is oscillatorHistory's bit for bit; and for the rotated spectra, the points of a pair of
-// such histories that lie outside the disks of the plane's sectors, the peaks of the directions
-// over points and the radii of the sectors' disks. Private to the spectra room and its callers.
+// sub-step count advanced together over a window of record steps, each lane with the scalar
+// reference's operations in the scalar reference's order (the step of oscillator.hpp), so that
+// every point of a lane's history is oscillatorHistory's bit for bit; and for the rotated spectra,
+// the points of a pair of such histories that lie outside the disks of the plane's sectors, the
+// peaks of the directions over points and the radii of the sectors' disks. Private to the spectra
+// room and its callers.
 #ifndef STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 #define STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 
@@ -68,13 +69,12 @@ constexpr std::size_t historyGroundSize(std::int32_t windowSteps,
          (paired ? 4 : 2);
 }
 
-// The lanes per vector of the history path that runs for `path`: 8 where AVX-512 runs, else 4
-// where AVX2 runs, else 2 with SSE2, else 1 (plain doubles). kBest and a path this processor
-// lacks take the widest (AVX-512 only when asked for it or for kBest).
-int historyWidth(LanePath path) noexcept;
+// The lanes per vector of the history path, that of the lane kernels (activeLanePath): 8 on
+// AVX-512, 4 on AVX2, 2 on two lanes, 1 on the plain path.
+int historyWidth() noexcept;
 
 // Lane `lane` of `vector` set to oscillator o over `record` at timeStep with m >= 1 sub-steps
-// per record step: SDOFRS's coefficients, the state at rest.
+// per record step: the scalar reference's coefficients, the state at rest.
 void setUpHistoryLane(HistoryVector& vector,
                       const double* record,
                       std::int32_t m,
@@ -82,7 +82,7 @@ void setUpHistoryLane(HistoryVector& vector,
                       const Oscillator& o,
                       int lane) noexcept;
 
-// Advances each of the `count` vectors (of historyWidth(path) lanes) over record steps
+// Advances each of the `count` vectors (of historyWidth() lanes) over record steps
 // [firstStep, endStep), writing its (endStep - firstStep) m points after the state it holds:
 // the point at the end of sub-step j of record step i to index (i - firstStep) m + j. Vectors
 // in flight together share the processor's latency; vectors of many sub-steps first keeps them
@@ -90,11 +90,11 @@ void setUpHistoryLane(HistoryVector& vector,
 void advanceHistories(HistoryVector* vectors,
                       std::int32_t count,
                       std::int32_t firstStep,
-                      std::int32_t endStep,
-                      LanePath path = LanePath::kBest) noexcept;
+                      std::int32_t endStep) noexcept;
 
 // The points t in [firstPoint, endPoint) of a pair of histories laid out as advanceHistories
-// writes them (`width` lanes, historyWidth(path)) that may raise the peak of a rotated component
+// writes them (`width` lanes: historyWidth(), or 1 for a single lane's points one after the
+// other) that may raise the peak of a rotated component
 // of lane l: those whose first^2 + second^2, formed in doubles, is not below the lane's threshold
 // for the point's sector, thresholds[s width + l], other than (0, 0). A point's sector is found
 // by comparing its magnitudes a = |first|, b = |second| with their products by tan 22.5 degrees
@@ -105,13 +105,13 @@ void advanceHistories(HistoryVector* vectors,
 // stride in all: the caller's room).
 void pointsOutsideSectors(const double* first,
                           const double* second,
+                          int width,
                           std::int32_t firstPoint,
                           std::int32_t endPoint,
                           const double* thresholds,
                           std::int32_t* kept,
                           std::int32_t stride,
-                          std::int32_t* counts,
-                          LanePath path = LanePath::kBest) noexcept;
+                          std::int32_t* counts) noexcept;
 
 // orbitPeaks over the n points from the peaks given instead of from zero, direction k being
 // (cosines[k], sines[k]): each peak raised in place, as orbitPeaks raises it, bit for bit, the
@@ -122,16 +122,14 @@ void raiseOrbitPeaks(const double* first,
                      const double* cosines,
                      const double* sines,
                      std::int32_t nDirections,
-                     double* peaks,
-                     LanePath path = LanePath::kBest) noexcept;
+                     double* peaks) noexcept;
 
 // For each sector s, radii[s] = the least of peaks[k] factors[k kHistorySectors + s] over the
 // nDirections >= 1 directions k (the products rounded, no peak NaN); returns the least peak.
 double sectorRadii(const double* peaks,
                    std::int32_t nDirections,
                    const double* factors,
-                   double* radii,
-                   LanePath path = LanePath::kBest) noexcept;
+                   double* radii) noexcept;
 
 }  // namespace structnum::detail
 

@@ -2,9 +2,10 @@
 // own stream of sub-steps through a window of record steps and writing every point, refilled from
 // the list of vectors as they finish; and for the rotated spectra the points of a pair of
 // histories outside the sectors' disks, the peaks of the directions over points and the sectors'
-// radii. The path (AVX-512, AVX2, SSE2, plain doubles) is chosen at run time with the processor
-// probe of the lane kernels.
+// radii. Each path's functions sit in the lane kernels' one table of paths (lane_dispatch.cpp),
+// and run on the path the lane kernels run.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -97,9 +98,10 @@ STRUCTNUM_INLINE inline bool allLanes(const Bits& m) noexcept {
 template <class V, int W>
 STRUCTNUM_INLINE inline unsigned lanesNotBelow(const V& q, const V& limit) noexcept {
   constexpr unsigned all = (1u << W) - 1;
-#if defined(__clang__)
-  // Clang checks a builtin's instruction set in the function that spells it, before inlining:
-  // the lanes one by one, which it turns into the same mask instructions.
+#if defined(__clang__) || !STRUCTNUM_X86_LANES
+  // The lanes one by one, which compilers turn into the target's mask instructions (Clang checks
+  // a builtin's instruction set in the function that spells it, before inlining, and other
+  // targets have builtins of their own).
   const auto below = q < limit;
   unsigned bits = 0;
   for (int l = 0; l < W; ++l) {
@@ -509,10 +511,12 @@ STRUCTNUM_INLINE inline double radiiBySectors(const double* peaks,
 struct PortableHistories : lanes::PortableLanes {
   STRUCTNUM_HISTORY_FUNCTIONS(STRUCTNUM_NO_TARGET)
 };
-#if STRUCTNUM_X86_LANES
-struct Sse2Histories : lanes::Sse2Lanes {
+#if STRUCTNUM_VECTOR_LANES
+struct TwoLaneHistories : lanes::TwoLanes {
   STRUCTNUM_HISTORY_FUNCTIONS(STRUCTNUM_NO_TARGET)
 };
+#endif
+#if STRUCTNUM_X86_LANES
 struct Avx2Histories : lanes::Avx2Lanes {
   STRUCTNUM_HISTORY_FUNCTIONS(__attribute__((target("avx2"))))
 };
@@ -528,6 +532,8 @@ struct Avx512Histories : lanes::Avx512Lanes {
 #endif
 #undef STRUCTNUM_HISTORY_FUNCTIONS
 #undef STRUCTNUM_NO_TARGET
+
+}  // namespace
 
 using SlotsFunction = void (*)(Window&, Slot*) noexcept;
 using OutsideFunction = void (*)(const double*,
@@ -547,9 +553,10 @@ using PeaksFunction = void (*)(const double*,
                                double*) noexcept;
 using RadiiFunction = double (*)(const double*, std::int32_t, const double*, double*) noexcept;
 
-// One history path: lanes per vector, slots in flight, the slot functions by pairing and slots
-// ([paired][slots - 1], null past the path's own) and the disk test.
-struct HistoryPath {
+// One path's history functions: lanes per vector, slots in flight, the slot functions by pairing
+// and slots ([paired][slots - 1], null past the path's own), the sector test, the peaks over
+// directions and the sectors' radii.
+struct lanes::HistoryFunctions {
   int width;
   int slots;
   SlotsFunction bySlots[2][kMaxSlots];
@@ -558,8 +565,12 @@ struct HistoryPath {
   RadiiFunction radii;
 };
 
+namespace {
+
+using lanes::HistoryFunctions;
+
 template <class P, std::size_t... k>
-constexpr HistoryPath historyPath(std::index_sequence<k...>) noexcept {
+constexpr HistoryFunctions historyFunctions(std::index_sequence<k...>) noexcept {
   return {P::kWidth,
           P::kVectors,
           {{&P::template run<k + 1, false>...}, {&P::template run<k + 1, true>...}},
@@ -569,41 +580,27 @@ constexpr HistoryPath historyPath(std::index_sequence<k...>) noexcept {
 }
 
 template <class P>
-constexpr HistoryPath historyPath() noexcept {
-  return historyPath<P>(std::make_index_sequence<P::kVectors>{});
+constexpr HistoryFunctions historyFunctions() noexcept {
+  return historyFunctions<P>(std::make_index_sequence<P::kVectors>{});
 }
 
-constexpr HistoryPath kPortablePath = historyPath<PortableHistories>();
-#if STRUCTNUM_X86_LANES
-constexpr HistoryPath kSse2Path = historyPath<Sse2Histories>();
-constexpr HistoryPath kAvx2Path = historyPath<Avx2Histories>();
-#endif
-#if STRUCTNUM_AVX512_LANES
-constexpr HistoryPath kAvx512Path = historyPath<Avx512Histories>();
-#endif
-
-// The path for `path`: the forced one where the lane kernels run it here, else the widest of
-// those they run (their processor probe answers for AVX-512 and AVX2).
-const HistoryPath& pathFor(LanePath path) noexcept {
-#if STRUCTNUM_AVX512_LANES
-  if ((path == LanePath::kBest || path == LanePath::kAvx512) &&
-      lanePathAvailable(LanePath::kAvx512)) {
-    return kAvx512Path;
-  }
-#endif
-#if STRUCTNUM_X86_LANES
-  if (path == LanePath::kSse2) return kSse2Path;
-  if (path != LanePath::kPortable && lanePathAvailable(LanePath::kAvx2)) return kAvx2Path;
-  if (path != LanePath::kPortable) return kSse2Path;
-#else
-  (void)path;
-#endif
-  return kPortablePath;
-}
+// The history functions of the path the lane kernels run.
+const HistoryFunctions& active() noexcept { return *lanes::activeLanePath().histories; }
 
 }  // namespace
 
-int historyWidth(LanePath path) noexcept { return pathFor(path).width; }
+constexpr HistoryFunctions lanes::kPortableHistories = historyFunctions<PortableHistories>();
+#if STRUCTNUM_VECTOR_LANES
+constexpr HistoryFunctions lanes::kTwoLaneHistories = historyFunctions<TwoLaneHistories>();
+#endif
+#if STRUCTNUM_X86_LANES
+constexpr HistoryFunctions lanes::kAvx2Histories = historyFunctions<Avx2Histories>();
+#endif
+#if STRUCTNUM_AVX512_LANES
+constexpr HistoryFunctions lanes::kAvx512Histories = historyFunctions<Avx512Histories>();
+#endif
+
+int historyWidth() noexcept { return active().width; }
 
 void setUpHistoryLane(HistoryVector& vector,
                       const double* record,
@@ -624,10 +621,9 @@ void setUpHistoryLane(HistoryVector& vector,
 void advanceHistories(HistoryVector* vectors,
                       std::int32_t count,
                       std::int32_t firstStep,
-                      std::int32_t endStep,
-                      LanePath path) noexcept {
+                      std::int32_t endStep) noexcept {
   if (count < 1 || endStep <= firstStep) return;
-  const HistoryPath& p = pathFor(path);
+  const HistoryFunctions& p = active();
   // The ground streams of the window, each formed once for the vectors that share it.
   for (std::int32_t k = 0; k < count; ++k) {
     const HistoryVector& h = vectors[k];
@@ -657,14 +653,16 @@ void advanceHistories(HistoryVector* vectors,
 
 void pointsOutsideSectors(const double* first,
                           const double* second,
+                          int width,
                           std::int32_t firstPoint,
                           std::int32_t endPoint,
                           const double* thresholds,
                           std::int32_t* kept,
                           std::int32_t stride,
-                          std::int32_t* counts,
-                          LanePath path) noexcept {
-  pathFor(path).outside(first, second, firstPoint, endPoint, thresholds, kept, stride, counts);
+                          std::int32_t* counts) noexcept {
+  const HistoryFunctions& p = width == 1 ? *lanes::portableLanePath().histories : active();
+  assert(p.width == width);
+  p.outside(first, second, firstPoint, endPoint, thresholds, kept, stride, counts);
 }
 
 void raiseOrbitPeaks(const double* first,
@@ -673,17 +671,15 @@ void raiseOrbitPeaks(const double* first,
                      const double* cosines,
                      const double* sines,
                      std::int32_t nDirections,
-                     double* peaks,
-                     LanePath path) noexcept {
-  pathFor(path).peaks(first, second, n, cosines, sines, nDirections, peaks);
+                     double* peaks) noexcept {
+  active().peaks(first, second, n, cosines, sines, nDirections, peaks);
 }
 
 double sectorRadii(const double* peaks,
                    std::int32_t nDirections,
                    const double* factors,
-                   double* radii,
-                   LanePath path) noexcept {
-  return pathFor(path).radii(peaks, nDirections, factors, radii);
+                   double* radii) noexcept {
+  return active().radii(peaks, nDirections, factors, radii);
 }
 
 }  // namespace structnum::detail

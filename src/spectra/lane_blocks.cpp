@@ -127,13 +127,15 @@ struct PortableBlocks : PortableLanes {
     advanceBlock<Vector, kWidth, K, kOneSubStep, kAllPeaks>(s, block);
   }
 };
-#if STRUCTNUM_X86_LANES
-struct Sse2Blocks : Sse2Lanes {
+#if STRUCTNUM_VECTOR_LANES
+struct TwoLaneBlocks : TwoLanes {
   template <int K, bool kOneSubStep, bool kAllPeaks>
   static void run(const Stepping& s, LaneBlock& block) noexcept {
     advanceBlock<Vector, kWidth, K, kOneSubStep, kAllPeaks>(s, block);
   }
 };
+#endif
+#if STRUCTNUM_X86_LANES
 struct Avx2Blocks : Avx2Lanes {
   template <int K, bool kOneSubStep, bool kAllPeaks>
   __attribute__((target("avx2"))) static void run(const Stepping& s, LaneBlock& block) noexcept {
@@ -171,16 +173,23 @@ std::int64_t blockStart(std::int64_t vectors, std::int64_t blocks, std::int64_t 
   return b * (vectors / blocks) + std::min(b, vectors % blocks);
 }
 
-// AVX2 vectors that `count` lanes fill, the last perhaps partly.
-std::int32_t avx2Vectors(std::int32_t count) noexcept {
-  return count / kAvx2Width + (count % kAvx2Width != 0 ? 1 : 0);
+// The vectors of `width` lanes that `count` lanes fill, the last perhaps partly.
+std::int32_t vectorsOf(std::int32_t count, int width) noexcept {
+  return count / width + (count % width != 0 ? 1 : 0);
+}
+
+// The blocks of at most `vectors` vectors each that oscillatorPeaks makes of `count` vectors.
+std::int32_t blocksOf(std::int32_t count, int vectors) noexcept {
+  return (count + vectors - 1) / vectors;
 }
 
 }  // namespace
 
 constexpr BlockFunctions kPortableBlocks = blockFunctions<PortableBlocks>();
+#if STRUCTNUM_VECTOR_LANES
+constexpr BlockFunctions kTwoLaneBlocks = blockFunctions<TwoLaneBlocks>();
+#endif
 #if STRUCTNUM_X86_LANES
-constexpr BlockFunctions kSse2Blocks = blockFunctions<Sse2Blocks>();
 constexpr BlockFunctions kAvx2Blocks = blockFunctions<Avx2Blocks>();
 #endif
 #if STRUCTNUM_AVX512_LANES
@@ -197,23 +206,22 @@ void oscillatorPeaks(const double* record,
                      const std::int32_t* lanes,
                      std::int32_t nLanes,
                      Peaks* peaks,
-                     LanePath path,
                      PeakSet tracked) noexcept {
   const auto index = [lanes](std::int32_t k) { return lanes != nullptr ? lanes[k] : k; };
   if (nIntervals < 1 || subSteps < 1) {
-    // No sub-step is taken: SDOFRS's peaks are zero, and the record is not read.
+    // No sub-step is taken: the scalar reference's peaks are zero, and the record is not read.
     for (std::int32_t k = 0; k < nLanes; ++k) peaks[index(k)] = Peaks{};
     return;
   }
-  const lanes::LanePathEntry& p = lanes::lanePathEntry(path);
+  const lanes::LanePathEntry& p = lanes::activeLanePath();
   // The sub-step length, the same for every lane.
   const lanes::Stepping stepping{record, nIntervals, subSteps, subStepLength(subSteps, timeStep)};
 
   // The vectors go in blocks of nearly equal size, at most p.vectors each. A last vector that
   // the lanes do not fill is padded with copies of its last lane, whose peaks are dropped: a
-  // lane costs far less in a block than alone through SDOFRS's latency.
-  const std::int32_t nVectors = (nLanes + p.width - 1) / p.width;
-  const std::int32_t nBlocks = (nVectors + p.vectors - 1) / p.vectors;
+  // lane costs far less in a block than alone through the scalar reference's latency.
+  const std::int32_t nVectors = lanes::vectorsOf(nLanes, p.width);
+  const std::int32_t nBlocks = lanes::blocksOf(nVectors, p.vectors);
   std::int32_t next = 0;
   lanes::LaneBlock block;
   for (std::int32_t b = 0; b < nBlocks; ++b) {
@@ -237,17 +245,18 @@ void oscillatorPeaks(const double* record,
 }
 
 std::int32_t laneBlockCount(std::int32_t count) noexcept {
-  const std::int32_t vectors = lanes::avx2Vectors(count);
-  return std::max<std::int32_t>(1, (vectors + lanes::kAvx2Vectors - 1) / lanes::kAvx2Vectors);
+  const lanes::LanePathEntry& p = lanes::activeLanePath();
+  return std::max<std::int32_t>(1, lanes::blocksOf(lanes::vectorsOf(count, p.width), p.vectors));
 }
 
 std::int32_t laneSliceStart(std::int32_t count, std::int32_t slices, std::int32_t s) noexcept {
   if (s >= slices) return count;
   // Slice s starts at block s B / slices of the B blocks that oscillatorPeaks makes of the
   // pass's vectors (the last perhaps partly filled).
-  const std::int64_t vectors = lanes::avx2Vectors(count), blocks = laneBlockCount(count);
+  const lanes::LanePathEntry& p = lanes::activeLanePath();
+  const std::int64_t vectors = lanes::vectorsOf(count, p.width), blocks = laneBlockCount(count);
   const std::int64_t b = static_cast<std::int64_t>(s) * blocks / slices;
-  return static_cast<std::int32_t>(lanes::kAvx2Width * lanes::blockStart(vectors, blocks, b));
+  return static_cast<std::int32_t>(p.width * lanes::blockStart(vectors, blocks, b));
 }
 
 }  // namespace structnum::detail

@@ -1,8 +1,11 @@
-// Which lane path runs: the one table of paths, widest first, and the processor's best path,
-// probed once. AVX-512 runs where the processor has AVX-512F and AVX-512DQ and the operating
-// system saves the state of their registers, else AVX2 where the processor has it (the functions
-// of both are compiled for them by attribute only, so the rest of the library runs on any x86),
-// else SSE2, else plain double arithmetic. A forced path is for tests and benchmarks.
+// Which lane path runs: the one table of paths, widest first, and the path the lane kernels run,
+// the processor's best, probed and cached on first use. AVX-512 runs where the processor has
+// AVX-512F and AVX-512DQ and the operating system saves the state of their registers, else AVX2
+// where the processor has it (the functions of both are compiled for them by attribute only, so
+// the rest of the library runs on any x86), else two lanes of 128-bit vectors, else plain double
+// arithmetic. A ScopedLanePath puts another path in its place, for tests and benchmarks.
+#include <atomic>
+
 #include "spectra/lanes.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
@@ -16,15 +19,21 @@ namespace {
 
 constexpr LanePathEntry kPaths[] = {
 #if STRUCTNUM_AVX512_LANES
-    {LanePath::kAvx512, Avx512Lanes::kWidth, Avx512Lanes::kVectors, &kAvx512Blocks, &kAvx512Slots},
+    {LanePath::kAvx512, Avx512Lanes::kWidth, Avx512Lanes::kVectors, &kAvx512Blocks, &kAvx512Slots,
+     &kAvx512Histories},
 #endif
 #if STRUCTNUM_X86_LANES
-    {LanePath::kAvx2, Avx2Lanes::kWidth, Avx2Lanes::kVectors, &kAvx2Blocks, &kAvx2Slots},
-    {LanePath::kSse2, Sse2Lanes::kWidth, Sse2Lanes::kVectors, &kSse2Blocks, &kSse2Slots},
+    {LanePath::kAvx2, Avx2Lanes::kWidth, Avx2Lanes::kVectors, &kAvx2Blocks, &kAvx2Slots,
+     &kAvx2Histories},
+#endif
+#if STRUCTNUM_VECTOR_LANES
+    {LanePath::kTwoLanes, TwoLanes::kWidth, TwoLanes::kVectors, &kTwoLaneBlocks, &kTwoLaneSlots,
+     &kTwoLaneHistories},
 #endif
     {LanePath::kPortable, PortableLanes::kWidth, PortableLanes::kVectors, &kPortableBlocks,
-     &kPortableSlots},
+     &kPortableSlots, &kPortableHistories},
 };
+constexpr std::size_t kPathCount = sizeof(kPaths) / sizeof(kPaths[0]);
 
 #if STRUCTNUM_AVX512_LANES
 // Whether AVX-512F and AVX-512DQ instructions run here: the processor has them (CPUID leaf 7)
@@ -75,12 +84,26 @@ const LanePathEntry& best() noexcept {
     for (const LanePathEntry& e : kPaths) {
       if (runsHere(e.path)) return e;
     }
-    return kPaths[sizeof(kPaths) / sizeof(kPaths[0]) - 1];
+    return kPaths[kPathCount - 1];
   }();
   return entry;
 }
 
+// The entry that runs, once chosen: null until the first kernel asks.
+std::atomic<const LanePathEntry*> gActive{nullptr};
+
 }  // namespace
+
+const LanePathEntry& activeLanePath() noexcept {
+  const LanePathEntry* e = gActive.load(std::memory_order_acquire);
+  if (e != nullptr) return *e;
+  const LanePathEntry* chosen = &best();
+  // A ScopedLanePath may have set it in the meantime: its path stands.
+  if (gActive.compare_exchange_strong(e, chosen, std::memory_order_acq_rel)) return *chosen;
+  return *e;
+}
+
+const LanePathEntry& portableLanePath() noexcept { return kPaths[kPathCount - 1]; }
 
 const LanePathEntry& lanePathEntry(LanePath path) noexcept {
   if (path != LanePath::kBest) {
@@ -96,5 +119,13 @@ const LanePathEntry& lanePathEntry(LanePath path) noexcept {
 bool lanePathAvailable(LanePath path) noexcept {
   return path == LanePath::kBest || lanes::lanePathEntry(path).path == path;
 }
+
+LanePath activeLanePath() noexcept { return lanes::activeLanePath().path; }
+
+ScopedLanePath::ScopedLanePath(LanePath path) noexcept : previous_(&lanes::activeLanePath()) {
+  lanes::gActive.store(&lanes::lanePathEntry(path), std::memory_order_release);
+}
+
+ScopedLanePath::~ScopedLanePath() { lanes::gActive.store(previous_, std::memory_order_release); }
 
 }  // namespace structnum::detail

@@ -1,8 +1,8 @@
 // Oscillators of different sub-step counts in one block (oscillatorPeaksBySubSteps). Each
 // vector of the block (a slot) carries lanes of one count m and follows its own stream of
-// sub-steps: record step i, sub-step j, with SDOFRS's change of ground acceleration and start
-// value formed as scalars for that slot. The slots advance together a tick (one sub-step of
-// every slot) at a time, in two passes per stretch as the uniform blocks do; a slot whose
+// sub-steps: record step i, sub-step j, with the scalar reference's change of ground acceleration
+// and start value formed as scalars for that slot. The slots advance together a tick (one sub-step
+// of every slot) at a time, in two passes per stretch as the uniform blocks do; a slot whose
 // oscillators have run through the record hands its peaks out at the end of the stretch and
 // takes the next vector of lanes from the queue, so that long oscillators (many sub-steps) and
 // short ones share the block instead of each waiting on its own latency.
@@ -222,13 +222,15 @@ struct PortableSlots : PortableLanes {
     advanceSlots<Vector, kWidth, K>(s, q, st);
   }
 };
-#if STRUCTNUM_X86_LANES
-struct Sse2Slots : Sse2Lanes {
+#if STRUCTNUM_VECTOR_LANES
+struct TwoLaneSlots : TwoLanes {
   template <int K>
   static void run(const MixedStepping& s, LaneQueue& q, SlotState& st) noexcept {
     advanceSlots<Vector, kWidth, K>(s, q, st);
   }
 };
+#endif
+#if STRUCTNUM_X86_LANES
 struct Avx2Slots : Avx2Lanes {
   template <int K>
   __attribute__((target("avx2"))) static void run(const MixedStepping& s,
@@ -263,8 +265,10 @@ constexpr SlotFunctions slotFunctions() noexcept {
 }  // namespace
 
 constexpr SlotFunctions kPortableSlots = slotFunctions<PortableSlots>();
+#if STRUCTNUM_VECTOR_LANES
+constexpr SlotFunctions kTwoLaneSlots = slotFunctions<TwoLaneSlots>();
+#endif
 #if STRUCTNUM_X86_LANES
-constexpr SlotFunctions kSse2Slots = slotFunctions<Sse2Slots>();
 constexpr SlotFunctions kAvx2Slots = slotFunctions<Avx2Slots>();
 #endif
 #if STRUCTNUM_AVX512_LANES
@@ -329,18 +333,17 @@ void oscillatorPeaksBySubSteps(const double* record,
                                const Oscillator* oscillators,
                                const std::int32_t* order,
                                std::int32_t count,
-                               Peaks* peaks,
-                               LanePath path) noexcept {
+                               Peaks* peaks) noexcept {
   if (count < 1) return;
   const std::int32_t first = subSteps[order[0]];
   std::int32_t k = 1;
   while (k < count && subSteps[order[k]] == first) ++k;
   if (k == count || nIntervals < 1) {
     // One sub-step count for all (or no record step at all): the plain blocks.
-    oscillatorPeaks(record, nIntervals, timeStep, first, oscillators, order, count, peaks, path);
+    oscillatorPeaks(record, nIntervals, timeStep, first, oscillators, order, count, peaks);
     return;
   }
-  const lanes::LanePathEntry& p = lanes::lanePathEntry(path);
+  const lanes::LanePathEntry& p = lanes::activeLanePath();
   const lanes::MixedStepping stepping{record, nIntervals, timeStep, oscillators, peaks};
   lanes::LaneQueue queue{order, subSteps, count};
   lanes::SlotState state;

@@ -4,9 +4,9 @@
 // each sub-step waits about 30 cycles on the last through x and v. Independent oscillators (other
 // frequencies, other dampings) fill SIMD lanes, and several vectors of lanes are in flight
 // together so that the core overlaps their recurrences. Every lane runs the step of
-// oscillator.hpp, SDOFRS's, with no fused multiply-add and no reassociation, so its peaks are
-// SDOFRS's to the bit. Private to the lane kernels (lane_blocks.cpp, lane_slots.cpp,
-// lane_dispatch.cpp).
+// oscillator.hpp, the scalar reference's, with no fused multiply-add and no reassociation, so its
+// peaks are the scalar reference's to the bit. Private to the lane kernels (lane_blocks.cpp,
+// lane_slots.cpp, history_lanes.cpp, lane_dispatch.cpp).
 #ifndef STRUCTNUM_SPECTRA_LANES_HPP
 #define STRUCTNUM_SPECTRA_LANES_HPP
 
@@ -16,7 +16,20 @@
 #include "spectra/oscillator.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
-#if (defined(__GNUC__) || defined(__clang__)) && \
+// The vector extension of GCC and Clang: the two-lane path, on any target. Where the target has
+// 128-bit vectors of doubles (SSE2, NEON, WebAssembly's simd128) a vector is one register; where
+// it has none the compiler splits it, with the same operations on each lane. Without the
+// extension (another compiler), the plain path alone.
+#if defined(__GNUC__) || defined(__clang__)
+#define STRUCTNUM_VECTOR_LANES 1
+#else
+#define STRUCTNUM_VECTOR_LANES 0
+#endif
+
+// The AVX2 path on x86 (compiled for AVX2 by attribute, chosen where the processor has it), unless
+// the build asks for the generic paths alone (STRUCTNUM_GENERIC_LANES, to build and test on x86
+// what other targets build).
+#if STRUCTNUM_VECTOR_LANES && !defined(STRUCTNUM_GENERIC_LANES) && \
     (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
 #define STRUCTNUM_X86_LANES 1
 #else
@@ -43,12 +56,14 @@
 
 namespace structnum::detail::lanes {
 
-#if STRUCTNUM_X86_LANES
 // Vectors of the compiler's vector extension. Inside a function compiled for AVX-512 the 8-lane
 // type is one zmm register, inside one compiled for AVX2 the 4-lane type one ymm register; the
-// 2-lane type is an xmm register on any x86 with SSE2.
-typedef double Double4 __attribute__((vector_size(32)));
+// 2-lane type is a 128-bit register wherever the target has them.
+#if STRUCTNUM_VECTOR_LANES
 typedef double Double2 __attribute__((vector_size(16)));
+#endif
+#if STRUCTNUM_X86_LANES
+typedef double Double4 __attribute__((vector_size(32)));
 #endif
 #if STRUCTNUM_AVX512_LANES
 typedef double Double8 __attribute__((vector_size(64)));
@@ -63,12 +78,14 @@ struct PortableLanes {
   static constexpr int kWidth = 1;
   static constexpr int kVectors = 8;
 };
-#if STRUCTNUM_X86_LANES
-struct Sse2Lanes {
+#if STRUCTNUM_VECTOR_LANES
+struct TwoLanes {
   using Vector = Double2;
   static constexpr int kWidth = 2;
   static constexpr int kVectors = 6;
 };
+#endif
+#if STRUCTNUM_X86_LANES
 struct Avx2Lanes {
   using Vector = Double4;
   static constexpr int kWidth = 4;
@@ -83,18 +100,20 @@ struct Avx512Lanes {
 };
 #endif
 
-constexpr int kAvx2Width = 4;    // lanes of an AVX2 vector
-constexpr int kAvx2Vectors = 8;  // vectors of an AVX2 block
-constexpr int kMaxVectors = 8;   // the most vectors of any path
-// The most lanes of any path's block: AVX-512's 8 vectors of 8 where it is built, else AVX2's.
+constexpr int kMaxVectors = 8;  // the most vectors of any path's block
+// The most lanes of any path's block (the size of a LaneBlock's arrays): AVX-512's 8 vectors of
+// 8 where it is built, else 32.
 #if STRUCTNUM_AVX512_LANES
 constexpr int kBlockLanes = 64;
 #else
-constexpr int kBlockLanes = kAvx2Width * kAvx2Vectors;
+constexpr int kBlockLanes = 32;
+#endif
+#if STRUCTNUM_VECTOR_LANES
+static_assert(TwoLanes::kVectors <= kMaxVectors && 2 * TwoLanes::kVectors <= kBlockLanes);
 #endif
 #if STRUCTNUM_X86_LANES
-static_assert(Avx2Lanes::kWidth == kAvx2Width && Avx2Lanes::kVectors == kAvx2Vectors);
-static_assert(Sse2Lanes::kVectors <= kMaxVectors && 2 * Sse2Lanes::kVectors <= kBlockLanes);
+static_assert(Avx2Lanes::kVectors <= kMaxVectors &&
+              Avx2Lanes::kWidth * Avx2Lanes::kVectors <= kBlockLanes);
 #endif
 #if STRUCTNUM_AVX512_LANES
 static_assert(Avx512Lanes::kVectors <= kMaxVectors &&
@@ -160,7 +179,7 @@ struct LaneBlock {
   double maxAcceleration[kBlockLanes];
 };
 
-// The sub-step coefficients of oscillator o into lane `lane`, as SDOFRS forms them.
+// The sub-step coefficients of oscillator o into lane `lane`, as scalarPeaks forms them.
 inline void setUpLane(const Oscillator& o, double h, LaneBlock& block, int lane) noexcept {
   const StepCoefficients<double> k = stepCoefficients(o, h);
   forEachCoefficient(block.k, k,
@@ -198,7 +217,8 @@ template <class V, int K>
 using HeldStates = V[kHeldSubSteps + 1][K];
 
 // The second pass over a stretch: vector k's peaks raised over its kept sub-steps 1..n in order,
-// so that every peak sees the values SDOFRS's sees in the order SDOFRS's does.
+// so that every peak sees the values the scalar reference's sees in the order the scalar
+// reference's does.
 template <bool kAllPeaks, class V, int K>
 STRUCTNUM_INLINE inline void raiseHeldPeaks(const BlockCoefficients<V, K>& k,
                                             const HeldStates<V, K>& heldX,
@@ -237,19 +257,27 @@ struct BlockFunctions {
 struct SlotFunctions {
   SlotFunction byVectors[kMaxVectors];
 };
+// The response-history functions of one path (history_lanes.cpp).
+struct HistoryFunctions;
 
 // Each path's functions, defined beside the code they run.
 extern const BlockFunctions kPortableBlocks;
 extern const SlotFunctions kPortableSlots;
+extern const HistoryFunctions kPortableHistories;
+#if STRUCTNUM_VECTOR_LANES
+extern const BlockFunctions kTwoLaneBlocks;
+extern const SlotFunctions kTwoLaneSlots;
+extern const HistoryFunctions kTwoLaneHistories;
+#endif
 #if STRUCTNUM_X86_LANES
-extern const BlockFunctions kSse2Blocks;
-extern const SlotFunctions kSse2Slots;
 extern const BlockFunctions kAvx2Blocks;
 extern const SlotFunctions kAvx2Slots;
+extern const HistoryFunctions kAvx2Histories;
 #endif
 #if STRUCTNUM_AVX512_LANES
 extern const BlockFunctions kAvx512Blocks;
 extern const SlotFunctions kAvx512Slots;
+extern const HistoryFunctions kAvx512Histories;
 #endif
 
 // One lane path of the table: lanes per vector, vectors per block, and its functions.
@@ -259,11 +287,18 @@ struct LanePathEntry {
   int vectors;
   const BlockFunctions* blocks;
   const SlotFunctions* slots;
+  const HistoryFunctions* histories;
 };
 
-// The path that runs for `path`: the forced path itself where this processor has it, else (and
-// for kBest) the widest path it has, chosen once (lane_dispatch.cpp).
+// The path the lane kernels run (lane_dispatch.cpp): the widest this processor has, chosen on
+// first use, or the one a ScopedLanePath has put in its place.
+const LanePathEntry& activeLanePath() noexcept;
+
+// The entry of `path` where this processor has it, else the widest it has (and for kBest).
 const LanePathEntry& lanePathEntry(LanePath path) noexcept;
+
+// The plain path's entry, which every build has.
+const LanePathEntry& portableLanePath() noexcept;
 
 }  // namespace structnum::detail::lanes
 

@@ -1,4 +1,4 @@
-// SDOFRS, the scalar reference of the oscillator response: one oscillator at a time, with the
+// scalarPeaks, the scalar reference of the oscillator response: one oscillator at a time, with the
 // step of oscillator.hpp on doubles. The lane kernels run the same step and give its bits.
 #include "spectra/oscillator.hpp"
 
@@ -8,15 +8,15 @@
 
 namespace structnum::detail {
 
-Peaks SDOFRS(const double* record,
-             std::int32_t nIntervals,
-             double omega,
-             double omega2,
-             double omega3,
-             double omegaD,
-             double damping,
-             double timeStep,
-             std::int32_t subSteps) noexcept {
+Peaks scalarPeaks(const double* record,
+                  std::int32_t nIntervals,
+                  double omega,
+                  double omega2,
+                  double omega3,
+                  double omegaD,
+                  double damping,
+                  double timeStep,
+                  std::int32_t subSteps) noexcept {
   // Set-up: the exponential, sine, cosine and every quotient once per call.
   const SubStepLength length = subStepLength(subSteps, timeStep);
   const StepCoefficients<double> k =

@@ -1,9 +1,9 @@
 // The oscillator's step, written once: the coefficients of a sub-step, the ground load of a
 // record step, one sub-step of the recurrence, the absolute acceleration and the peak update.
-// SDOFRS runs them on doubles, the lane kernels on vectors of the compiler's vector extension
+// scalarPeaks runs them on doubles, the lane kernels on vectors of the compiler's vector extension
 // (+, -, * lane by lane as the IEEE double operations, a scalar operand broadcast unchanged), so
-// that every lane does SDOFRS's operations in SDOFRS's order and gives SDOFRS's bits. Private to
-// the spectra room.
+// that every lane does the scalar reference's operations in the scalar reference's order and gives
+// the scalar reference's bits. Private to the spectra room.
 #ifndef STRUCTNUM_SPECTRA_OSCILLATOR_HPP
 #define STRUCTNUM_SPECTRA_OSCILLATOR_HPP
 

@@ -39,8 +39,7 @@ void SPECFR(SpectralQuantity quantity,
             std::int32_t nSamples,
             std::int32_t nFreq,
             std::int32_t curve,
-            double timeStep,
-            LanePath path) noexcept {
+            double timeStep) noexcept {
   double* column = values.column(curve);
   for (std::int32_t j = 0; j < values.ld; ++j) column[j] = 0.0;
 
@@ -61,8 +60,7 @@ void SPECFR(SpectralQuantity quantity,
     for (std::int32_t j = 0; j < count; ++j) {
       oscillators[j] = oscillatorAt(frequencies[start + j], damping);
     }
-    oscillatorPeaks(record, nIntervals, timeStep, 1, oscillators, nullptr, count, peaks, path,
-                    tracked);
+    oscillatorPeaks(record, nIntervals, timeStep, 1, oscillators, nullptr, count, peaks, tracked);
     for (std::int32_t j = 0; j < count; ++j) {
       column[start + j] = spectralValue(quantity, oscillators[j], peaks[j]);
     }

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "api/history_pass.hpp"
+#include "spectra/history_pass.hpp"
 #include "spectra/spectrum_kernels.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
@@ -183,11 +183,12 @@ TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksOnEveryPathAndWindow) {
         }
       }
       for (const sd::LanePath path :
-           {sd::LanePath::kBest, sd::LanePath::kAvx512, sd::LanePath::kAvx2, sd::LanePath::kSse2,
-            sd::LanePath::kPortable}) {
+           {sd::LanePath::kBest, sd::LanePath::kAvx512, sd::LanePath::kAvx2,
+            sd::LanePath::kTwoLanes, sd::LanePath::kPortable}) {
+        const sd::ScopedLanePath forced(path);
         for (const std::size_t window : {1u, 5u, 1024u, 1000000u}) {
-          const auto peaks = structnum::api::rotatedDisplacementPeaks(
-              p[0].data(), p[1].data(), nIntervals, dt, oscillators, m, directions, window, path);
+          const auto peaks = structnum::detail::rotatedDisplacementPeaks(
+              p[0].data(), p[1].data(), nIntervals, dt, oscillators, m, directions, window);
           EXPECT_EQ(peaks, expected)
               << "pair " << kind << ", window " << window << ", path " << static_cast<int>(path);
         }

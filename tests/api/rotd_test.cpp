@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "spectra/spectrum_kernels.hpp"
+#include "structnum/histories.hpp"
 #include "structnum/records.hpp"
 #include "structnum/spectra.hpp"
 #include "support/test_data.hpp"
@@ -66,14 +67,14 @@ TEST(ResponseHistory, PeaksAreTheSpectrumsBitForBit) {
       }
     }
   }
-  // Sub-step counts beyond the rule's: the kernel against SDOFRS.
+  // Sub-step counts beyond the rule's: the kernel against scalarPeaks.
   for (const std::int32_t m : {2, 3, 7}) {
     const structnum::detail::Oscillator o = structnum::detail::oscillatorAt(3.0, 0.05);
     std::vector<double> x((a.size() - 1) * static_cast<std::size_t>(m) + 1), v(x.size()),
         acc(x.size());
     const auto n = static_cast<std::int32_t>(a.size() - 1);
     structnum::detail::oscillatorHistory(a.data(), n, dt, m, o, x.data(), v.data(), acc.data());
-    const structnum::detail::Peaks p = structnum::detail::SDOFRS(
+    const structnum::detail::Peaks p = structnum::detail::scalarPeaks(
         a.data(), n, o.omega, o.omega2, o.omega3, o.omegaD, o.damping, dt, m);
     EXPECT_EQ(peakOf(x), p.maxDisplacement);
     EXPECT_EQ(peakOf(v), p.maxVelocity);
@@ -88,97 +89,6 @@ TEST(ResponseHistory, RefusesWhatTheSpectrumRefuses) {
   EXPECT_THROW(structnum::responseHistory(a, 0.02, 1.0, 1.0), std::invalid_argument);
   EXPECT_THROW(structnum::responseHistory(std::vector<double>{1.0}, 0.02, 1.0, 0.05),
                std::invalid_argument);
-}
-
-// Orbits that stress the hull: random clouds, points on lines and circles (collinear and
-// cocircular runs), repeated points, values on a coarse grid (many ties), points on lines at
-// right angles to the directions (whose rotated values tie but for rounding), and a thin sliver.
-std::vector<std::vector<double>> orbit(int kind, std::mt19937_64& rng, std::size_t n) {
-  std::vector<double> x(n), y(n);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  const double r = std::floor(180.0 * std::fabs(uniform(rng))) * (3.141592653589793 / 180.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = uniform(rng);
-    switch (kind) {
-      case 0:
-        x[i] = uniform(rng);
-        y[i] = uniform(rng);
-        break;
-      case 1:  // a line through the origin and a parallel one: collinear runs
-        x[i] = t;
-        y[i] = (i % 2 == 0 ? 0.3 * t : 0.3 * t + 1e-300);
-        break;
-      case 2:  // on a circle
-        x[i] = std::cos(3.0 * t);
-        y[i] = std::sin(3.0 * t);
-        break;
-      case 3:  // a coarse grid: ties everywhere, repeated points
-        x[i] = std::round(4.0 * uniform(rng)) / 4.0;
-        y[i] = std::round(4.0 * uniform(rng)) / 4.0;
-        break;
-      case 4:  // a square's edges
-        x[i] = (i % 4 == 0) ? 1.0 : (i % 4 == 1 ? -1.0 : t);
-        y[i] = (i % 4 == 2) ? 1.0 : (i % 4 == 3 ? -1.0 : t);
-        break;
-      case 5:  // edges at right angles to directions of the list: near-ties within rounding
-      case 6: {
-        const double side = i % 2 == 0 ? 1.0 : -1.0;
-        x[i] = side * std::cos(r) - t * std::sin(r);
-        y[i] = side * std::sin(r) + t * std::cos(r);
-        if (kind == 6 && i % 3 == 0) {
-          x[i] = 0.99 * uniform(rng);
-          y[i] = 0.0;
-        }
-        break;
-      }
-      default:  // a thin sliver near a line, scaled like a response
-        x[i] = 1e-3 * t;
-        y[i] = 1e-3 * (0.5 * t + 1e-15 * uniform(rng));
-        break;
-    }
-  }
-  if (n > 3) {
-    x[n - 1] = x[0];  // a repeated point
-    y[n - 1] = y[0];
-  }
-  return {x, y};
-}
-
-TEST(OrbitCandidates, PeaksEqualThoseOfEverySample) {
-  std::mt19937_64 rng(20261224);
-  std::vector<structnum::detail::Direction> directions;
-  for (const double step : {1.0, 0.25, 7.0}) {
-    directions.clear();
-    double minSine = 1.0;
-    for (double angle = 0.0; angle < 180.0; angle = angle + step) {
-      directions.push_back(structnum::detail::directionAt(angle));
-      if (directions.back().sine > 0.0) minSine = std::min(minSine, directions.back().sine);
-    }
-    const auto nd = static_cast<std::int32_t>(directions.size());
-    for (int kind = 0; kind < 8; ++kind) {
-      for (const std::size_t n : {1u, 2u, 3u, 5u, 40u, 2000u}) {
-        const auto xy = orbit(kind, rng, n);
-        const auto ni = static_cast<std::int32_t>(n);
-        std::vector<std::int32_t> order(n), kept(2 * n);
-        const std::int32_t count = structnum::detail::orbitCandidates(
-            xy[0].data(), xy[1].data(), ni, minSine, order.data(), kept.data());
-        std::vector<double> cx, cy;
-        for (std::int32_t i = 0; i < count; ++i) {
-          cx.push_back(xy[0][static_cast<std::size_t>(kept[static_cast<std::size_t>(i)])]);
-          cy.push_back(xy[1][static_cast<std::size_t>(kept[static_cast<std::size_t>(i)])]);
-        }
-        std::vector<double> all(directions.size()), hull(directions.size());
-        structnum::detail::orbitPeaks(xy[0].data(), xy[1].data(), ni, directions.data(), nd,
-                                      all.data());
-        structnum::detail::orbitPeaks(cx.data(), cy.data(), count, directions.data(), nd,
-                                      hull.data());
-        EXPECT_EQ(hull, all) << "kind " << kind << ", " << n << " points, step " << step;
-        if (kind == 0 && n == 2000) {
-          EXPECT_LT(count, 200);  // the hull does select
-        }
-      }
-    }
-  }
 }
 
 // The synthetic pair at a few periods.
@@ -221,8 +131,8 @@ TEST(RotatedSpectrum, ZeroAndNinetyDegreesAreTheComponentsAndHullEqualsAllSample
         EXPECT_EQ(c.rotd[0][j], sorted.front());
         EXPECT_EQ(c.rotd[1][j], 0.5 * (sorted[89] + sorted[90]));
         EXPECT_EQ(c.rotd[2][j], sorted.back());
-        EXPECT_EQ(c.psaByAngle[j][static_cast<std::size_t>(c.minAngle[j])], sorted.front());
-        EXPECT_EQ(c.psaByAngle[j][static_cast<std::size_t>(c.maxAngle[j])], sorted.back());
+        EXPECT_EQ(c.psaByAngle[j][static_cast<std::size_t>(c.rotd00Angle[j])], sorted.front());
+        EXPECT_EQ(c.psaByAngle[j][static_cast<std::size_t>(c.rotd100Angle[j])], sorted.back());
       }
     }
   }
@@ -270,7 +180,8 @@ TEST(RotatedSpectrum, TurningThePairByNinetyDegreesKeepsEveryPercentile) {
     for (std::size_t d = 0; d < p.dampings.size(); ++d) {
       EXPECT_EQ(t.curves[d].rotd, r.curves[d].rotd) << "step " << step;
       for (std::size_t j = 0; j < p.freqs.size(); ++j) {
-        EXPECT_EQ(std::fmod(t.curves[d].maxAngle[j] + 90.0, 180.0), r.curves[d].maxAngle[j]);
+        EXPECT_EQ(std::fmod(t.curves[d].rotd100Angle[j] + 90.0, 180.0),
+                  r.curves[d].rotd100Angle[j]);
       }
     }
   }
@@ -284,8 +195,8 @@ TEST(RotatedSpectrum, EqualComponentsPeakAtFortyFiveDegrees) {
     for (std::size_t j = 0; j < p.freqs.size(); ++j) {
       EXPECT_NEAR(r.curves[d].rotd[2][j], std::sqrt(2.0) * s.curves[d].psa[j],
                   2e-15 * s.curves[d].psa[j]);
-      EXPECT_EQ(r.curves[d].maxAngle[j], 45.0);
-      EXPECT_EQ(r.curves[d].minAngle[j], 135.0);
+      EXPECT_EQ(r.curves[d].rotd100Angle[j], 45.0);
+      EXPECT_EQ(r.curves[d].rotd00Angle[j], 135.0);
       // At 135 degrees cos and sin differ in their last bit at most.
       EXPECT_LE(r.curves[d].rotd[0][j], 2e-15 * s.curves[d].psa[j]);
     }

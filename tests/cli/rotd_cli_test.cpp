@@ -108,8 +108,8 @@ TEST_F(RotdCli, CsvColumnsAndRowsAreTheApisRotatedSpectra) {
       EXPECT_EQ(row[at], tenDigits(c.rotd[0][j]));
       EXPECT_EQ(row[at + 1], tenDigits(c.rotd[1][j]));
       EXPECT_EQ(row[at + 2], tenDigits(c.rotd[2][j]));
-      EXPECT_EQ(row[at + 3], tenDigits(c.minAngle[j]));
-      EXPECT_EQ(row[at + 4], tenDigits(c.maxAngle[j]));
+      EXPECT_EQ(row[at + 3], tenDigits(c.rotd00Angle[j]));
+      EXPECT_EQ(row[at + 4], tenDigits(c.rotd100Angle[j]));
       EXPECT_EQ(row[at + 5], tenDigits(g.curves[d].gmroti50[j]));
     }
   }
@@ -178,8 +178,9 @@ TEST_F(RotdCli, JsonHoldsTheApisNumbersBitForBitAndThePlotItsCurves) {
     EXPECT_EQ(c["rotd00"].get<std::vector<double>>(), reversed(r.curves[d].rotd[0]));
     EXPECT_EQ(c["rotd50"].get<std::vector<double>>(), reversed(r.curves[d].rotd[1]));
     EXPECT_EQ(c["rotd100"].get<std::vector<double>>(), reversed(r.curves[d].rotd[2]));
-    EXPECT_EQ(c["rotd00_angle_deg"].get<std::vector<double>>(), reversed(r.curves[d].minAngle));
-    EXPECT_EQ(c["rotd100_angle_deg"].get<std::vector<double>>(), reversed(r.curves[d].maxAngle));
+    EXPECT_EQ(c["rotd00_angle_deg"].get<std::vector<double>>(), reversed(r.curves[d].rotd00Angle));
+    EXPECT_EQ(c["rotd100_angle_deg"].get<std::vector<double>>(),
+              reversed(r.curves[d].rotd100Angle));
     EXPECT_EQ(c["psa_h1"].get<std::vector<double>>(), reversed(s1.curves[d].psa));
     EXPECT_EQ(c["psa_h2"].get<std::vector<double>>(), reversed(s2.curves[d].psa));
     EXPECT_EQ(c["gmrotd50"].get<std::vector<double>>(), reversed(g.curves[d].gmrotd50));

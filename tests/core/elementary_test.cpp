@@ -65,6 +65,37 @@ TEST(ElementaryTest, ExactPathRoundsHardCasesCorrectly) {
   }
 }
 
+// The exact path at the edges of the domains, which the usual path answers before it: asin(+-1)
+// (a root of zero), the powers of ten that are doubles or a midpoint, and atan2 of ratios of
+// magnitudes below 2^-62 in every quadrant. Expected values from mpmath at 200 bits.
+const Case kExactEdges[] = {
+    {"asin", 1.0, 0.0, 0x1.921fb54442d18p+0},
+    {"asin", -1.0, 0.0, -0x1.921fb54442d18p+0},
+    {"exp10", 0.0, 0.0, 1.0},
+    {"exp10", 1.0, 0.0, 10.0},
+    {"exp10", 22.0, 0.0, 1e22},
+    {"exp10", 23.0, 0.0, 0x1.52d02c7e14af6p+76},
+    {"exp10", 24.0, 0.0, 1e24},
+    {"exp10", -1.0, 0.0, 0.1},
+    {"atan2", -0x1p-70, 1.0, -0x1p-70},
+    {"atan2", 0x1p-70, 1.0, 0x1p-70},
+    {"atan2", -3e-300, 7.0, -0x1.25e645df9f528p-998},
+    {"atan2", -0x1p-70, -1.0, -0x1.921fb54442d18p+1},
+    {"atan2", 0x1p-70, -1.0, 0x1.921fb54442d18p+1},
+    {"atan2", -1.0, 0x1p-70, -0x1.921fb54442d18p+0},
+    {"atan2", 1.0, -0x1p-70, 0x1.921fb54442d18p+0},
+};
+
+TEST(ElementaryTest, ExactPathAtTheEdgesOfTheDomains) {
+  for (const Case& c : kExactEdges) {
+    const double exact = evaluateElementary(c.function, c.x, c.y, true);
+    const double usual = evaluateElementary(c.function, c.x, c.y, false);
+    EXPECT_TRUE(sameBits(exact, c.expected)) << "exact " << describe(c) << " = " << std::hexfloat
+                                             << exact << ", correctly rounded " << c.expected;
+    EXPECT_TRUE(sameBits(usual, c.expected)) << describe(c) << " = " << std::hexfloat << usual;
+  }
+}
+
 // sinCos on the hard cases and the special values of sin and cos: their bits.
 TEST(ElementaryTest, SinCosGivesTheBitsOfSinAndCos) {
   std::vector<double> xs = {0.0, -0.0, kInf, -kInf, kNaN, 0x1p-1074, 0x1p-27, 0x1.8p-27, 1e22};

@@ -1,10 +1,11 @@
 # The rooms of the tree include only downward: the ground room (src/core) nothing of ours; the
-# kernel rooms the ground and themselves; the record readers (src/records) and the figures
-# (src/figures) the ground and the public headers; the exported adapters (src/exports) and the C++
-# API (src/api) the kernels and the ground, the API never the adapters; the tool (cli) only the
-# public headers, and so does the Python binding (python). The tests may look inside every room
-# but the binding's, the benchmarks inside the kernels and the API, the examples only at the
-# public headers. docs/architecture.md describes the rooms.
+# kernel rooms the ground and themselves; the parallel loops (src/parallel), the record readers
+# (src/records) and the figures (src/figures) the ground and the public headers; the exported
+# adapters (src/exports) and the C++ API (src/api) the kernels and the ground, the API also the
+# parallel loops, never the adapters; the tool (cli) only the public headers, and so does the
+# Python binding (python). The tests may look inside every room but the binding's, the benchmarks
+# inside the kernels and the API, the examples only at the public headers. docs/architecture.md
+# describes the rooms.
 #
 # Every C and C++ source of every folder of the tree is checked (build trees, the folders that
 # hold a CMakeCache.txt, and hidden folders left out): a file in a folder of src/ or a top-level
@@ -18,15 +19,17 @@ set(allowed_core "core")
 foreach(k IN LISTS kernels)
   set(allowed_${k} "core;${k}")
 endforeach()
+# The parallel loops and the processor probe (src/parallel): the ground and the public headers.
+set(allowed_parallel "core;parallel;public")
 set(allowed_exports "core;${kernels};exports;public")
-set(allowed_api "core;${kernels};api;public")
+set(allowed_api "core;${kernels};parallel;api;public")
 set(allowed_records "core;records;public")
 set(allowed_figures "core;figures;public")
 set(allowed_cli "cli;public")
 set(allowed_python "python;public")
 set(allowed_public "public")
-set(allowed_tests "core;${kernels};exports;api;records;figures;cli;public;tests")
-set(allowed_bench "core;${kernels};api;public;bench")
+set(allowed_tests "core;${kernels};exports;parallel;api;records;figures;cli;public;tests")
+set(allowed_bench "core;${kernels};parallel;api;public;bench")
 set(allowed_examples "public;examples")
 # The top-level folders that are rooms themselves (src/ holds one room a folder, include/ is the
 # public headers).

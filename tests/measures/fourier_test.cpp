@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "measures/fourier_kernels.hpp"
+#include "support/fourier_oracles.hpp"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(FourierTransform, EqualsTheDefiningSumForLengthsOfEveryKind) {
     const std::vector<double> a = signal(n);
     std::vector<double> re, im, reD, imD;
     d::realDft(a.data(), n, re, im);
-    d::realDftDirect(a.data(), n, reD, imD);
+    structnum::testing::realDftDirect(a.data(), n, reD, imD);
     ASSERT_EQ(re.size(), n / 2 + 1);
     double norm = 0.0;
     for (const double v : a) norm += std::fabs(v);
@@ -150,8 +151,8 @@ TEST(KonnoOhmachi, SmoothsAConstantSpectrumToTheConstant) {
       for (std::size_t i = 0; i < fcs.size(); ++i) {
         // Rounding only: a few units in the last place of sums of up to 1500 terms.
         EXPECT_NEAR(v[i], 2.5, 1e-13) << "b " << b << " at " << fcs[i] << " Hz";
-        EXPECT_NEAR(d::konnoOhmachiDirect(flat.frequencies.data(), constant.data(), constant.size(),
-                                          fcs[i], b),
+        EXPECT_NEAR(structnum::testing::konnoOhmachiDirect(flat.frequencies.data(), constant.data(),
+                                                           constant.size(), fcs[i], b),
                     2.5, 1e-13);
       }
     }
@@ -172,8 +173,8 @@ TEST(KonnoOhmachi, FastSmoothingIsWithinItsBoundOfTheFullSum) {
       const std::vector<double> api = structnum::konnoOhmachi(s, fcs, {b, tolerance});
       std::size_t truncated = 0;
       for (std::size_t i = 0; i < fcs.size(); ++i) {
-        const double full =
-            d::konnoOhmachiDirect(s.frequencies.data(), s.amplitudes.data(), count, fcs[i], b);
+        const double full = structnum::testing::konnoOhmachiDirect(
+            s.frequencies.data(), s.amplitudes.data(), count, fcs[i], b);
         const d::KonnoOhmachi::Result r = smooth(fcs[i], tolerance);
         EXPECT_EQ(api[i], r.value);
         EXPECT_LE(r.bound, tolerance * r.value);

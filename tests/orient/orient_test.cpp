@@ -1,5 +1,6 @@
-// TANGTA through the exported routine and ATNQUD directly: the cases of interest, the vertical
-// case, the signs of zeros, which cosines are read, and a round trip through rotation matrices.
+// TANGTA through the exported routine and directionAngle directly: the cases of interest, the
+// vertical case, the signs of zeros, which cosines are read, and a round trip through rotation
+// matrices.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Tangta, Orientation, ::testing::ValuesIn(kCases), [](co
   return std::string(p.param.name);
 });
 
-TEST(Orientation, AtnqudZeroBranchesAndHalfOpenRange) {
+TEST(Orientation, DirectionAngleZeroBranchesAndHalfOpenRange) {
   const double pi = std::atan(1.0) * 4.0;
   const struct {
     double x, y, expected;
@@ -104,7 +105,7 @@ TEST(Orientation, AtnqudZeroBranchesAndHalfOpenRange) {
       {0.5, -2.0, std::atan2(-2.0, 0.5)},
   };
   for (const auto& c : cases) {
-    const double angle = structnum::detail::ATNQUD(c.x, c.y);
+    const double angle = structnum::detail::directionAngle(c.x, c.y);
     EXPECT_ELEMENTARY_EQ(angle, c.expected) << "x " << c.x << ", y " << c.y;
     EXPECT_EQ(std::signbit(angle), std::signbit(c.expected)) << "x " << c.x << ", y " << c.y;
   }

@@ -27,7 +27,7 @@ sn::LinearAxis layout(const std::vector<double>& v,
                       std::int32_t nCols = 1,
                       std::int32_t divisions = 10) {
   const std::int32_t ld = static_cast<std::int32_t>(v.size()) / nCols;
-  return sn::LINAXS(sn::ConstMatrixView{v.data(), ld}, ld, nCols, divisions);
+  return sn::linearAxisOf(sn::ConstMatrixView{v.data(), ld}, ld, nCols, divisions);
 }
 
 // The layout procedure transcribed step by step, pass by pass, with nothing mended; `ended` is
@@ -152,7 +152,7 @@ const LinearCase kLayouts[] = {
     {"NoStepOfTheDecadeReachesTheRange", {0.0, 9999999900000.0}, 0, 0.0, 999999995904.0},
     {"NoStepOfTheDecadeReachesTheRangeFromFive", {5.0, 9999999900005.0}, 0, 0.0, 999999995904.0},
 };
-INSTANTIATE_TEST_SUITE_P(Linaxs,
+INSTANTIATE_TEST_SUITE_P(LinearAxisOf,
                          LinearAxisLayout,
                          ::testing::ValuesIn(kLayouts),
                          [](const auto& p) { return std::string(p.param.name); });
@@ -183,7 +183,7 @@ TEST(LinearAxis, ScanOrderAndUnusedRowsDoNotMatter) {
   // Two columns scanned rows outer give the axis of the same values in one column; rows beyond
   // nRows (huge values here) are not scanned.
   const std::vector<double> cols = {5.5, 9.0, 1e20, 15.2, 6.0, 1e20};  // ld 3, 2 rows in use
-  const sn::LinearAxis a = sn::LINAXS(sn::ConstMatrixView{cols.data(), 3}, 2, 2, 10);
+  const sn::LinearAxis a = sn::linearAxisOf(sn::ConstMatrixView{cols.data(), 3}, 2, 2, 10);
   const sn::LinearAxis b = layout({5.5, 9.0, 15.2, 6.0});
   EXPECT_EQ(a.start, b.start);
   EXPECT_EQ(a.step, b.step);
@@ -193,7 +193,7 @@ TEST(LinearAxis, ScanOrderAndUnusedRowsDoNotMatter) {
 TEST(LinearAxis, NothingFiniteToScanGivesTheNeutralAxis) {
   const std::vector<double> v = {1.0, 2.0};
   for (const auto& [nRows, nCols] : {std::pair{0, 1}, std::pair{2, 0}, std::pair{-1, -1}}) {
-    const sn::LinearAxis a = sn::LINAXS(sn::ConstMatrixView{v.data(), 2}, nRows, nCols, 10);
+    const sn::LinearAxis a = sn::linearAxisOf(sn::ConstMatrixView{v.data(), 2}, nRows, nCols, 10);
     EXPECT_EQ(a.start, 0.0);
     EXPECT_EQ(a.step, 1.0);
   }

@@ -33,7 +33,7 @@ TEST_P(LogAxisLayout, PlacesTheDecades) {
   const LogCase& c = GetParam();
   std::int32_t firstDecade = kEarlier;
   const std::int32_t n = static_cast<std::int32_t>(c.data.size());
-  sn::LOGAXS(sn::ConstMatrixView{c.data.data(), n}, n, 1, firstDecade, 4);
+  sn::logarithmicAxisStart(sn::ConstMatrixView{c.data.data(), n}, n, 1, firstDecade, 4);
   EXPECT_EQ(firstDecade, c.firstDecade);
 }
 
@@ -63,18 +63,19 @@ const LogCase kCases[] = {
     {"InfinityIsNotScanned", {kInf, 0.35, -kInf}, -4},
     {"NothingFiniteAndPositiveLeavesTheDecade", {kInf, kNaN, -kInf}, kEarlier},
 };
-INSTANTIATE_TEST_SUITE_P(Logaxs, LogAxisLayout, ::testing::ValuesIn(kCases), [](const auto& p) {
-  return std::string(p.param.name);
-});
+INSTANTIATE_TEST_SUITE_P(LogarithmicAxisStart,
+                         LogAxisLayout,
+                         ::testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LogAxis, ScansRowsInUseOfEveryColumn) {
   // ld 3 with 2 rows in use: the padding (1e9) is not scanned, the second column is.
   const std::vector<double> data = {0.2, 0.3, 1e9, 31.6, 0.1, 1e9};
   std::int32_t firstDecade = kEarlier;
-  sn::LOGAXS(sn::ConstMatrixView{data.data(), 3}, 2, 2, firstDecade, 4);
+  sn::logarithmicAxisStart(sn::ConstMatrixView{data.data(), 3}, 2, 2, firstDecade, 4);
   EXPECT_EQ(firstDecade, -1);
   firstDecade = kEarlier;
-  sn::LOGAXS(sn::ConstMatrixView{data.data(), 3}, 2, 1, firstDecade, 4);
+  sn::logarithmicAxisStart(sn::ConstMatrixView{data.data(), 3}, 2, 1, firstDecade, 4);
   EXPECT_EQ(firstDecade, -4);
 }
 
@@ -82,7 +83,7 @@ TEST(LogAxis, EmptyScanLeavesTheDecade) {
   const double data[1] = {5.0};
   for (const auto& [nRows, nCols] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{-3, 2}}) {
     std::int32_t firstDecade = kEarlier;
-    sn::LOGAXS(sn::ConstMatrixView{data, 1}, nRows, nCols, firstDecade, 4);
+    sn::logarithmicAxisStart(sn::ConstMatrixView{data, 1}, nRows, nCols, firstDecade, 4);
     EXPECT_EQ(firstDecade, kEarlier);
   }
 }

@@ -131,7 +131,8 @@ TEST(Spread, SortcoCarriesRowsAndLeavesThePaddingAlone) {
   // ld 4 with 3 rows in use; of the equal minima -0.0 and 0.0 the first met is taken.
   std::vector<double> values = {3, 1, 2, kNaN, 30, 10, 20, kNaN};
   std::vector<double> f = {0.0, 5.0, -0.0};
-  structnum::detail::SORTCO(structnum::detail::MatrixView{values.data(), 4}, f.data(), 3, 2);
+  structnum::detail::sortRowsByAbscissa(structnum::detail::MatrixView{values.data(), 4}, f.data(),
+                                        3, 2);
   EXPECT_FALSE(std::signbit(f[0]));
   EXPECT_TRUE(std::signbit(f[1]));
   EXPECT_EQ(f[2], 5.0);

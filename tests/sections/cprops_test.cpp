@@ -118,8 +118,8 @@ TEST_P(Worked, GivesTheStatedProperties) {
   if (c.centroidOffset != nullptr) {
     sn::SectionProperties s;
     double offset = kNaN;
-    if (c.code == 2) sn::SECCHN(dims.data(), s, offset);
-    if (c.code == 4) sn::SECANG(dims.data(), s, offset);
+    if (c.code == 2) sn::channelSection(dims.data(), s, offset);
+    if (c.code == 4) sn::angleSection(dims.data(), s, offset);
     EXPECT_PRED_FORMAT2(matchesStated, offset, c.centroidOffset);
   }
 }
@@ -380,13 +380,13 @@ TEST(LastSection, ExportedRoutineKeepsTheLastShape) {
 
 TEST(Sections, MaxMinOrdersTwoValues) {
   double larger = 0.0, smaller = 0.0;
-  sn::MAXMIN(3.0, 1.0, larger, smaller);
+  sn::largerAndSmaller(3.0, 1.0, larger, smaller);
   EXPECT_EQ(larger, 3.0);
   EXPECT_EQ(smaller, 1.0);
-  sn::MAXMIN(1.0, 3.0, larger, smaller);
+  sn::largerAndSmaller(1.0, 3.0, larger, smaller);
   EXPECT_EQ(larger, 3.0);
   EXPECT_EQ(smaller, 1.0);
-  sn::MAXMIN(2.0, 2.0, larger, smaller);
+  sn::largerAndSmaller(2.0, 2.0, larger, smaller);
   EXPECT_EQ(larger, 2.0);
   EXPECT_EQ(smaller, 2.0);
 }

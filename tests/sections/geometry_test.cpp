@@ -232,8 +232,8 @@ TEST_P(Geometric, AgreesWithTheIntegratedRectangles) {
       // The offset of the centroid from the back of the web or vertical leg.
       sn::SectionProperties s;
       double offset = 0.0;
-      if (code == 2) sn::SECCHN(dims.data(), s, offset);
-      if (code == 4) sn::SECANG(dims.data(), s, offset);
+      if (code == 2) sn::channelSection(dims.data(), s, offset);
+      if (code == 4) sn::angleSection(dims.data(), s, offset);
       EXPECT_TRUE(close("centroidOffset", offset, g.y.centroid));
     }
     // Tally which plate each plastic axis cuts (y measured down, x from the back or centre).

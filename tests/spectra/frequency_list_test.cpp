@@ -68,11 +68,11 @@ TEST(FrequencyList, DroppedValuesFollowTheResultAscending) {
   EXPECT_EQ(std::vector<double>(out, out + 5), (std::vector<double>{1.0, 2.0, 3.0, 1.0, 3.0}));
 }
 
-TEST(FrequencyList, SortupTakesTheFirstOfEqualMinima) {
+TEST(FrequencyList, SortAscendingTakesTheFirstOfEqualMinima) {
   // Selection sort swaps the first smallest value into place: -0.0 and 0.0 compare equal, so
   // their order shows which one was taken.
   double v[4] = {0.0, 1.0, -0.0, -1.0};
-  structnum::detail::SORTUP(v, 4);
+  structnum::detail::sortAscending(v, 4);
   EXPECT_EQ(v[0], -1.0);
   EXPECT_TRUE(std::signbit(v[1]));
   EXPECT_FALSE(std::signbit(v[2]));

@@ -42,8 +42,8 @@ inline detail::Peaks oscillator(const std::vector<double>& samples,
   const double omega2 = omega * omega;
   const double omega3 = omega2 * omega;
   const double omegaD = omega * std::sqrt(1.0 - damping * damping);
-  return detail::SDOFRS(samples.data(), static_cast<std::int32_t>(samples.size()) - 1, omega,
-                        omega2, omega3, omegaD, damping, kTimeStep, subSteps);
+  return detail::scalarPeaks(samples.data(), static_cast<std::int32_t>(samples.size()) - 1, omega,
+                             omega2, omega3, omegaD, damping, kTimeStep, subSteps);
 }
 
 }  // namespace structnum::golden

@@ -1,4 +1,4 @@
-// Oscillators advanced together in SIMD lanes against SDOFRS, one oscillator at a time: the
+// Oscillators advanced together in SIMD lanes against scalarPeaks, one oscillator at a time: the
 // peaks must agree bit for bit on every lane path, for lane counts that leave partial blocks and
 // partly filled vectors, for mixed dampings and sub-step counts, and for records with NaN and Inf.
 #include <gtest/gtest.h>
@@ -37,8 +37,8 @@ sn::Peaks reference(const std::vector<double>& record,
                     const sn::Oscillator& o,
                     double dt,
                     int32_t subSteps) {
-  return sn::SDOFRS(record.data(), static_cast<int32_t>(record.size()) - 1, o.omega, o.omega2,
-                    o.omega3, o.omegaD, o.damping, dt, subSteps);
+  return sn::scalarPeaks(record.data(), static_cast<int32_t>(record.size()) - 1, o.omega, o.omega2,
+                         o.omega3, o.omegaD, o.damping, dt, subSteps);
 }
 
 // Bit patterns, so that a NaN or a signed zero would show as a difference too.
@@ -133,7 +133,7 @@ const LaneCase kCases[] = {
 };
 
 const sn::LanePath kPaths[] = {sn::LanePath::kBest, sn::LanePath::kAvx512, sn::LanePath::kAvx2,
-                               sn::LanePath::kSse2, sn::LanePath::kPortable};
+                               sn::LanePath::kTwoLanes, sn::LanePath::kPortable};
 
 std::string pathName(sn::LanePath p) {
   switch (p) {
@@ -141,8 +141,8 @@ std::string pathName(sn::LanePath p) {
       return "Avx512";
     case sn::LanePath::kAvx2:
       return "Avx2";
-    case sn::LanePath::kSse2:
-      return "Sse2";
+    case sn::LanePath::kTwoLanes:
+      return "TwoLanes";
     case sn::LanePath::kPortable:
       return "Portable";
     default:
@@ -179,8 +179,10 @@ class Lanes : public ::testing::TestWithParam<std::tuple<sn::LanePath, LaneCase>
 
 }  // namespace
 
-TEST_P(Lanes, PeaksEqualSdofrsBitForBit) {
+TEST_P(Lanes, PeaksEqualTheScalarReferenceBitForBit) {
   const auto& [path, c] = GetParam();
+  const sn::ScopedLanePath forced(path);
+  ASSERT_TRUE(path == sn::LanePath::kBest || sn::activeLanePath() == path);
   const std::vector<double> record = makeRecord(c, 17);
   const std::vector<sn::Oscillator> osc = makeOscillators(c.frequencies, 29);
   const std::vector<int32_t> subSteps = makeSubSteps(c, 31);
@@ -192,10 +194,10 @@ TEST_P(Lanes, PeaksEqualSdofrsBitForBit) {
     std::vector<int32_t> order(osc.size());
     sn::groupBySubSteps(subSteps.data(), c.frequencies, order.data());
     sn::oscillatorPeaksBySubSteps(record.data(), n, dt, subSteps.data(), osc.data(), order.data(),
-                                  c.frequencies, peaks.data(), path);
+                                  c.frequencies, peaks.data());
   } else {
     sn::oscillatorPeaks(record.data(), n, dt, subSteps[0], osc.data(), nullptr, c.frequencies,
-                        peaks.data(), path);
+                        peaks.data());
   }
   for (std::size_t k = 0; k < osc.size(); ++k) {
     expectSameBits(peaks[k], reference(record, osc[k], dt, subSteps[k]), k);
@@ -204,7 +206,7 @@ TEST_P(Lanes, PeaksEqualSdofrsBitForBit) {
   // Tracking the displacement peak alone leaves it as it was.
   std::vector<sn::Peaks> displacement(osc.size(), sn::Peaks{kNaN, kNaN, kNaN});
   sn::oscillatorPeaks(record.data(), n, dt, subSteps[0], osc.data(), nullptr, c.frequencies,
-                      displacement.data(), path, sn::PeakSet::kDisplacement);
+                      displacement.data(), sn::PeakSet::kDisplacement);
   for (std::size_t k = 0; k < osc.size(); ++k) {
     EXPECT_EQ(std::bit_cast<uint64_t>(displacement[k].maxDisplacement),
               std::bit_cast<uint64_t>(peaks[k].maxDisplacement))
@@ -257,39 +259,83 @@ TEST(Lanes, GroupingBySubStepsIsStable) {
 }
 
 TEST(Lanes, SlicesOfAPassAreRunsOfWholeBlocks) {
-  // 100 oscillators are 25 vectors of 4 in blocks of 7, 6, 6 and 6 vectors; a slice boundary
-  // falls only on a block boundary, and each slice run alone gives the whole pass's peaks.
-  EXPECT_EQ(sn::laneBlockCount(100), 4);
-  std::vector<int32_t> starts;
-  for (int32_t s = 0; s <= 4; ++s) starts.push_back(sn::laneSliceStart(100, 4, s));
-  EXPECT_EQ(starts, (std::vector<int32_t>{0, 28, 52, 76, 100}));
-  EXPECT_EQ(sn::laneSliceStart(100, 2, 1), 52);
-  for (const int32_t count : {1, 3, 4, 31, 32, 33, 129, 250}) {
-    const int32_t blocks = sn::laneBlockCount(count);
-    EXPECT_EQ(blocks, std::max(1, (count + 31) / 32)) << count;
-    for (int32_t slices = 1; slices <= blocks; ++slices) {
-      EXPECT_EQ(sn::laneSliceStart(count, slices, 0), 0);
-      EXPECT_EQ(sn::laneSliceStart(count, slices, slices), count);
-      for (int32_t s = 1; s < slices; ++s) {
-        const int32_t start = sn::laneSliceStart(count, slices, s);
-        EXPECT_GT(start, sn::laneSliceStart(count, slices, s - 1)) << count << " " << slices;
-        EXPECT_EQ(start % 4, 0) << count << " " << slices;
-      }
-    }
+  // On AVX2, 100 oscillators are 25 vectors of 4 in blocks of 7, 6, 6 and 6 vectors.
+  if (sn::lanePathAvailable(sn::LanePath::kAvx2)) {
+    const sn::ScopedLanePath forced(sn::LanePath::kAvx2);
+    EXPECT_EQ(sn::laneBlockCount(100), 4);
+    std::vector<int32_t> starts;
+    for (int32_t s = 0; s <= 4; ++s) starts.push_back(sn::laneSliceStart(100, 4, s));
+    EXPECT_EQ(starts, (std::vector<int32_t>{0, 28, 52, 76, 100}));
+    EXPECT_EQ(sn::laneSliceStart(100, 2, 1), 52);
   }
+  // On every path, a slice boundary falls only on a block boundary of the path's blocks, and each
+  // slice run alone gives the whole pass's peaks.
   std::mt19937 gen(8);
   std::normal_distribution<double> dist(0.0, 1.0);
   std::vector<double> record(300);
   for (double& x : record) x = dist(gen);
   const std::vector<sn::Oscillator> osc = makeOscillators(83, 6);
-  std::vector<sn::Peaks> whole(osc.size()), sliced(osc.size());
-  sn::oscillatorPeaks(record.data(), 299, 0.01, 1, osc.data(), nullptr, 83, whole.data());
-  for (int32_t s = 0; s < 3; ++s) {
-    const int32_t begin = sn::laneSliceStart(83, 3, s), end = sn::laneSliceStart(83, 3, s + 1);
-    sn::oscillatorPeaks(record.data(), 299, 0.01, 1, osc.data() + begin, nullptr, end - begin,
-                        sliced.data() + begin);
+  for (const sn::LanePath path : kPaths) {
+    if (!sn::lanePathAvailable(path)) continue;
+    const sn::ScopedLanePath forced(path);
+    const sn::lanes::LanePathEntry& e = sn::lanes::activeLanePath();
+    for (const int32_t count : {1, 3, 4, 31, 32, 33, 64, 65, 129, 250}) {
+      const int32_t blocks = sn::laneBlockCount(count);
+      const int32_t vectors = (count + e.width - 1) / e.width;
+      EXPECT_EQ(blocks, std::max(1, (vectors + e.vectors - 1) / e.vectors))
+          << pathName(path) << " " << count;
+      for (int32_t slices = 1; slices <= blocks; ++slices) {
+        EXPECT_EQ(sn::laneSliceStart(count, slices, 0), 0);
+        EXPECT_EQ(sn::laneSliceStart(count, slices, slices), count);
+        for (int32_t s = 1; s < slices; ++s) {
+          const int32_t start = sn::laneSliceStart(count, slices, s);
+          EXPECT_GT(start, sn::laneSliceStart(count, slices, s - 1))
+              << pathName(path) << " " << count << " " << slices;
+          EXPECT_EQ(start % e.width, 0) << pathName(path) << " " << count << " " << slices;
+        }
+      }
+    }
+    std::vector<sn::Peaks> whole(osc.size()), sliced(osc.size());
+    sn::oscillatorPeaks(record.data(), 299, 0.01, 1, osc.data(), nullptr, 83, whole.data());
+    const int32_t slices = std::min(3, sn::laneBlockCount(83));
+    for (int32_t s = 0; s < slices; ++s) {
+      const int32_t begin = sn::laneSliceStart(83, slices, s);
+      const int32_t end = sn::laneSliceStart(83, slices, s + 1);
+      sn::oscillatorPeaks(record.data(), 299, 0.01, 1, osc.data() + begin, nullptr, end - begin,
+                          sliced.data() + begin);
+    }
+    for (std::size_t k = 0; k < osc.size(); ++k) expectSameBits(sliced[k], whole[k], k);
+    for (std::size_t k = 0; k < osc.size(); ++k) {
+      expectSameBits(whole[k], reference(record, osc[k], 0.01, 1), k);
+    }
   }
-  for (std::size_t k = 0; k < osc.size(); ++k) expectSameBits(sliced[k], whole[k], k);
+}
+
+// The path chosen for the processor is cached: a scope puts another in its place and gives it
+// back when it ends, scopes nest, and a path this processor lacks gives the widest it has.
+TEST(Lanes, AScopedPathOverridesTheChosenOneAndGivesItBack) {
+  const sn::LanePath chosen = sn::activeLanePath();
+  EXPECT_NE(chosen, sn::LanePath::kBest);
+  EXPECT_EQ(chosen, sn::lanes::lanePathEntry(sn::LanePath::kBest).path);
+  {
+    const sn::ScopedLanePath outer(sn::LanePath::kPortable);
+    EXPECT_EQ(sn::activeLanePath(), sn::LanePath::kPortable);
+    {
+      const sn::ScopedLanePath inner(sn::LanePath::kTwoLanes);
+      EXPECT_EQ(sn::activeLanePath(),
+                sn::lanePathAvailable(sn::LanePath::kTwoLanes) ? sn::LanePath::kTwoLanes : chosen);
+    }
+    EXPECT_EQ(sn::activeLanePath(), sn::LanePath::kPortable);
+    const sn::ScopedLanePath best(sn::LanePath::kBest);
+    EXPECT_EQ(sn::activeLanePath(), chosen);
+  }
+  EXPECT_EQ(sn::activeLanePath(), chosen);
+  for (const sn::LanePath path : kPaths) {
+    const sn::ScopedLanePath forced(path);
+    EXPECT_EQ(sn::activeLanePath(),
+              sn::lanePathAvailable(path) && path != sn::LanePath::kBest ? path : chosen)
+        << pathName(path);
+  }
 }
 
 TEST(Lanes, EachForcedPathRunsItsOwnFunctions) {
@@ -306,7 +352,7 @@ TEST(Lanes, EachForcedPathRunsItsOwnFunctions) {
   };
   const Shape shapes[] = {{sn::LanePath::kAvx512, 8},
                           {sn::LanePath::kAvx2, 4},
-                          {sn::LanePath::kSse2, 2},
+                          {sn::LanePath::kTwoLanes, 2},
                           {sn::LanePath::kPortable, 1}};
   std::vector<sn::lanes::BlockFunction> seen;
   bool wider = false;  // a wider path than this one runs here
@@ -353,6 +399,7 @@ TEST_P(LaneSpectrum, EveryQuantityEqualsTheOneFrequencyAtATimeCurve) {
   // that the column clear must reach.
   const sn::LanePath path = GetParam();
   if (!sn::lanePathAvailable(path)) GTEST_SKIP() << absence(path);
+  const sn::ScopedLanePath forced(path);
   std::mt19937 gen(9);
   std::normal_distribution<double> dist(0.0, 1.0);
   std::vector<double> record(1200);
@@ -366,7 +413,7 @@ TEST_P(LaneSpectrum, EveryQuantityEqualsTheOneFrequencyAtATimeCurve) {
     const auto quantity = static_cast<sn::SpectralQuantity>(kind - 1);
     std::vector<double> values(2 * ld, kNaN);
     sn::SPECFR(quantity, record.data(), freqs.data(), dampings, sn::MatrixView{values.data(), ld},
-               n, nFreq, 2, 0.01, path);
+               n, nFreq, 2, 0.01);
     for (int32_t j = 0; j < ld; ++j) EXPECT_TRUE(std::isnan(values[static_cast<std::size_t>(j)]));
     for (int32_t j = 0; j < nFreq; ++j) {
       const sn::Oscillator o = oscillator(freqs[static_cast<std::size_t>(j)], 0.05);

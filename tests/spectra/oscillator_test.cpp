@@ -20,8 +20,8 @@ struct Oscillator {
   double omega3() const { return omega * omega * omega; }
   double omegaD() const { return omega * std::sqrt(1.0 - damping * damping); }
   sn::Peaks run(const std::vector<double>& a, double dt, int32_t subSteps = 1) const {
-    return sn::SDOFRS(a.data(), static_cast<int32_t>(a.size()) - 1, omega, omega2(), omega3(),
-                      omegaD(), damping, dt, subSteps);
+    return sn::scalarPeaks(a.data(), static_cast<int32_t>(a.size()) - 1, omega, omega2(), omega3(),
+                           omegaD(), damping, dt, subSteps);
   }
 };
 
@@ -78,7 +78,7 @@ TEST(Oscillator, SingleSampleReadsNothingBeyondIt) {
   // One sample is no step: the peaks stay zero and a(2) is never read (ASan guards the end).
   const std::vector<double> one(1, 3.0);
   expectEqual(Oscillator{2.0 * kPi, 0.05}.run(one, 0.01), {});
-  expectEqual(sn::SDOFRS(nullptr, -5, 1.0, 1.0, 1.0, 1.0, 0.0, 0.01, 1), {});
+  expectEqual(sn::scalarPeaks(nullptr, -5, 1.0, 1.0, 1.0, 1.0, 0.0, 0.01, 1), {});
 }
 
 TEST(Oscillator, UndampedStepLoadSwingsToTwiceTheStaticDisplacement) {

@@ -72,8 +72,8 @@ TEST(Spectrum, StoresTheSelectedQuantity) {
     byKind.push_back(spectrum(kind, a, kFreqs, {xi}, 4, 1, 1));
   for (std::size_t j = 0; j < kFreqs.size(); ++j) {
     const double w = (2.0 * pi) * kFreqs[j];
-    const sn::Peaks p =
-        sn::SDOFRS(a.data(), 399, w, w * w, w * w * w, w * std::sqrt(1.0 - xi * xi), xi, 0.01, 1);
+    const sn::Peaks p = sn::scalarPeaks(a.data(), 399, w, w * w, w * w * w,
+                                        w * std::sqrt(1.0 - xi * xi), xi, 0.01, 1);
     EXPECT_EQ(byKind[0][j], p.maxDisplacement);
     EXPECT_EQ(byKind[1][j], p.maxVelocity);
     EXPECT_EQ(byKind[2][j], w * p.maxDisplacement);

@@ -11,36 +11,20 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace structnum::testing {
 
-inline constexpr std::uint64_t kElementaryUlps = 0;
-
-// Distance in units in the last place between two finite doubles (0 for +0 and -0).
-inline std::uint64_t ulpDistance(double a, double b) {
-  auto key = [](double x) {
-    const auto u = std::bit_cast<std::uint64_t>(x);
-    return (u >> 63) != 0 ? ~u + 1 : u | (std::uint64_t{1} << 63);
-  };
-  const std::uint64_t ka = key(a), kb = key(b);
-  return ka > kb ? ka - kb : kb - ka;
-}
-
+// Equal bits (the sign of zero included), or both NaN.
 inline ::testing::AssertionResult elementaryEqual(const char* actualExpr,
                                                   const char* expectedExpr,
                                                   double actual,
                                                   double expected) {
   if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
-  if (actual == expected && std::signbit(actual) == std::signbit(expected))
-    return ::testing::AssertionSuccess();
-  if (std::isfinite(actual) && std::isfinite(expected) &&
-      ulpDistance(actual, expected) <= kElementaryUlps)
+  if (std::bit_cast<std::uint64_t>(actual) == std::bit_cast<std::uint64_t>(expected))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << actualExpr << " = " << std::hexfloat << actual << " differs from " << expectedExpr
-         << " = " << expected << std::defaultfloat << " (" << actual << " vs " << expected
-         << ") by more than " << kElementaryUlps << " ulp";
+         << " = " << expected << std::defaultfloat << " (" << actual << " vs " << expected << ")";
 }
 
 }  // namespace structnum::testing

@@ -1,6 +1,6 @@
 // The processors this process may run on: sched_getaffinity and the cgroup quotas on Linux,
 // GetProcessAffinityMask on Windows, std::thread::hardware_concurrency() elsewhere.
-#include "api/processors.hpp"
+#include "parallel/processors.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +12,8 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #elif defined(_WIN32)
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -22,7 +24,7 @@
 #include <windows.h>
 #endif
 
-namespace structnum::api {
+namespace structnum::detail {
 
 namespace {
 
@@ -206,4 +208,41 @@ unsigned processorsAvailable() noexcept {
   }
 }
 
-}  // namespace structnum::api
+std::optional<unsigned> threadsAddressSpaceAllows() noexcept {
+#if defined(__linux__)
+  try {
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    // The first field of statm: the pages mapped now.
+    const auto statm = fileText("/proc/self/statm");
+    if (!statm) return std::nullopt;
+    const std::optional<std::int64_t> pages = integer(split(trimmed(*statm), ' ').front());
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (!pages || *pages < 0 || pageSize <= 0) return std::nullopt;
+    const auto mapped = static_cast<std::uint64_t>(*pages) * static_cast<std::uint64_t>(pageSize);
+    const auto limit = static_cast<std::uint64_t>(space.rlim_cur);
+    if (limit <= mapped) return 0u;
+    rlimit stack{};
+    std::uint64_t stackBytes = std::uint64_t{8} << 20;
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) {
+      stackBytes = static_cast<std::uint64_t>(stack.rlim_cur);
+    }
+    const std::uint64_t arenaBytes = sizeof(void*) == 8 ? std::uint64_t{64} << 20 : 1u << 20;
+    const std::uint64_t perThread = stackBytes + arenaBytes + (std::uint64_t{1} << 20);
+    const std::uint64_t threads = (limit - mapped) / 2 / perThread;
+    return static_cast<unsigned>(std::min<std::uint64_t>(threads, 1u << 20));
+  } catch (...) {
+    return std::nullopt;
+  }
+#else
+  return std::nullopt;
+#endif
+}
+
+unsigned threadsAllowed(unsigned wanted) noexcept {
+  unsigned n = std::max(wanted, 1u);
+  if (const std::optional<unsigned> room = threadsAddressSpaceAllows()) n = std::min(n, *room);
+  return std::max(n, 1u);
+}
+
+}  // namespace structnum::detail

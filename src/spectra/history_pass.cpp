@@ -1,9 +1,10 @@
 // The lanes of a pass of response histories (oscillators grouped by sub-step count into vectors,
 // one vector per record), advanced window by window, and the peaks of a rotated pair of
 // displacement histories from the points of each window that can hold them.
-#include "api/history_pass.hpp"
+#include "spectra/history_pass.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include "spectra/history_kernels.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
-namespace structnum::api {
+namespace structnum::detail {
 
 namespace {
 
@@ -38,8 +39,8 @@ bool pairedVectorsFewer(std::span<const std::int32_t> m, std::size_t width) {
 
 }  // namespace
 
-bool pairsRecords(std::span<const std::int32_t> m, detail::LanePath path) {
-  const int width = detail::historyWidth(path);
+bool pairsRecords(std::span<const std::int32_t> m) {
+  const int width = detail::historyWidth();
   return width > 1 && pairedVectorsFewer(m, static_cast<std::size_t>(width));
 }
 
@@ -52,11 +53,10 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
                             bool displacement,
                             bool velocity,
                             bool acceleration,
-                            detail::LanePath path,
                             bool pair) {
   HistoryPass p;
-  p.width = detail::historyWidth(path);
-  p.paired = pair && records.size() == 2 && pairsRecords(m, path);
+  p.width = detail::historyWidth();
+  p.paired = pair && records.size() == 2 && pairsRecords(m);
   p.perVector = p.paired ? p.width / 2 : p.width;
   p.records = p.paired ? 1 : records.size();
   p.nIntervals = nIntervals;
@@ -130,11 +130,11 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
   return p;
 }
 
-std::int32_t HistoryPass::advance(std::int32_t w, detail::LanePath path) noexcept {
+std::int32_t HistoryPass::advance(std::int32_t w) noexcept {
   const std::int32_t first = w * windowSteps;
   const std::int32_t end = nIntervals - first < windowSteps ? nIntervals : first + windowSteps;
-  detail::advanceHistories(vectors.data(), static_cast<std::int32_t>(vectors.size()), first, end,
-                           path);
+  assert(detail::historyWidth() == width);  // the lane path the pass was made on
+  detail::advanceHistories(vectors.data(), static_cast<std::int32_t>(vectors.size()), first, end);
   return end - first;
 }
 
@@ -182,13 +182,10 @@ std::vector<double> sectorFactors(std::span<const detail::Direction> directions)
 // P_k / C over the directions (P_k times 1 / C as rounded, the slack covering its rounding),
 // can never raise a peak. Outside [1e-100, 1e100] the products could underflow or overflow: no
 // point is dropped. Thresholds lower than these only keep more points.
-void thresholdsOf(RotatedPeaks& r,
-                  std::size_t nDirections,
-                  const std::vector<double>& factors,
-                  detail::LanePath path) {
+void thresholdsOf(RotatedPeaks& r, std::size_t nDirections, const std::vector<double>& factors) {
   double radius[kSectors];
   const double least = detail::sectorRadii(r.peaks.data(), static_cast<std::int32_t>(nDirections),
-                                           factors.data(), radius, path);
+                                           factors.data(), radius);
   const bool inRange = least >= 1e-100 && least <= 1e100;
   for (int s = 0; s < kSectors; ++s) {
     r.threshold[s] = inRange ? (radius[s] * radius[s]) * (1.0 - 1e-12) : 0.0;
@@ -208,13 +205,12 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
     std::span<const detail::Oscillator> oscillators,
     std::span<const std::int32_t> m,
     std::span<const detail::Direction> directions,
-    std::size_t maxPoints,
-    detail::LanePath path) {
+    std::size_t maxPoints) {
   const double* records[] = {first, second};
   // Paired, the sector test runs in the pass itself: no window of points is written.
-  const bool fused = pairsRecords(m, path);
+  const bool fused = pairsRecords(m);
   HistoryPass pass = makeHistoryPass(records, nIntervals, timeStep, oscillators, m, maxPoints,
-                                     !fused, false, false, path, true);
+                                     !fused, false, false, true);
   const auto width = static_cast<std::size_t>(pass.width);
   const auto perVector = static_cast<std::size_t>(pass.perVector);
   const std::size_t nDirections = directions.size();
@@ -247,8 +243,8 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
       std::int32_t count = end - begin;
       if (begin > 0) {
         count = 0;
-        detail::pointsOutsideSectors(x1, x2, begin, end, r.threshold, kept.data(), kChunk, &count,
-                                     detail::LanePath::kPortable);
+        detail::pointsOutsideSectors(x1, x2, 1, begin, end, r.threshold, kept.data(), kChunk,
+                                     &count);
         for (std::int32_t i = 0; i < count; ++i) {
           batchFirst[static_cast<std::size_t>(i)] = x1[kept[static_cast<std::size_t>(i)]];
           batchSecond[static_cast<std::size_t>(i)] = x2[kept[static_cast<std::size_t>(i)]];
@@ -258,8 +254,8 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
       }
       if (count == 0) continue;
       detail::raiseOrbitPeaks(f, s, count, cosines.data(), sines.data(),
-                              static_cast<std::int32_t>(padded), r.peaks.data(), path);
-      thresholdsOf(r, nDirections, factors, path);
+                              static_cast<std::int32_t>(padded), r.peaks.data());
+      thresholdsOf(r, nDirections, factors);
     }
   };
   if (fused) {
@@ -297,7 +293,7 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
       setThresholds(g);
     }
     for (std::int32_t w = 0; w < windows; ++w) {
-      pass.advance(w, path);
+      pass.advance(w);
       for (std::size_t g = 0; g < pass.groups(); ++g) {
         detail::HistoryVector& v = pass.vectors[g];
         bool raised = false;
@@ -315,7 +311,7 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
   } else {
     // Unpaired: each window's points written, then tested and raised by chunks.
     for (std::int32_t w = 0; w < windows; ++w) {
-      const std::int32_t steps = pass.advance(w, path);
+      const std::int32_t steps = pass.advance(w);
       for (std::size_t g = 0; g < pass.groups(); ++g) {
         const std::int32_t nPoints = steps * pass.subSteps(g);
         const double* x1 = pass.vectors[2 * g].displacement;
@@ -334,8 +330,8 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
         for (std::int32_t begin = 0; begin < nPoints; begin += kChunk) {
           const std::int32_t end = nPoints - begin < kChunk ? nPoints : begin + kChunk;
           std::fill(counts, counts + width, 0);
-          detail::pointsOutsideSectors(x1, x2, begin, end, thresholds, kept.data(), kChunk, counts,
-                                       path);
+          detail::pointsOutsideSectors(x1, x2, pass.width, begin, end, thresholds, kept.data(),
+                                       kChunk, counts);
           for (std::size_t l = 0; l < real; ++l) {
             const auto n = static_cast<std::size_t>(counts[l]);
             if (n == 0) continue;
@@ -348,8 +344,8 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
             RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
             detail::raiseOrbitPeaks(batchFirst.data(), batchSecond.data(),
                                     static_cast<std::int32_t>(n), cosines.data(), sines.data(),
-                                    static_cast<std::int32_t>(padded), r.peaks.data(), path);
-            thresholdsOf(r, nDirections, factors, path);
+                                    static_cast<std::int32_t>(padded), r.peaks.data());
+            thresholdsOf(r, nDirections, factors);
             for (int s = 0; s < kSectors; ++s) {
               thresholds[static_cast<std::size_t>(s) * width + l] = r.threshold[s];
             }
@@ -366,4 +362,4 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
   return result;
 }
 
-}  // namespace structnum::api
+}  // namespace structnum::detail

@@ -1,9 +1,10 @@
 // The lanes of a pass of response histories over one or more records, for the history stream
 // and the rotated spectra: the oscillators grouped into vectors by sub-step count (most sub-steps
 // first), one vector per record for each group, and the window buffers the lanes write. Private
-// to src/api.
-#ifndef STRUCTNUM_API_HISTORY_PASS_HPP
-#define STRUCTNUM_API_HISTORY_PASS_HPP
+// to the spectra room and the C++ API; unlike the kernels beside it a pass owns its buffers, so
+// making one allocates (and may throw std::bad_alloc).
+#ifndef STRUCTNUM_SPECTRA_HISTORY_PASS_HPP
+#define STRUCTNUM_SPECTRA_HISTORY_PASS_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@
 #include "spectra/history_kernels.hpp"
 #include "spectra/spectrum_kernels.hpp"
 
-namespace structnum::api {
+namespace structnum::detail {
 
 struct HistoryPass {
   int width = 1;                // lanes per vector
@@ -35,18 +36,18 @@ struct HistoryPass {
   std::size_t groups() const noexcept { return realLanes.size(); }
   std::int32_t subSteps(std::size_t g) const noexcept { return vectors[g * records].subSteps; }
   // Advances every vector over window `w` (record steps w windowSteps .. the next window's);
-  // returns the number of record steps it covered.
-  std::int32_t advance(std::int32_t w, detail::LanePath path) noexcept;
+  // returns the number of record steps it covered. On the lane path the pass was made on.
+  std::int32_t advance(std::int32_t w) noexcept;
 };
 
-// Whether makeHistoryPass pairs two records for these sub-step counts on `path`.
-bool pairsRecords(std::span<const std::int32_t> m, detail::LanePath path);
+// Whether makeHistoryPass pairs two records for these sub-step counts on the active lane path.
+bool pairsRecords(std::span<const std::int32_t> m);
 
 // The pass of the oscillators (sub-step counts m[o] >= 1) over each record (nIntervals steps at
 // timeStep), windows of at most maxPoints points per oscillator (at least one record step),
 // forming the quantities asked for. Allocates about maxPoints doubles per oscillator, record and
-// quantity. `pair`: two records in paired vectors where the path has two lanes or more and that
-// takes fewer vector sub-steps (as where a sub-step count has fewer oscillators than lanes).
+// quantity. `pair`: two records in paired vectors where the lane path has two lanes or more and
+// that takes fewer vector sub-steps (as where a sub-step count has fewer oscillators than lanes).
 HistoryPass makeHistoryPass(std::span<const double* const> records,
                             std::int32_t nIntervals,
                             double timeStep,
@@ -56,7 +57,6 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
                             bool displacement,
                             bool velocity,
                             bool acceleration,
-                            detail::LanePath path,
                             bool pair = false);
 
 // For each oscillator, the peak over its whole history of |u1 cos + u2 sin| (u1, u2 its
@@ -74,9 +74,8 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
     std::span<const detail::Oscillator> oscillators,
     std::span<const std::int32_t> m,
     std::span<const detail::Direction> directions,
-    std::size_t maxPoints,
-    detail::LanePath path = detail::LanePath::kBest);
+    std::size_t maxPoints);
 
-}  // namespace structnum::api
+}  // namespace structnum::detail
 
-#endif  // STRUCTNUM_API_HISTORY_PASS_HPP
+#endif  // STRUCTNUM_SPECTRA_HISTORY_PASS_HPP

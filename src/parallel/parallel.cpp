@@ -22,6 +22,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -29,6 +31,8 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
 #endif
+
+#include "parallel/processors.hpp"
 
 namespace structnum {
 
@@ -43,16 +47,6 @@ long currentProcess() noexcept {
 #endif
 }
 
-// True on a thread while it runs the calls of a loop: a loop started there runs inline.
-thread_local bool tInLoop = false;
-
-struct InLoop {
-  InLoop() noexcept { tInLoop = true; }
-  ~InLoop() { tInLoop = false; }
-  InLoop(const InLoop&) = delete;
-  InLoop& operator=(const InLoop&) = delete;
-};
-
 void runInOrder(std::span<const ParallelLoop> loops) {
   for (const ParallelLoop& loop : loops) {
     for (std::size_t i = 0; i < loop.n; ++i) loop.f(i);
@@ -62,6 +56,60 @@ void runInOrder(std::span<const ParallelLoop> loops) {
 }  // namespace
 
 namespace detail {
+
+// A lock for the pool's few short sections (a scan of the posted jobs, a count): a thread that
+// finds it held spins rather than sleeping, so that threads woken together do not wake one
+// another in turn, each after the last has slept and been woken again.
+class SpinLock {
+ public:
+  void lock() noexcept {
+    while (held_.test_and_set(std::memory_order_acquire)) {
+      while (held_.test(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() noexcept { held_.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag held_;
+};
+
+// The threads that run the calls of a loop now, a node on each one's stack: a loop started on
+// one of them runs inline. Kept without thread-local storage: a thread's block of a library's
+// thread-local variables is allocated on its first use where the library was loaded at run time
+// (as the Python module is), and glibc ends the process when that allocation fails, as it can
+// under a limit of the address space.
+class InLoop {
+ public:
+  InLoop() noexcept {
+    const std::lock_guard<SpinLock> guard(lock_);
+    next_ = first_;
+    first_ = this;
+  }
+  ~InLoop() {
+    const std::lock_guard<SpinLock> guard(lock_);
+    InLoop** at = &first_;
+    while (*at != this) at = &(*at)->next_;
+    *at = next_;
+  }
+  InLoop(const InLoop&) = delete;
+  InLoop& operator=(const InLoop&) = delete;
+
+  // Whether the calling thread is running calls of a loop.
+  static bool here() noexcept {
+    const std::thread::id self = std::this_thread::get_id();
+    const std::lock_guard<SpinLock> guard(lock_);
+    for (const InLoop* n = first_; n != nullptr; n = n->next_) {
+      if (n->thread_ == self) return true;
+    }
+    return false;
+  }
+
+ private:
+  const std::thread::id thread_ = std::this_thread::get_id();
+  InLoop* next_ = nullptr;
+  static inline SpinLock lock_;
+  static inline InLoop* first_ = nullptr;
+};
 
 struct Sleeper;
 
@@ -119,22 +167,6 @@ struct Job {
   }
 };
 
-// A lock for the pool's few short sections (a scan of the posted jobs, a count): a thread that
-// finds it held spins rather than sleeping, so that threads woken together do not wake one
-// another in turn, each after the last has slept and been woken again.
-class SpinLock {
- public:
-  void lock() noexcept {
-    while (held_.test_and_set(std::memory_order_acquire)) {
-      while (held_.test(std::memory_order_relaxed)) std::this_thread::yield();
-    }
-  }
-  void unlock() noexcept { held_.clear(std::memory_order_release); }
-
- private:
-  std::atomic_flag held_;
-};
-
 // Where a worker sleeps: a mutex and condition variable of its own, so that the threads woken for
 // a job do not queue for one mutex. `asleep` is set, under the mutex, before the worker's last
 // look at the pool's count of posted jobs, and a poster reads it after changing the count: so
@@ -176,6 +208,12 @@ struct PoolState {
   // Starts threads until there are `wanted`, or the system gives no more; the caller holds the
   // lock.
   void grow(std::size_t wanted) {
+    if (workers.size() >= wanted) return;
+    // No more than the address space leaves room for (a thread that started there could still
+    // fail to get its memory, and end the process).
+    if (const std::optional<unsigned> room = threadsAddressSpaceAllows()) {
+      wanted = std::min(wanted, workers.size() + *room);
+    }
     while (workers.size() < wanted) {
       try {
         if (sleepers.size() == workers.size()) sleepers.push_back(std::make_unique<Sleeper>());
@@ -183,6 +221,8 @@ struct PoolState {
         workers.emplace_back([this, sleeper] { serve(*sleeper); });
       } catch (const std::system_error&) {
         return;  // no more threads to be had: the ones running share the work
+      } catch (const std::bad_alloc&) {
+        return;
       }
     }
   }
@@ -338,9 +378,18 @@ void parallelFor(ThreadPool& pool,
   parallelLoops(pool, jobs, std::span<const ParallelLoop>(&loop, 1));
 }
 
+unsigned threadsFor(unsigned jobs) {
+  const std::size_t wanted = std::max(jobs, 1u);
+  if (wanted <= 1) return 1;
+  PoolState& pool = sharedPool();
+  const std::lock_guard<detail::SpinLock> guard(pool.lock);
+  pool.grow(wanted - 1);
+  return static_cast<unsigned>(std::min(wanted, pool.workers.size() + 1));
+}
+
 void parallelLoops(unsigned jobs, std::span<const ParallelLoop> loops) {
   const std::size_t nThreads = std::min<std::size_t>(std::max(jobs, 1u), longest(loops));
-  if (nThreads <= 1 || tInLoop) return runInOrder(loops);
+  if (nThreads <= 1 || detail::InLoop::here()) return runInOrder(loops);
   PoolState& pool = sharedPool();
   {
     const std::lock_guard<detail::SpinLock> guard(pool.lock);
@@ -351,7 +400,7 @@ void parallelLoops(unsigned jobs, std::span<const ParallelLoop> loops) {
 
 void parallelLoops(ThreadPool& pool, unsigned jobs, std::span<const ParallelLoop> loops) {
   const std::size_t nThreads = std::min<std::size_t>(std::max(jobs, 1u), longest(loops));
-  if (nThreads <= 1 || tInLoop || pool.state_->owner != currentProcess()) {
+  if (nThreads <= 1 || detail::InLoop::here() || pool.state_->owner != currentProcess()) {
     return runInOrder(loops);
   }
   pool.state_->run(nThreads, loops);

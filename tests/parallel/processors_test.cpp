@@ -1,7 +1,7 @@
 // The processors a process may run on: the parsers of the cgroup quota files and of the kernel's
 // lists of mounts and cgroups, fed text as the kernel writes it, and on Linux the affinity that
 // a thread narrows with sched_setaffinity (as taskset -c 0,1 narrows a process's).
-#include "api/processors.hpp"
+#include "parallel/processors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 
 namespace {
 
-using structnum::api::CgroupDirectory;
-using structnum::api::cpuCgroupDirectories;
-using structnum::api::processorsOfCfsQuota;
-using structnum::api::processorsOfCpuMax;
+using structnum::detail::CgroupDirectory;
+using structnum::detail::cpuCgroupDirectories;
+using structnum::detail::processorsOfCfsQuota;
+using structnum::detail::processorsOfCpuMax;
 
 struct QuotaCase {
   const char* name;
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Processors,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ProcessorsAvailable, AreAtLeastOneAndTheDefaultJobs) {
-  EXPECT_GE(structnum::api::processorsAvailable(), 1u);
+  EXPECT_GE(structnum::detail::processorsAvailable(), 1u);
   EXPECT_GE(structnum::defaultJobs(), 1u);
 }
 
@@ -151,11 +151,11 @@ TEST(ProcessorsAvailable, FollowTheAffinity) {
     }
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-  const unsigned narrowed = structnum::api::processorsAvailable();
+  const unsigned narrowed = structnum::detail::processorsAvailable();
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
   EXPECT_GE(narrowed, 1u);
   EXPECT_LE(narrowed, static_cast<unsigned>(taken));
-  EXPECT_LE(structnum::api::processorsAvailable(), static_cast<unsigned>(CPU_COUNT(&before)));
+  EXPECT_LE(structnum::detail::processorsAvailable(), static_cast<unsigned>(CPU_COUNT(&before)));
 }
 #endif
 

@@ -2,15 +2,15 @@
 // its cgroups (v2 cpu.max, v1 cpu.cfs_quota_us over cpu.cfs_period_us) along the path from its own
 // cgroup to the root of each hierarchy. The parsers of the kernel's files are apart from the
 // reading so that they can be fed text.
-#ifndef STRUCTNUM_API_PROCESSORS_HPP
-#define STRUCTNUM_API_PROCESSORS_HPP
+#ifndef STRUCTNUM_PARALLEL_PROCESSORS_HPP
+#define STRUCTNUM_PARALLEL_PROCESSORS_HPP
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace structnum::api {
+namespace structnum::detail {
 
 // The processors a cgroup v2 cpu.max allows: "max 100000" (no quota) gives none, "150000 100000"
 // gives 2, the quota over the period rounded up (at least 1). Text of another form gives none.
@@ -38,6 +38,16 @@ std::vector<CgroupDirectory> cpuCgroupDirectories(std::string_view mountinfo,
 // read), at most the smallest quota found: at least 1. Reads the kernel's files each call.
 unsigned processorsAvailable() noexcept;
 
-}  // namespace structnum::api
+// The threads the address space leaves room for, from the soft limit on its size (RLIMIT_AS,
+// `ulimit -v`) less what is mapped now: each thread takes its stack (RLIMIT_STACK, 8 MiB where
+// unlimited) and may take a malloc arena of its own (64 MiB reserved on a 64-bit system), and
+// half of the room is left for the work. Without a limit (or where it cannot be read) none.
+std::optional<unsigned> threadsAddressSpaceAllows() noexcept;
 
-#endif  // STRUCTNUM_API_PROCESSORS_HPP
+// The threads of a loop asked to run on `wanted` of them: `wanted` (at least 1) bounded by
+// threadsAddressSpaceAllows(), at least 1.
+unsigned threadsAllowed(unsigned wanted) noexcept;
+
+}  // namespace structnum::detail
+
+#endif  // STRUCTNUM_PARALLEL_PROCESSORS_HPP

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -19,6 +21,7 @@
 #include "support/throwing_loop.hpp"
 
 #if defined(__unix__)
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +219,54 @@ std::vector<std::uint64_t> bits(const std::vector<structnum::Spectrum>& spectra)
   }
   return b;
 }
+
+#if defined(__linux__)
+// Under a limit of the address space 1 GiB above what is mapped, far too small for a thousand
+// threads' stacks and malloc arenas, a loop and a batch asked to run on a thousand threads run
+// on as many as fit, leaving room for their work, and give the same results; threadsFor tells
+// how many.
+TEST(ThreadPool, AThousandJobsRunWithinAnAddressSpaceLimit) {
+  std::vector<double> a(2000);
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = std::sin(0.05 * static_cast<double>(i));
+  const std::vector<structnum::RecordView> records(40, structnum::RecordView{a, 0.01});
+  const std::vector<double> freqs = {0.5, 1.0, 2.0, 5.0, 10.0, 20.0};
+  const std::vector<double> dampings = {0.02, 0.05};
+  const auto alone =
+      structnum::spectra(records, freqs, dampings, structnum::SubSteps::automatic, 1);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{mapped + (rlim_t{1} << 30), mapped + (rlim_t{1} << 30)};
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    int status = 0;
+    try {
+      const unsigned threads = structnum::threadsFor(1000);
+      if (threads < 1 || threads > 64) status = 4;  // 1 GiB / 2 over 74 MiB a thread: 6
+      std::atomic<long> sum{0};
+      structnum::parallelFor(10000, 1000, [&](std::size_t i) { sum += static_cast<long>(i); });
+      if (sum.load() != 49995000L) status = 5;
+      ThreadPool pool(1000);
+      if (pool.threads() > 64) status = 6;
+      const auto many =
+          structnum::spectra(records, freqs, dampings, structnum::SubSteps::automatic, 1000);
+      if (bits(many) != bits(alone)) status = 7;
+    } catch (...) {
+      status = 8;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST(ThreadPool, BatchOnTheCallersPoolGivesTheSameBits) {
   std::vector<std::vector<double>> samples;

@@ -71,7 +71,7 @@ TEST(ParallelFor, RethrowsTheLowestIndexsExceptionAfterAllHaveRun) {
     std::size_t caught = 0;
     try {
       structnum::parallelFor(ThrowingLoop::kIndices, jobs,
-                             [&](std::size_t i) { loop.run(i, jobs > 1); });
+                             [&](std::size_t i) { loop.run(i, structnum::threadsFor(jobs) > 1); });
       ADD_FAILURE() << jobs << " jobs: no exception";
     } catch (const ThrowingLoop::Failure& f) {
       caught = f.index;
