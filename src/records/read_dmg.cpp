@@ -274,6 +274,62 @@ struct ChannelText {
   std::optional<double> count, step;
 };
 
+// The first sample's time from a "TRIGGER TIME:" line (`text`, its upper case after the key
+// `rest`): in UTC where its zone is known, else as written, with a note.
+void readTrigger(std::string_view text, std::string_view rest, ChannelText& c) {
+  const std::string written = collapsed(text.substr(text.size() - rest.size()));
+  const std::optional<Stamp> t = parseStamp(rest);
+  const std::optional<std::string> utc = t ? inUtc(*t) : std::nullopt;
+  if (utc) {
+    c.firstSampleTime = *utc;
+    c.notes.push_back(
+        "the first sample is at the trigger time " + written +
+        (t->zone == "UTC" || t->zone == "GMT" || t->zone == "Z"
+             ? ""
+             : ", local time (" + offsetText(*zoneOffset(t->zone)) + "), converted to UTC"));
+  } else {
+    c.firstSampleTime = written;
+    c.notes.push_back("the first sample is at the trigger time " + written);
+  }
+}
+
+// "ML=6.5(BRK)": a magnitude of line `u` (in upper case), with its kind, or none.
+std::string magnitudeOf(const std::string& u) {
+  for (const char* kind : {"ML", "MS", "MW", "MB", "MD", "M"}) {
+    const std::string key = std::string(kind) + "=";
+    for (std::size_t at = u.find(key); at != std::string::npos; at = u.find(key, at + 1)) {
+      if (at > 0 && std::isalnum(static_cast<unsigned char>(u[at - 1]))) continue;
+      std::string_view r = std::string_view(u).substr(at + key.size());
+      if (const auto m = leadingNumber(r); m && *m > 0.0 && *m < 10.0) {
+        return kind + shortest(*m);
+      }
+    }
+  }
+  return "";
+}
+
+// "FILTERED WITH RAMPS AT  .050- .100 AND 23.00-25.00 CYC/SEC" (`rest` after the key): the two
+// ramps of a band pass, in Hz, or the line `text` as written where they cannot be read.
+std::string filterOf(std::string_view rest, std::string_view text) {
+  std::string_view r = rest;
+  double f[4] = {};
+  bool read = true;
+  for (int k = 0; k < 4 && read; ++k) {
+    const auto v = leadingNumber(r);
+    read = v.has_value();
+    if (read) f[k] = *v;
+    while (!r.empty() && r.front() == ' ') r.remove_prefix(1);
+    if (k == 0 || k == 2) read = read && skip(r, '-');
+    if (k == 1) {
+      read = read && r.rfind("AND", 0) == 0;
+      if (read) r.remove_prefix(3);
+    }
+  }
+  return read ? "band pass, ramps " + shortest(f[0]) + "-" + shortest(f[1]) + " Hz and " +
+                    shortest(f[2]) + "-" + shortest(f[3]) + " Hz"
+              : collapsed(text);
+}
+
 ChannelText readText(const TextFile& file, std::size_t first) {
   ChannelText c;
   std::string event, stationName;
@@ -302,62 +358,15 @@ ChannelText readText(const TextFile& file, std::size_t first) {
       c.station = collapsed(code + " " + stationName);
       c.notes.push_back(collapsed(text));
     }
-    if (const auto rest = after(u, "TRIGGER TIME:")) {
-      const std::string written = collapsed(text.substr(text.size() - rest->size()));
-      const std::optional<Stamp> t = parseStamp(*rest);
-      const std::optional<std::string> utc = t ? inUtc(*t) : std::nullopt;
-      if (utc) {
-        c.firstSampleTime = *utc;
-        c.notes.push_back(
-            "the first sample is at the trigger time " + written +
-            (t->zone == "UTC" || t->zone == "GMT" || t->zone == "Z"
-                 ? ""
-                 : ", local time (" + offsetText(*zoneOffset(t->zone)) + "), converted to UTC"));
-      } else {
-        c.firstSampleTime = written;
-        c.notes.push_back("the first sample is at the trigger time " + written);
-      }
-    }
+    if (const auto rest = after(u, "TRIGGER TIME:")) readTrigger(text, *rest, c);
     if (const auto rest = after(u, "ORIGIN"); rest && c.eventTime.empty()) {
       const std::size_t colon = rest->find(':');
       const std::optional<Stamp> t =
           colon == std::string_view::npos ? std::nullopt : parseStamp(rest->substr(colon + 1));
       if (const std::optional<std::string> utc = t ? inUtc(*t) : std::nullopt) c.eventTime = *utc;
     }
-    // "ML=6.5(BRK)": a magnitude, with its kind.
-    for (const char* kind : {"ML", "MS", "MW", "MB", "MD", "M"}) {
-      if (!c.magnitude.empty()) break;
-      const std::string key = std::string(kind) + "=";
-      for (std::size_t at = u.find(key); at != std::string::npos; at = u.find(key, at + 1)) {
-        if (at > 0 && std::isalnum(static_cast<unsigned char>(u[at - 1]))) continue;
-        std::string_view r = std::string_view(u).substr(at + key.size());
-        if (const auto m = leadingNumber(r); m && *m > 0.0 && *m < 10.0) {
-          c.magnitude = kind + shortest(*m);
-          break;
-        }
-      }
-    }
-    // "FILTERED WITH RAMPS AT  .050- .100 AND 23.00-25.00 CYC/SEC": the two ramps of a band
-    // pass, in Hz.
-    if (const auto rest = after(u, "FILTERED WITH RAMPS AT")) {
-      std::string_view r = *rest;
-      double f[4] = {};
-      bool read = true;
-      for (int k = 0; k < 4 && read; ++k) {
-        const auto v = leadingNumber(r);
-        read = v.has_value();
-        if (read) f[k] = *v;
-        while (!r.empty() && r.front() == ' ') r.remove_prefix(1);
-        if (k == 0 || k == 2) read = read && skip(r, '-');
-        if (k == 1) {
-          read = read && r.rfind("AND", 0) == 0;
-          if (read) r.remove_prefix(3);
-        }
-      }
-      c.filter = read ? "band pass, ramps " + shortest(f[0]) + "-" + shortest(f[1]) + " Hz and " +
-                            shortest(f[2]) + "-" + shortest(f[3]) + " Hz"
-                      : collapsed(text);
-    }
+    if (c.magnitude.empty()) c.magnitude = magnitudeOf(u);
+    if (const auto rest = after(u, "FILTERED WITH RAMPS AT")) c.filter = filterOf(*rest, text);
     // The count and the step the text announces: "  3251 POINTS OF INSTRUMENT- AND ...",
     // "AT EQUALLY-SPACED INTERVALS OF    .020  SEC.".
     if (u.find("POINTS OF") != std::string::npos && !c.count) {
