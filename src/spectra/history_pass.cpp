@@ -195,47 +195,40 @@ void thresholdsOf(RotatedPeaks& r, std::size_t nDirections, const std::vector<do
 // Points of a lane tested against its sectors' thresholds before they are raised again.
 constexpr std::int32_t kChunk = 64;
 
-}  // namespace
-
-std::vector<std::vector<double>> rotatedDisplacementPeaks(
-    const double* first,
-    const double* second,
-    std::int32_t nIntervals,
-    double timeStep,
-    std::span<const detail::Oscillator> oscillators,
-    std::span<const std::int32_t> m,
-    std::span<const detail::Direction> directions,
-    std::size_t maxPoints) {
-  const double* records[] = {first, second};
-  // Paired, the sector test runs in the pass itself: no window of points is written.
-  const bool fused = pairsRecords(m);
-  HistoryPass pass = makeHistoryPass(records, nIntervals, timeStep, oscillators, m, maxPoints,
-                                     !fused, false, false, true);
-  const auto width = static_cast<std::size_t>(pass.width);
-  const auto perVector = static_cast<std::size_t>(pass.perVector);
-  const std::size_t nDirections = directions.size();
-  const std::vector<double> factors = sectorFactors(directions);
-  // The directions' cosines and sines padded with (0, 0) to whole blocks of four vectors of the
-  // widest path: the padding's peaks stay out of the thresholds and the result.
-  constexpr std::size_t kBlock = 4 * detail::kMaxHistoryWidth;
-  const std::size_t padded = (nDirections + kBlock - 1) / kBlock * kBlock;
-  std::vector<double> cosines(padded, 0.0), sines(padded, 0.0);
-  for (std::size_t k = 0; k < nDirections; ++k) {
-    cosines[k] = directions[k].cosine;
-    sines[k] = directions[k].sine;
+// What the rotated displacement peaks of a pass are gathered in: the directions' cosines and
+// sines padded with (0, 0) to whole blocks of four vectors of the widest path (the padding's
+// peaks stay out of the thresholds and the result), each oscillator's peaks and sector
+// thresholds, and the buffers of the points a test keeps.
+struct OrbitPeaks {
+  OrbitPeaks(std::span<const detail::Direction> directions,
+             std::size_t nOscillators,
+             std::size_t width)
+      : nDirections(directions.size()),
+        padded((directions.size() + kBlock - 1) / kBlock * kBlock),
+        factors(sectorFactors(directions)),
+        cosines(padded, 0.0),
+        sines(padded, 0.0),
+        rotated(nOscillators),
+        kept(width * kChunk),
+        batchFirst(kChunk),
+        batchSecond(kChunk) {
+    for (std::size_t k = 0; k < nDirections; ++k) {
+      cosines[k] = directions[k].cosine;
+      sines[k] = directions[k].sine;
+    }
+    for (RotatedPeaks& r : rotated) r.peaks.assign(padded, 0.0);
   }
-  std::vector<RotatedPeaks> rotated(oscillators.size());
-  for (RotatedPeaks& r : rotated) r.peaks.assign(padded, 0.0);
-  std::vector<std::int32_t> kept(width * kChunk);
-  std::vector<double> batchFirst(kChunk), batchSecond(kChunk);
-  double thresholds[kSectors * detail::kMaxHistoryWidth];
-  std::int32_t counts[detail::kMaxHistoryWidth];
-  // The point at rest, (0, 0), never raises a peak: the windows start after it.
-  const std::int32_t windows =
-      nIntervals < 1 ? 0 : (nIntervals + pass.windowSteps - 1) / pass.windowSteps;
-  // The kept points of a lane, n of them from first and second on: raised at once where few, else
-  // by chunks, each tested again against the thresholds raised by the chunks before it.
-  const auto raiseKept = [&](RotatedPeaks& r, const double* x1, const double* x2, std::int32_t n) {
+
+  // The peaks of oscillator r raised by the n points (f, s), and its thresholds with them.
+  void raise(RotatedPeaks& r, const double* f, const double* s, std::int32_t n) {
+    detail::raiseOrbitPeaks(f, s, n, cosines.data(), sines.data(),
+                            static_cast<std::int32_t>(padded), r.peaks.data());
+    thresholdsOf(r, nDirections, factors);
+  }
+
+  // The kept points of a lane, n of them from x1 and x2 on: raised at once where few, else by
+  // chunks, each tested again against the thresholds raised by the chunks before it.
+  void raiseKept(RotatedPeaks& r, const double* x1, const double* x2, std::int32_t n) {
     for (std::int32_t begin = 0; begin < n; begin += kChunk) {
       const std::int32_t end = n - begin < kChunk ? n : begin + kChunk;
       const double* f = x1 + begin;
@@ -253,113 +246,159 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
         s = batchSecond.data();
       }
       if (count == 0) continue;
-      detail::raiseOrbitPeaks(f, s, count, cosines.data(), sines.data(),
-                              static_cast<std::int32_t>(padded), r.peaks.data());
-      thresholdsOf(r, nDirections, factors);
+      raise(r, f, s, count);
+    }
+  }
+
+  // Each oscillator's peaks at the directions, in their order.
+  std::vector<std::vector<double>> result() {
+    std::vector<std::vector<double>> out(rotated.size());
+    for (std::size_t o = 0; o < rotated.size(); ++o) {
+      out[o] = std::move(rotated[o].peaks);
+      out[o].resize(nDirections);
+    }
+    return out;
+  }
+
+  static constexpr std::size_t kBlock = 4 * detail::kMaxHistoryWidth;
+  std::size_t nDirections, padded;
+  std::vector<double> factors, cosines, sines;
+  std::vector<RotatedPeaks> rotated;
+  std::vector<std::int32_t> kept;
+  std::vector<double> batchFirst, batchSecond;
+};
+
+// A paired pass: the sector test runs in the pass itself, which keeps only the points outside
+// each lane's sectors; no window of points is written.
+void gatherPaired(HistoryPass& pass, OrbitPeaks& peaks, std::int32_t windows) {
+  const auto width = static_cast<std::size_t>(pass.width);
+  const auto perVector = static_cast<std::size_t>(pass.perVector);
+  // Each vector's thresholds (a sector's lanes side by side, the second half repeating the
+  // first) and room for a window's points of each of its oscillators.
+  std::vector<double> vectorThresholds(pass.vectors.size() * kSectors * width);
+  std::size_t room = 0;
+  for (std::size_t g = 0; g < pass.groups(); ++g) {
+    room += perVector * static_cast<std::size_t>(pass.windowSteps) *
+            static_cast<std::size_t>(pass.subSteps(g));
+  }
+  std::vector<double> keptValues(2 * room);
+  std::size_t at = 0;
+  const auto setThresholds = [&](std::size_t g) {
+    const auto real = static_cast<std::size_t>(pass.realLanes[g]);
+    double* t = vectorThresholds.data() + g * kSectors * width;
+    for (std::size_t l = 0; l < perVector; ++l) {
+      const RotatedPeaks& r =
+          peaks.rotated[static_cast<std::size_t>(pass.lanes[g * perVector + l])];
+      for (int s = 0; s < kSectors; ++s) {
+        // A padded lane repeats a real one: an infinite threshold keeps none of its points.
+        const double value = l < real ? r.threshold[s] : __builtin_inf();
+        t[static_cast<std::size_t>(s) * width + l] = value;
+        t[static_cast<std::size_t>(s) * width + l + perVector] = value;
+      }
     }
   };
-  if (fused) {
-    // Each vector's thresholds (a sector's lanes side by side, the second half repeating the
-    // first) and room for a window's points of each of its oscillators.
-    std::vector<double> vectorThresholds(pass.vectors.size() * kSectors * width);
-    std::size_t room = 0;
-    for (std::size_t g = 0; g < pass.groups(); ++g) {
-      room += perVector * static_cast<std::size_t>(pass.windowSteps) *
-              static_cast<std::size_t>(pass.subSteps(g));
-    }
-    std::vector<double> keptValues(2 * room);
-    std::size_t at = 0;
-    const auto setThresholds = [&](std::size_t g) {
-      const auto real = static_cast<std::size_t>(pass.realLanes[g]);
-      double* t = vectorThresholds.data() + g * kSectors * width;
-      for (std::size_t l = 0; l < perVector; ++l) {
-        const RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * perVector + l])];
-        for (int s = 0; s < kSectors; ++s) {
-          // A padded lane repeats a real one: an infinite threshold keeps none of its points.
-          const double value = l < real ? r.threshold[s] : __builtin_inf();
-          t[static_cast<std::size_t>(s) * width + l] = value;
-          t[static_cast<std::size_t>(s) * width + l + perVector] = value;
-        }
-      }
-    };
+  for (std::size_t g = 0; g < pass.groups(); ++g) {
+    detail::HistoryVector& v = pass.vectors[g];
+    v.sectorThresholds = vectorThresholds.data() + g * kSectors * width;
+    v.keptStride =
+        static_cast<std::size_t>(pass.windowSteps) * static_cast<std::size_t>(pass.subSteps(g));
+    v.keptFirst = keptValues.data() + at;
+    v.keptSecond = keptValues.data() + room + at;
+    at += perVector * v.keptStride;
+    setThresholds(g);
+  }
+  for (std::int32_t w = 0; w < windows; ++w) {
+    pass.advance(w);
     for (std::size_t g = 0; g < pass.groups(); ++g) {
       detail::HistoryVector& v = pass.vectors[g];
-      v.sectorThresholds = vectorThresholds.data() + g * kSectors * width;
-      v.keptStride =
-          static_cast<std::size_t>(pass.windowSteps) * static_cast<std::size_t>(pass.subSteps(g));
-      v.keptFirst = keptValues.data() + at;
-      v.keptSecond = keptValues.data() + room + at;
-      at += perVector * v.keptStride;
-      setThresholds(g);
-    }
-    for (std::int32_t w = 0; w < windows; ++w) {
-      pass.advance(w);
-      for (std::size_t g = 0; g < pass.groups(); ++g) {
-        detail::HistoryVector& v = pass.vectors[g];
-        bool raised = false;
-        for (std::size_t l = 0; l < perVector; ++l) {
-          const std::int32_t n = v.keptCount[l];
-          v.keptCount[l] = 0;
-          if (n == 0 || l >= static_cast<std::size_t>(pass.realLanes[g])) continue;
-          raiseKept(rotated[static_cast<std::size_t>(pass.lanes[g * perVector + l])],
-                    v.keptFirst + l * v.keptStride, v.keptSecond + l * v.keptStride, n);
-          raised = true;
-        }
-        if (raised) setThresholds(g);
+      bool raised = false;
+      for (std::size_t l = 0; l < perVector; ++l) {
+        const std::int32_t n = v.keptCount[l];
+        v.keptCount[l] = 0;
+        if (n == 0 || l >= static_cast<std::size_t>(pass.realLanes[g])) continue;
+        peaks.raiseKept(peaks.rotated[static_cast<std::size_t>(pass.lanes[g * perVector + l])],
+                        v.keptFirst + l * v.keptStride, v.keptSecond + l * v.keptStride, n);
+        raised = true;
       }
+      if (raised) setThresholds(g);
     }
-  } else {
-    // Unpaired: each window's points written, then tested and raised by chunks.
-    for (std::int32_t w = 0; w < windows; ++w) {
-      const std::int32_t steps = pass.advance(w);
-      for (std::size_t g = 0; g < pass.groups(); ++g) {
-        const std::int32_t nPoints = steps * pass.subSteps(g);
-        const double* x1 = pass.vectors[2 * g].displacement;
-        const double* x2 = pass.vectors[2 * g + 1].displacement;
-        const auto real = static_cast<std::size_t>(pass.realLanes[g]);
-        // A padded lane repeats a real one: an infinite threshold keeps none of its points.
-        for (std::size_t l = 0; l < width; ++l) {
-          const RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
+  }
+}
+
+// An unpaired pass: each window's points written, then tested and raised by chunks.
+void gatherUnpaired(HistoryPass& pass, OrbitPeaks& peaks, std::int32_t windows) {
+  const auto width = static_cast<std::size_t>(pass.width);
+  double thresholds[kSectors * detail::kMaxHistoryWidth];
+  std::int32_t counts[detail::kMaxHistoryWidth];
+  for (std::int32_t w = 0; w < windows; ++w) {
+    const std::int32_t steps = pass.advance(w);
+    for (std::size_t g = 0; g < pass.groups(); ++g) {
+      const std::int32_t nPoints = steps * pass.subSteps(g);
+      const double* x1 = pass.vectors[2 * g].displacement;
+      const double* x2 = pass.vectors[2 * g + 1].displacement;
+      const auto real = static_cast<std::size_t>(pass.realLanes[g]);
+      // A padded lane repeats a real one: an infinite threshold keeps none of its points.
+      for (std::size_t l = 0; l < width; ++l) {
+        const RotatedPeaks& r = peaks.rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
+        for (int s = 0; s < kSectors; ++s) {
+          thresholds[static_cast<std::size_t>(s) * width + l] =
+              l < real ? r.threshold[s] : __builtin_inf();
+        }
+      }
+      // The window by chunks: the points outside each lane's sectors, then their peaks, then
+      // the lane's thresholds raised for the next chunk.
+      for (std::int32_t begin = 0; begin < nPoints; begin += kChunk) {
+        const std::int32_t end = nPoints - begin < kChunk ? nPoints : begin + kChunk;
+        std::fill(counts, counts + width, 0);
+        detail::pointsOutsideSectors(x1, x2, pass.width, begin, end, thresholds, peaks.kept.data(),
+                                     kChunk, counts);
+        for (std::size_t l = 0; l < real; ++l) {
+          const auto n = static_cast<std::size_t>(counts[l]);
+          if (n == 0) continue;
+          const std::int32_t* points = peaks.kept.data() + l * kChunk;
+          for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = static_cast<std::size_t>(points[i]) * width + l;
+            peaks.batchFirst[i] = x1[at];
+            peaks.batchSecond[i] = x2[at];
+          }
+          RotatedPeaks& r = peaks.rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
+          peaks.raise(r, peaks.batchFirst.data(), peaks.batchSecond.data(),
+                      static_cast<std::int32_t>(n));
           for (int s = 0; s < kSectors; ++s) {
-            thresholds[static_cast<std::size_t>(s) * width + l] =
-                l < real ? r.threshold[s] : __builtin_inf();
-          }
-        }
-        // The window by chunks: the points outside each lane's sectors, then their peaks, then
-        // the lane's thresholds raised for the next chunk.
-        for (std::int32_t begin = 0; begin < nPoints; begin += kChunk) {
-          const std::int32_t end = nPoints - begin < kChunk ? nPoints : begin + kChunk;
-          std::fill(counts, counts + width, 0);
-          detail::pointsOutsideSectors(x1, x2, pass.width, begin, end, thresholds, kept.data(),
-                                       kChunk, counts);
-          for (std::size_t l = 0; l < real; ++l) {
-            const auto n = static_cast<std::size_t>(counts[l]);
-            if (n == 0) continue;
-            const std::int32_t* points = kept.data() + l * kChunk;
-            for (std::size_t i = 0; i < n; ++i) {
-              const std::size_t at = static_cast<std::size_t>(points[i]) * width + l;
-              batchFirst[i] = x1[at];
-              batchSecond[i] = x2[at];
-            }
-            RotatedPeaks& r = rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
-            detail::raiseOrbitPeaks(batchFirst.data(), batchSecond.data(),
-                                    static_cast<std::int32_t>(n), cosines.data(), sines.data(),
-                                    static_cast<std::int32_t>(padded), r.peaks.data());
-            thresholdsOf(r, nDirections, factors);
-            for (int s = 0; s < kSectors; ++s) {
-              thresholds[static_cast<std::size_t>(s) * width + l] = r.threshold[s];
-            }
+            thresholds[static_cast<std::size_t>(s) * width + l] = r.threshold[s];
           }
         }
       }
     }
   }
-  std::vector<std::vector<double>> result(oscillators.size());
-  for (std::size_t o = 0; o < oscillators.size(); ++o) {
-    result[o] = std::move(rotated[o].peaks);
-    result[o].resize(nDirections);
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> rotatedDisplacementPeaks(
+    const double* first,
+    const double* second,
+    std::int32_t nIntervals,
+    double timeStep,
+    std::span<const detail::Oscillator> oscillators,
+    std::span<const std::int32_t> m,
+    std::span<const detail::Direction> directions,
+    std::size_t maxPoints) {
+  const double* records[] = {first, second};
+  // Paired, the sector test runs in the pass itself: no window of points is written.
+  const bool fused = pairsRecords(m);
+  HistoryPass pass = makeHistoryPass(records, nIntervals, timeStep, oscillators, m, maxPoints,
+                                     !fused, false, false, true);
+  OrbitPeaks peaks(directions, oscillators.size(), static_cast<std::size_t>(pass.width));
+  // The point at rest, (0, 0), never raises a peak: the windows start after it.
+  const std::int32_t windows =
+      nIntervals < 1 ? 0 : (nIntervals + pass.windowSteps - 1) / pass.windowSteps;
+  if (fused) {
+    gatherPaired(pass, peaks, windows);
+  } else {
+    gatherUnpaired(pass, peaks, windows);
   }
-  return result;
+  return peaks.result();
 }
 
 }  // namespace structnum::detail
