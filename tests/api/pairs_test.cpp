@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -223,7 +224,8 @@ TEST(Pairs, DifferentStatedStartsAreAlignedByTime) {
     const sn::Record& later = c.lead >= 0 ? h2 : h1;
     const std::vector<double> earlyPart(earlier.samples.begin() + c.lead * (c.lead >= 0 ? 1 : -1),
                                         earlier.samples.end());
-    const std::vector<double> latePart(later.samples.begin(), later.samples.end() - lead);
+    const std::vector<double> latePart(later.samples.begin(),
+                                       later.samples.end() - static_cast<std::ptrdiff_t>(lead));
     EXPECT_EQ(c.lead >= 0 ? p.first : p.second, earlyPart);
     EXPECT_EQ(c.lead >= 0 ? p.second : p.first, latePart);
     EXPECT_EQ(hasNote(p, sn::NoteKind::startsAligned, "by their stated times"), lead > 0);
