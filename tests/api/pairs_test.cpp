@@ -222,10 +222,9 @@ TEST(Pairs, DifferentStatedStartsAreAlignedByTime) {
     // By hand: the earlier one without its first `lead` samples against the later one's first.
     const sn::Record& earlier = c.lead >= 0 ? h1 : h2;
     const sn::Record& later = c.lead >= 0 ? h2 : h1;
-    const std::vector<double> earlyPart(earlier.samples.begin() + c.lead * (c.lead >= 0 ? 1 : -1),
-                                        earlier.samples.end());
-    const std::vector<double> latePart(later.samples.begin(),
-                                       later.samples.end() - static_cast<std::ptrdiff_t>(lead));
+    const auto cut = static_cast<std::ptrdiff_t>(lead);
+    const std::vector<double> earlyPart(earlier.samples.begin() + cut, earlier.samples.end());
+    const std::vector<double> latePart(later.samples.begin(), later.samples.end() - cut);
     EXPECT_EQ(c.lead >= 0 ? p.first : p.second, earlyPart);
     EXPECT_EQ(c.lead >= 0 ? p.second : p.first, latePart);
     EXPECT_EQ(hasNote(p, sn::NoteKind::startsAligned, "by their stated times"), lead > 0);
