@@ -1,7 +1,8 @@
 // The exact integration of the bilinear system: within each state (elastic, or yielding in the
 // direction of motion) the system is linear with a linear forcing and linearStep advances it
-// exactly; the changes of state are found on that closed form by bracketing and the Illinois
-// method to rounding. The energies are integrated over each piece of constant state by 8-point
+// exactly; the changes of state are found on that closed form by bracketing (at 16 points per
+// elastic period or closer, and at the extremes between them) and the Illinois method to
+// rounding. The energies are integrated over each piece of constant state by 8-point
 // Gauss-Legendre rules on the closed form, the piece cut so that each rule spans at most one
 // radian of the elastic oscillation (the integrands are smooth within a piece).
 #include <algorithm>
@@ -23,9 +24,11 @@ constexpr std::array<double, 8> kGaussWeights = {
     0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
     0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
 
-constexpr int kMaxScan = 64;     // points at which a step is examined for a change of state
-constexpr int kMaxChunks = 32;   // Gauss-Legendre rules a step's energies are integrated by
-constexpr int kMaxChanges = 32;  // changes of state followed within one record step
+constexpr int kMaxScan = 64;    // points at which a step is examined for a change of state
+constexpr int kMaxChunks = 32;  // Gauss-Legendre rules a step's energies are integrated by
+constexpr int kMaxChanges = 32;
+constexpr double kGrazing = 1e-12;  // relative depth of an excursion found between scan points  //
+                                    // changes of state followed within one record step
 
 // The maps of one full record step in one state: the step, its scan points and its quadrature
 // nodes.
@@ -104,45 +107,96 @@ struct Integrator {
     r.dampingEnergy += c * (half * damping);
   }
 
+  // The state at offset t of the piece that starts at (x, v) under g0 + g1 t.
+  LinearState at(double t, double g0, double g1) const {
+    return applyStep(linearStep(oscillator(), t), x, v, g0, g1);
+  }
+
+  // x'' at offset t, in state `s` there.
+  double acceleration(double t, const LinearState& at, double g0, double g1) const {
+    return ((g0 + g1 * t) - c * at.v) - oscillator().kappa * at.x;
+  }
+
   // The first instant in (0, length] at which the state stops holding, or length + 1 if none.
+  // Between two scan points where it holds, an extreme of the deformation (the velocity changing
+  // sign, elastic) or of the velocity (the acceleration changing sign towards the direction of
+  // yielding, yielding) is found and examined too, so that an excursion that begins and ends
+  // between them is not missed.
   double changeWithin(double length, double g0, double g1, const FullStep* cached) const {
     const int n = cached ? fullScan : scanCount(length, spacing);
     double ta = 0.0, fa = 1.0;
+    LinearState sa{x, v};
     for (int j = 1; j <= n; ++j) {
       const double t = j == n ? length : length * (static_cast<double>(j) / static_cast<double>(n));
       const LinearStep m =
           cached ? cached->scan[static_cast<std::size_t>(j - 1)] : linearStep(oscillator(), t);
-      const double f = holds(applyStep(m, x, v, g0, g1));
+      const LinearState st = applyStep(m, x, v, g0, g1);
+      const double f = holds(st);
       if (f <= 0.0) return refine(ta, fa, t, f, g0, g1);
+      const double inner = innerExtreme(ta, sa, t, st, g0, g1);
+      if (inner > ta) return refine(ta, fa, inner, holds(at(inner, g0, g1)), g0, g1);
       ta = t;
       fa = f;
+      sa = st;
     }
     return length + 1.0;
   }
 
-  // Illinois on [ta, tb] with holds > 0 at ta and <= 0 at tb, every fourth step a bisection;
-  // returns the end at which the state no longer holds once the two ends are adjacent doubles.
-  double refine(double ta, double fa, double tb, double fb, double g0, double g1) const {
+  // The instant of the extreme between ta and tb at which the state no longer holds, or -1.
+  double innerExtreme(double ta,
+                      const LinearState& sa,
+                      double tb,
+                      const LinearState& sb,
+                      double g0,
+                      double g1) const {
+    double t = -1.0;
+    if (isYielding) {
+      const double da = sign * acceleration(ta, sa, g0, g1);
+      const double db = sign * acceleration(tb, sb, g0, g1);
+      if (!(da < 0.0 && db > 0.0)) return -1.0;
+      t = root(ta, 0.0 - da, tb, 0.0 - db,
+               [&](double u) { return 0.0 - sign * acceleration(u, at(u, g0, g1), g0, g1); });
+    } else {
+      if (!(sa.v * sb.v < 0.0)) return -1.0;
+      const double direction = sa.v > 0.0 ? 1.0 : -1.0;
+      t = root(ta, direction * sa.v, tb, direction * sb.v,
+               [&](double u) { return direction * at(u, g0, g1).v; });
+    }
+    // An elastic extreme that only touches the yield force (to rounding: an undamped system
+    // under a constant load returns to it with zero velocity) is no excursion.
+    const double limit = isYielding ? 0.0 : 0.0 - kGrazing * (uy + std::fabs(up));
+    return holds(at(t, g0, g1)) <= limit ? t : -1.0;
+  }
+
+  // Illinois on [ta, tb] with f > 0 at ta and <= 0 at tb, every fourth step a bisection;
+  // returns the end at which f <= 0 once the two ends are adjacent doubles.
+  template <class F>
+  static double root(double ta, double fa, double tb, double fb, F f) {
     int retained = 0;
     for (int iter = 0; iter < 400; ++iter) {
       const double mid = ta + (tb - ta) / 2.0;
       if (!(mid > ta && mid < tb)) break;
       double t = tb - fb * ((tb - ta) / (fb - fa));
       if (iter % 4 == 3 || !(t > ta && t < tb)) t = mid;
-      const double f = holds(applyStep(linearStep(oscillator(), t), x, v, g0, g1));
-      if (f <= 0.0) {
+      const double ft = f(t);
+      if (ft <= 0.0) {
         tb = t;
-        fb = f;
+        fb = ft;
         if (retained == 1) fa /= 2.0;
         retained = 1;
       } else {
         ta = t;
-        fa = f;
+        fa = ft;
         if (retained == -1) fb /= 2.0;
         retained = -1;
       }
     }
     return tb;
+  }
+
+  // The first instant in [ta, tb] at which the state no longer holds.
+  double refine(double ta, double fa, double tb, double fb, double g0, double g1) const {
+    return root(ta, fa, tb, fb, [&](double t) { return holds(at(t, g0, g1)); });
   }
 
   void switchState() {

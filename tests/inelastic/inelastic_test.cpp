@@ -114,19 +114,24 @@ TEST(InelasticResponse, ConstantGroundAccelerationFollowsTheHandSolution) {
 }
 
 TEST(InelasticResponse, EnergyBalanceClosesToTheInputEnergy) {
-  for (const double period : {0.05, 0.3, 1.0, 4.0}) {
-    for (const double damping : {0.0, 0.05, 0.3}) {
-      for (const double alpha : {0.0, 0.02, 0.5}) {
-        const double u0 = inelasticResponse(synthetic(), 0.02, period, damping,
-                                            std::numeric_limits<double>::infinity())
-                              .peakDisplacement;
-        const structnum::InelasticResponse r =
-            inelasticResponse(synthetic(), 0.02, period, damping, 0.25 * u0, {alpha});
-        const double balance =
-            r.kineticEnergy + r.dampingEnergy + r.strainEnergy + r.hystereticEnergy;
-        EXPECT_NEAR(balance, r.inputEnergy, 1e-9 * r.inputEnergy)
-            << period << " " << damping << " " << alpha;
-        EXPECT_GT(r.hystereticEnergy, 0.0);
+  // Heavy damping and low strengths among them: there the velocity of a yielding system can
+  // return to zero and leave again between two scan points, which only the search of the
+  // extremes between them finds.
+  for (const double period : {0.05, 0.2, 1.0, 4.0}) {
+    for (const double damping : {0.0, 0.05, 0.5, 0.95}) {
+      for (const double alpha : {0.0, 0.02, 0.3}) {
+        for (const double strength : {0.25, 0.05}) {
+          const double u0 = inelasticResponse(synthetic(), 0.02, period, damping,
+                                              std::numeric_limits<double>::infinity())
+                                .peakDisplacement;
+          const structnum::InelasticResponse r =
+              inelasticResponse(synthetic(), 0.02, period, damping, strength * u0, {alpha});
+          const double balance =
+              r.kineticEnergy + r.dampingEnergy + r.strainEnergy + r.hystereticEnergy;
+          EXPECT_NEAR(balance, r.inputEnergy, 1e-9 * r.inputEnergy)
+              << period << " " << damping << " " << alpha << " " << strength;
+          EXPECT_GT(r.hystereticEnergy, 0.0);
+        }
       }
     }
   }
