@@ -137,6 +137,34 @@ TEST(InelasticResponse, EnergyBalanceClosesToTheInputEnergy) {
   }
 }
 
+// White noise (a 64-bit linear congruential generator, uniform in [-1, 1)) at 0.01 s: under it a
+// heavily damped yielding system's velocity returns to zero and leaves again within a fraction
+// of a step, and each such reversal must be found for the energies to balance.
+TEST(InelasticResponse, EnergyBalanceClosesUnderWhiteNoiseWithHeavyDamping) {
+  std::vector<double> noise(2001, 0.0);
+  unsigned long long state = 12345;
+  for (std::size_t i = 1; i + 1 < noise.size(); ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    noise[i] = static_cast<double>(static_cast<long long>(state >> 11) - (1LL << 52)) /
+               static_cast<double>(1LL << 52);
+  }
+  for (const double period : {0.1, 0.5}) {
+    for (const double damping : {0.5, 0.95}) {
+      for (const double alpha : {0.1, 0.6}) {
+        const double u0 =
+            inelasticResponse(noise, 0.01, period, damping, std::numeric_limits<double>::infinity())
+                .peakDisplacement;
+        const structnum::InelasticResponse r =
+            inelasticResponse(noise, 0.01, period, damping, 0.05 * u0, {alpha});
+        const double balance =
+            r.kineticEnergy + r.dampingEnergy + r.strainEnergy + r.hystereticEnergy;
+        EXPECT_NEAR(balance, r.inputEnergy, 1e-9 * r.inputEnergy)
+            << period << " " << damping << " " << alpha;
+      }
+    }
+  }
+}
+
 TEST(InelasticResponse, RefusesBadInputNamingTheValue) {
   const std::vector<double> record = {0.0, 0.1, -0.2, 0.0};
   const double inf = std::numeric_limits<double>::infinity();
