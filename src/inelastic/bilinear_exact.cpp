@@ -142,6 +142,21 @@ struct Integrator {
     return length + 1.0;
   }
 
+  // Whether the elastic deformation between ta and tb certainly stays clear of the yield
+  // deformation: on an interval of at most a sixteenth of the period the cubic through the ends'
+  // deformations and velocities follows it to about 1e-4 of its amplitude (at most uy), and the
+  // cubic is bounded by the larger end plus (4/27) h (|v_a - d| + |v_b - d|), d the mean slope;
+  // a margin of 1 % of uy and of that term is kept.
+  bool clearOfYield(double ta, const LinearState& sa, double tb, const LinearState& sb) const {
+    const double h = tb - ta;
+    if (!(h <= spacing)) return false;
+    const double ea = sa.x - up, eb = sb.x - up;
+    const double d = (eb - ea) / h;
+    const double bend = (4.0 / 27.0) * h * (std::fabs(sa.v - d) + std::fabs(sb.v - d));
+    const double bound = std::fmax(std::fabs(ea), std::fabs(eb)) + bend;
+    return bound + 0.01 * (uy + bend) < uy;
+  }
+
   // The instant of the extreme between ta and tb at which the state no longer holds, or -1.
   double innerExtreme(double ta,
                       const LinearState& sa,
@@ -157,7 +172,7 @@ struct Integrator {
       t = root(ta, 0.0 - da, tb, 0.0 - db,
                [&](double u) { return 0.0 - sign * acceleration(u, at(u, g0, g1), g0, g1); });
     } else {
-      if (!(sa.v * sb.v < 0.0)) return -1.0;
+      if (!(sa.v * sb.v < 0.0) || clearOfYield(ta, sa, tb, sb)) return -1.0;
       const double direction = sa.v > 0.0 ? 1.0 : -1.0;
       t = root(ta, direction * sa.v, tb, direction * sb.v,
                [&](double u) { return direction * at(u, g0, g1).v; });

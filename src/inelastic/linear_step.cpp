@@ -55,40 +55,48 @@ Hyperbolic hyperbolicSeries(double z) {
   return {c, s};
 }
 
-// The free vibration with the linear particular solution x_p = A + B t.
-LinearState freeAndParticular(
-    const LinearOscillator& o, double t, double x0, double v0, double g0, double g1) {
+// The free vibration with the linear particular solution x_p = A + B t: the decaying cosine and
+// sine of the free vibration, computed once for the four columns of a step.
+struct FreeVibration {
+  double lambda;
+  double cc;  // e^(-lambda t) cos(beta t) or cosh(gamma t)
+  double ss;  // e^(-lambda t) sin(beta t) / beta or sinh(gamma t) / gamma
+};
+
+FreeVibration freeVibration(const LinearOscillator& o, double t) {
   const double lambda = o.c / 2.0;
   const double beta2 = o.kappa - lambda * lambda;
-  double cc = 0.0;  // e^(-lambda t) cos(beta t) or cosh(gamma t)
-  double ss = 0.0;  // e^(-lambda t) sin(beta t) / beta or sinh(gamma t) / gamma
   if (beta2 > 0.0) {
     const double beta = std::sqrt(beta2);
     const double e = cr::exp(0.0 - lambda * t);
     const auto [s, c] = cr::sinCos(beta * t);
-    cc = e * c;
-    ss = e * s / beta;
-  } else {
-    const double gamma = std::sqrt(0.0 - beta2);
-    if (gamma * t >= 0.5) {
-      const double slow = o.kappa / (lambda + gamma);  // lambda - gamma without cancellation
-      const double ep = cr::exp(0.0 - slow * t);
-      const double em = cr::exp(0.0 - (lambda + gamma) * t);
-      cc = (ep + em) / 2.0;
-      ss = (ep - em) / (2.0 * gamma);
-    } else {
-      const double e = cr::exp(0.0 - lambda * t);
-      const Hyperbolic h = hyperbolicSeries(gamma * t);
-      cc = e * h.c;
-      ss = e * (h.s * t);
-    }
+    return {lambda, e * c, e * s / beta};
   }
+  const double gamma = std::sqrt(0.0 - beta2);
+  if (gamma * t >= 0.5) {
+    const double slow = o.kappa / (lambda + gamma);  // lambda - gamma without cancellation
+    const double ep = cr::exp(0.0 - slow * t);
+    const double em = cr::exp(0.0 - (lambda + gamma) * t);
+    return {lambda, (ep + em) / 2.0, (ep - em) / (2.0 * gamma)};
+  }
+  const double e = cr::exp(0.0 - lambda * t);
+  const Hyperbolic h = hyperbolicSeries(gamma * t);
+  return {lambda, e * h.c, e * (h.s * t)};
+}
+
+LinearState freeAndParticular(const LinearOscillator& o,
+                              const FreeVibration& f,
+                              double t,
+                              double x0,
+                              double v0,
+                              double g0,
+                              double g1) {
   const double b = g1 / o.kappa;
   const double a = (g0 - o.c * b) / o.kappa;
   const double y0 = x0 - a;
   const double w0 = v0 - b;
-  const double x = (a + b * t) + (cc * y0 + ss * (w0 + lambda * y0));
-  const double v = b + (cc * w0 - ss * (lambda * w0 + o.kappa * y0));
+  const double x = (a + b * t) + (f.cc * y0 + f.ss * (w0 + f.lambda * y0));
+  const double v = b + (f.cc * w0 - f.ss * (f.lambda * w0 + o.kappa * y0));
   return {x, v};
 }
 
@@ -110,8 +118,11 @@ Integrals integrals(double m, double em) {
 // The strongly overdamped system by its roots r1 = -kappa / (lambda + gamma), r2 = -(lambda +
 // gamma): impulse response h = (e^(r1 t) - e^(r2 t)) / (r1 - r2), and the forced part from the
 // integrals of e^(r s) and (t - s) e^(r s) over [0, t].
-LinearState twoRoots(
-    const LinearOscillator& o, double t, double x0, double v0, double g0, double g1) {
+struct TwoRoots {
+  double h, hp, free, f0, f1;
+};
+
+TwoRoots twoRoots(const LinearOscillator& o, double t) {
   const double lambda = o.c / 2.0;
   const double gamma = std::sqrt(lambda * lambda - o.kappa);
   const double r1 = 0.0 - o.kappa / (lambda + gamma);
@@ -120,33 +131,47 @@ LinearState twoRoots(
   const double m1 = 0.0 - r1 * t, m2 = 0.0 - r2 * t;
   const double e1 = cr::exp(0.0 - m1), e2 = cr::exp(0.0 - m2);
   const Integrals i1 = integrals(m1, e1), i2 = integrals(m2, e2);
-  const double h = (e1 - e2) / d;
-  const double hp = (r1 * e1 - r2 * e2) / d;
-  const double free = (r1 * e2 - r2 * e1) / d;  // h' + c h
-  const double f0 = t * (i1.e1 - i2.e1) / d;
-  const double f1 = (t * t) * (i1.e2 - i2.e2) / d;
-  const double x = ((free * x0 + h * v0) + f0 * g0) + f1 * g1;
-  const double v = (((0.0 - o.kappa * h) * x0 + hp * v0) + h * g0) + f0 * g1;
+  return {(e1 - e2) / d, (r1 * e1 - r2 * e2) / d, (r1 * e2 - r2 * e1) / d, t * (i1.e1 - i2.e1) / d,
+          (t * t) * (i1.e2 - i2.e2) / d};
+}
+
+LinearState twoRootsState(
+    const LinearOscillator& o, const TwoRoots& k, double x0, double v0, double g0, double g1) {
+  const double x = ((k.free * x0 + k.h * v0) + k.f0 * g0) + k.f1 * g1;
+  const double v = (((0.0 - o.kappa * k.h) * x0 + k.hp * v0) + k.h * g0) + k.f0 * g1;
   return {x, v};
 }
 
-LinearState solve(const LinearOscillator& o, double t, double x0, double v0, double g0, double g1) {
-  const double ct = o.c * t;
-  const double kt2 = o.kappa * (t * t);
-  if (ct <= 1.0 && kt2 <= 0.25) return taylor(o, t, x0, v0, g0, g1);
-  if (kt2 >= 0.0625) return freeAndParticular(o, t, x0, v0, g0, g1);
-  return twoRoots(o, t, x0, v0, g0, g1);
+// The step's four columns: the state from each of (x0, v0, g0, g1) alone at 1.
+template <class F>
+LinearStep columns(F f) {
+  const LinearState x = f(1.0, 0.0, 0.0, 0.0);
+  const LinearState v = f(0.0, 1.0, 0.0, 0.0);
+  const LinearState g0 = f(0.0, 0.0, 1.0, 0.0);
+  const LinearState g1 = f(0.0, 0.0, 0.0, 1.0);
+  return {x.x, v.x, g0.x, g1.x, x.v, v.v, g0.v, g1.v};
 }
 
 }  // namespace
 
 LinearStep linearStep(const LinearOscillator& o, double t) noexcept {
   if (!(t > 0.0)) return {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
-  const LinearState x = solve(o, t, 1.0, 0.0, 0.0, 0.0);
-  const LinearState v = solve(o, t, 0.0, 1.0, 0.0, 0.0);
-  const LinearState g0 = solve(o, t, 0.0, 0.0, 1.0, 0.0);
-  const LinearState g1 = solve(o, t, 0.0, 0.0, 0.0, 1.0);
-  return {x.x, v.x, g0.x, g1.x, x.v, v.v, g0.v, g1.v};
+  const double ct = o.c * t;
+  const double kt2 = o.kappa * (t * t);
+  if (ct <= 1.0 && kt2 <= 0.25) {
+    return columns(
+        [&](double x0, double v0, double g0, double g1) { return taylor(o, t, x0, v0, g0, g1); });
+  }
+  if (kt2 >= 0.0625) {
+    const FreeVibration f = freeVibration(o, t);
+    return columns([&](double x0, double v0, double g0, double g1) {
+      return freeAndParticular(o, f, t, x0, v0, g0, g1);
+    });
+  }
+  const TwoRoots k = twoRoots(o, t);
+  return columns([&](double x0, double v0, double g0, double g1) {
+    return twoRootsState(o, k, x0, v0, g0, g1);
+  });
 }
 
 }  // namespace structnum::detail
