@@ -50,7 +50,9 @@ struct InelasticOptions {
 // mass: the relative input energy -integral ag du (Uang and Bertero, 1990), the damping energy
 // integral c u'^2 dt, the kinetic energy u'^2 / 2, the recoverable strain energy, and the
 // hysteretic energy (1 - alpha) k uy times the accumulated plastic deformation. The input energy
-// is the sum of the other four.
+// is the sum of the other four. stalledSteps counts the record steps of the exact integrator in
+// which more than 32 changes of state were met, the rest of each taken in one state (none has
+// been seen on real records; a non-zero count says the numbers are not exact).
 struct InelasticResponse {
   double peakDisplacement = 0.0;
   double ductility = 0.0;
@@ -60,6 +62,7 @@ struct InelasticResponse {
   double kineticEnergy = 0.0;
   double strainEnergy = 0.0;
   double hystereticEnergy = 0.0;
+  int stalledSteps = 0;
 };
 
 // The response of the system of period T [s], damping ratio and yield displacement uy (in the
@@ -90,7 +93,7 @@ std::string_view name(InelasticStatus status) noexcept;
 // g); R = fy,elastic / fy, the elastic strength being k times the elastic system's peak
 // displacement; the pseudo-acceleration is w^2 uy = Cy g. Displacements, accelerations and
 // energies in the record's unit as InelasticResponse. `reason` says why a point that is not
-// reached is so (empty when reached).
+// reached is so, or that its response had stalled steps (empty otherwise).
 struct InelasticPoint {
   double period = 0.0;
   double damping = 0.0;

@@ -85,6 +85,7 @@ void bindInelastic(py::module_& m) {
         out["kinetic_energy"] = r.kineticEnergy;
         out["strain_energy"] = r.strainEnergy;
         out["hysteretic_energy"] = r.hystereticEnergy;
+        out["stalled_steps"] = r.stalledSteps;
         return out;
       },
       py::arg("acc"), py::arg("dt"), py::arg("period"), py::arg("damping"),

@@ -38,6 +38,9 @@ class InelasticResponse(Result):
     damping_energy, kinetic_energy, strain_energy, hysteretic_energy : float
         The energy dissipated by damping, the kinetic and the recoverable strain energy at the end,
         and the plastic work; their sum is the input energy.
+    stalled_steps : int
+        Record steps of the exact integrator that met more than 32 changes of state, the rest of
+        each taken in one state (0 but in pathological cases).
     """
 
     peak_displacement: float
@@ -48,6 +51,7 @@ class InelasticResponse(Result):
     kinetic_energy: float
     strain_energy: float
     hysteretic_energy: float
+    stalled_steps: int
 
 
 @dataclass(repr=False)
@@ -81,7 +85,7 @@ class InelasticSpectrum(Result):
         "reached", "jump" (the ductility jumps across the target at the strength found),
         "not-reached" or "zero-response"; the numbers of the last two are NaN.
     reason : numpy.ndarray
-        Why a point is not reached ("" when it is).
+        Why a point is not reached, or that its response had stalled steps ("" otherwise).
     """
 
     periods: np.ndarray

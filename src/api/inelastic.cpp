@@ -159,6 +159,11 @@ InelasticPoint pointOf(double period,
   p.excursions = r.response.excursions;
   p.hystereticEnergy = r.response.hystereticEnergy;
   p.inputEnergy = r.response.inputEnergy;
+  if (r.response.stalledSteps > 0) {
+    p.reason += (p.reason.empty() ? "" : "; ") + std::to_string(r.response.stalledSteps) +
+                " record steps met more than 32 changes of state, the rest of each taken in one "
+                "state";
+  }
   return p;
 }
 
@@ -212,6 +217,7 @@ InelasticResponse inelasticResponse(std::span<const double> record,
   out.kineticEnergy = r.kineticEnergy;
   out.strainEnergy = r.strainEnergy;
   out.hystereticEnergy = r.hystereticEnergy;
+  out.stalledSteps = r.stalledSteps;
   return out;
 }
 

@@ -160,6 +160,7 @@ TEST(InelasticResponse, EnergyBalanceClosesUnderWhiteNoiseWithHeavyDamping) {
             r.kineticEnergy + r.dampingEnergy + r.strainEnergy + r.hystereticEnergy;
         EXPECT_NEAR(balance, r.inputEnergy, 1e-9 * r.inputEnergy)
             << period << " " << damping << " " << alpha;
+        EXPECT_EQ(r.stalledSteps, 0);
       }
     }
   }
