@@ -10,6 +10,7 @@
 #include "structnum/fourier.hpp"
 #include "structnum/gmrot.hpp"
 #include "structnum/histories.hpp"
+#include "structnum/inelastic.hpp"
 #include "structnum/measures.hpp"
 #include "structnum/notes.hpp"
 #include "structnum/orient.hpp"

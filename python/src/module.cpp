@@ -75,6 +75,7 @@ PYBIND11_MODULE(_core, m) {
   bindRecords(m);
   bindSpectra(m);
   bindMeasures(m);
+  bindInelastic(m);
   bindSampling(m);
   bindPlotting(m);
   bindCombine(m);

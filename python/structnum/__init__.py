@@ -12,6 +12,8 @@ modules, each re-exported here:
 - :mod:`structnum.measures`: peak motions, Arias intensity, significant durations, CAV,
   spectrum intensity;
 - :mod:`structnum.fourier`: Fourier amplitude spectra with Konno-Ohmachi smoothing;
+- :mod:`structnum.inelastic`: the bilinear system's response, constant-ductility and
+  constant-strength spectra;
 - :mod:`structnum.plotting`, :mod:`structnum.combination`, :mod:`structnum.sections`: spectrum
   tables for plots, modal combination, direction angles and section properties;
 - :mod:`structnum.figures`: figures drawn as SVG by the library's renderer, as the tool draws
@@ -37,6 +39,8 @@ from .fourier import (KONNO_OHMACHI_BANDWIDTH, SMOOTHING_TOLERANCE, FourierSpect
                       fourier_spectrum, konno_ohmachi, smoothing_frequencies)
 from .histories import (HISTORY_QUANTITIES, HistoryBlock, ResponseHistories, ResponseHistory,
                         iter_histories, response_histories, response_history)
+from .inelastic import (INELASTIC_INTEGRATORS, InelasticResponse, InelasticSpectrum,
+                        inelastic_response, inelastic_spectrum)
 from .measures import (PeakMotions, RecordMeasures, RotatedPeakMotions, RotDPeakMotions,
                        arias_intensity, cav5, cumulative_absolute_velocity, ground_motion,
                        husid_curve, husid_time, peak_motions, record_measures,
@@ -83,6 +87,9 @@ __all__ = [
     # fourier
     "FourierSpectrum", "fourier_spectrum", "smoothing_frequencies", "konno_ohmachi",
     "KONNO_OHMACHI_BANDWIDTH", "SMOOTHING_TOLERANCE",
+    # inelastic
+    "InelasticResponse", "InelasticSpectrum", "inelastic_response", "inelastic_spectrum",
+    "INELASTIC_INTEGRATORS",
     # plotting
     "SpectrumTable", "AxisLayout", "PlotLayout", "peak_flags", "broaden", "scaled",
     "plot_layout",

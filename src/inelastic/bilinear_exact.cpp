@@ -1,0 +1,335 @@
+// The exact integration of the bilinear system: within each state (elastic, or yielding in the
+// direction of motion) the system is linear with a linear forcing and linearStep advances it
+// exactly; the changes of state are found on that closed form by bracketing (at 16 points per
+// elastic period or closer, and at the extremes between them) and the Illinois method to
+// rounding. The energies are integrated over each piece of constant state by 8-point
+// Gauss-Legendre rules on the closed form, the piece cut so that each rule spans at most one
+// radian of the elastic oscillation (the integrands are smooth within a piece).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "core/constants.hpp"
+#include "inelastic/inelastic_kernels.hpp"
+
+namespace structnum::detail {
+
+namespace {
+
+constexpr std::array<double, 8> kGaussNodes = {
+    -0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
+    0.1834346424956498,  0.5255324099163290,  0.7966664774136267,  0.9602898564975363};
+constexpr std::array<double, 8> kGaussWeights = {
+    0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
+    0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+
+constexpr int kMaxScan = 64;    // points at which a step is examined for a change of state
+constexpr int kMaxChunks = 32;  // Gauss-Legendre rules a step's energies are integrated by
+constexpr int kMaxChanges = 32;
+constexpr double kGrazing = 1e-12;  // relative depth of an excursion found between scan points  //
+                                    // changes of state followed within one record step
+
+// The maps of one full record step in one state: the step, its scan points and its quadrature
+// nodes.
+struct FullStep {
+  LinearStep step;
+  std::array<LinearStep, kMaxScan> scan;
+  std::array<LinearStep, kMaxChunks * 8> nodes;
+};
+
+int scanCount(double length, double spacing) {
+  const double n = std::ceil(length / spacing);
+  return n < 1.0 ? 1 : n > kMaxScan ? kMaxScan : static_cast<int>(n);
+}
+
+int chunkCount(double length, double omega) {
+  const double n = std::ceil(length * omega);
+  return n < 1.0 ? 1 : n > kMaxChunks ? kMaxChunks : static_cast<int>(n);
+}
+
+// The offset of quadrature node j of chunk k of n over [0, length], and its weight.
+double nodeAt(double length, int n, int k, int j) {
+  const double chunk = length / static_cast<double>(n);
+  return chunk * static_cast<double>(k) + chunk * ((kGaussNodes[j] + 1.0) / 2.0);
+}
+
+struct Integrator {
+  const BilinearSystem& s;
+  LinearOscillator elastic, yielding;
+  double c, k, uy, spacing;
+  bool energies;
+  int fullScan = 1, fullChunks = 1;
+  std::array<FullStep*, 2> full{};  // elastic, yielding
+
+  // The state: elastic with the plastic offset up (e = u - up), or yielding in direction sign.
+  bool isYielding = false;
+  double sign = 1.0;
+  double up = 0.0;
+  double x = 0.0, v = 0.0;
+  BilinearResponse r{};
+
+  const LinearOscillator& oscillator() const { return isYielding ? yielding : elastic; }
+
+  // The constant load of the state: w^2 (1 - alpha) up elastic, -(1 - alpha) w^2 uy sign yielding.
+  double stateLoad() const {
+    const double plastic = (1.0 - s.hardening) * k;
+    return isYielding ? 0.0 - plastic * (uy * sign) : plastic * up;
+  }
+
+  // Positive while the state holds.
+  double holds(const LinearState& at) const {
+    return isYielding ? sign * at.v : uy - std::fabs(at.x - up);
+  }
+
+  void addEnergies(const LinearState& start,
+                   double length,
+                   double ag0,
+                   double slope,
+                   double g0,
+                   double g1,
+                   const FullStep* cached) {
+    const int n = cached ? fullChunks : chunkCount(length, s.omega);
+    const double half = length / static_cast<double>(n) / 2.0;
+    double input = 0.0, damping = 0.0;
+    for (int kk = 0; kk < n; ++kk) {
+      for (int j = 0; j < 8; ++j) {
+        const double t = nodeAt(length, n, kk, j);
+        const LinearStep m = cached ? cached->nodes[static_cast<std::size_t>(kk * 8 + j)]
+                                    : linearStep(oscillator(), t);
+        const double vel = applyStep(m, start.x, start.v, g0, g1).v;
+        const double ag = ag0 + slope * t;
+        input += kGaussWeights[static_cast<std::size_t>(j)] * (ag * vel);
+        damping += kGaussWeights[static_cast<std::size_t>(j)] * (vel * vel);
+      }
+    }
+    r.inputEnergy -= half * input;
+    r.dampingEnergy += c * (half * damping);
+  }
+
+  // The state at offset t of the piece that starts at (x, v) under g0 + g1 t.
+  LinearState at(double t, double g0, double g1) const {
+    return applyStep(linearStep(oscillator(), t), x, v, g0, g1);
+  }
+
+  // x'' at offset t, in state `s` there.
+  double acceleration(double t, const LinearState& at, double g0, double g1) const {
+    return ((g0 + g1 * t) - c * at.v) - oscillator().kappa * at.x;
+  }
+
+  // The first instant in (0, length] at which the state stops holding, or length + 1 if none.
+  // Between two scan points where it holds, an extreme of the deformation (the velocity changing
+  // sign, elastic) or of the velocity (the acceleration changing sign towards the direction of
+  // yielding, yielding) is found and examined too, so that an excursion that begins and ends
+  // between them is not missed.
+  double changeWithin(double length, double g0, double g1, const FullStep* cached) const {
+    const int n = cached ? fullScan : scanCount(length, spacing);
+    double ta = 0.0, fa = 1.0;
+    LinearState sa{x, v};
+    for (int j = 1; j <= n; ++j) {
+      const double t = j == n ? length : length * (static_cast<double>(j) / static_cast<double>(n));
+      const LinearStep m =
+          cached ? cached->scan[static_cast<std::size_t>(j - 1)] : linearStep(oscillator(), t);
+      const LinearState st = applyStep(m, x, v, g0, g1);
+      const double f = holds(st);
+      if (f <= 0.0) return refine(ta, fa, t, f, g0, g1);
+      const double inner = innerExtreme(ta, sa, t, st, g0, g1);
+      if (inner > ta) return refine(ta, fa, inner, holds(at(inner, g0, g1)), g0, g1);
+      ta = t;
+      fa = f;
+      sa = st;
+    }
+    return length + 1.0;
+  }
+
+  // Whether the elastic deformation between ta and tb certainly stays clear of the yield
+  // deformation: on an interval of at most a sixteenth of the period the cubic through the ends'
+  // deformations and velocities follows it to about 1e-4 of its amplitude (at most uy), and the
+  // cubic is bounded by the larger end plus (4/27) h (|v_a - d| + |v_b - d|), d the mean slope;
+  // a margin of 1 % of uy and of that term is kept.
+  bool clearOfYield(double ta, const LinearState& sa, double tb, const LinearState& sb) const {
+    const double h = tb - ta;
+    if (!(h <= spacing)) return false;
+    const double ea = sa.x - up, eb = sb.x - up;
+    const double d = (eb - ea) / h;
+    const double bend = (4.0 / 27.0) * h * (std::fabs(sa.v - d) + std::fabs(sb.v - d));
+    const double bound = std::fmax(std::fabs(ea), std::fabs(eb)) + bend;
+    return bound + 0.01 * (uy + bend) < uy;
+  }
+
+  // The instant of the extreme between ta and tb at which the state no longer holds, or -1.
+  double innerExtreme(double ta,
+                      const LinearState& sa,
+                      double tb,
+                      const LinearState& sb,
+                      double g0,
+                      double g1) const {
+    double t = -1.0;
+    if (isYielding) {
+      const double da = sign * acceleration(ta, sa, g0, g1);
+      const double db = sign * acceleration(tb, sb, g0, g1);
+      if (!(da < 0.0 && db > 0.0)) return -1.0;
+      t = root(ta, 0.0 - da, tb, 0.0 - db,
+               [&](double u) { return 0.0 - sign * acceleration(u, at(u, g0, g1), g0, g1); });
+    } else {
+      if (!(sa.v * sb.v < 0.0) || clearOfYield(ta, sa, tb, sb)) return -1.0;
+      const double direction = sa.v > 0.0 ? 1.0 : -1.0;
+      t = root(ta, direction * sa.v, tb, direction * sb.v,
+               [&](double u) { return direction * at(u, g0, g1).v; });
+    }
+    // An elastic extreme that only touches the yield force (to rounding: an undamped system
+    // under a constant load returns to it with zero velocity) is no excursion.
+    const double limit = isYielding ? 0.0 : 0.0 - kGrazing * (uy + std::fabs(up));
+    return holds(at(t, g0, g1)) <= limit ? t : -1.0;
+  }
+
+  // Illinois on [ta, tb] with f > 0 at ta and <= 0 at tb, every fourth step a bisection;
+  // returns the end at which f <= 0 once the two ends are adjacent doubles.
+  template <class F>
+  static double root(double ta, double fa, double tb, double fb, F f) {
+    int retained = 0;
+    for (int iter = 0; iter < 400; ++iter) {
+      const double mid = ta + (tb - ta) / 2.0;
+      if (!(mid > ta && mid < tb)) break;
+      double t = tb - fb * ((tb - ta) / (fb - fa));
+      if (iter % 4 == 3 || !(t > ta && t < tb)) t = mid;
+      const double ft = f(t);
+      if (ft <= 0.0) {
+        tb = t;
+        fb = ft;
+        if (retained == 1) fa /= 2.0;
+        retained = 1;
+      } else {
+        ta = t;
+        fa = ft;
+        if (retained == -1) fb /= 2.0;
+        retained = -1;
+      }
+    }
+    return tb;
+  }
+
+  // The first instant in [ta, tb] at which the state no longer holds.
+  double refine(double ta, double fa, double tb, double fb, double g0, double g1) const {
+    return root(ta, fa, tb, fb, [&](double t) { return holds(at(t, g0, g1)); });
+  }
+
+  void switchState() {
+    if (isYielding) {
+      up = x - sign * uy;
+      isYielding = false;
+    } else {
+      sign = x - up >= 0.0 ? 1.0 : -1.0;
+      isYielding = true;
+      ++r.excursions;
+    }
+  }
+
+  void raise(double value) {
+    const double magnitude = std::fabs(value);
+    r.peakDisplacement = r.peakDisplacement < magnitude ? magnitude : r.peakDisplacement;
+  }
+
+  void step(double a0, double a1, double h) {
+    const double slope = (a1 - a0) / h;
+    const double g1 = 0.0 - slope;
+    double done = 0.0;
+    int changes = 0;
+    for (;;) {
+      const bool whole = done == 0.0;
+      const double length = whole ? h : h - done;
+      const double ag0 = whole ? a0 : a0 + slope * done;
+      const double g0 = stateLoad() - ag0;
+      const FullStep* cached = whole ? full[isYielding ? 1 : 0] : nullptr;
+      const double t = changes < kMaxChanges ? changeWithin(length, g0, g1, cached) : length + 1.0;
+      const bool last = !(t <= length);
+      const double end = last ? length : t;
+      const LinearStep m = cached && last ? cached->step : linearStep(oscillator(), end);
+      const LinearState start{x, v};
+      const LinearState next = applyStep(m, x, v, g0, g1);
+      if (energies) addEnergies(start, end, ag0, slope, g0, g1, last ? cached : nullptr);
+      if (isYielding) r.hystereticEnergy += (1.0 - s.hardening) * k * uy * std::fabs(next.x - x);
+      x = next.x;
+      v = next.v;
+      if (last) break;
+      raise(x);
+      switchState();
+      done += end;
+      if (++changes == kMaxChanges) ++r.stalledSteps;
+      if (!(done < h)) break;
+    }
+    raise(x);
+  }
+
+  void prepare(FullStep& f, const LinearOscillator& o, double h) const {
+    f.step = linearStep(o, h);
+    for (int j = 1; j <= fullScan; ++j) {
+      const double t =
+          j == fullScan ? h : h * (static_cast<double>(j) / static_cast<double>(fullScan));
+      f.scan[static_cast<std::size_t>(j - 1)] = linearStep(o, t);
+    }
+    if (!energies) return;
+    for (int kk = 0; kk < fullChunks; ++kk) {
+      for (int j = 0; j < 8; ++j) {
+        f.nodes[static_cast<std::size_t>(kk * 8 + j)] = linearStep(o, nodeAt(h, fullChunks, kk, j));
+      }
+    }
+  }
+};
+
+}  // namespace
+
+BilinearResponse bilinearExact(const double* record,
+                               std::int32_t nSamples,
+                               double timeStep,
+                               const BilinearSystem& s,
+                               bool energies) noexcept {
+  const double k = s.omega * s.omega;
+  const double c = (2.0 * s.damping) * s.omega;
+  FullStep elasticStep, yieldingStep;
+  Integrator in{s,
+                {c, k},
+                {c, s.hardening * k},
+                c,
+                k,
+                s.yieldDisplacement,
+                ((2.0 * pi()) / s.omega) / 16.0,
+                energies,
+                1,
+                1,
+                {},
+                false,
+                1.0,
+                0.0,
+                0.0,
+                0.0,
+                {}};
+  in.full[0] = &elasticStep;
+  in.full[1] = &yieldingStep;
+  in.fullScan = scanCount(timeStep, in.spacing);
+  in.fullChunks = chunkCount(timeStep, s.omega);
+  in.prepare(elasticStep, in.elastic, timeStep);
+  in.prepare(yieldingStep, in.yielding, timeStep);
+  for (std::int32_t i = 0; i + 1 < nSamples; ++i) in.step(record[i], record[i + 1], timeStep);
+  if (energies) {
+    const double e = in.isYielding ? in.sign * in.uy : in.x - in.up;
+    in.r.kineticEnergy = in.v * in.v / 2.0;
+    in.r.strainEnergy =
+        (s.hardening * k) * (in.x * in.x) / 2.0 + ((1.0 - s.hardening) * k) * (e * e) / 2.0;
+  }
+  return in.r;
+}
+
+BilinearResponse bilinearResponse(const double* record,
+                                  std::int32_t nSamples,
+                                  double timeStep,
+                                  const BilinearSystem& s,
+                                  InelasticMethod method,
+                                  std::int32_t subSteps,
+                                  bool energies) noexcept {
+  return method == InelasticMethod::exact
+             ? bilinearExact(record, nSamples, timeStep, s, energies)
+             : bilinearNewmark(record, nSamples, timeStep, s, subSteps, energies);
+}
+
+}  // namespace structnum::detail
