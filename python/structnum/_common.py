@@ -59,9 +59,13 @@ class Result:
 def record_args(acc: RecordLike, dt: Optional[float],
                 unit: Optional[str]) -> Tuple[Any, float, Optional[str], str]:
     """(samples, time step [s], unit, name) of a record argument; ``dt`` overrides a Record's
-    step. Raises ValueError for samples without a step."""
+    step. Raises ValueError for samples without a step, TypeError for a list of Records."""
     if isinstance(acc, Record):
         return acc.samples, acc.dt if dt is None else dt, unit or acc.unit, acc.name
+    if isinstance(acc, (list, tuple)) and any(isinstance(a, Record) for a in acc):
+        raise TypeError(f"one record is taken, not a {type(acc).__name__} of {len(acc)}: call "
+                        "once per record, e.g. [record_measures(r) for r in records] (spectra() "
+                        "takes a batch)")
     if dt is None:
         raise ValueError("dt (the time step) is needed for samples given as an array")
     return acc, dt, unit, ""
