@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import warnings
 from dataclasses import dataclass
-from typing import Optional
+from typing import Any, Dict, Optional
 
 import numpy as np
 
@@ -44,6 +44,9 @@ class FourierSpectrum(Result):
     amplitudes: np.ndarray
     dt: float
     samples: int
+
+    def _frame_columns(self) -> Dict[str, Any]:
+        return {"frequency_hz": self.frequencies, "fas": self.amplitudes}
 
 
 def fourier_spectrum(acc: RecordLike, dt: Optional[float] = None) -> FourierSpectrum:

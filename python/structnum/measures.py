@@ -17,7 +17,7 @@ from typing import Any, Dict, List, Optional, Tuple
 import numpy as np
 
 from . import _core
-from ._common import RecordLike, Result, record_args, unit_of
+from ._common import RecordLike, Result, column_label, record_args, unit_of
 from ._core import Record
 
 __all__ = ["PeakMotions", "RotatedPeakMotions", "RotDPeakMotions", "RecordMeasures",
@@ -87,6 +87,10 @@ class RotatedPeakMotions(Result):
     notes: List[Dict[str, str]] = dataclasses.field(default_factory=list)
     units: Dict[str, str] = dataclasses.field(default_factory=dict)
 
+    def _frame_columns(self) -> Dict[str, Any]:
+        return {"angle_deg": np.arange(len(self.pga), dtype=np.float64),
+                **super()._frame_columns()}
+
 
 @dataclass(repr=False)
 class RotDPeakMotions(Result):
@@ -108,6 +112,13 @@ class RotDPeakMotions(Result):
     rotd100: PeakMotions
     notes: List[Dict[str, str]] = dataclasses.field(default_factory=list)
     units: Dict[str, str] = dataclasses.field(default_factory=dict)
+
+    def _frame_columns(self) -> Dict[str, Any]:
+        peaks = (self.rotd00, self.rotd50, self.rotd100)
+        columns: Dict[str, Any] = {"percentile": [0.0, 50.0, 100.0]}
+        for name in ("pga", "pgv", "pgd"):
+            columns[column_label(name, self.units.get(name))] = [getattr(p, name) for p in peaks]
+        return columns
 
 
 @dataclass(repr=False)
