@@ -126,7 +126,8 @@ def test_the_default_smoothing_grid_leaves_out_lobes_of_too_few_frequencies(data
     # ELC180 (54 s): at 0.0224 Hz the window's main lobe holds no transform frequency and the
     # smoothed value was 100 times the raw ones there. Every value of the default grid now lies
     # within the raw amplitudes within a factor 1.5 of its frequency.
-    fas = structnum.fourier_spectrum(structnum.read_record(data("records/RSN6_IMPVALL.I_I-ELC180.AT2")))
+    record = structnum.read_record(data("records/RSN6_IMPVALL.I_I-ELC180.AT2"))
+    fas = structnum.fourier_spectrum(record)
     f, a = fas.frequencies, fas.amplitudes
     grid = structnum.smoothing_frequencies(fas)
     smoothed = structnum.konno_ohmachi(fas)
