@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "measures/fourier_kernels.hpp"
+#include "structnum/elementary.hpp"
 #include "structnum/fourier.hpp"
 #include "support/fourier_oracles.hpp"
 
@@ -38,10 +39,20 @@ const structnum::FourierSpectrum& spectrum() {
   return s;
 }
 
-// The output frequencies: 0 the default grid, 1 every frequency of the transform above zero.
+// The output frequencies: 0 every 10^(i/20) within the transform's frequencies (the 80 the
+// figures of bench/README.md were measured at; the default grid leaves out those whose window's
+// main lobe holds too few frequencies), 1 every frequency of the transform above zero.
 std::vector<double> outputs(std::int64_t which) {
   const structnum::FourierSpectrum& s = spectrum();
-  if (which == 0) return structnum::smoothingFrequencies(s);
+  if (which == 0) {
+    std::vector<double> grid;
+    const double lowest = s.frequencies[1], highest = s.frequencies.back();
+    for (int i = -200; i <= 200; ++i) {
+      const double f = structnum::elementary::exp10(i / 20.0);
+      if (f >= lowest && f <= highest) grid.push_back(f);
+    }
+    return grid;
+  }
   return {s.frequencies.begin() + 1, s.frequencies.end()};
 }
 

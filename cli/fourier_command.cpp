@@ -1,9 +1,11 @@
-// `structnum fourier`: the Fourier amplitude spectrum of a record and its Konno-Ohmachi smoothing,
-// as CSV or JSON, with an optional log-log SVG plot of both. The options are turned into a typed
+// `structnum fourier`: the Fourier amplitude spectra of records and their Konno-Ohmachi smoothing,
+// as CSV or JSON, with an optional log-log SVG plot of them. The options are turned into a typed
 // request before the record is read; the outputs appear together once all are complete.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@
 #include "common.hpp"
 #include "printers.hpp"
 #include "record_choices.hpp"
+#include "structnum/elementary.hpp"
 #include "structnum/figures.hpp"
 #include "structnum/fourier.hpp"
 #include "structnum/records.hpp"
@@ -33,8 +36,8 @@ constexpr const char* kProcessing =
 
 // The option values of `structnum fourier` as given.
 struct FourierOptions {
-  std::string record;
-  std::string units;
+  std::vector<std::string> records;
+  std::string units, outputUnits;
   RecordChoices choices;  // --format-in, --channel, --keep-mean
   double dt = 0.0;
   bool dtGiven = false;
@@ -46,8 +49,9 @@ struct FourierOptions {
 };
 
 struct FourierRequest {
-  std::string file;
+  std::vector<std::string> files;
   RecordOptions recordOptions;
+  std::optional<AccelerationUnit> outputUnit;  // of the amplitudes, times s; the first record's
   double bandwidth = kKonnoOhmachiBandwidth;
   std::optional<std::vector<double>> frequencies;  // the default grid when empty
   OutputFormat format = OutputFormat::csv;
@@ -58,8 +62,9 @@ struct FourierRequest {
 // Throws: InputError naming the option at fault.
 FourierRequest parseFourierRequest(const FourierOptions& a) {
   FourierRequest r;
-  r.file = a.record;
+  r.files = a.records;
   r.recordOptions.unit = unitOption(a.units, "--units");
+  r.outputUnit = unitOption(a.outputUnits, "--output-units");
   applyRecordChoices(a.choices, r.recordOptions);
   if (a.dtGiven) {
     if (!(a.dt > 0.0) || !std::isfinite(a.dt)) {
@@ -108,112 +113,242 @@ FourierRequest parseFourierRequest(const FourierOptions& a) {
   return r;
 }
 
-// Reads the record as `structnum spectrum` does.
+// Reads a record as `structnum spectrum` does.
 // Throws: InputError naming the file.
-Record readOne(const FourierRequest& r) {
-  Record record = std::move(readRecordFile(r.file, r.recordOptions, true).front());
+Record readOne(const std::string& file, const RecordOptions& options) {
+  Record record = std::move(readRecordFile(file, options, true).front());
   if (!record.unit) {
-    throw InputError(r.file +
+    throw InputError(file +
                      ": the file does not state the unit of its values; give --units g, cm/s2 or "
                      "m/s2");
   }
   return record;
 }
 
-// "g s", "cm/s2 s": the unit of the amplitudes, and its column name "fas_g_s", "fas_cm_s2_s".
-std::string amplitudeUnit(AccelerationUnit unit) { return std::string(name(unit)) + " s"; }
+// The unit of amplitudes of a record in `unit` (an acceleration times seconds, a velocity): "g s",
+// "cm/s", "m/s"; and its column names "fas_g_s", "fas_cm_s", "fas_m_s".
+std::string amplitudeUnit(AccelerationUnit unit) {
+  switch (unit) {
+    case AccelerationUnit::g:
+      return "g s";
+    case AccelerationUnit::centimetresPerSecondSquared:
+      return "cm/s";
+    case AccelerationUnit::metresPerSecondSquared:
+      return "m/s";
+  }
+  return "?";
+}
 std::string amplitudeColumn(AccelerationUnit unit) {
-  return "fas_" + std::string(unitToken(Quantity::pseudoAcceleration, unit)) + "_s";
+  switch (unit) {
+    case AccelerationUnit::g:
+      return "fas_g_s";
+    case AccelerationUnit::centimetresPerSecondSquared:
+      return "fas_cm_s";
+    case AccelerationUnit::metresPerSecondSquared:
+      return "fas_m_s";
+  }
+  return "fas";
 }
 
-std::string plotOf(const Record& record,
-                   const FourierSpectrum& raw,
-                   const std::vector<double>& frequencies,
-                   const std::vector<double>& smoothed,
+// One record's spectra, the amplitudes in the output's unit.
+struct FourierResult {
+  Record record;
+  FourierSpectrum raw;
+  std::vector<double> frequencies, smoothed;
+  std::vector<std::size_t> lobe;  // the transform's frequencies within each main lobe
+};
+
+// Throws: InputError naming the file or the option at fault.
+FourierResult analyse(const FourierRequest& r, const std::string& file, AccelerationUnit* unit) {
+  FourierResult out;
+  out.record = readOne(file, r.recordOptions);
+  if (!r.outputUnit && unit != nullptr && *unit != *out.record.unit) {
+    std::fprintf(stderr,
+                 "structnum: note: the records' units differ; amplitudes are given in %s, the "
+                 "unit of the first record (--output-units chooses it)\n",
+                 amplitudeUnit(*unit).c_str());
+  }
+  try {
+    out.raw = fourierSpectrum(out.record.samples, out.record.timeStep);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(file + ": " + e.what());
+  }
+  out.frequencies = r.frequencies ? *r.frequencies : smoothingFrequencies(out.raw, r.bandwidth);
+  const double highest = out.raw.frequencies.back();
+  for (const double f : out.frequencies) {
+    if (f > highest) {
+      throw InputError("--frequencies: " + shortest(f) + " Hz is above " + shortest(highest) +
+                       " Hz, the Nyquist frequency of " + file);
+    }
+  }
+  if (out.frequencies.empty()) {
+    throw InputError(file +
+                     ": its spectrum holds no frequency of the default grid whose smoothing "
+                     "window's main lobe holds " +
+                     std::to_string(kSmoothingLobeFrequencies) +
+                     " of its frequencies (the record is too short); give --frequencies");
+  }
+  out.smoothed = konnoOhmachi(out.raw, out.frequencies, {r.bandwidth});
+  std::string thin;
+  for (const double f : out.frequencies) {
+    out.lobe.push_back(mainLobeFrequencies(out.raw, f, r.bandwidth));
+    if (out.lobe.back() < kSmoothingLobeFrequencies)
+      thin += (thin.empty() ? "" : ", ") + shortest(f);
+  }
+  if (!thin.empty()) {
+    std::fprintf(stderr,
+                 "structnum: warning: %s: the smoothing window's main lobe holds fewer than %zu "
+                 "of the transform's frequencies at %s Hz; the smoothed values there average "
+                 "far frequencies (see smoothed_lobe_frequencies)\n",
+                 out.record.name.c_str(), kSmoothingLobeFrequencies, thin.c_str());
+  }
+  const AccelerationUnit to = unit != nullptr ? *unit : *out.record.unit;
+  const double factor = accelerationFactor(*out.record.unit, to);
+  if (factor != 1.0) {
+    for (double& v : out.raw.amplitudes) v *= factor;
+    for (double& v : out.smoothed) v *= factor;
+  }
+  return out;
+}
+
+std::string plotOf(const std::vector<FourierResult>& results,
+                   AccelerationUnit unit,
                    double bandwidth) {
   Figure plot;
-  plot.title = record.name + (record.title.empty() ? "" : " - " + record.title);
-  plot.subtitle = "Fourier amplitude spectrum, Konno-Ohmachi smoothing b = " + shortest(bandwidth) +
-                  ", dt " + shortest(record.timeStep) + " s, " +
-                  std::to_string(record.samples.size()) + " samples";
+  const Record& first = results.front().record;
+  const std::string smoothing = "Konno-Ohmachi smoothing b = " + shortest(bandwidth);
+  if (results.size() == 1) {
+    plot.title = first.name + (first.title.empty() ? "" : " - " + first.title);
+    plot.subtitle = "Fourier amplitude spectrum, " + smoothing + ", dt " +
+                    shortest(first.timeStep) + " s, " + std::to_string(first.samples.size()) +
+                    " samples";
+  } else {
+    plot.title = "Fourier amplitude spectra of " + std::to_string(results.size()) + " records";
+    plot.subtitle = smoothing;
+  }
   plot.x.label = "Frequency f [Hz]";
-  plot.y.label = "Fourier amplitude [" + amplitudeUnit(*record.unit) + "]";
+  plot.y.label = "Fourier amplitude [" + amplitudeUnit(unit) + "]";
   plot.x.kind = AxisKind::logarithmic;
   plot.y.kind = AxisKind::logarithmic;
-  // The raw spectrum above zero frequency, light beneath the smoothed one.
-  const std::vector<double> rawX(raw.frequencies.begin() + 1, raw.frequencies.end());
-  const std::vector<double> rawY(raw.amplitudes.begin() + 1, raw.amplitudes.end());
-  plot.series.push_back(
-      {"smoothed (b = " + shortest(bandwidth) + ")", frequencies, smoothed, 0, SeriesStyle::solid});
-  plot.series.push_back({"raw", rawX, rawY, 0, SeriesStyle::underlay});
+  // The abscissa from the decade below the lowest frequency above zero to the highest Nyquist
+  // frequency, where the spectra end.
+  double lowest = results.front().raw.frequencies.back(), nyquist = 0.0;
+  for (const FourierResult& f : results) {
+    if (f.raw.frequencies.size() > 1) lowest = std::min(lowest, f.raw.frequencies[1]);
+    nyquist = std::max(nyquist, f.raw.frequencies.back());
+  }
+  const double decade = elementary::exp10(std::floor(elementary::log10(lowest) + 1e-9));
+  if (decade < nyquist) {
+    plot.x.range = FigureRange{decade, nyquist};
+    plot.x.exactEnds = true;
+  }
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    const FourierResult& f = results[k];
+    const std::string name = results.size() == 1 ? "" : f.record.name + " ";
+    plot.series.push_back({name + "smoothed (b = " + shortest(bandwidth) + ")", f.frequencies,
+                           f.smoothed, k, SeriesStyle::solid});
+  }
+  // The raw spectra above zero frequency up to the Nyquist frequency, thin and light beneath.
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    const FourierResult& f = results[k];
+    const std::vector<double> rawX(f.raw.frequencies.begin() + 1, f.raw.frequencies.end());
+    const std::vector<double> rawY(f.raw.amplitudes.begin() + 1, f.raw.amplitudes.end());
+    plot.series.push_back({(results.size() == 1 ? "" : f.record.name + " ") + "raw", rawX, rawY, k,
+                           SeriesStyle::background});
+  }
   return svgDocument(plot);
 }
 
+Json jsonOf(const FourierResult& f, const std::string& column, double bandwidth) {
+  Json j;
+  j["record"] = f.record.name;
+  j["title"] = f.record.title;
+  j["samples"] = f.record.samples.size();
+  j["time_step_s"] = f.record.timeStep;
+  j["record_unit"] = std::string(name(*f.record.unit));
+  j["nyquist_hz"] = f.raw.frequencies.back();
+  j["notes"] = f.record.notes;
+  j["raw"] = {{"frequency_hz", f.raw.frequencies}, {column, f.raw.amplitudes}};
+  j["smoothed"] = {{"method", "Konno-Ohmachi"},
+                   {"bandwidth", bandwidth},
+                   {"frequency_hz", f.frequencies},
+                   {column, f.smoothed},
+                   {"lobe_frequencies", f.lobe}};
+  return j;
+}
+
+// Each record's rows: the raw spectrum at the transform's frequencies and, beside it, the smoothed
+// one at the frequencies asked for (blank below its last).
+void csvRows(CsvTable& csv, const FourierResult& f) {
+  const std::size_t rows = std::max(f.raw.frequencies.size(), f.frequencies.size());
+  for (std::size_t k = 0; k < rows; ++k) {
+    csv.text(f.record.name);
+    if (k < f.raw.frequencies.size()) {
+      csv.number(f.raw.frequencies[k]).number(f.raw.amplitudes[k]);
+    } else {
+      csv.blank().blank();
+    }
+    if (k < f.frequencies.size()) {
+      csv.number(f.frequencies[k]).number(f.smoothed[k]).number(static_cast<double>(f.lobe[k]));
+    } else {
+      csv.blank().blank().blank();
+    }
+    csv.endRow();
+  }
+}
+
 void runFourier(const FourierRequest& r) {
-  OutputFiles files(r.force);  // checked before the record is read
+  OutputFiles files(r.force);  // checked before the records are read
   const std::size_t textOutput = files.reserveOut(r.out);
   const bool plotted = !r.plot.empty();
   const std::size_t plotOutput = plotted ? files.reserve(r.plot, "--plot") : 0;
-  const Record record = readOne(r);
-  FourierSpectrum raw;
-  try {
-    raw = fourierSpectrum(record.samples, record.timeStep);
-  } catch (const std::invalid_argument& e) {
-    throw InputError(r.file + ": " + e.what());
+  std::vector<FourierResult> results;
+  std::optional<AccelerationUnit> unit = r.outputUnit;
+  for (const std::string& file : r.files) {
+    AccelerationUnit u = unit.value_or(AccelerationUnit::g);
+    results.push_back(analyse(r, file, unit ? &u : nullptr));
+    if (!unit) unit = *results.back().record.unit;
   }
-  std::vector<double> frequencies = r.frequencies ? *r.frequencies : smoothingFrequencies(raw);
-  const double highest = raw.frequencies.back();
-  for (const double f : frequencies) {
-    if (f > highest) {
-      throw InputError("--frequencies: " + shortest(f) + " Hz is above " + shortest(highest) +
-                       " Hz, the Nyquist frequency of " + r.file);
-    }
-  }
-  if (frequencies.empty()) {
-    throw InputError(r.file +
-                     ": its spectrum spans no frequency of the default grid; give "
-                     "--frequencies");
-  }
-  const std::vector<double> smoothed = konnoOhmachi(raw, frequencies, {r.bandwidth});
-  const std::string column = amplitudeColumn(*record.unit);
+  const std::string column = amplitudeColumn(*unit);
   std::string text;
+  std::size_t smoothedCount = 0, rawCount = 0;
+  for (const FourierResult& f : results) {
+    smoothedCount += f.frequencies.size();
+    rawCount += f.raw.frequencies.size();
+  }
   if (r.format == OutputFormat::json) {
     Json j;
-    j["record"] = record.name;
-    j["title"] = record.title;
-    j["samples"] = record.samples.size();
-    j["time_step_s"] = record.timeStep;
-    j["unit"] = amplitudeUnit(*record.unit);
+    j["unit"] = amplitudeUnit(*unit);
     j["processing"] = kProcessing;
-    j["notes"] = record.notes;
-    j["raw"] = {{"frequency_hz", raw.frequencies}, {column, raw.amplitudes}};
-    j["smoothed"] = {{"method", "Konno-Ohmachi"},
-                     {"bandwidth", r.bandwidth},
-                     {"frequency_hz", frequencies},
-                     {column, smoothed}};
+    j["smoothing"] = {{"method", "Konno-Ohmachi"},
+                      {"bandwidth", r.bandwidth},
+                      {"lobe_frequencies",
+                       "the transform's frequencies within the window's main lobe, fc 10^(-pi/b) "
+                       "< f < fc 10^(pi/b); below " +
+                           std::to_string(kSmoothingLobeFrequencies) +
+                           " the smoothed value averages far frequencies (the default grid "
+                           "leaves such frequencies out)"}};
+    j["records"] = Json::array();
+    for (const FourierResult& f : results) j["records"].push_back(jsonOf(f, column, r.bandwidth));
     text = jsonDocument(j);
   } else {
-    // One table of both spectra: the raw one at the transform's frequencies, then the smoothed
-    // one at the frequencies asked for.
-    CsvTable csv({"spectrum", "frequency_hz", column});
-    for (std::size_t k = 0; k < raw.frequencies.size(); ++k) {
-      csv.text("raw").number(raw.frequencies[k]).number(raw.amplitudes[k]).endRow();
-    }
-    for (std::size_t k = 0; k < frequencies.size(); ++k) {
-      csv.text("smoothed").number(frequencies[k]).number(smoothed[k]).endRow();
-    }
+    CsvTable csv({"record", "frequency_hz", column, "smoothed_frequency_hz", "smoothed_" + column,
+                  "smoothed_lobe_frequencies"});
+    for (const FourierResult& f : results) csvRows(csv, f);
     text = csv.text();
   }
-  if (plotted) {
-    files.set(plotOutput, plotOf(record, raw, frequencies, smoothed, r.bandwidth));
-  }
+  if (plotted) files.set(plotOutput, plotOf(results, *unit, r.bandwidth));
   files.set(textOutput, text);
   files.commit();
   if (isFile(r.out)) {
-    sayWritten(r.out, std::to_string(raw.frequencies.size()) + " raw and " +
-                          std::to_string(frequencies.size()) + " smoothed frequencies");
+    sayWritten(r.out, (results.size() == 1 ? "" : count(results.size(), "record") + ": ") +
+                          std::to_string(rawCount) + " raw and " + std::to_string(smoothedCount) +
+                          " smoothed frequencies");
   }
-  if (plotted) sayWritten(r.plot, "plot of " + record.name);
+  if (plotted) {
+    sayWritten(r.plot, "plot of " + (results.size() == 1 ? results.front().record.name
+                                                         : count(results.size(), "record")));
+  }
 }
 
 }  // namespace
@@ -222,11 +357,16 @@ void addFourierCommand(CLI::App& app) {
   auto a = std::make_shared<FourierOptions>();
   CLI::App* cmd = app.add_subcommand(
       "fourier",
-      "Fourier amplitude spectrum of a record, raw and smoothed by the Konno-Ohmachi window.");
-  cmd->add_option("RECORD", a->record, "Acceleration record, " + recordFormatsHelp())->required();
-  cmd->add_option("--units", a->units,
-                  "Unit of the record's values (g, cm/s2 or m/s2), where the file states none or "
-                  "to override it; the amplitudes are in this unit times seconds");
+      "Fourier amplitude spectra of records, raw and smoothed by the Konno-Ohmachi window.");
+  cmd->add_option("RECORD", a->records, "Acceleration records, " + recordFormatsHelp())->required();
+  cmd->add_option(
+      "--units", a->units,
+      "Unit of the record values (g, cm/s2 or m/s2), for files that state none; a file that "
+      "states another is refused (--output-units converts the results, --units-override "
+      "relabels a file whose stated unit is wrong)");
+  cmd->add_option("--output-units", a->outputUnits,
+                  "Unit of acceleration of the amplitudes, which are in it times seconds: cm/s2 "
+                  "gives cm/s, m/s2 m/s, g g s (default: the unit of the first record)");
   cmd->add_option("--dt", a->dt,
                   "Time step (s) of a one-column record, or to resample a "
                   "time/value record at")
@@ -236,24 +376,30 @@ void addFourierCommand(CLI::App& app) {
       ->capture_default_str();
   cmd->add_option("--frequencies", a->frequencies,
                   "Frequencies (Hz) of the smoothed spectrum: a list (0.5,1,2) or a file of one "
-                  "column (default: 10^(i/20) Hz, 20 a decade, from the lowest frequency of the "
-                  "transform above zero to the Nyquist frequency)")
+                  "column (default: 10^(i/20) Hz, 20 a decade, up to the Nyquist frequency, where "
+                  "the window's main lobe holds at least 3 of the transform's frequencies)")
       ->each([a](const std::string&) { a->frequenciesGiven = true; });
   cmd->add_option("--format", a->format, "Output: csv or json (default: json for --out *.json)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
-  cmd->add_option("--plot", a->plot, "Also draw both spectra, log-log, in this SVG file");
+  cmd->add_option("--plot", a->plot,
+                  "Also draw the spectra, log-log, in this SVG file (the raw ones thin and light, "
+                  "up to the Nyquist frequency)");
   cmd->add_flag("--force", a->force, "Replace output files that are read-only");
-  cmd->footer(std::string("The raw spectrum is |X_k| dt at f_k = k / (n dt), k = 0..n/2, of the "
-                          "discrete Fourier transform of the n samples; processing: ") +
-              kProcessing +
-              ". The smoothed one is sum W A / sum W with W = (sin x / x)^4, x = b log10(f / "
-              "fc), within a relative 1e-9 of the sum over every frequency.\nCSV columns: "
-              "spectrum (raw or smoothed), frequency_hz, fas_<unit>_s (fas_g_s, fas_cm_s2_s).\n"
-              "Example:\n  structnum fourier RSN953_NORTHR_MUL009.AT2 --plot fas.svg --out "
-              "fas.csv");
+  cmd->footer(
+      std::string("The raw spectrum is |X_k| dt at f_k = k / (n dt), k = 0..n/2, of the "
+                  "discrete Fourier transform of the n samples; processing: ") +
+      kProcessing +
+      ". The smoothed one is sum W A / sum W with W = (sin x / x)^4, x = b log10(f / "
+      "fc), within a relative 1e-9 of the sum over every frequency; where the window's main "
+      "lobe (|x| < pi) holds fewer than 3 of the transform's frequencies it averages far "
+      "ones, and the default grid leaves such frequencies out.\nCSV columns: record, "
+      "frequency_hz, fas_<unit> (fas_g_s, fas_cm_s, fas_m_s), then beside them "
+      "smoothed_frequency_hz, smoothed_fas_<unit> and smoothed_lobe_frequencies (blank "
+      "below the last smoothed frequency).\nExample:\n  structnum fourier "
+      "RSN953_NORTHR_MUL009.AT2 --output-units cm/s2 --plot fas.svg --out fas.csv");
   cmd->callback([a] {
-    std::vector<std::string> inputs{a->record};
+    std::vector<std::string> inputs = a->records;
     if (!a->frequencies.empty() && !looksLikeList(a->frequencies)) {
       inputs.push_back(a->frequencies);
     }

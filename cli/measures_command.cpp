@@ -50,6 +50,7 @@ struct MeasuresOptions {
   RecordChoices choices;  // --format-in, --channel, --keep-mean
   double dt = 0.0;
   bool dtGiven = false;
+  double siDamping = kSpectrumIntensityDamping;
   bool force = false;
   bool padShorter = false;
 };
@@ -76,7 +77,8 @@ struct MeasuresRequest {
   std::size_t pairs = 0;           // the last 2 * pairs files are the pairs
   RecordOptions recordOptions;
   std::optional<AccelerationUnit> outputUnit;
-  bool padShorter = false;  // pairs of different extents: pad, rather than cut
+  double siDamping = kSpectrumIntensityDamping;  // the damping of the spectrum intensity
+  bool padShorter = false;                       // pairs of different extents: pad, rather than cut
   OutputFormat format = OutputFormat::csv;
   std::string out;
   bool force = false;
@@ -118,6 +120,11 @@ MeasuresRequest parseMeasuresRequest(const MeasuresOptions& a) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
     r.recordOptions.timeStep = a.dt;
   }
+  if (!(a.siDamping >= 0.0 && a.siDamping < 1.0)) {
+    throw InputError("--si-damping: " + shortest(a.siDamping) +
+                     " must be a fraction of critical from 0 to below 1 (0.05 is 5 %)");
+  }
+  r.siDamping = a.siDamping;
   r.format = outputFormat(a.format, a.out);
   r.out = a.out;
   r.force = a.force;
@@ -160,7 +167,8 @@ std::vector<Measured> measure(const MeasuresRequest& request) {
         m.channel = record.channel;
         m.samples = record.samples.size();
         try {
-          m.measures = recordMeasures(record.samples, record.timeStep, *record.unit);
+          m.measures =
+              recordMeasures(record.samples, record.timeStep, *record.unit, request.siDamping);
         } catch (const std::invalid_argument& e) {
           throw InputError(where(m) + ": " + e.what());
         }
@@ -224,9 +232,29 @@ std::vector<PairResult> rotate(std::vector<Measured>& rows, std::size_t pairs, b
 }
 
 // The columns: each record's measures, and with pairs the rotated peak motions.
-std::vector<std::string> measureColumns(const std::string& a) {
-  return {"pga_" + a, "pgv_cm_s", "pgd_cm",    "arias_m_s", "d5_75_s",
-          "d5_95_s",  "cav_cm_s", "cav5_cm_s", "si_cm"};
+// The spectrum intensity's column: si_cm at 5 %, with the damping at another (si_cm_20pct).
+std::string siColumn(double damping) {
+  return damping == kSpectrumIntensityDamping ? "si_cm" : "si_cm_" + dampingToken(damping);
+}
+
+std::vector<std::string> measureColumns(const std::string& a, double siDamping) {
+  return {"pga_" + a, "pgv_cm_s", "pgd_cm",    "arias_m_s",   "d5_75_s",
+          "d5_95_s",  "cav_cm_s", "cav5_cm_s", "cavstd_cm_s", siColumn(siDamping)};
+}
+
+// What the spectrum intensity at `damping` is, and whose convention it follows.
+std::string siDefinition(double damping) {
+  std::string percent = dampingToken(damping);
+  percent.resize(percent.size() - 3);  // "5pct" without "pct"
+  std::string text = "integral of PSV at " + percent +
+                     " % from 0.1 s to 2.5 s, trapezoidal rule on the periods 0.10, 0.11, ..., "
+                     "2.50 s";
+  if (damping == kSpectrumIntensityDamping) {
+    text += " (the spectrum intensity of Kramer 1996 and Bradley 2010)";
+  } else if (damping == kHousnerIntensityDamping) {
+    text += " (Housner's 1952 intensity; the Japanese SI value is this divided by 2.4)";
+  }
+  return text;
 }
 
 std::vector<std::string> rotatedColumns(const std::string& a) {
@@ -250,6 +278,7 @@ std::vector<double> measureValues(const Measured& m, AccelerationUnit unit) {
           x.d5_95,
           x.cav,
           x.cav5,
+          x.cavStd,
           x.spectrumIntensity};
 }
 
@@ -262,10 +291,12 @@ std::vector<double> rotatedValues(const PairResult& p, AccelerationUnit from, Ac
 
 std::string csvText(const std::vector<Measured>& rows,
                     const std::vector<PairResult>& pairs,
-                    AccelerationUnit unit) {
+                    AccelerationUnit unit,
+                    double siDamping) {
   const std::string token(unitToken(Quantity::pseudoAcceleration, unit));
   std::vector<std::string> header{"record"};
-  const std::vector<std::string> measured = measureColumns(token), rotated = rotatedColumns(token);
+  const std::vector<std::string> measured = measureColumns(token, siDamping),
+                                 rotated = rotatedColumns(token);
   header.insert(header.end(), measured.begin(), measured.end());
   if (!pairs.empty()) {
     header.emplace_back("pair_with");
@@ -291,7 +322,8 @@ std::string csvText(const std::vector<Measured>& rows,
 
 std::string jsonText(const std::vector<Measured>& rows,
                      const std::vector<PairResult>& pairs,
-                     AccelerationUnit unit) {
+                     AccelerationUnit unit,
+                     double siDamping) {
   const std::string token(unitToken(Quantity::pseudoAcceleration, unit));
   Json j;
   j["processing"] = kProcessing;
@@ -305,14 +337,17 @@ std::string jsonText(const std::vector<Measured>& rows,
        "on the cubic of its step"},
       {"d5_95_s", "the same between 5 % and 95 %"},
       {"cav_cm_s", "integral of |a| dt, exact across sign changes within a step"},
-      {"cav5_cm_s", "integral of |a| dt over the one-second windows whose peak reaches 5 cm/s2"},
-      {"si_cm",
-       "integral of PSV at 5 % from 0.1 s to 2.5 s, trapezoidal rule on the periods "
-       "0.10, 0.11, ..., 2.50 s"},
+      {"cav5_cm_s",
+       "CAV5 of Kramer and Mitchell (2006): integral of |a| dt where |a| >= 5 cm/s2, each step "
+       "split at its crossings of the threshold"},
+      {"cavstd_cm_s",
+       "standardized CAV of EPRI (TR-100082, 1991): integral of |a| dt over the one-second "
+       "windows whose peak reaches 0.025 g"},
+      {siColumn(siDamping), siDefinition(siDamping)},
       {"rotd",
        "percentiles over the angles 0..179 deg (1 deg) of the peaks of h1 cos + h2 sin, "
        "linear between order statistics"}};
-  const std::vector<std::string> columns = measureColumns(token);
+  const std::vector<std::string> columns = measureColumns(token, siDamping);
   j["records"] = Json::array();
   for (const Measured& m : rows) {
     Json rec;
@@ -368,7 +403,8 @@ void run(const MeasuresRequest& request) {
                  units.c_str(), std::string(name(unit)).c_str(), where(rows.front()).c_str());
   }
   const bool json = request.format == OutputFormat::json;
-  const std::string text = json ? jsonText(rows, pairs, unit) : csvText(rows, pairs, unit);
+  const std::string text = json ? jsonText(rows, pairs, unit, request.siDamping)
+                                : csvText(rows, pairs, unit, request.siDamping);
   files.set(output, text);
   files.commit();
   if (!json) std::fprintf(stderr, "structnum: note: the records are taken %s\n", kProcessing);
@@ -384,7 +420,8 @@ void addMeasuresCommand(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand(
       "measures",
       "Scalar measures of ground-acceleration records, one row per record: PGA, PGV, PGD, Arias "
-      "intensity, significant durations D5-75 and D5-95, CAV, CAV5 and spectrum intensity; with "
+      "intensity, significant durations D5-75 and D5-95, CAV, CAV5, CAVSTD and spectrum intensity; "
+      "with "
       "--pair the peak motions RotD00, RotD50 and RotD100 of horizontal pairs.");
   cmd->add_option("RECORD", a->records, "Record files, " + recordFormatsHelp());
   cmd->add_option("--pair", a->pairs,
@@ -400,8 +437,11 @@ void addMeasuresCommand(CLI::App& app) {
                 "Pairs of different lengths: pad the shorter with zeros to the longer's end (by "
                 "default the pair is taken over the samples both have, with a note of how many "
                 "the longer loses)");
-  cmd->add_option("--units", a->units,
-                  "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");
+  cmd->add_option(
+      "--units", a->units,
+      "Unit of the record values (g, cm/s2 or m/s2), for files that state none; a file that "
+      "states another is refused (--output-units converts the results, "
+      "--units-override relabels a file whose stated unit is wrong)");
   addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");
   cmd->add_option("--output-units", a->outputUnits,
                   "Unit of PGA (g, cm/s2 or m/s2), every record's converted to it (default: the "
@@ -409,13 +449,19 @@ void addMeasuresCommand(CLI::App& app) {
   const CLI::Option* dt = cmd->add_option(
       "--dt", a->dt,
       "Time step [s] of one-column text records; for time/value text the step to resample at");
+  cmd->add_option("--si-damping", a->siDamping,
+                  "Damping of the spectrum intensity, a fraction of critical: 0.05 (the default) "
+                  "is Kramer's and Bradley's, 0.2 Housner's 1952 intensity (divided by 2.4 it is "
+                  "the Japanese SI value); the column is si_cm_<damping> unless 0.05");
   cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
   cmd->footer(
       "Columns: pga_<unit> (the unit tokens of spectrum's columns: g, cm_s2, m_s2), pgv_cm_s, "
-      "pgd_cm, arias_m_s, d5_75_s, d5_95_s, cav_cm_s, cav5_cm_s, si_cm; with --pair, pair_with and "
+      "pgd_cm, arias_m_s, d5_75_s, d5_95_s, cav_cm_s, cav5_cm_s (Kramer and Mitchell "
+      "2006: |a| where it reaches 5 cm/s2), cavstd_cm_s (EPRI's standardized CAV: the 1-s windows "
+      "whose peak reaches 0.025 g), si_cm; with --pair, pair_with and "
       "pga_rotd00_<unit> ... pgd_rotd100_cm. The records are used as read: no baseline "
       "correction or filtering; velocity and displacement are integrated from rest by the "
       "trapezoidal rule. SI integrates PSV at 5 % over 0.1-2.5 s by the trapezoidal rule at 0.01 s "

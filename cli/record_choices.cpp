@@ -29,6 +29,10 @@ void addRecordChoices(CLI::App& cmd, RecordChoices& choices, const std::string& 
   cmd.add_flag("--keep-mean", choices.keepMean,
                "K-NET and KiK-net: keep the scaled counts as they are (by default their mean is "
                "removed, as the network's Max. Acc. assumes)");
+  cmd.add_flag("--units-override", choices.unitsOverride,
+               "Take --units in place of a different unit a file states, for a file whose stated "
+               "unit is wrong (the values are relabelled, not converted; without this flag such "
+               "a file is refused)");
 }
 
 std::optional<AccelerationUnit> unitOption(const std::string& text, const char* option) {
@@ -55,6 +59,10 @@ void applyRecordChoices(const RecordChoices& choices, RecordOptions& options) {
     options.channel = choices.channel;
   }
   options.keepMean = choices.keepMean;
+  if (choices.unitsOverride && !options.unit) {
+    throw InputError("--units-override: takes the unit of --units; give --units g, cm/s2 or m/s2");
+  }
+  options.unitOverride = choices.unitsOverride;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The options by which every command that reads records chooses how they are read: --format-in,
-// --channel and --keep-mean, registered and applied to the readers' options in one place.
+// --channel, --keep-mean and --units-override, registered and applied to the readers' options in
+// one place.
 #ifndef STRUCTNUM_CLI_RECORD_CHOICES_HPP
 #define STRUCTNUM_CLI_RECORD_CHOICES_HPP
 
@@ -14,9 +15,10 @@
 namespace structnum::cli {
 
 struct RecordChoices {
-  std::string formatIn;   // --format-in, empty: the format the content shows
-  int channel = 0;        // --channel, 0: as the command reads files of several
-  bool keepMean = false;  // --keep-mean
+  std::string formatIn;        // --format-in, empty: the format the content shows
+  int channel = 0;             // --channel, 0: as the command reads files of several
+  bool keepMean = false;       // --keep-mean
+  bool unitsOverride = false;  // --units-override
 };
 
 // The formats a record file may be in, for the help of the commands that read records, from the
@@ -24,7 +26,7 @@ struct RecordChoices {
 // ...".
 std::string recordFormatsHelp();
 
-// Adds the three options to `cmd`; `channelDefault` says what the command does without --channel.
+// Adds the four options to `cmd`; `channelDefault` says what the command does without --channel.
 void addRecordChoices(CLI::App& cmd, RecordChoices& choices, const std::string& channelDefault);
 
 // The unit an option such as --units or --output-units names (g, cm/s2 or m/s2), or nothing for
@@ -32,7 +34,7 @@ void addRecordChoices(CLI::App& cmd, RecordChoices& choices, const std::string& 
 // Throws: InputError naming `option`.
 std::optional<AccelerationUnit> unitOption(const std::string& text, const char* option);
 
-// The choices applied to the readers' options.
+// The choices applied to the readers' options (their unit set before, from --units).
 // Throws: InputError naming the option at fault.
 void applyRecordChoices(const RecordChoices& choices, RecordOptions& options);
 

@@ -310,8 +310,11 @@ void addRotdCommand(CLI::App& app) {
                       "With --gmroti, the longest period [s] whose deviation GMRotI50's angle "
                       "minimises, such as the record's longest usable period (default: every "
                       "period)");
-  cmd->add_option("--units", s.units,
-                  "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");
+  cmd->add_option(
+      "--units", s.units,
+      "Unit of the record values (g, cm/s2 or m/s2), for files that state none; a file that "
+      "states another is refused (--output-units converts the results, "
+      "--units-override relabels a file whose stated unit is wrong)");
   addRecordChoices(*cmd, s.choices, "a file of several is refused: choose one");
   cmd->add_option("--output-units", s.outputUnits,
                   "Unit of the output's accelerations (g, cm/s2 or m/s2; default: that of H1)");

@@ -389,9 +389,11 @@ void addSpectrumCommand(CLI::App& app) {
       "are resolved (this matches the NGA-West2 database's spectra); 'one' follows the samples "
       "(this matches programs that step at the record's own sample, such as smc2psa, and the C "
       "routine SPECFR)");
-  cmd->add_option("--units", a->units,
-                  "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state, "
-                  "and so is the unit of the output's accelerations");
+  cmd->add_option(
+      "--units", a->units,
+      "Unit of the record values (g, cm/s2 or m/s2), for files that state none; a file that "
+      "states another is refused (--output-units converts the results, "
+      "--units-override relabels a file whose stated unit is wrong)");
   addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");
   cmd->add_option("--output-units", a->outputUnits,
                   "Unit of the output's accelerations (g, cm/s2 or m/s2), every record's converted "
@@ -458,7 +460,8 @@ void addSpectrumCommand(CLI::App& app) {
           ->capture_default_str();
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the unit of the first record for "
-      "every record (--units gives all records one unit, --output-units chooses it).\nExamples:\n  "
+      "every record (--output-units chooses it; --units names the unit of files that state "
+      "none).\nExamples:\n  "
       "structnum spectrum "
       "--demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "

@@ -31,6 +31,10 @@ struct FigureAxis {
   // positive ones on a logarithmic axis); a logarithmic ordinate the ordinates down to
   // kFigureOrdinateDecades below the greatest, a linear one all of them.
   std::optional<FigureRange> range;
+  // A logarithmic axis over a range given ends at its least and greatest values themselves, not
+  // at the whole decades about them (a spectrum's axis ending at its Nyquist frequency, say).
+  // Not for tripartite plots, whose decades are all of one length.
+  bool exactEnds = false;
 };
 
 // A logarithmic ordinate over the data shows this many decades below its greatest value; smaller
@@ -38,9 +42,11 @@ struct FigureAxis {
 inline constexpr double kFigureOrdinateDecades = 3.0;
 
 enum class SeriesStyle {
-  solid,     // a line 2 px wide
-  underlay,  // thin, dashed and light, drawn beneath every solid series (a raw curve under a
-             // broadened one, a component under the rotated spectra)
+  solid,       // a line 2 px wide
+  underlay,    // thin, dashed and light, drawn beneath every solid series (a raw curve under a
+               // broadened one, a component under the rotated spectra)
+  background,  // thin, continuous and light, drawn beneath every other series (a raw spectrum
+               // of many close points under its smoothed curve, where dashes would blur)
 };
 
 // One series: points joined in their order, broken where a point is not finite or not positive on

@@ -50,10 +50,30 @@ std::vector<double> konnoOhmachi(const FourierSpectrum& spectrum,
                                  std::span<const double> frequencies,
                                  const SmoothingOptions& options = {});
 
+// The Konno-Ohmachi window's main lobe about fc is the open band fc 10^(-pi/b) < f < fc 10^(pi/b)
+// between its first zeros (x = -pi and pi). Where it holds fewer than
+// kSmoothingLobeFrequencies of the spectrum's frequencies above zero, the smoothed value is not an
+// average of the spectrum near fc but of the side lobes' far frequencies (a record of 54 s
+// smoothed at b = 40 near 0.02 Hz gives 100 times the raw amplitudes there): such a value is not
+// to be trusted, and the default grid leaves it out.
+inline constexpr std::size_t kSmoothingLobeFrequencies = 3;
+
+// The number of the spectrum's frequencies above zero within the main lobe of the window of
+// bandwidth b about `frequency`.
+// Throws: std::invalid_argument for a bandwidth that is not positive and finite, or a frequency
+// that is not positive and finite.
+std::size_t mainLobeFrequencies(const FourierSpectrum& spectrum,
+                                double frequency,
+                                double bandwidth = kKonnoOhmachiBandwidth);
+
 // The default frequencies of the smoothed spectrum: 10^(i/20) Hz (20 a decade, 0.1, 0.1122, ...,
 // 1, 1.122, ...) for every i with the frequency from the spectrum's lowest frequency above zero to
-// its highest.
-std::vector<double> smoothingFrequencies(const FourierSpectrum& spectrum);
+// its highest whose main lobe at bandwidth b holds at least kSmoothingLobeFrequencies of the
+// spectrum's frequencies (mainLobeFrequencies): for a record of duration T = n dt, at b = 40 (a
+// lobe 0.363 fc wide) from between 5.5 / T and 8.3 / T Hz.
+// Throws: std::invalid_argument for a bandwidth that is not positive and finite.
+std::vector<double> smoothingFrequencies(const FourierSpectrum& spectrum,
+                                         double bandwidth = kKonnoOhmachiBandwidth);
 
 }  // namespace structnum
 

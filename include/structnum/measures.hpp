@@ -1,7 +1,8 @@
 // Scalar measures of ground-acceleration records as ground-motion databases list them: peak
 // ground acceleration, velocity and displacement (of one component and of a pair turned over the
 // horizontal angles), Arias intensity and the Husid curve, significant durations, cumulative
-// absolute velocity (whole and CAV5) and Housner's spectrum intensity.
+// absolute velocity (whole, Kramer and Mitchell's CAV5 and EPRI's standardized CAV) and the
+// spectrum intensity.
 //
 // The record is the piecewise-linear function through its samples at the constant step, the first
 // sample at t = 0. Nothing is done to it first: no baseline correction, no filtering, no mean
@@ -103,24 +104,38 @@ double cumulativeAbsoluteVelocity(std::span<const double> record,
                                   double timeStep,
                                   AccelerationUnit unit);
 
-// CAV5 [cm/s]: the integral of |a| over only the one-second windows [k, k + 1) s from the first
-// sample whose largest |a| reaches 5 cm/s2; a step across a window's edge is split there, the
-// acceleration at the edge on the line between the samples (and counted in both windows' peaks).
-// The last window ends with the record.
+// CAV5 [cm/s] of Kramer and Mitchell (2006): the integral of |a(t)| dt over only the time where
+// |a(t)| >= 5 cm/s2, exact for the piecewise-linear record (each step split at its crossings of
+// the threshold).
 inline constexpr double kCav5Threshold = 5.0;  // cm/s2
-inline constexpr double kCavWindow = 1.0;      // s
 double cav5(std::span<const double> record, double timeStep, AccelerationUnit unit);
 
-// Housner's spectrum intensity [cm]: the integral of PSV at 5 % damping over the periods 0.1 s to
-// 2.5 s, by the trapezoidal rule on the 241 periods 0.10, 0.11, ..., 2.50 s (each k / 100 for
-// k = 10..250), PSV from spectrum() with its default sub-steps.
+// The standardized CAV [cm/s] of EPRI (TR-100082, 1991; CAVSTD): the integral of |a| over only
+// the one-second windows [k, k + 1) s from the first sample whose largest |a| reaches 0.025 g; a
+// step across a window's edge is split there, the acceleration at the edge on the line between
+// the samples (and counted in both windows' peaks). The last window ends with the record.
+inline constexpr double kCavStdThreshold = 0.025;  // g
+inline constexpr double kCavWindow = 1.0;          // s
+double standardizedCav(std::span<const double> record, double timeStep, AccelerationUnit unit);
+
+// The spectrum intensity [cm]: the integral of PSV at a damping over the periods 0.1 s to 2.5 s,
+// by the trapezoidal rule on the 241 periods 0.10, 0.11, ..., 2.50 s (each k / 100 for
+// k = 10..250), PSV from spectrum() with its default sub-steps. The conventions differ in the
+// damping: 5 % is the spectrum intensity of Kramer (1996) and Bradley (2010), the default here;
+// Housner (1952) took 20 %, and the Japanese SI value is the 20 % integral divided by 2.4 (the
+// width of the band of periods, to give a mean velocity in cm/s).
 inline constexpr double kSpectrumIntensityDamping = 0.05;
+inline constexpr double kHousnerIntensityDamping = 0.20;
+inline constexpr double kJapaneseSiDivisor = 2.4;  // s
 inline constexpr double kSpectrumIntensityFirstPeriod = 0.1, kSpectrumIntensityLastPeriod = 2.5;
 inline constexpr std::size_t kSpectrumIntensityPeriods = 241;
 // The periods of the grid, ascending.
 std::array<double, kSpectrumIntensityPeriods> spectrumIntensityPeriods();
-// Throws: also as spectrum() throws for the record.
-double spectrumIntensity(std::span<const double> record, double timeStep, AccelerationUnit unit);
+// Throws: also as spectrum() throws for the record and the damping.
+double spectrumIntensity(std::span<const double> record,
+                         double timeStep,
+                         AccelerationUnit unit,
+                         double damping = kSpectrumIntensityDamping);
 
 // Every measure of one record as a database table lists them.
 struct RecordMeasures {
@@ -129,13 +144,16 @@ struct RecordMeasures {
   double d5_75 = 0.0;              // s
   double d5_95 = 0.0;              // s
   double cav = 0.0;                // cm/s
-  double cav5 = 0.0;               // cm/s
-  double spectrumIntensity = 0.0;  // cm
+  double cav5 = 0.0;               // cm/s, Kramer and Mitchell's
+  double cavStd = 0.0;             // cm/s, EPRI's standardized CAV
+  double spectrumIntensity = 0.0;  // cm, at spectrumIntensityDamping
+  double spectrumIntensityDamping = kSpectrumIntensityDamping;
 };
 // Throws: as the functions above; also when every sample is 0.
 RecordMeasures recordMeasures(std::span<const double> record,
                               double timeStep,
-                              AccelerationUnit unit);
+                              AccelerationUnit unit,
+                              double spectrumIntensityDamping = kSpectrumIntensityDamping);
 
 }  // namespace structnum
 

@@ -86,7 +86,11 @@ struct RecordOptions {
   // The step of a one-column file; for a two-column file, the step to resample at (by default
   // the file's own, which must then be constant).
   std::optional<double> timeStep;
-  // Overrides the unit the file states; needed where it states none, or two different ones.
+  // The unit of the values: needed where the file states none, or two different ones. Where the
+  // file states one unit and this names another, the record is refused (RecordErrorKind::
+  // unitMismatch): a unit given is a label, never a conversion, and the spectra of values
+  // relabelled would be wrong by the ratio of the units. Convert the results instead (the
+  // front ends' output units), or set unitOverride for a file whose stated unit is wrong.
   std::optional<AccelerationUnit> unit;
   // Overrides the detection by name and content.
   std::optional<RecordFormat> format;
@@ -102,6 +106,8 @@ struct RecordOptions {
   // K-NET and KiK-net: keep the scaled counts as they are instead of removing their mean (which
   // the network's own Max. Acc. assumes).
   bool keepMean = false;
+  // Takes `unit` in place of a different unit the file states.
+  bool unitOverride = false;
 };
 
 // Why a file cannot be read as a record, so that a front end need not read the message.
@@ -117,10 +123,11 @@ enum class RecordErrorKind {
   channel,          // a file of several channels without one chosen, or no such channel
   notAcceleration,  // the file holds another quantity (value: the type the file names)
   conflict,         // the header states one fact twice, differently (value: both)
+  unitMismatch,     // the options' unit is not the one the file states (value: both)
 };
 
 // "unreadable", "not-text", "malformed", "not-a-number", "count-mismatch", "too-many-samples",
-// "unit-unclear", "time-step", "channel", "not-acceleration", "conflict".
+// "unit-unclear", "time-step", "channel", "not-acceleration", "conflict", "unit-mismatch".
 std::string_view name(RecordErrorKind kind) noexcept;
 
 struct RecordErrorReason {

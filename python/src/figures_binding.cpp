@@ -77,9 +77,11 @@ Figure figureOf(py::handle value) {
       const std::string style = get<std::string>(s, "style", "solid");
       if (style == "underlay") {
         series.style = SeriesStyle::underlay;
+      } else if (style == "background") {
+        series.style = SeriesStyle::background;
       } else if (style != "solid") {
         throw py::value_error(name + "['style']: '" + style +
-                              "' is neither 'solid' nor 'underlay'");
+                              "' is not 'solid', 'underlay' or 'background'");
       }
       f.series.push_back(std::move(series));
       ++k;

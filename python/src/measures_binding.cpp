@@ -1,5 +1,5 @@
 // Record measures (peak motions, rotated peaks, Arias intensity and the Husid curve, significant
-// durations, CAV, CAV5, spectrum intensity) and the Fourier amplitude spectrum with its
+// durations, CAV, CAV5, CAVSTD, spectrum intensity) and the Fourier amplitude spectrum with its
 // Konno-Ohmachi smoothing.
 #include <pybind11/stl.h>
 
@@ -198,29 +198,43 @@ void bindMeasures(py::module_& m) {
       },
       py::arg("acc"), py::arg("dt"), py::arg("unit"));
   m.def(
-      "spectrum_intensity",
+      "standardized_cav",
       [](py::handle acc, double dt, const std::string& unit) {
         const AccelerationUnit u = unitArg(unit);
-        return ofRecord(acc, dt, [u](auto a, double h) { return spectrumIntensity(a, h, u); });
+        return ofRecord(acc, dt, [u](auto a, double h) { return standardizedCav(a, h, u); });
       },
       py::arg("acc"), py::arg("dt"), py::arg("unit"));
+  m.def(
+      "spectrum_intensity",
+      [](py::handle acc, double dt, const std::string& unit, double damping) {
+        const AccelerationUnit u = unitArg(unit);
+        return ofRecord(acc, dt, [u, damping](auto a, double h) {
+          return spectrumIntensity(a, h, u, damping);
+        });
+      },
+      py::arg("acc"), py::arg("dt"), py::arg("unit"),
+      py::arg("damping") = kSpectrumIntensityDamping);
   m.def("spectrum_intensity_periods", [] { return arrayOf(spectrumIntensityPeriods()); });
   m.def(
       "record_measures",
-      [](py::handle acc, double dt, const std::string& unit) {
+      [](py::handle acc, double dt, const std::string& unit, double siDamping) {
         const AccelerationUnit u = unitArg(unit);
-        const RecordMeasures r =
-            ofRecord(acc, dt, [u](auto a, double h) { return recordMeasures(a, h, u); });
+        const RecordMeasures r = ofRecord(acc, dt, [u, siDamping](auto a, double h) {
+          return recordMeasures(a, h, u, siDamping);
+        });
         py::dict out = peaksDict(r.peaks);
         out["arias"] = r.arias;
         out["d5_75"] = r.d5_75;
         out["d5_95"] = r.d5_95;
         out["cav"] = r.cav;
         out["cav5"] = r.cav5;
+        out["cavstd"] = r.cavStd;
         out["spectrum_intensity"] = r.spectrumIntensity;
+        out["spectrum_intensity_damping"] = r.spectrumIntensityDamping;
         return out;
       },
-      py::arg("acc"), py::arg("dt"), py::arg("unit"));
+      py::arg("acc"), py::arg("dt"), py::arg("unit"),
+      py::arg("si_damping") = kSpectrumIntensityDamping);
 
   m.def(
       "fourier_spectrum",
@@ -252,14 +266,32 @@ void bindMeasures(py::module_& m) {
       py::arg("frequencies"), py::arg("bandwidth"), py::arg("tolerance"));
   m.def(
       "smoothing_frequencies",
-      [](py::handle spectrumFrequencies, py::handle amplitudes, double dt, std::size_t samples) {
-        return toArray(
-            smoothingFrequencies(fourierArg(spectrumFrequencies, amplitudes, dt, samples)));
+      [](py::handle spectrumFrequencies, py::handle amplitudes, double dt, std::size_t samples,
+         double bandwidth) {
+        return toArray(smoothingFrequencies(
+            fourierArg(spectrumFrequencies, amplitudes, dt, samples), bandwidth));
       },
-      py::arg("spectrum_frequencies"), py::arg("amplitudes"), py::arg("dt"), py::arg("samples"));
+      py::arg("spectrum_frequencies"), py::arg("amplitudes"), py::arg("dt"), py::arg("samples"),
+      py::arg("bandwidth") = kKonnoOhmachiBandwidth);
+  m.def(
+      "main_lobe_frequencies",
+      [](py::handle spectrumFrequencies, py::handle amplitudes, double dt, std::size_t samples,
+         py::handle frequencies, double bandwidth) {
+        const FourierSpectrum s = fourierArg(spectrumFrequencies, amplitudes, dt, samples);
+        const DoubleArray f = vectorArg(frequencies, "frequencies");
+        std::vector<std::size_t> counts;
+        for (const double fc : span(f)) counts.push_back(mainLobeFrequencies(s, fc, bandwidth));
+        return counts;
+      },
+      py::arg("spectrum_frequencies"), py::arg("amplitudes"), py::arg("dt"), py::arg("samples"),
+      py::arg("frequencies"), py::arg("bandwidth") = kKonnoOhmachiBandwidth);
   m.attr("STANDARD_GRAVITY") = kStandardGravity;
+  m.attr("SPECTRUM_INTENSITY_DAMPING") = kSpectrumIntensityDamping;
+  m.attr("HOUSNER_INTENSITY_DAMPING") = kHousnerIntensityDamping;
+  m.attr("JAPANESE_SI_DIVISOR") = kJapaneseSiDivisor;
   m.attr("KONNO_OHMACHI_BANDWIDTH") = kKonnoOhmachiBandwidth;
   m.attr("SMOOTHING_TOLERANCE") = kSmoothingTolerance;
+  m.attr("SMOOTHING_LOBE_FREQUENCIES") = kSmoothingLobeFrequencies;
 }
 
 }  // namespace structnum::python

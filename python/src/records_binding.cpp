@@ -28,7 +28,8 @@ RecordOptions options(std::optional<double> dt,
                       std::optional<int> channel,
                       bool keepMean,
                       std::optional<std::size_t> maxSamples,
-                      std::optional<std::size_t> maxSamplesPerRow) {
+                      std::optional<std::size_t> maxSamplesPerRow,
+                      bool unitsOverride) {
   RecordOptions o;
   o.timeStep = dt;
   if (units) o.unit = unitArg(*units);
@@ -37,6 +38,10 @@ RecordOptions options(std::optional<double> dt,
   o.keepMean = keepMean;
   if (maxSamples) o.maxSamples = *maxSamples;
   if (maxSamplesPerRow) o.maxSamplesPerRow = *maxSamplesPerRow;
+  if (unitsOverride && !o.unit) {
+    throw py::value_error("units_override takes the unit of units=; give units g, cm/s2 or m/s2");
+  }
+  o.unitOverride = unitsOverride;
   return o;
 }
 
@@ -54,15 +59,16 @@ void defReader(py::module_& m, const char* functionName, Read read) {
       [read](const std::filesystem::path& path, std::optional<double> dt,
              std::optional<std::string> units, std::optional<std::string> format,
              std::optional<int> channel, bool keepMean, std::optional<std::size_t> maxSamples,
-             std::optional<std::size_t> maxSamplesPerRow) {
-        const RecordOptions o =
-            options(dt, units, format, channel, keepMean, maxSamples, maxSamplesPerRow);
+             std::optional<std::size_t> maxSamplesPerRow, bool unitsOverride) {
+        const RecordOptions o = options(dt, units, format, channel, keepMean, maxSamples,
+                                        maxSamplesPerRow, unitsOverride);
         py::gil_scoped_release release;
         return read(path, o);
       },
       py::arg("path"), py::arg("dt") = py::none(), py::arg("units") = py::none(),
       py::arg("format") = py::none(), py::arg("channel") = py::none(), py::arg("keep_mean") = false,
-      py::arg("max_samples") = py::none(), py::arg("max_samples_per_row") = py::none());
+      py::arg("max_samples") = py::none(), py::arg("max_samples_per_row") = py::none(),
+      py::arg("units_override") = false);
 }
 
 }  // namespace

@@ -35,14 +35,17 @@ cluster; importing structnum does not import Dask.
 from . import _core
 from .combination import combine
 from .figures import FIGURE_PALETTE, render_svg, write_svg
-from .fourier import (KONNO_OHMACHI_BANDWIDTH, SMOOTHING_TOLERANCE, FourierSpectrum,
-                      fourier_spectrum, konno_ohmachi, smoothing_frequencies)
+from .fourier import (KONNO_OHMACHI_BANDWIDTH, SMOOTHING_LOBE_FREQUENCIES, SMOOTHING_TOLERANCE,
+                      FourierSpectrum, fourier_spectrum, konno_ohmachi, main_lobe_frequencies,
+                      smoothing_frequencies)
 from .histories import (HISTORY_QUANTITIES, HistoryBlock, ResponseHistories, ResponseHistory,
                         iter_histories, response_histories, response_history)
 from .inelastic import (INELASTIC_INTEGRATORS, InelasticResponse, InelasticSpectrum,
                         inelastic_response, inelastic_spectrum)
 from .measures import (PeakMotions, RecordMeasures, RotatedPeakMotions, RotDPeakMotions,
-                       arias_intensity, cav5, cumulative_absolute_velocity, ground_motion,
+                       HOUSNER_INTENSITY_DAMPING, JAPANESE_SI_DIVISOR,
+                       SPECTRUM_INTENSITY_DAMPING, arias_intensity, cav5, cavstd,
+                       cumulative_absolute_velocity, ground_motion,
                        husid_curve, husid_time, peak_motions, record_measures,
                        rotated_peak_motions, rotd_peak_motions, significant_duration,
                        spectrum_intensity, spectrum_intensity_periods)
@@ -83,10 +86,12 @@ __all__ = [
     "PeakMotions", "RotatedPeakMotions", "RotDPeakMotions", "RecordMeasures", "ground_motion",
     "peak_motions", "rotated_peak_motions", "rotd_peak_motions", "arias_intensity",
     "husid_curve", "husid_time", "significant_duration", "cumulative_absolute_velocity", "cav5",
-    "spectrum_intensity", "spectrum_intensity_periods", "record_measures",
+    "cavstd", "spectrum_intensity", "spectrum_intensity_periods", "record_measures",
+    "SPECTRUM_INTENSITY_DAMPING", "HOUSNER_INTENSITY_DAMPING", "JAPANESE_SI_DIVISOR",
     # fourier
     "FourierSpectrum", "fourier_spectrum", "smoothing_frequencies", "konno_ohmachi",
-    "KONNO_OHMACHI_BANDWIDTH", "SMOOTHING_TOLERANCE",
+    "main_lobe_frequencies", "KONNO_OHMACHI_BANDWIDTH", "SMOOTHING_TOLERANCE",
+    "SMOOTHING_LOBE_FREQUENCIES",
     # inelastic
     "InelasticResponse", "InelasticSpectrum", "inelastic_response", "inelastic_spectrum",
     "INELASTIC_INTEGRATORS",

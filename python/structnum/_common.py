@@ -45,6 +45,46 @@ class Result:
             out[f.name] = value.to_dict() if isinstance(value, Result) else value
         return out
 
+    def to_frame(self) -> Any:
+        """The result as a tidy pandas DataFrame (pandas is imported only here).
+
+        Returns
+        -------
+        pandas.DataFrame
+            One row per value of the result's axis (or one row of its scalars), the units in
+            the column names: ``pgv_cm_s``, ``psa_g``, ``period_s``.
+
+        Raises
+        ------
+        ImportError
+            Without pandas.
+        """
+        import pandas as pd
+
+        return pd.DataFrame(self._frame_columns())
+
+    def _frame_columns(self) -> Dict[str, Any]:
+        """The columns of to_frame(): the scalar fields (and the 1-D arrays of one length) by
+        name, with the unit ``units`` gives each."""
+        units = getattr(self, "units", None)
+        units = units if isinstance(units, dict) else {}
+        scalars: Dict[str, Any] = {}
+        arrays: Dict[str, Any] = {}
+        for f in dataclasses.fields(self):  # type: ignore[arg-type]
+            value = getattr(self, f.name)
+            if f.name in ("units", "notes") or value is None or \
+                    isinstance(value, (Result, dict, list, str)):
+                continue
+            label = column_label(f.name, units.get(f.name))
+            if np.ndim(value) == 0:
+                scalars[label] = value
+            elif np.ndim(value) == 1 and (not arrays or
+                                          len(value) == len(next(iter(arrays.values())))):
+                arrays[label] = value
+        if not arrays:
+            return {k: [v] for k, v in scalars.items()}
+        return {**arrays, **scalars}
+
     def __repr__(self) -> str:
         parts = []
         for f in dataclasses.fields(self):  # type: ignore[arg-type]
@@ -56,12 +96,24 @@ class Result:
         return f"{type(self).__name__}({', '.join(parts)})"
 
 
+def column_label(name: str, unit: Optional[str]) -> str:
+    """A column name with its unit as the tool spells it: ("pgv", "cm/s") -> "pgv_cm_s",
+    ("pga", "g") -> "pga_g", ("psa", "cm/s2") -> "psa_cm_s2", ("sd", "g s^2") -> "sd_g_s2"."""
+    if not unit:
+        return name
+    return name + "_" + unit.replace("^", "").replace("/", "_").replace(" ", "_")
+
+
 def record_args(acc: RecordLike, dt: Optional[float],
                 unit: Optional[str]) -> Tuple[Any, float, Optional[str], str]:
     """(samples, time step [s], unit, name) of a record argument; ``dt`` overrides a Record's
-    step. Raises ValueError for samples without a step."""
+    step. Raises ValueError for samples without a step, TypeError for a list of Records."""
     if isinstance(acc, Record):
         return acc.samples, acc.dt if dt is None else dt, unit or acc.unit, acc.name
+    if isinstance(acc, (list, tuple)) and any(isinstance(a, Record) for a in acc):
+        raise TypeError(f"one record is taken, not a {type(acc).__name__} of {len(acc)}: call "
+                        "once per record, e.g. [record_measures(r) for r in records] (spectra() "
+                        "takes a batch)")
     if dt is None:
         raise ValueError("dt (the time step) is needed for samples given as an array")
     return acc, dt, unit, ""
@@ -76,10 +128,20 @@ def unit_of(acc: RecordLike, unit: Optional[str]) -> str:
     return unit
 
 
+def vector(values: Any) -> Any:
+    """A number given where a list is taken, as a list of one; anything else as it is."""
+    if np.ndim(values) == 0:
+        return np.array([values], dtype=np.float64)
+    return values
+
+
 def period_axis(periods: Optional[ArrayLike],
                 frequencies: Optional[ArrayLike]) -> Tuple[np.ndarray, Any]:
     """(periods, frequencies): the periods as given (default STANDARD_PERIODS) with 1 / period
-    each, or the frequencies as given with 1 / frequency each."""
+    each, or the frequencies as given with 1 / frequency each; a number is one period or
+    frequency."""
+    periods = None if periods is None else vector(periods)
+    frequencies = None if frequencies is None else vector(frequencies)
     if frequencies is not None:
         if periods is not None:
             raise ValueError("give periods or frequencies, not both")

@@ -268,8 +268,9 @@ def _errors_arg(errors: str) -> str:
 
 
 def _read_options(dt: Optional[float], units: Optional[str], format_in: Optional[str],
-                  channel: Optional[int]) -> Dict[str, Any]:
-    return {"dt": dt, "units": units, "format_in": format_in, "channel": channel}
+                  channel: Optional[int], units_override: bool) -> Dict[str, Any]:
+    return {"dt": dt, "units": units, "format_in": format_in, "channel": channel,
+            "units_override": units_override}
 
 
 def _spectra_parts(files: Sequence[PathLike], periods, dampings, substeps: str,
@@ -278,7 +279,8 @@ def _spectra_parts(files: Sequence[PathLike], periods, dampings, substeps: str,
     names = [os.fspath(f) for f in files]
     if not names:
         raise ValueError("no record files are given")
-    p = np.array(structnum.STANDARD_PERIODS if periods is None else periods, dtype=np.float64)
+    p = np.array(structnum.STANDARD_PERIODS if periods is None else periods, dtype=np.float64,
+                 ndmin=1)
     d = np.array(dampings, dtype=np.float64, ndmin=1)
     return [dask.delayed(_spectra_partition, nout=2)(chunk, offset, len(names), p, d, substeps,
                                                      jobs, read, errors)
@@ -291,7 +293,8 @@ def _rotated_parts(pairs: Sequence[Tuple[PathLike, PathLike]], periods, dampings
     names = [(os.fspath(a), os.fspath(b)) for a, b in pairs]
     if not names:
         raise ValueError("no pairs of record files are given")
-    p = np.array(structnum.STANDARD_PERIODS if periods is None else periods, dtype=np.float64)
+    p = np.array(structnum.STANDARD_PERIODS if periods is None else periods, dtype=np.float64,
+                 ndmin=1)
     d = np.array(dampings, dtype=np.float64, ndmin=1)
     pc = np.array(percentiles, dtype=np.float64, ndmin=1)
     return [dask.delayed(_rotated_partition, nout=2)(chunk, offset, len(names), p, d, substeps,
@@ -304,7 +307,8 @@ def spectra_dataframe(files: Sequence[PathLike], periods=None, dampings=(0.05,),
                       substeps: str = "auto", *, partition_size: int = 32,
                       jobs: Optional[int] = None, dt: Optional[float] = None,
                       units: Optional[str] = None, format_in: Optional[str] = None,
-                      channel: Optional[int] = None) -> dd.DataFrame:
+                      channel: Optional[int] = None,
+                      units_override: bool = False) -> dd.DataFrame:
     """The spectra of record files as a lazy Dask dataframe, one partition (one task) per
     ``partition_size`` files, each the batch of its records on ``jobs`` threads.
 
@@ -322,7 +326,7 @@ def spectra_dataframe(files: Sequence[PathLike], periods=None, dampings=(0.05,),
         Files per partition.
     jobs : int, optional
         Threads per task (default: the task's share of its worker's cores).
-    dt, units, format_in, channel
+    dt, units, format_in, channel, units_override
         The reading options of structnum.read_record (``format=`` is the deprecated spelling
         of ``format_in=``).
 
@@ -338,7 +342,7 @@ def spectra_dataframe(files: Sequence[PathLike], periods=None, dampings=(0.05,),
         a file that cannot be read, BatchError naming the file and its position in ``files``
         for a record the batch refuses.
     """
-    read = _read_options(dt, units, format_in, channel)
+    read = _read_options(dt, units, format_in, channel, units_override)
     parts = _spectra_parts(files, periods, dampings, substeps, partition_size, jobs, read,
                            "raise")
     return dd.from_delayed([table for table, _ in parts], meta=spectra_frame([]),
@@ -350,6 +354,7 @@ def spectra(files: Sequence[PathLike], periods=None, dampings=(0.05,), substeps:
             client: Any = None, partition_size: int = 32, jobs: Optional[int] = None,
             dt: Optional[float] = None, units: Optional[str] = None,
             format_in: Optional[str] = None, channel: Optional[int] = None,
+            units_override: bool = False,
             errors: str = "raise") -> Union[pd.DataFrame, Tuple[pd.DataFrame, pd.DataFrame]]:
     """The spectra of record files computed over a cluster, as one pandas table in the files'
     order: that of spectra_frame of structnum.spectra of the same records, bit for bit.
@@ -358,7 +363,8 @@ def spectra(files: Sequence[PathLike], periods=None, dampings=(0.05,), substeps:
     ----------
     files : sequence of str or os.PathLike
         The record files, read on the workers.
-    periods, dampings, substeps, partition_size, jobs, dt, units, format_in, channel
+    periods, dampings, substeps, partition_size, jobs, dt, units, format_in, channel,
+    units_override
         As for :func:`spectra_dataframe`.
     client : distributed.Client, optional
         The cluster's client (by default the current one, or Dask's default scheduler).
@@ -384,7 +390,7 @@ def spectra(files: Sequence[PathLike], periods=None, dampings=(0.05,), substeps:
         For no files, a bad partition_size or errors.
     """
     collect = _errors_arg(errors) == "collect"
-    read = _read_options(dt, units, format_in, channel)
+    read = _read_options(dt, units, format_in, channel, units_override)
     parts = _spectra_parts(files, periods, dampings, substeps, partition_size, jobs, read, errors)
     table, failures = _gather(parts, client, _SPECTRA_FAILURES, spectra_frame([]))
     return (table, failures) if collect else table
@@ -397,7 +403,8 @@ def rotated_spectra_dataframe(pairs: Sequence[Tuple[PathLike, PathLike]], period
                               partition_size: int = 8, jobs: Optional[int] = None,
                               dt: Optional[float] = None, units: Optional[str] = None,
                               format_in: Optional[str] = None,
-                              channel: Optional[int] = None) -> dd.DataFrame:
+                              channel: Optional[int] = None,
+                      units_override: bool = False) -> dd.DataFrame:
     """The rotated spectra RotDnn of pairs of horizontal component files as a lazy Dask
     dataframe, one partition per ``partition_size`` pairs, computed on ``jobs`` threads.
 
@@ -413,7 +420,7 @@ def rotated_spectra_dataframe(pairs: Sequence[Tuple[PathLike, PathLike]], period
         The step [degrees] of the angles.
     partition_size : int, default 8
         Pairs per partition.
-    jobs, dt, units, format_in, channel
+    jobs, dt, units, format_in, channel, units_override
         As for :func:`spectra_dataframe`.
 
     Returns
@@ -428,7 +435,7 @@ def rotated_spectra_dataframe(pairs: Sequence[Tuple[PathLike, PathLike]], period
         a file that cannot be read, BatchError naming the pair and its position in ``pairs``
         for a pair that cannot be computed.
     """
-    read = _read_options(dt, units, format_in, channel)
+    read = _read_options(dt, units, format_in, channel, units_override)
     parts = _rotated_parts(pairs, periods, dampings, substeps, percentiles, angle_step,
                            partition_size, jobs, read, "raise")
     return dd.from_delayed([table for table, _ in parts], meta=rotated_spectra_frame([], []),
@@ -441,7 +448,8 @@ def rotated_spectra(pairs: Sequence[Tuple[PathLike, PathLike]], periods=None, da
                     angle_step: float = 1.0, *, client: Any = None, partition_size: int = 8,
                     jobs: Optional[int] = None, dt: Optional[float] = None,
                     units: Optional[str] = None, format_in: Optional[str] = None,
-                    channel: Optional[int] = None, errors: str = "raise"
+                    channel: Optional[int] = None, units_override: bool = False,
+                    errors: str = "raise"
                     ) -> Union[pd.DataFrame, Tuple[pd.DataFrame, pd.DataFrame]]:
     """The rotated spectra of pairs computed over a cluster, as one pandas table in the pairs'
     order.
@@ -452,7 +460,7 @@ def rotated_spectra(pairs: Sequence[Tuple[PathLike, PathLike]], periods=None, da
         The component files of each pair.
     periods, dampings, substeps, percentiles, angle_step, partition_size, jobs
         As for :func:`rotated_spectra_dataframe`.
-    dt, units, format_in, channel
+    dt, units, format_in, channel, units_override
         The reading options of structnum.read_record.
     client : distributed.Client, optional
         The cluster's client.
@@ -477,7 +485,7 @@ def rotated_spectra(pairs: Sequence[Tuple[PathLike, PathLike]], periods=None, da
         For no pairs, a bad partition_size or errors.
     """
     collect = _errors_arg(errors) == "collect"
-    read = _read_options(dt, units, format_in, channel)
+    read = _read_options(dt, units, format_in, channel, units_override)
     parts = _rotated_parts(pairs, periods, dampings, substeps, percentiles, angle_step,
                            partition_size, jobs, read, errors)
     table, failures = _gather(parts, client, _ROTATED_FAILURES, rotated_spectra_frame([], []))

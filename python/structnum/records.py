@@ -26,7 +26,8 @@ MAX_SAMPLES_PER_ROW: int = _core.MAX_SAMPLES_PER_ROW
 def read_record(path: PathLike, dt: Optional[float] = None, units: Optional[str] = None, *,
                 format_in: Optional[str] = None, channel: Optional[int] = None,
                 keep_mean: bool = False, max_samples: Optional[int] = None,
-                max_samples_per_row: Optional[int] = None) -> Record:
+                max_samples_per_row: Optional[int] = None,
+                units_override: bool = False) -> Record:
     """Read a ground-acceleration record from a file.
 
     The formats, told apart by their name and content (the readers' own table,
@@ -61,7 +62,11 @@ def read_record(path: PathLike, dt: Optional[float] = None, units: Optional[str]
         Time step [s] of a one-column file; for a two-column file the step to resample at (by
         default its own, which must then be constant). Ignored by the formats that state it.
     units : {"g", "cm/s2", "m/s2"}, optional
-        Acceleration unit of the values, overriding the one the file states.
+        Acceleration unit of the values, for a file that states none (or two). A file that
+        states another unit is refused (a ValueError naming both): the values would be
+        relabelled, not converted. Convert results instead (``Spectrum.report(unit)``,
+        ``output_units=``), or pass ``units_override=True`` for a file whose stated unit is
+        wrong.
     format_in : str, optional
         The input format by name ("at2", "smc", "two-column", "one-column", "knet", "kiknet",
         "cosmos", "dmg", "esm"), overriding detection. ``format=`` is its deprecated spelling.
@@ -72,6 +77,8 @@ def read_record(path: PathLike, dt: Optional[float] = None, units: Optional[str]
     max_samples, max_samples_per_row : int, optional
         Bounds that keep a damaged file from taking memory out of proportion (default
         MAX_RECORD_SAMPLES and MAX_SAMPLES_PER_ROW).
+    units_override : bool, default False
+        Take ``units`` in place of a different unit the file states.
 
     Returns
     -------
@@ -87,21 +94,22 @@ def read_record(path: PathLike, dt: Optional[float] = None, units: Optional[str]
         For a bad option (unknown unit or format, step not positive).
     """
     return _core.read_record(os.fspath(path), dt, units, format_in, channel, keep_mean,
-                             max_samples, max_samples_per_row)
+                             max_samples, max_samples_per_row, units_override)
 
 
 @renamed_keywords(format="format_in")
 def read_records(path: PathLike, dt: Optional[float] = None, units: Optional[str] = None, *,
                  format_in: Optional[str] = None, channel: Optional[int] = None,
                  keep_mean: bool = False, max_samples: Optional[int] = None,
-                 max_samples_per_row: Optional[int] = None) -> List[Record]:
+                 max_samples_per_row: Optional[int] = None,
+                 units_override: bool = False) -> List[Record]:
     """Read every record of a file: one per channel of a COSMOS or CSMIP/DMG file of several.
 
     Parameters
     ----------
     path : str or os.PathLike
         The record file.
-    dt, units, format_in, channel, keep_mean, max_samples, max_samples_per_row
+    dt, units, format_in, channel, keep_mean, max_samples, max_samples_per_row, units_override
         As for :func:`read_record`; with ``channel`` only that channel is read.
         ``format=`` is the deprecated spelling of ``format_in=``.
 
@@ -118,7 +126,7 @@ def read_records(path: PathLike, dt: Optional[float] = None, units: Optional[str
         For a bad option.
     """
     return _core.read_records(os.fspath(path), dt, units, format_in, channel, keep_mean,
-                              max_samples, max_samples_per_row)
+                              max_samples, max_samples_per_row, units_override)
 
 
 @renamed_keywords(format="format_in")

@@ -8,7 +8,8 @@ from typing import Any, Callable, Dict, Iterable, List, Optional, Tuple, Union
 import numpy as np
 
 from . import _core
-from ._common import STANDARD_PERIODS, ArrayLike, RecordLike, Result, period_axis, record_args
+from ._common import (STANDARD_PERIODS, ArrayLike, RecordLike, Result, column_label, period_axis,
+                      record_args, vector)
 from ._core import BatchError, Record
 
 __all__ = ["Spectrum", "BatchError", "response_spectrum", "spectra", "sub_steps_for",
@@ -95,6 +96,35 @@ class Spectrum(Result):
         return _ReportedSpectrum(self.periods, self.frequencies, self.dampings, unit=target,
                                  name=self.name, **scaled_values)
 
+    def to_frame(self) -> Any:
+        """The spectrum as a tidy pandas DataFrame (pandas is imported only here).
+
+        Returns
+        -------
+        pandas.DataFrame
+            One row per damping and period: ``damping``, ``period_s``, ``frequency_hz`` and a
+            column per quantity with its unit (``sd_cm``, ``psa_g`` for a reported spectrum;
+            ``sd_g_s2``, ``psa_g`` in the record's units), and ``record`` where it has a name.
+
+        Raises
+        ------
+        ImportError
+            Without pandas.
+        """
+        import pandas as pd
+
+        n, m = len(self.dampings), len(self.periods)
+        columns: Dict[str, Any] = {}
+        if self.name:
+            columns["record"] = [self.name] * (n * m)
+        columns["damping"] = np.repeat(self.dampings, m)
+        columns["period_s"] = np.tile(self.periods, n)
+        columns["frequency_hz"] = np.tile(self.frequencies, n)
+        units = self.units
+        for q in QUANTITIES:
+            columns[column_label(q, units[q])] = np.asarray(getattr(self, q)).reshape(n * m)
+        return pd.DataFrame(columns)
+
     def column_names(self) -> List[str]:
         """The tool's CSV column names of the reported spectrum.
 
@@ -133,9 +163,9 @@ def response_spectrum(acc: RecordLike, dt: Optional[float] = None,
         The record, or its samples at the constant step ``dt``.
     dt : float, optional
         Time step [s] (a Record's own by default).
-    periods : array_like, optional
-        Oscillator periods [s], in any order (default STANDARD_PERIODS).
-    dampings : array_like, default (0.05,)
+    periods : float or array_like, optional
+        Oscillator periods [s], in any order (default STANDARD_PERIODS); a number is one.
+    dampings : float or array_like, default (0.05,)
         Damping ratios in [0, 1).
     substeps : {"auto", "one"}, default "auto"
         "auto" divides each step into ceil(10 dt / T) sub-steps (the NGA-West2 database's
@@ -159,7 +189,7 @@ def response_spectrum(acc: RecordLike, dt: Optional[float] = None,
     """
     samples, step, u, name = record_args(acc, dt, unit)
     p, f = period_axis(periods, frequencies)
-    raw = _core.response_spectrum(samples, step, f, dampings, substeps)
+    raw = _core.response_spectrum(samples, step, f, vector(dampings), substeps)
     return Spectrum(p, raw["frequencies"], raw["dampings"], raw["sd"], raw["sv"], raw["psv"],
                     raw["sa"], raw["psa"], unit=u, name=name)
 

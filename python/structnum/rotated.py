@@ -4,12 +4,13 @@ from __future__ import annotations
 
 import dataclasses
 from dataclasses import dataclass
-from typing import Dict, List, Optional, Tuple
+from typing import Any, Dict, List, Optional, Tuple
 
 import numpy as np
 
 from . import _core
-from ._common import ArrayLike, RecordLike, Result, deprecated_field, period_axis
+from ._common import (ArrayLike, RecordLike, Result, column_label, deprecated_field, period_axis,
+                      vector)
 from ._core import Record
 
 __all__ = ["RotatedSpectrum", "GMRotSpectrum", "rotated_spectrum", "gmrot_spectrum",
@@ -64,6 +65,49 @@ class RotatedSpectrum(Result):
 
     min_angle = deprecated_field("min_angle", "rotd00_angle")
     max_angle = deprecated_field("max_angle", "rotd100_angle")
+
+    @property
+    def rotd00(self) -> np.ndarray:
+        """RotD00, ``percentile(0)``: (dampings x periods) in the records' unit."""
+        return self.percentile(0.0)
+
+    @property
+    def rotd50(self) -> np.ndarray:
+        """RotD50, ``percentile(50)``: (dampings x periods) in the records' unit."""
+        return self.percentile(50.0)
+
+    @property
+    def rotd100(self) -> np.ndarray:
+        """RotD100, ``percentile(100)``: (dampings x periods) in the records' unit."""
+        return self.percentile(100.0)
+
+    def to_frame(self) -> Any:
+        """The rotated spectra as a tidy pandas DataFrame (pandas is imported only here).
+
+        Returns
+        -------
+        pandas.DataFrame
+            One row per damping and period: ``damping``, ``period_s``, ``frequency_hz``, a
+            column per percentile with the unit (``rotd50_g``, ``rotd100_cm_s2``) and the
+            angles ``rotd00_angle_deg`` and ``rotd100_angle_deg``.
+
+        Raises
+        ------
+        ImportError
+            Without pandas.
+        """
+        import pandas as pd
+
+        n, m = len(self.dampings), len(self.periods)
+        columns: Dict[str, Any] = {"damping": np.repeat(self.dampings, m),
+                                   "period_s": np.tile(self.periods, n),
+                                   "frequency_hz": np.tile(self.frequencies, n)}
+        for k, p in enumerate(self.percentiles):
+            name = f"rotd{int(p):02d}" if float(p).is_integer() else f"rotd{p:g}"
+            columns[column_label(name, self.unit or "A")] = self.rotd[:, k, :].reshape(n * m)
+        columns["rotd00_angle_deg"] = np.asarray(self.rotd00_angle).reshape(n * m)
+        columns["rotd100_angle_deg"] = np.asarray(self.rotd100_angle).reshape(n * m)
+        return pd.DataFrame(columns)
 
     def percentile(self, p: float) -> np.ndarray:
         """RotDp of the pair.
@@ -133,9 +177,9 @@ def rotated_spectrum(first: RecordLike, second: RecordLike,
         The two horizontal components, of the same time step.
     dt : float, optional
         Time step [s] (the first Record's own by default).
-    periods : array_like, optional
-        Periods [s] (default STANDARD_PERIODS).
-    dampings : array_like, default (0.05,)
+    periods : float or array_like, optional
+        Periods [s] (default STANDARD_PERIODS); a number is one.
+    dampings : float or array_like, default (0.05,)
         Damping ratios.
     substeps : {"auto", "one"}, default "auto"
         The sub-step rule of :func:`response_spectrum`.
@@ -165,8 +209,8 @@ def rotated_spectrum(first: RecordLike, second: RecordLike,
         percentile outside [0, 100] or an angle step outside [0.001, 180].
     """
     p, f = period_axis(periods, frequencies)
-    raw = _core.rotated_pair_spectrum(first, second, dt, f, dampings, substeps, percentiles,
-                                      angle_step, unit, pad_shorter)
+    raw = _core.rotated_pair_spectrum(first, second, dt, f, vector(dampings), substeps,
+                                      vector(percentiles), angle_step, unit, pad_shorter)
     raw["rotd00_angle"] = raw.pop("min_angle")
     raw["rotd100_angle"] = raw.pop("max_angle")
     return RotatedSpectrum(p, **raw)

@@ -149,3 +149,14 @@ def test_format_is_a_deprecated_spelling_of_format_in(files):
     with pytest.warns(DeprecationWarning, match="format= is deprecated; use format_in="):
         old = snd.spectra(files[:2], PERIODS, dt=DT, units="g", format="one-column")
     pd.testing.assert_frame_equal(new, old, check_exact=True)
+
+
+def test_a_unit_that_contradicts_the_files_is_refused_unless_overridden(client, tmp_path):
+    # The files state g; "cm/s2" would relabel them, as read_record refuses it.
+    path = tmp_path / "stated.txt"
+    path.write_text("time (s), acc (g)\n" + "".join(f"{0.02 * k:.2f}, {0.01 * (k % 5)}\n"
+                                                     for k in range(200)))
+    with pytest.raises(ValueError, match=r"states its values in g, not cm/s2"):
+        snd.spectra([str(path)], PERIODS, client=client, units="cm/s2")
+    table = snd.spectra([str(path)], 1.0, client=client, units="cm/s2", units_override=True)
+    assert set(table.unit) == {"cm/s2"} and table.period.tolist() == [1.0]

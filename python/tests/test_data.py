@@ -85,8 +85,17 @@ def test_units_and_format_overrides(data):
     g = structnum.read_record(path)
     assert (g.format, g.unit, g.dt, g.name) == ("at2", "g", 0.01, path.name)
     assert "El Centro" in g.title and g.header == {"title": g.title}
-    as_gal = structnum.read_record(path, units="cm/s2", format_in="at2")
+    # A unit that contradicts the file's would relabel the values: refused naming both, unless
+    # the file's stated unit is overridden.
+    with pytest.raises(ValueError, match=r"states its values in g, not cm/s2.*--output-units"):
+        structnum.read_record(path, units="cm/s2", format_in="at2")
+    with pytest.raises(structnum.RecordError, match=r"not m/s2"):
+        structnum.read_records(path, units="m/s2")
+    as_gal = structnum.read_record(path, units="cm/s2", format_in="at2", units_override=True)
     assert as_gal.unit == "cm/s2" and np.array_equal(as_gal.samples, g.samples)
+    assert structnum.read_record(path, units="g").unit == "g"
+    with pytest.raises(ValueError, match=r"units_override takes the unit of units="):
+        structnum.read_record(path, units_override=True)
     with pytest.raises(structnum.RecordError) as e:
         structnum.read_record(path, format_in="one-column", dt=0.01)
     assert e.value.path == str(path) and e.value.line > 0

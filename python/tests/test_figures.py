@@ -94,7 +94,7 @@ def test_ranges_styles_and_the_tripartite_grid():
     (lambda f: f.update(colour=1), "figure: unknown key 'colour'"),
     (lambda f: f["x"].update(scale="ln"), "must be 'linear' or 'log'"),
     (lambda f: f["x"].update(range=(2.0, 1.0)), "figure.x.range: 2 to 1 is not an ascending"),
-    (lambda f: f["series"][0].update(style="dotted"), "'dotted' is neither 'solid' nor"),
+    (lambda f: f["series"][0].update(style="dotted"), "'dotted' is not 'solid', 'underlay' or"),
     (lambda f: f["series"][0].pop("y"), "figure['series'][0]: needs 'x' and 'y'"),
     (lambda f: f.update(series=[]), "a logarithmic x axis needs a positive abscissa"),
 ])

@@ -47,9 +47,12 @@ def test_rotated_spectra_histories_and_measures(mirror, synthetic, reversed_reco
     m = structnum.record_measures(synthetic, DT, "g")
     assert same_bits([m.pga, m.pgv, m.pgd, m.arias, m.d5_75, m.d5_95, m.cav, m.cav5,
                       m.spectrum_intensity], mirror["measures"])
-    rp = structnum.rotd_peak_motions(synthetic, reversed_record, DT)
+    # The C++ peaks in g, g s and g s^2; Python's PGV and PGD in cm/s and cm, each once times
+    # 980.665 after the percentile, as the tool gives them.
+    rp = structnum.rotd_peak_motions(synthetic, reversed_record, DT, unit="g")
+    cm = np.array([1.0, 980.665, 980.665] * 3)
     assert same_bits([getattr(getattr(rp, k), p) for k in ("rotd00", "rotd50", "rotd100")
-                      for p in ("pga", "pgv", "pgd")], mirror["rotd_peaks"])
+                      for p in ("pga", "pgv", "pgd")], np.asarray(mirror["rotd_peaks"]) * cm)
     assert same_bits(structnum.husid_curve(synthetic, DT), mirror["husid"])
 
     fas = structnum.fourier_spectrum(synthetic, DT)
@@ -59,14 +62,19 @@ def test_rotated_spectra_histories_and_measures(mirror, synthetic, reversed_reco
 
 def test_the_single_measures_are_those_of_record_measures(synthetic):
     m = structnum.record_measures(synthetic, DT, "g")
-    peaks = structnum.peak_motions(synthetic * 980.665, DT)
-    assert structnum.peak_motions(synthetic, DT).pga == m.pga
-    assert peaks.pgv == pytest.approx(m.pgv, rel=1e-15)
+    # One convention of peak motions everywhere: PGA in the record's unit, PGV cm/s, PGD cm.
+    peaks = structnum.peak_motions(synthetic, DT, "g")
+    assert (peaks.pga, peaks.pgv, peaks.pgd) == (m.pga, m.pgv, m.pgd)
+    assert peaks.units == {"pga": "g", "pgv": "cm/s", "pgd": "cm"} == \
+        {k: m.units[k] for k in ("pga", "pgv", "pgd")}
+    in_gal = structnum.peak_motions(synthetic * 980.665, DT, "cm/s2")
+    assert in_gal.pgv == pytest.approx(m.pgv, rel=1e-15)
     assert structnum.arias_intensity(synthetic, DT, "g") == m.arias
     assert structnum.significant_duration(synthetic, DT, 0.05, 0.75) == m.d5_75
     assert structnum.significant_duration(synthetic, DT) == m.d5_95
     assert structnum.cumulative_absolute_velocity(synthetic, DT, "g") == m.cav
     assert structnum.cav5(synthetic, DT, "g") == m.cav5
+    assert structnum.cavstd(synthetic, DT, "g") == m.cavstd
     assert structnum.spectrum_intensity(synthetic, DT, "g") == m.spectrum_intensity
     assert structnum.husid_time(synthetic, DT, 0.95) - structnum.husid_time(synthetic, DT, 0.05) \
         == m.d5_95

@@ -72,8 +72,8 @@ def test_the_common_length_is_that_of_the_pair_cut_by_hand():
     cut = _quiet(structnum.rotated_spectrum, a[:260], b, DT, periods=PERIODS)
     assert np.array_equal(r.rotd, cut.rotd)
     assert r.notes[0]["kind"] == "samples-dropped" and r.notes[0]["level"] == "note"
-    p = _quiet(structnum.rotd_peak_motions, a, b, DT)
-    q = structnum.rotd_peak_motions(a[:260], b, DT)
+    p = _quiet(structnum.rotd_peak_motions, a, b, DT, unit="g")
+    q = structnum.rotd_peak_motions(a[:260], b, DT, unit="g")
     assert p.rotd50 == q.rotd50 and p.rotd100 == q.rotd100
     assert [n["kind"] for n in p.notes] == ["samples-dropped"]
 
@@ -84,8 +84,8 @@ def test_pad_shorter_pads_with_zeros():
     with pytest.warns(UserWarning, match=r"padded with 40 zeros"):
         r = structnum.rotated_spectrum(a, b, DT, periods=PERIODS, pad_shorter=True)
     assert np.array_equal(r.rotd, structnum.rotated_spectrum(a, padded, DT, periods=PERIODS).rotd)
-    p = _quiet(structnum.rotated_peak_motions, b, a, DT, pad_shorter=True)
-    q = structnum.rotated_peak_motions(padded, a, DT)
+    p = _quiet(structnum.rotated_peak_motions, b, a, DT, pad_shorter=True, unit="g")
+    q = structnum.rotated_peak_motions(padded, a, DT, unit="g")
     assert np.array_equal(p.pga, q.pga) and np.array_equal(p.pgd, q.pgd)
 
 

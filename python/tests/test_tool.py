@@ -72,19 +72,28 @@ def test_measures(tool, data):
     [j] = json.loads(tool("measures", str(path), "--format", "json"))["records"]
     m = structnum.record_measures(structnum.read_record(path))
     assert same_bits([j["pga_g"], j["pgv_cm_s"], j["pgd_cm"], j["arias_m_s"], j["d5_75_s"],
-                      j["d5_95_s"], j["cav_cm_s"], j["cav5_cm_s"], j["si_cm"]],
-                     [m.pga, m.pgv, m.pgd, m.arias, m.d5_75, m.d5_95, m.cav, m.cav5,
+                      j["d5_95_s"], j["cav_cm_s"], j["cav5_cm_s"], j["cavstd_cm_s"], j["si_cm"]],
+                     [m.pga, m.pgv, m.pgd, m.arias, m.d5_75, m.d5_95, m.cav, m.cav5, m.cavstd,
                       m.spectrum_intensity])
+    # The peak motions of Python's peak_motions are the tool's, in its units.
+    p = structnum.peak_motions(structnum.read_record(path))
+    assert same_bits([p.pga, p.pgv, p.pgd], [j["pga_g"], j["pgv_cm_s"], j["pgd_cm"]])
+    [h] = json.loads(tool("measures", str(path), "--format", "json", "--si-damping", "0.2"))[
+        "records"]
+    assert h["si_cm_20pct"] == structnum.spectrum_intensity(structnum.read_record(path),
+                                                            damping=0.2)
 
 
 def test_fourier(tool, data):
     path = data(ELC180)
-    j = json.loads(tool("fourier", str(path), "--format", "json"))
+    j = json.loads(tool("fourier", str(path), "--format", "json"))["records"][0]
     fas = structnum.fourier_spectrum(structnum.read_record(path))
     assert same_bits(j["raw"]["frequency_hz"], fas.frequencies)
     assert same_bits(j["raw"]["fas_g_s"], fas.amplitudes)
-    assert same_bits(j["smoothed"]["frequency_hz"], structnum.smoothing_frequencies(fas))
+    grid = structnum.smoothing_frequencies(fas)
+    assert same_bits(j["smoothed"]["frequency_hz"], grid)
     assert same_bits(j["smoothed"]["fas_g_s"], structnum.konno_ohmachi(fas))
+    assert j["smoothed"]["lobe_frequencies"] == list(structnum.main_lobe_frequencies(fas, grid))
 
 
 @pytest.mark.parametrize("shape, dims", [

@@ -1,12 +1,14 @@
 // The checked Fourier amplitude spectrum and its Konno-Ohmachi smoothing.
 #include "structnum/fourier.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "api/check.hpp"
+#include "core/constants.hpp"
 #include "core/elementary.hpp"
 #include "measures/fourier_kernels.hpp"
 
@@ -75,7 +77,38 @@ std::vector<double> konnoOhmachi(const FourierSpectrum& spectrum,
   return out;
 }
 
-std::vector<double> smoothingFrequencies(const FourierSpectrum& spectrum) {
+namespace {
+
+void checkBandwidth(double bandwidth) {
+  if (!(bandwidth > 0.0) || !std::isfinite(bandwidth)) {
+    fail("bandwidth " + show(bandwidth) + " must be positive and finite");
+  }
+}
+
+// The count of the frequencies above zero within the open band of the main lobe about fc.
+std::size_t lobeCount(const std::vector<double>& frequencies, double fc, double bandwidth) {
+  if (frequencies.size() < 2) return 0;
+  const double half = detail::pi() / bandwidth;
+  const double lo = fc * detail::cr::exp10(-half), hi = fc * detail::cr::exp10(half);
+  const auto from = std::upper_bound(frequencies.begin() + 1, frequencies.end(), lo);
+  const auto to = std::lower_bound(from, frequencies.end(), hi);
+  return static_cast<std::size_t>(to - from);
+}
+
+}  // namespace
+
+std::size_t mainLobeFrequencies(const FourierSpectrum& spectrum,
+                                double frequency,
+                                double bandwidth) {
+  checkBandwidth(bandwidth);
+  if (!(frequency > 0.0) || !std::isfinite(frequency)) {
+    fail("frequency " + show(frequency) + " Hz must be positive and finite");
+  }
+  return lobeCount(spectrum.frequencies, frequency, bandwidth);
+}
+
+std::vector<double> smoothingFrequencies(const FourierSpectrum& spectrum, double bandwidth) {
+  checkBandwidth(bandwidth);
   std::vector<double> out;
   if (spectrum.frequencies.size() < 2) return out;
   const double lowest = spectrum.frequencies[1], highest = spectrum.frequencies.back();
@@ -84,7 +117,10 @@ std::vector<double> smoothingFrequencies(const FourierSpectrum& spectrum) {
   const auto last = static_cast<long>(std::floor(20.0 * detail::cr::log10(highest)));
   for (long i = first; i <= last; ++i) {
     const double f = detail::cr::exp10(static_cast<double>(i) / 20.0);
-    if (f >= lowest && f <= highest) out.push_back(f);
+    if (f >= lowest && f <= highest &&
+        lobeCount(spectrum.frequencies, f, bandwidth) >= kSmoothingLobeFrequencies) {
+      out.push_back(f);
+    }
   }
   return out;
 }

@@ -19,6 +19,7 @@
 #include "measures/motion_kernels.hpp"
 #include "spectra/spectrum_kernels.hpp"
 #include "structnum/spectra.hpp"
+#include "structnum/units.hpp"
 
 namespace structnum {
 
@@ -229,10 +230,19 @@ double cumulativeAbsoluteVelocity(std::span<const double> record,
 double cav5(std::span<const double> record, double timeStep, AccelerationUnit unit) {
   internal::checkRecord(record, timeStep);
   const double centimetres = centimetresPerSecondSquared(unit);
-  return finite(detail::windowedAbsoluteIntegral(record.data(), record.size(), timeStep, kCavWindow,
-                                                 kCav5Threshold / centimetres) *
+  return finite(detail::thresholdedAbsoluteIntegral(record.data(), record.size(), timeStep,
+                                                    kCav5Threshold / centimetres) *
                     centimetres,
                 "CAV5");
+}
+
+double standardizedCav(std::span<const double> record, double timeStep, AccelerationUnit unit) {
+  internal::checkRecord(record, timeStep);
+  const double threshold = kCavStdThreshold * accelerationFactor(AccelerationUnit::g, unit);
+  return finite(detail::windowedAbsoluteIntegral(record.data(), record.size(), timeStep, kCavWindow,
+                                                 threshold) *
+                    centimetresPerSecondSquared(unit),
+                "the standardized CAV");
 }
 
 std::array<double, kSpectrumIntensityPeriods> spectrumIntensityPeriods() {
@@ -243,13 +253,16 @@ std::array<double, kSpectrumIntensityPeriods> spectrumIntensityPeriods() {
   return periods;
 }
 
-double spectrumIntensity(std::span<const double> record, double timeStep, AccelerationUnit unit) {
+double spectrumIntensity(std::span<const double> record,
+                         double timeStep,
+                         AccelerationUnit unit,
+                         double damping) {
   internal::checkRecord(record, timeStep);
   const std::array<double, kSpectrumIntensityPeriods> periods = spectrumIntensityPeriods();
   std::array<double, kSpectrumIntensityPeriods> frequencies{};
   for (std::size_t k = 0; k < kSpectrumIntensityPeriods; ++k) frequencies[k] = 1.0 / periods[k];
-  const std::array<double, 1> damping = {kSpectrumIntensityDamping};
-  const Spectrum s = spectrum(record, timeStep, frequencies, damping);
+  const std::array<double, 1> dampings = {damping};
+  const Spectrum s = spectrum(record, timeStep, frequencies, dampings);
   const std::vector<double>& psv = s.curves.front().psv;
   double sum = 0.0;
   for (std::size_t k = 0; k + 1 < kSpectrumIntensityPeriods; ++k) {
@@ -260,7 +273,8 @@ double spectrumIntensity(std::span<const double> record, double timeStep, Accele
 
 RecordMeasures recordMeasures(std::span<const double> record,
                               double timeStep,
-                              AccelerationUnit unit) {
+                              AccelerationUnit unit,
+                              double spectrumIntensityDamping) {
   internal::checkRecord(record, timeStep);
   const double centimetres = centimetresPerSecondSquared(unit);
   RecordMeasures m;
@@ -274,7 +288,9 @@ RecordMeasures recordMeasures(std::span<const double> record,
   m.d5_95 = crossing(c.of, timeStep, c.curve, 0.95) - t5;
   m.cav = cumulativeAbsoluteVelocity(record, timeStep, unit);
   m.cav5 = cav5(record, timeStep, unit);
-  m.spectrumIntensity = spectrumIntensity(record, timeStep, unit);
+  m.cavStd = standardizedCav(record, timeStep, unit);
+  m.spectrumIntensity = spectrumIntensity(record, timeStep, unit, spectrumIntensityDamping);
+  m.spectrumIntensityDamping = spectrumIntensityDamping;
   return m;
 }
 

@@ -79,13 +79,23 @@ std::string decadeText(int mantissa, int k, NumberStyle style) {
 std::vector<Tick> ticksOf(const DrawnAxis& a, NumberStyle style) {
   std::vector<Tick> ticks;
   if (a.log) {
-    const int lo = static_cast<int>(a.lo), hi = static_cast<int>(a.hi);
+    // The decades about the axis's ends; an axis that ends within a decade (exactLogarithmicAxis)
+    // keeps the ticks within it.
+    const int lo = static_cast<int>(std::floor(a.lo + kDecadeSlack));
+    const int hi = static_cast<int>(std::ceil(a.hi - kDecadeSlack));
     const bool labelMinor = hi - lo <= 2;
+    const auto within = [&a](double v) {
+      const double e = elementary::log10(v);
+      return e >= a.lo - kDecadeSlack && e <= a.hi + kDecadeSlack;
+    };
     for (int k = lo; k <= hi; ++k) {
-      ticks.push_back({elementary::exp10(k), true, decadeText(1, k, style)});
+      if (within(elementary::exp10(k))) {
+        ticks.push_back({elementary::exp10(k), true, decadeText(1, k, style)});
+      }
       if (k == hi) break;
       for (int m = 2; m <= 9; ++m) {
         const bool labelled = labelMinor && (m == 2 || m == 5);
+        if (!within(m * elementary::exp10(k))) continue;
         ticks.push_back({m * elementary::exp10(k), false, labelled ? decadeText(m, k, style) : ""});
       }
     }
@@ -101,8 +111,8 @@ std::vector<Tick> ticksOf(const DrawnAxis& a, NumberStyle style) {
 NumberStyle axesStyle(const PlotFrame& f) {
   int lowest = 0, highest = 0;
   auto take = [&](double lo, double hi) {
-    lowest = std::min(lowest, static_cast<int>(lo));
-    highest = std::max(highest, static_cast<int>(hi));
+    lowest = std::min(lowest, static_cast<int>(std::floor(lo + kDecadeSlack)));
+    highest = std::max(highest, static_cast<int>(std::ceil(hi - kDecadeSlack)));
   };
   if (f.x.log) take(f.x.lo, f.x.hi);
   if (f.y.log) take(f.y.lo, f.y.hi);
@@ -127,6 +137,13 @@ DrawnAxis logarithmicAxis(double least, double greatest) {
   return a;
 }
 
+DrawnAxis exactLogarithmicAxis(double least, double greatest) {
+  DrawnAxis a = logarithmicAxis(least, greatest);
+  a.lo = elementary::log10(least);
+  a.hi = elementary::log10(greatest);
+  return a;
+}
+
 DrawnAxis linearAxis(double least, double greatest) {
   // The library's linear layout depends on the least and greatest value only.
   const SpectrumTable range{{1.0, 2.0}, {{least, greatest}}};
@@ -145,7 +162,7 @@ double PlotFrame::py(double v) const { return top + height * (1.0 - y.fraction(v
 namespace {
 
 // The drawn axis over a range given: checked, then as over data at its ends.
-DrawnAxis rangedAxis(const FigureRange& r, bool log, const char* name) {
+DrawnAxis rangedAxis(const FigureRange& r, bool log, bool exact, const char* name) {
   const auto text = [](double v) { return fmt(v, "%.17g"); };
   if (!std::isfinite(r.least) || !std::isfinite(r.greatest) || !(r.least < r.greatest)) {
     throw std::invalid_argument(std::string("figure.") + name + ".range: " + text(r.least) +
@@ -155,6 +172,7 @@ DrawnAxis rangedAxis(const FigureRange& r, bool log, const char* name) {
     throw std::invalid_argument(std::string("figure.") + name + ".range: " + text(r.least) +
                                 " is not positive, on a logarithmic axis");
   }
+  if (log && exact) return exactLogarithmicAxis(r.least, r.greatest);
   return log ? logarithmicAxis(r.least, r.greatest) : linearAxis(r.least, r.greatest);
 }
 
@@ -174,7 +192,7 @@ PlotFrame plotFrame(const Figure& plot) {
   double lo = 0.0, hi = 0.0;
   PlotFrame f;
   if (plot.x.range) {
-    f.x = rangedAxis(*plot.x.range, logX, "x");
+    f.x = rangedAxis(*plot.x.range, logX, plot.x.exactEnds && !plot.tripartite, "x");
   } else if (logX) {
     if (!extremes(plot.series, &FigureSeries::x, positive, lo, hi)) {
       throw std::invalid_argument("a logarithmic x axis needs a positive abscissa");
@@ -187,7 +205,7 @@ PlotFrame plotFrame(const Figure& plot) {
     f.x = linearAxis(lo, hi);
   }
   if (plot.y.range) {
-    f.y = rangedAxis(*plot.y.range, logY, "y");
+    f.y = rangedAxis(*plot.y.range, logY, plot.y.exactEnds && !plot.tripartite, "y");
   } else if (logY) {
     if (!extremes(plot.series, &FigureSeries::y, positive, lo, hi)) {
       throw std::invalid_argument(

@@ -27,6 +27,9 @@ struct DrawnAxis {
 // Throws: std::invalid_argument unless 0 < least <= greatest and both are finite.
 DrawnAxis logarithmicAxis(double least, double greatest);
 
+// A logarithmic axis from `least` to `greatest` themselves (0 < least < greatest, finite).
+DrawnAxis exactLogarithmicAxis(double least, double greatest);
+
 // A linear axis over least..greatest as the library's layout (plotLayout, 10 divisions) gives it.
 DrawnAxis linearAxis(double least, double greatest);
 

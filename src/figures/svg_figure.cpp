@@ -17,6 +17,19 @@ std::string colour(std::size_t k) {
   return std::string(palette[k % palette.size()]);
 }
 
+// The stroke attributes of a series' style.
+std::string strokeOf(SeriesStyle style) {
+  switch (style) {
+    case SeriesStyle::underlay:
+      return "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\"";
+    case SeriesStyle::background:
+      return "stroke-width=\"0.75\" stroke-opacity=\"0.35\"";
+    case SeriesStyle::solid:
+      break;
+  }
+  return "stroke-width=\"2\"";
+}
+
 void line(std::string& s, double x1, double y1, double x2, double y2, const std::string& style) {
   s += "<line x1=\"" + fmt(x1) + "\" y1=\"" + fmt(y1) + "\" x2=\"" + fmt(x2) + "\" y2=\"" +
        fmt(y2) + "\" " + style + "/>\n";
@@ -105,11 +118,12 @@ std::string svgOf(const Figure& plot) {
   s += "<text transform=\"translate(28," + fmt(f.top + f.height / 2) +
        ") rotate(-90)\" text-anchor=\"middle\">" + xmlText(plot.y.label) + "</text>\n";
 
-  // One path per curve, the underlays first so that the others lie on them.
+  // One path per curve, the backgrounds and the underlays first so that the others lie on them.
   s += "<g class=\"curves\" clip-path=\"url(#plot-area)\" fill=\"none\">\n";
-  for (const bool underlays : {true, false}) {
+  for (const SeriesStyle layer :
+       {SeriesStyle::background, SeriesStyle::underlay, SeriesStyle::solid}) {
     for (const FigureSeries& c : plot.series) {
-      if ((c.style == SeriesStyle::underlay) != underlays) continue;
+      if (c.style != layer) continue;
       std::string d;
       for (const std::vector<Point>& run : polylines(c, f)) {
         for (std::size_t j = 0; j < run.size(); ++j) {
@@ -118,10 +132,7 @@ std::string svgOf(const Figure& plot) {
         }
       }
       s += "<path class=\"curve\" stroke=\"" + std::string(colour(c.colour)) + "\" " +
-           ((c.style == SeriesStyle::underlay)
-                ? "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\""
-                : "stroke-width=\"2\"") +
-           " d=\"" + d + "\"><title>" + xmlText(c.label) + "</title></path>\n";
+           strokeOf(c.style) + " d=\"" + d + "\"><title>" + xmlText(c.label) + "</title></path>\n";
     }
   }
   s += "</g>\n";
@@ -132,10 +143,7 @@ std::string svgOf(const Figure& plot) {
     const FigureSeries& c = plot.series[k];
     const double ly = f.top + 20 + 24.0 * static_cast<double>(k);
     line(s, lx, ly - 5, lx + 30, ly - 5,
-         "stroke=\"" + std::string(colour(c.colour)) + "\" " +
-             ((c.style == SeriesStyle::underlay)
-                  ? "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\""
-                  : "stroke-width=\"2\""));
+         "stroke=\"" + std::string(colour(c.colour)) + "\" " + strokeOf(c.style));
     text(s, lx + 38, ly, c.label, "");
   }
   s += "</g>\n</svg>\n";

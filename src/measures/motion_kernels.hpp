@@ -41,6 +41,18 @@ double absoluteIntegralOfStep(double a0, double a1, double h) noexcept;
 // The integral of |a| over a[0..n-1] at step h, step by step.
 double absoluteIntegral(const double* a, std::size_t n, double h) noexcept;
 
+// The integral of |a(t)| over the parts of the step of length h from a0 to a1 (a straight line)
+// where |a(t)| >= threshold (> 0): the step split at its crossings of +threshold and -threshold,
+// each part above the threshold the trapezoid of its ends (the crossing's end exactly
+// +-threshold).
+double thresholdedAbsoluteIntegralOfStep(double a0, double a1, double h, double threshold) noexcept;
+
+// The integral of |a(t)| where |a(t)| >= threshold over a[0..n-1] at step h, step by step.
+double thresholdedAbsoluteIntegral(const double* a,
+                                   std::size_t n,
+                                   double h,
+                                   double threshold) noexcept;
+
 // The integral of |a| over the windows [k w, (k + 1) w) of time from the first sample (w the
 // window's length) whose largest |a(t)| (at a sample within it or at its edges, a(t) linear
 // between samples) reaches `threshold`; a step across a window's edge is split there, its value

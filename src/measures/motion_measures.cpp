@@ -68,6 +68,37 @@ double absoluteIntegral(const double* a, std::size_t n, double h) noexcept {
   return sum;
 }
 
+namespace {
+
+// The integral of a(t) over the part of the step where a(t) >= threshold.
+double aboveThreshold(double a0, double a1, double h, double threshold) noexcept {
+  const bool in0 = a0 >= threshold, in1 = a1 >= threshold;
+  if (in0 && in1) return h * (a0 + a1) / 2.0;
+  if (in0) return h * ((a0 - threshold) / (a0 - a1)) * (a0 + threshold) / 2.0;
+  if (in1) return h * ((a1 - threshold) / (a1 - a0)) * (a1 + threshold) / 2.0;
+  return 0.0;
+}
+
+}  // namespace
+
+double thresholdedAbsoluteIntegralOfStep(double a0,
+                                         double a1,
+                                         double h,
+                                         double threshold) noexcept {
+  return aboveThreshold(a0, a1, h, threshold) + aboveThreshold(-a0, -a1, h, threshold);
+}
+
+double thresholdedAbsoluteIntegral(const double* a,
+                                   std::size_t n,
+                                   double h,
+                                   double threshold) noexcept {
+  double sum = 0.0;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    sum += thresholdedAbsoluteIntegralOfStep(a[i], a[i + 1], h, threshold);
+  }
+  return sum;
+}
+
 double windowedAbsoluteIntegral(
     const double* a, std::size_t n, double h, double window, double threshold) noexcept {
   if (n == 0) return 0.0;

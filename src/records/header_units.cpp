@@ -36,10 +36,14 @@ std::optional<AccelerationUnit> unitOfHeader(const TextFile& file,
     std::size_t lineNo;
   };
   std::optional<Found> stated, mentioned;
+  // Two different units, where the unit given settles it: the header states none clearly.
+  bool statedUnclear = false, mentionedUnclear = false;
   auto note = [&](std::optional<Found>& found, AccelerationUnit unit, std::size_t lineNo) {
     if (!found) {
       found = Found{unit, lineNo};
-    } else if (found->unit != unit && !given) {
+    } else if (found->unit != unit && given) {
+      (&found == &stated ? statedUnclear : mentionedUnclear) = true;
+    } else if (found->unit != unit) {
       file.fail(lineNo, RecordErrorKind::unitUnclear,
                 "the header states the unit " + std::string(name(unit)) + " here and " +
                     std::string(name(found->unit)) + " on line " + std::to_string(found->lineNo) +
@@ -77,8 +81,8 @@ std::optional<AccelerationUnit> unitOfHeader(const TextFile& file,
       i = end;
     }
   }
-  if (stated) return stated->unit;
-  if (mentioned) return mentioned->unit;
+  if (stated) return statedUnclear ? std::nullopt : std::optional(stated->unit);
+  if (mentioned && !mentionedUnclear) return mentioned->unit;
   return std::nullopt;
 }
 

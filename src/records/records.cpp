@@ -13,6 +13,23 @@ namespace structnum {
 
 namespace records {
 
+namespace {
+
+// A unit given that is not the file's: relabelling would scale every result by their ratio.
+[[noreturn]] void refuseUnit(const TextFile& file,
+                             AccelerationUnit stated,
+                             AccelerationUnit given) {
+  const std::string s(name(stated)), g(name(given));
+  file.fail(0, RecordErrorKind::unitMismatch,
+            "the file states its values in " + s + ", not " + g + "; a unit given relabels the " +
+                "values without converting them. To have results in " + g + ", convert them " +
+                "(the output units, --output-units); where the file's stated unit is wrong, " +
+                "override it (the unit override, --units-override)",
+            s + " " + g);
+}
+
+}  // namespace
+
 // Every record of the file (one per channel where it has several), or the one chosen.
 std::vector<Record> readAll(TextFile& file, const RecordOptions& options) {
   if (options.timeStep && !(*options.timeStep > 0.0 && std::isfinite(*options.timeStep))) {
@@ -23,6 +40,9 @@ std::vector<Record> readAll(TextFile& file, const RecordOptions& options) {
   const RecordFormat format = options.format ? *options.format : detect(file);
   std::vector<Record> records = entryOf(format).read(file, options);
   for (Record& r : records) {
+    if (options.unit && r.unit && *r.unit != *options.unit && !options.unitOverride) {
+      refuseUnit(file, *r.unit, *options.unit);
+    }
     if (options.unit) r.unit = options.unit;
     r.name = file.path.filename().string();
   }
@@ -115,6 +135,8 @@ std::string_view name(RecordErrorKind kind) noexcept {
       return "not-acceleration";
     case RecordErrorKind::conflict:
       return "conflict";
+    case RecordErrorKind::unitMismatch:
+      return "unit-mismatch";
   }
   return "?";
 }

@@ -46,9 +46,9 @@ class MeasuresCli : public st::ToolTest {
   MeasuresCli() : ToolTest("structnum_measures_") {}
 };
 
-const std::vector<std::string> kColumns = {"record",    "pga_g",   "pgv_cm_s", "pgd_cm",
-                                           "arias_m_s", "d5_75_s", "d5_95_s",  "cav_cm_s",
-                                           "cav5_cm_s", "si_cm"};
+const std::vector<std::string> kColumns = {"record",    "pga_g",       "pgv_cm_s", "pgd_cm",
+                                           "arias_m_s", "d5_75_s",     "d5_95_s",  "cav_cm_s",
+                                           "cav5_cm_s", "cavstd_cm_s", "si_cm"};
 
 void expectNear(const std::string& cell, double expected, const std::string& what) {
   EXPECT_NEAR(std::stod(cell), expected, 1e-9 * std::fabs(expected)) << what << ": " << cell;
@@ -64,7 +64,8 @@ TEST_F(MeasuresCli, ARecordsTableHoldsItsHandComputedMeasures) {
   ASSERT_EQ(rows[1].size(), kColumns.size());
   EXPECT_EQ(rows[1][0], "w.AT2");
   // 20 steps of 0.25 s: v rises 0.00125 g s a step to 0.0025 g s, d gains 0.00125 g s2 a period,
-  // a^2 integrates to 20 h A^2 / 3 and |a| to 20 h A / 2; every second reaches 9.8 cm/s2.
+  // a^2 integrates to 20 h A^2 / 3 and |a| to 20 h A / 2; |a| is above 5 cm/s2 over the last
+  // (A - 5) / A of every step (A = 9.80665 cm/s2), and no second reaches 0.025 g.
   const double g = 980.665;
   expectNear(rows[1][1], 0.01, "pga");
   expectNear(rows[1][2], 0.0025 * g, "pgv");
@@ -73,9 +74,11 @@ TEST_F(MeasuresCli, ARecordsTableHoldsItsHandComputedMeasures) {
   expectNear(rows[1][5], 3.5, "d5-75");
   expectNear(rows[1][6], 4.5, "d5-95");
   expectNear(rows[1][7], 0.025 * g, "cav");
-  expectNear(rows[1][8], 0.025 * g, "cav5");
+  const double peak = 0.01 * g;
+  expectNear(rows[1][8], 20.0 * 0.25 * (peak - 5.0) / peak * (peak + 5.0) / 2.0, "cav5");
+  EXPECT_EQ(rows[1][9], "0") << "cavstd";
   const std::vector<double> a = triangleSamples(21);
-  expectNear(rows[1][9], structnum::spectrumIntensity(a, 0.25, structnum::AccelerationUnit::g),
+  expectNear(rows[1][10], structnum::spectrumIntensity(a, 0.25, structnum::AccelerationUnit::g),
              "si");
   EXPECT_TRUE(st::contains(o.err, "no baseline correction")) << o.err;
 
@@ -86,6 +89,37 @@ TEST_F(MeasuresCli, ARecordsTableHoldsItsHandComputedMeasures) {
   EXPECT_EQ(cmRows[0][1], "pga_cm_s2");
   expectNear(cmRows[1][1], 0.01 * g, "pga in cm/s2");
   EXPECT_EQ(cmRows[1][2], rows[1][2]);
+}
+
+// The spectrum intensity at the damping asked for, its column and definition naming it; 5 % keeps
+// the plain si_cm.
+TEST_F(MeasuresCli, TheSpectrumIntensityTakesTheDampingOfItsConvention) {
+  write("w.AT2", triangleAt2(21));
+  const std::vector<double> a = triangleSamples(21);
+  const structnum::AccelerationUnit g = structnum::AccelerationUnit::g;
+  const struct {
+    const char* flag;
+    const char* column;
+    double damping;
+    const char* convention;
+  } cases[] = {
+      {"", "si_cm", 0.05, "Kramer 1996 and Bradley 2010"},
+      {" --si-damping 0.05", "si_cm", 0.05, "Kramer 1996 and Bradley 2010"},
+      {" --si-damping 0.2", "si_cm_20pct", 0.2, "Housner's 1952 intensity"},
+      {" --si-damping 0.1", "si_cm_10pct", 0.1, "at 10 % from 0.1 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    const st::Outcome o = run(std::string("measures w.AT2 --format json") + c.flag);
+    ASSERT_EQ(o.code, 0) << o.err;
+    const auto j = nlohmann::json::parse(o.out);
+    EXPECT_EQ(j["records"][0][c.column].get<double>(),
+              structnum::spectrumIntensity(a, 0.25, g, c.damping));
+    EXPECT_TRUE(st::contains(j["definitions"][c.column].get<std::string>(), c.convention))
+        << j["definitions"].dump();
+    const auto rows = st::csvRows(run(std::string("measures w.AT2") + c.flag).out);
+    EXPECT_EQ(rows[0].back(), c.column);
+  }
 }
 
 TEST_F(MeasuresCli, JsonGoesToTheFileItNamesAndSaysWhatWasDone) {
@@ -123,26 +157,26 @@ TEST_F(MeasuresCli, APairAddsItsRotatedPeakMotions) {
       "pair_with",       "pga_rotd00_g",     "pga_rotd50_g",  "pga_rotd100_g", "pgv_rotd00_cm_s",
       "pgv_rotd50_cm_s", "pgv_rotd100_cm_s", "pgd_rotd00_cm", "pgd_rotd50_cm", "pgd_rotd100_cm"};
   ASSERT_EQ(rows[0].size(), kColumns.size() + rotated.size());
-  EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 10, rows[0].end()), rotated);
+  EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 11, rows[0].end()), rotated);
   // The record outside the pair has the pair's columns empty.
   const std::vector<std::string> lines = st::linesOf(o.out);
-  EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), ','), 19) << lines[1];
+  EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), ','), 20) << lines[1];
   EXPECT_TRUE(lines[1].ends_with(",,,,,,,,,,")) << lines[1];
   EXPECT_EQ(rows[2][0], "A-CAT090.AT2.smc");
-  EXPECT_EQ(rows[2][10], "A-CAT180.AT2.smc");
-  EXPECT_EQ(rows[3][10], "A-CAT090.AT2.smc");
+  EXPECT_EQ(rows[2][11], "A-CAT180.AT2.smc");
+  EXPECT_EQ(rows[3][11], "A-CAT090.AT2.smc");
   // smc2psa's printed PGA RotD00, RotD50 and RotD100 [cm/s2], and the components' PGV.
   const auto printed = [](const std::string& cell, double factor) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4E", std::stod(cell) * factor);
     return std::string(text);
   };
-  EXPECT_EQ(printed(rows[2][11], 980.665), "3.8159E+01");
-  EXPECT_EQ(printed(rows[2][12], 980.665), "4.6871E+01");
-  EXPECT_EQ(printed(rows[2][13], 980.665), "6.0668E+01");
+  EXPECT_EQ(printed(rows[2][12], 980.665), "3.8159E+01");
+  EXPECT_EQ(printed(rows[2][13], 980.665), "4.6871E+01");
+  EXPECT_EQ(printed(rows[2][14], 980.665), "6.0668E+01");
   EXPECT_EQ(printed(rows[2][2], 1.0), "3.8014E+00");
   EXPECT_EQ(printed(rows[3][3], 1.0), "3.2174E-01");
-  for (std::size_t c = 11; c < rows[2].size(); ++c) EXPECT_EQ(rows[2][c], rows[3][c]) << c;
+  for (std::size_t c = 12; c < rows[2].size(); ++c) EXPECT_EQ(rows[2][c], rows[3][c]) << c;
 
   const st::Outcome j =
       run("measures --format json --pair '" + d + "A-CAT090.AT2.smc' '" + d + "A-CAT180.AT2.smc'");
@@ -169,13 +203,13 @@ TEST_F(MeasuresCli, EachPairOfSeveralHasItsOwnRotatedValues) {
   const std::vector<std::string> others = {"a2.AT2", "a1.AT2", "b2.AT2", "b1.AT2"};
   for (std::size_t r = 0; r < 4; ++r) {
     EXPECT_EQ(rows[r + 1][0], names[r]);
-    EXPECT_EQ(rows[r + 1][10], others[r]);
+    EXPECT_EQ(rows[r + 1][11], others[r]);
   }
   // The largest of |cos + 2 sin| at whole degrees is at 63 deg.
   const double at63 = 63.0 * std::acos(-1.0) / 180.0;
-  expectNear(rows[1][13], 0.01 * (std::cos(at63) + 2.0 * std::sin(at63)), "a: pga rotd100");
+  expectNear(rows[1][14], 0.01 * (std::cos(at63) + 2.0 * std::sin(at63)), "a: pga rotd100");
   // (u, u): sqrt 2 at 45 deg.
-  expectNear(rows[3][13], 0.03 * std::sqrt(2.0), "b: pga rotd100");
+  expectNear(rows[3][14], 0.03 * std::sqrt(2.0), "b: pga rotd100");
 }
 
 // A pair of 21 and 17 samples: the rotated peaks of the 17 both have (the API's of the first cut
@@ -207,10 +241,10 @@ TEST_F(MeasuresCli, APairOfDifferentLengthsIsCutToTheShorterOrPadded) {
     EXPECT_TRUE(st::contains(o.err, c.note)) << o.err;
     const auto rows = st::csvRows(o.out);
     ASSERT_EQ(rows.size(), 3u);
-    ASSERT_EQ(rows[0][12], "pga_rotd50_g");
-    expectNear(rows[1][12], c.want.rotd50.pga, "pga rotd50");
-    expectNear(rows[1][13], c.want.rotd100.pga, "pga rotd100");
-    expectNear(rows[1][18], c.want.rotd50.pgd * 980.665, "pgd rotd50");
+    ASSERT_EQ(rows[0][13], "pga_rotd50_g");
+    expectNear(rows[1][13], c.want.rotd50.pga, "pga rotd50");
+    expectNear(rows[1][14], c.want.rotd100.pga, "pga rotd100");
+    expectNear(rows[1][19], c.want.rotd50.pgd * 980.665, "pgd rotd50");
   }
 }
 
@@ -229,6 +263,11 @@ TEST_F(MeasuresCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
       {"measures w.AT2 --dt 0.01", "w.AT2: a PEER AT2 file states its own time step"},
       {"measures w.AT2 --units furlong", "--units: 'furlong' is not a unit"},
       {"measures w.AT2 --output-units ft/s2", "--output-units: 'ft/s2' is not a unit"},
+      {"measures w.AT2 --units cm/s2",
+       "w.AT2: the file states its values in g, not cm/s2; a unit given relabels the values "
+       "without converting them"},
+      {"measures w.AT2 --units-override", "--units-override: takes the unit of --units"},
+      {"measures w.AT2 --si-damping 1.5", "--si-damping: 1.5 must be a fraction of critical"},
       {"measures zero.AT2", "zero.AT2: every sample of the record is 0"},
       {"measures w.AT2 w.AT2", "measures: w.AT2 is given twice"},
       {"measures w.AT2 --pair w.AT2 short.AT2", "measures: w.AT2 is given twice"},

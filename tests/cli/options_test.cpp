@@ -209,7 +209,7 @@ TEST_F(Options, EveryCommandNamesItsColumnsPlainly) {
   write("modal.csv", "item,mode 1,mode 2\nM1,3,4\n");
   for (const char* args :
        {"spectrum in.csv --broaden 10", "spectrum in.csv --layout long",
-        "spectrum in.csv --units m/s2 --periods 1", "section box 300 200 10 8 --format csv",
+        "spectrum in.csv --output-units m/s2 --periods 1", "section box 300 200 10 8 --format csv",
         "combine modal.csv --method srss --format csv", "angles 1 0 0 0 1 0 0 0 1 --format csv"}) {
     const Outcome c = run(args);
     ASSERT_EQ(c.code, 0) << args << ": " << c.err;
@@ -246,7 +246,16 @@ TEST_F(Options, SeveralRecordsShareTheFirstRecordsAccelerationUnit) {
   EXPECT_EQ(j["units"]["psa"], "cm/s2");
   const auto k = nlohmann::json::parse(run("spectrum b.AT2 a.csv --periods 1 --format json").out);
   EXPECT_EQ(k["acceleration_unit"], "g");
-  const Outcome same = run("spectrum a.csv b.AT2 --units g --periods 1 --format json");
+  // --units names the unit of files that state none: a.csv states cm/s2, so "g" is refused
+  // (it would relabel the values, not convert them) unless --units-override says it is wrong.
+  const Outcome relabel = run("spectrum a.csv b.AT2 --units g --periods 1 --format json");
+  EXPECT_EQ(relabel.code, 2);
+  EXPECT_TRUE(contains(relabel.err, "a.csv: the file states its values in cm/s2, not g"))
+      << relabel.err;
+  EXPECT_TRUE(contains(relabel.err, "--output-units")) << relabel.err;
+  EXPECT_TRUE(contains(relabel.err, "--units-override")) << relabel.err;
+  const Outcome same =
+      run("spectrum a.csv b.AT2 --units g --units-override --periods 1 --format json");
   ASSERT_EQ(same.code, 0) << same.err;
   EXPECT_EQ(nlohmann::json::parse(same.out)["acceleration_unit_from"], "--units");
   EXPECT_FALSE(contains(same.err, "note")) << same.err;

@@ -109,6 +109,67 @@ TEST_F(RecordsCli, UnitsComeFromWholeWordsInTheirPlaces) {
   }
 }
 
+// --units names the unit of values whose file states none; one that contradicts the file would
+// relabel the values (the spectra of ELC180, in g, read as m/s2 are 9.80665 times too small), so
+// it is refused naming both units and the two ways on; --units-override takes it anyway, and a
+// header of two units is settled by --units alone.
+TEST_F(RecordsCli, AUnitThatContradictsTheFileIsRefused) {
+  write("r.AT2",
+        at2("Test, 1/1/2000, Station, 000", "ACCELERATION TIME SERIES IN UNITS OF G", "  .0100"));
+  write("two.AT2",
+        at2("Test, 1/1/2000, Station, 000", "ACCELERATION IN UNITS OF G (cm/s2)", "  .0100"));
+  struct Case {
+    std::string args;
+    int code;
+    const char* said;  // a part of the message, or the record_unit in JSON
+  } cases[] = {
+      {"r.AT2 --units m/s^2", 2, "r.AT2: the file states its values in g, not m/s2"},
+      {"r.AT2 --units cm/s2", 2, "convert them (the output units, --output-units)"},
+      {"r.AT2 --units gal", 2, "override it (the unit override, --units-override)"},
+      {"r.AT2 --units g", 0, "g"},
+      {"r.AT2 --units m/s2 --units-override", 0, "m/s2"},
+      {"two.AT2 --units m/s2", 0, "m/s2"},
+      {"r.AT2 --units-override", 2, "--units-override: takes the unit of --units"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(run("spectrum " + c.args + " --periods 0.5 --format json"), c.code)
+        << c.args << err();
+    if (c.code == 0) {
+      EXPECT_EQ(nlohmann::json::parse(out())["records"][0]["record_unit"], c.said) << c.args;
+    } else {
+      EXPECT_NE(err().find(c.said), std::string::npos) << c.args << ": " << err();
+      EXPECT_EQ(out(), "") << c.args;
+    }
+  }
+  // Every command that reads records holds to it.
+  write("r2.AT2",
+        at2("Test, 1/1/2000, Station, 090", "ACCELERATION TIME SERIES IN UNITS OF G", "  .0100"));
+  for (const char* command : {"measures r.AT2", "fourier r.AT2", "rotd r.AT2 r2.AT2"}) {
+    EXPECT_EQ(run(std::string(command) + " --units cm/s2"), 2) << command;
+    EXPECT_NE(err().find("not cm/s2"), std::string::npos) << command << ": " << err();
+  }
+}
+
+// The published case: ELC180 (in g) and A-CAT090 (in cm/s2) with a contradicting --units are
+// refused; --output-units converts, giving Sd 11.67 cm at 1 s whichever unit PSA is given in.
+TEST_F(RecordsCli, RealRecordsWithAContradictingUnitAreRefusedAndConvertedOnRequest) {
+  STRUCTNUM_REQUIRE_DATA("records/RSN6_IMPVALL.I_I-ELC180.AT2");
+  STRUCTNUM_REQUIRE_DATA("records/A-CAT090.AT2.smc");
+  const std::string d = st::dataDir().string() + "/records/";
+  const std::string elc = "'" + d + "RSN6_IMPVALL.I_I-ELC180.AT2'";
+  const std::string cat = "'" + d + "A-CAT090.AT2.smc'";
+  ASSERT_EQ(run("spectrum " + elc + " --units m/s^2 --periods 1"), 2);
+  EXPECT_NE(err().find("states its values in g, not m/s2"), std::string::npos) << err();
+  ASSERT_EQ(run("spectrum " + cat + " --units g --periods 1"), 2);
+  EXPECT_NE(err().find("states its values in cm/s2, not g"), std::string::npos) << err();
+  for (const char* unit : {"g", "m/s2", "cm/s2"}) {
+    ASSERT_EQ(run("spectrum " + elc + " --output-units " + unit + " --periods 1 --format json"), 0)
+        << err();
+    const auto j = nlohmann::json::parse(out());
+    EXPECT_NEAR(j["records"][0]["spectra"][0]["sd"][0].get<double>(), 11.67, 0.005) << unit;
+  }
+}
+
 TEST_F(RecordsCli, MalformedNumbersAreRefusedWithTheirLine) {
   struct Case {
     const char* name;

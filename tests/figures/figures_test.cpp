@@ -12,6 +12,7 @@
 #include <string>
 
 #include "figures/figure_layout.hpp"
+#include "figures/figure_parts.hpp"
 #include "support/xml_check.hpp"
 
 namespace {
@@ -84,6 +85,30 @@ TEST(FigureAxes, ARangeGivenIsSpannedWhateverTheData) {
   const sf::PlotFrame g = sf::plotFrame(plot);
   EXPECT_LE(g.x.lo, -5.0);
   EXPECT_GE(g.x.hi, 5.0);
+}
+
+// A logarithmic axis with exact ends spans its range itself, and its ticks stop there: a Fourier
+// spectrum's abscissa ends at its Nyquist frequency, not at the decade above it.
+TEST(FigureAxes, ExactEndsSpanTheRangeItselfWithTicksWithinIt) {
+  Figure plot = oneCurve();
+  plot.x.range = FigureRange{0.01, 50.0};
+  plot.x.exactEnds = true;
+  const sf::PlotFrame f = sf::plotFrame(plot);
+  EXPECT_DOUBLE_EQ(f.x.lo, -2.0);
+  EXPECT_DOUBLE_EQ(f.x.hi, std::log10(50.0));
+  EXPECT_DOUBLE_EQ(f.px(50.0), f.left + f.width);
+  const std::vector<sf::Tick> ticks = sf::ticksOf(f.x, sf::axesStyle(f));
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_DOUBLE_EQ(ticks.front().value, 0.01);
+  EXPECT_DOUBLE_EQ(ticks.back().value, 50.0);  // the minor tick 5 x 10
+  for (const sf::Tick& t : ticks) EXPECT_LE(t.value, 50.0 * (1 + 1e-12));
+  // Without exactEnds the same range ends at the decade above.
+  plot.x.exactEnds = false;
+  EXPECT_EQ(sf::plotFrame(plot).x.hi, 2.0);
+  // A tripartite plot keeps its whole decades.
+  plot.x.exactEnds = true;
+  plot.tripartite = structnum::TripartiteGrid{"g", 980.665};
+  EXPECT_EQ(sf::plotFrame(plot).x.hi, 2.0);
 }
 
 TEST(FigureAxes, FaultsOfTheDescriptionAreNamed) {
@@ -205,6 +230,25 @@ TEST(FigureSeries, UnderlaysAreDrawnFirstInThePaletteColours) {
   ASSERT_NE(solid, std::string::npos);
   EXPECT_LT(raw, solid);
   EXPECT_EQ(structnum::figurePalette().size(), 8u);
+}
+
+// A background series (a raw spectrum of many close points) is thin, light and continuous, and
+// lies beneath the underlays and the solid series.
+TEST(FigureSeries, BackgroundsAreThinContinuousAndDrawnFirst) {
+  Figure f = oneCurve();
+  f.series.push_back({"dashed", {0.01, 20.0}, {0.1, 0.2}, 3, SeriesStyle::underlay});
+  f.series.push_back({"raw", {0.01, 20.0}, {0.1, 0.2}, 5, SeriesStyle::background});
+  const std::string svg = structnum::renderSvg(f);
+  const std::string colour(structnum::figurePalette()[5]);
+  const std::size_t raw = svg.find("<path class=\"curve\" stroke=\"" + colour +
+                                   "\" stroke-width=\"0.75\" stroke-opacity=\"0.35\" d=");
+  const std::size_t dashed = svg.find("stroke-dasharray");
+  ASSERT_NE(raw, std::string::npos) << svg;
+  ASSERT_NE(dashed, std::string::npos);
+  EXPECT_LT(raw, dashed);
+  EXPECT_EQ(svg.find("stroke-dasharray", dashed + 1),
+            svg.find("stroke-dasharray", svg.find("class=\"legend\"")));  // the legend's only
+  EXPECT_EQ(structnum::testing::xmlError(svg), "");
 }
 
 }  // namespace

@@ -164,8 +164,11 @@ TEST(KonnoOhmachi, SmoothsAConstantSpectrumToTheConstant) {
 // tolerance lets it.
 TEST(KonnoOhmachi, FastSmoothingIsWithinItsBoundOfTheFullSum) {
   const structnum::FourierSpectrum s = structnum::fourierSpectrum(signal(20000), 0.01);
-  const std::vector<double> fcs = structnum::smoothingFrequencies(s);
-  ASSERT_EQ(fcs.size(), 80u);  // 0.005 Hz .. 50 Hz: 10^(-46/20) .. 10^(33/20)
+  // Every 10^(i/20) from 0.005 Hz to 50 Hz (10^(-46/20) .. 10^(33/20)), as the smoothing is
+  // checked at each whatever its main lobe holds.
+  std::vector<double> fcs;
+  for (int i = -46; i <= 33; ++i) fcs.push_back(std::pow(10.0, i / 20.0));
+  ASSERT_EQ(fcs.size(), 80u);
   const std::size_t count = s.frequencies.size();
   for (const double tolerance : {0.0, 1e-9, 1e-6, 1e-3}) {
     for (const double b : {20.0, 40.0}) {
@@ -189,6 +192,47 @@ TEST(KonnoOhmachi, FastSmoothingIsWithinItsBoundOfTheFullSum) {
       }
     }
   }
+}
+
+// The default grid keeps the frequencies 10^(i/20) whose main lobe, fc 10^(-pi/b) < f <
+// fc 10^(pi/b), holds at least kSmoothingLobeFrequencies of the transform's frequencies, counted
+// here one by one.
+TEST(KonnoOhmachi, TheDefaultGridHoldsEnoughFrequenciesInEveryMainLobe) {
+  const double pi = std::acos(-1.0);
+  for (const std::size_t n : {400u, 2000u, 5372u}) {
+    const structnum::FourierSpectrum s = structnum::fourierSpectrum(signal(n), 0.01);
+    for (const double b : {20.0, 40.0, 80.0}) {
+      SCOPED_TRACE(std::to_string(n) + " samples, b " + std::to_string(b));
+      const std::vector<double> grid = structnum::smoothingFrequencies(s, b);
+      std::size_t kept = 0;
+      for (int i = -60; i <= 40; ++i) {
+        const double fc = std::pow(10.0, i / 20.0);
+        if (fc < s.frequencies[1] || fc > s.frequencies.back()) continue;
+        std::size_t inLobe = 0;
+        for (std::size_t k = 1; k < s.frequencies.size(); ++k) {
+          const double f = s.frequencies[k];
+          if (f > fc * std::pow(10.0, -pi / b) && f < fc * std::pow(10.0, pi / b)) ++inLobe;
+        }
+        EXPECT_EQ(structnum::mainLobeFrequencies(s, fc, b), inLobe) << fc;
+        const bool inGrid = kept < grid.size() && std::fabs(grid[kept] - fc) < 1e-12 * fc;
+        EXPECT_EQ(inGrid, inLobe >= structnum::kSmoothingLobeFrequencies) << fc << " Hz";
+        if (inGrid) ++kept;
+      }
+      EXPECT_EQ(kept, grid.size());
+      // A lobe 0.363 fc wide at b = 40 holds 0.363 fc T frequencies, give or take one, for a
+      // record of duration T: the grid starts between 2 / (0.363 T) and one step above
+      // 3 / (0.363 T).
+      if (b == 40.0) {
+        const double t = static_cast<double>(n) * 0.01;
+        EXPECT_GE(grid.front(), 2.0 / (0.363 * t));
+        EXPECT_LE(grid.front(), 3.0 / (0.363 * t) * std::pow(10.0, 1.0 / 20.0));
+      }
+    }
+  }
+  const structnum::FourierSpectrum s = structnum::fourierSpectrum(signal(400), 0.01);
+  EXPECT_THROW(structnum::smoothingFrequencies(s, 0.0), std::invalid_argument);
+  EXPECT_THROW(structnum::mainLobeFrequencies(s, -1.0), std::invalid_argument);
+  EXPECT_THROW(structnum::mainLobeFrequencies(s, 1.0, std::nan("")), std::invalid_argument);
 }
 
 TEST(Fourier, RefusesBadArguments) {

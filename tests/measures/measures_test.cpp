@@ -1,7 +1,8 @@
 // The record measures on records small enough to integrate by hand: a constant, ramps (whose Husid
 // curve is a cubic in t, so that its crossings tell a solved cubic from a line between samples), a
 // sign change within a step, a triangle wave and a sampled sine of known integrals; CAV5's
-// windows; the rotated peaks of pairs of known rotation; and the checks of the inputs.
+// threshold and CAVSTD's windows; the spectrum intensity at its dampings; the rotated peaks of
+// pairs of known rotation; and the checks of the inputs.
 #include "structnum/measures.hpp"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,7 @@ TEST(RecordMeasures, SmallRecordsGiveTheirHandComputedValues) {
     EXPECT_EQ(m.d5_95, structnum::significantDuration(c.a, c.h, 0.05, 0.95));
     EXPECT_EQ(m.cav, structnum::cumulativeAbsoluteVelocity(c.a, c.h, cm));
     EXPECT_EQ(m.cav5, structnum::cav5(c.a, c.h, cm));
+    EXPECT_EQ(m.cavStd, structnum::standardizedCav(c.a, c.h, cm));
   }
 }
 
@@ -203,32 +205,104 @@ TEST(RecordMeasures, UnitsConvertToMetresAndCentimetres) {
               kPi * 9.80665 / 2.0 * (500.0 / 3.0), "arias in g");
 }
 
-TEST(RecordMeasures, Cav5CountsOnlyTheWindowsThatReachTheThreshold) {
+// The integral of |a| where |a| >= threshold of the piecewise-linear record, by the midpoint rule
+// on `parts` pieces of every step: an approximation independent of the split at the crossings,
+// within about the threshold times a piece's length of each crossing.
+double denseThresholdedIntegral(const std::vector<double>& a,
+                                double h,
+                                double threshold,
+                                int parts) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+    for (int k = 0; k < parts; ++k) {
+      const double s = (k + 0.5) / parts;
+      const double v = std::fabs(a[i] + (a[i + 1] - a[i]) * s);
+      if (v >= threshold) sum += v * h / parts;
+    }
+  }
+  return sum;
+}
+
+// Kramer and Mitchell's CAV5: |a| integrated only where it reaches 5 cm/s2, each step split at its
+// crossings of the threshold (the parts above it trapezoids ending at exactly 5).
+TEST(RecordMeasures, Cav5IntegratesOnlyWhereTheAccelerationReachesFiveGal) {
   const AccelerationUnit cm = AccelerationUnit::centimetresPerSecondSquared;
   const AccelerationUnit g = AccelerationUnit::g;
+  const double a6 = 0.006 * 980.665;  // cm/s2
   const struct {
     const char* name;
     std::vector<double> a;
     double h;
     AccelerationUnit unit;
-    double cav, cav5;  // cm/s
+    double cav5;  // cm/s
   } cases[] = {
-      // The window edge t = 1 s halves the step from 0.8 s to 1.2 s: a(1) = 4.9, below 5, so the
-      // first second's 0.2 * 4.9 / 2 is left out.
-      {"edge within a step, below", {0, 0, 0, 9.8, 0, 0, 0, 0}, 0.4, cm, 3.92, 3.43},
-      // a(1) = 5.2 reaches 5: both windows count.
-      {"edge within a step, above", {0, 0, 0, 10.4, 0, 0, 0, 0}, 0.4, cm, 4.16, 4.16},
-      {"no window reaches 5 cm/s2", {0, 4, 0, -4, 0, 4.9, 0}, 0.5, cm, 6.45, 0.0},
-      // 0.004 g = 3.92 cm/s2 in the first second, 0.006 g = 5.88 cm/s2 in the second.
-      {"record in g", {0, 0.004, 0, 0.006, 0}, 0.5, g, 0.01 * 0.5 * 980.665, 0.5 * 0.006 * 980.665},
-      // Every second of the sine reaches 10 cm/s2.
-      {"every window", sine(), 0.05, cm, kNone, kNone},
+      // A triangle of peak 9.8 over 0.8 s: each side is above 5 for 0.4 * 4.8 / 9.8 s.
+      {"one triangle", {0, 0, 0, 9.8, 0, 0, 0, 0}, 0.4, cm, 0.4 * 4.8 * 14.8 / 9.8},
+      // The triangle wave of amplitude 10: every step above 5 for half its length.
+      {"triangle wave", triangle(20), 0.25, cm, 20 * 0.125 * 7.5},
+      {"never reaching 5 cm/s2", {0, 4, 0, -4, 0, 4.9, 0}, 0.5, cm, 0.0},
+      // Steps wholly above the threshold count whole, of either sign; the step across zero
+      // counts its two ends down to +5 and from -5.
+      {"above, and across zero",
+       {6, 8, -7, -9},
+       0.5,
+       cm,
+       0.5 * 7.0 + 0.5 * (3.0 / 15.0) * 13.0 / 2.0 + 0.5 * (2.0 / 15.0) * 12.0 / 2.0 + 0.5 * 8.0},
+      // 0.004 g = 3.92 cm/s2 never counts; 0.006 g = 5.88 cm/s2 over 0.5 * 0.88 / 5.88 s a side.
+      {"record in g", {0, 0.004, 0, 0.006, 0}, 0.5, g, 0.5 * (a6 - 5.0) * (a6 + 5.0) / a6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectClose(structnum::cav5(c.a, c.h, c.unit), c.cav5, "cav5");
+    const double centimetres = structnum::centimetresPerSecondSquared(c.unit);
+    EXPECT_NEAR(structnum::cav5(c.a, c.h, c.unit),
+                denseThresholdedIntegral(c.a, c.h, 5.0 / centimetres, 200000) * centimetres, 2e-5);
+  }
+  // The sampled sine of amplitude 10 against the dense midpoint sums.
+  const std::vector<double> s = sine();
+  EXPECT_NEAR(structnum::cav5(s, 0.05, cm), denseThresholdedIntegral(s, 0.05, 5.0, 200000), 2e-5);
+  EXPECT_LT(structnum::cav5(s, 0.05, cm), structnum::cumulativeAbsoluteVelocity(s, 0.05, cm));
+}
+
+// EPRI's standardized CAV: |a| over the one-second windows whose peak reaches 0.025 g.
+TEST(RecordMeasures, StandardizedCavCountsOnlyTheWindowsThatReachTheThreshold) {
+  const AccelerationUnit cm = AccelerationUnit::centimetresPerSecondSquared;
+  const AccelerationUnit g = AccelerationUnit::g;
+  const double gal = 980.665;
+  const struct {
+    const char* name;
+    std::vector<double> a;
+    double h;
+    AccelerationUnit unit;
+    double cav, cavStd;  // cm/s
+  } cases[] = {
+      // The window edge t = 1 s halves the step from 0.8 s to 1.2 s: a(1) = 0.0245 g, below
+      // 0.025 g, so the first second's 0.2 * 0.0245 / 2 is left out.
+      {"edge within a step, below",
+       {0, 0, 0, 0.049, 0, 0, 0, 0},
+       0.4,
+       g,
+       0.0196 * gal,
+       (0.0196 - 0.00245) * gal},
+      // a(1) = 0.026 g reaches 0.025 g: both windows count.
+      {"edge within a step, above",
+       {0, 0, 0, 0.052, 0, 0, 0, 0},
+       0.4,
+       g,
+       0.0208 * gal,
+       0.0208 * gal},
+      {"no window reaches 0.025 g", {0, 0.02, 0, -0.02, 0, 0.0245, 0}, 0.5, g, 0.03225 * gal, 0.0},
+      // 20 cm/s2 in the first second, 30 cm/s2 (above 24.516625) in the second.
+      {"record in cm/s2", {0, 20, 0, 30, 0}, 0.5, cm, 25.0, 15.0},
+      // Every second of the sine of amplitude 10 g reaches 0.025 g.
+      {"every window", sine(), 0.05, g, kNone, kNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const double cav = structnum::cumulativeAbsoluteVelocity(c.a, c.h, c.unit);
     expectClose(cav, c.cav, "cav");
-    expectClose(structnum::cav5(c.a, c.h, c.unit), std::isnan(c.cav5) ? cav : c.cav5, "cav5");
+    expectClose(structnum::standardizedCav(c.a, c.h, c.unit), std::isnan(c.cavStd) ? cav : c.cavStd,
+                "cavstd");
   }
 }
 
@@ -241,16 +315,31 @@ TEST(RecordMeasures, SpectrumIntensityIsTheTrapezoidalIntegralOfPsv) {
   const std::vector<double> a = sine();
   std::vector<double> frequencies;
   for (const double p : periods) frequencies.push_back(1.0 / p);
-  const std::array<double, 1> damping = {0.05};
-  const structnum::Spectrum s = structnum::spectrum(a, 0.05, frequencies, damping);
-  double sum = 0.0;
-  for (std::size_t k = 0; k + 1 < periods.size(); ++k) {
-    sum += 0.01 * (s.curves[0].psv[k] + s.curves[0].psv[k + 1]) / 2.0;
+  const AccelerationUnit cm = AccelerationUnit::centimetresPerSecondSquared;
+  // 5 % (Kramer, Bradley: the default) and 20 % (Housner 1952; over 2.4 the Japanese SI value).
+  double at5 = 0.0;
+  for (const double damping : {0.05, 0.2, 0.02}) {
+    SCOPED_TRACE(damping);
+    const std::array<double, 1> dampings = {damping};
+    const structnum::Spectrum s = structnum::spectrum(a, 0.05, frequencies, dampings);
+    double sum = 0.0;
+    for (std::size_t k = 0; k + 1 < periods.size(); ++k) {
+      sum += 0.01 * (s.curves[0].psv[k] + s.curves[0].psv[k + 1]) / 2.0;
+    }
+    expectClose(structnum::spectrumIntensity(a, 0.05, cm, damping), sum, "si");
+    expectClose(structnum::spectrumIntensity(a, 0.05, AccelerationUnit::g, damping), sum * 980.665,
+                "si in g");
+    const structnum::RecordMeasures m = structnum::recordMeasures(a, 0.05, cm, damping);
+    EXPECT_EQ(m.spectrumIntensity, structnum::spectrumIntensity(a, 0.05, cm, damping));
+    EXPECT_EQ(m.spectrumIntensityDamping, damping);
+    EXPECT_GT(sum, 0.0);
+    if (damping == 0.05) at5 = sum;
   }
-  expectClose(structnum::spectrumIntensity(a, 0.05, AccelerationUnit::centimetresPerSecondSquared),
-              sum, "si");
-  expectClose(structnum::spectrumIntensity(a, 0.05, AccelerationUnit::g), sum * 980.665, "si in g");
-  EXPECT_GT(sum, 0.0);
+  EXPECT_EQ(structnum::spectrumIntensity(a, 0.05, cm),
+            structnum::spectrumIntensity(a, 0.05, cm, structnum::kSpectrumIntensityDamping));
+  EXPECT_EQ(structnum::kHousnerIntensityDamping, 0.2);
+  // More damping, a lower curve.
+  EXPECT_LT(structnum::spectrumIntensity(a, 0.05, cm, 0.2), at5);
 }
 
 TEST(RotatedPeakMotions, PairsOfKnownRotationGiveTheirPercentiles) {

@@ -60,4 +60,22 @@ TEST(PublishedPeakMotions, WhittierPairMatchesEveryPrintedDigit) {
   }
 }
 
+// The two standard definitions of CAV above a threshold on A-CAT090 (cm/s2, 0.02 s): Kramer and
+// Mitchell's CAV5 159.4 cm/s and EPRI's standardized CAV 106.8 cm/s, both below the whole CAV.
+TEST(PublishedPeakMotions, WhittierCav5AndStandardizedCavFollowTheirDefinitions) {
+  STRUCTNUM_REQUIRE_DATA("records/A-CAT090.AT2.smc");
+  const structnum::Record r = structnum::readRecord(dataDir() / "records/A-CAT090.AT2.smc");
+  const structnum::AccelerationUnit cm = structnum::AccelerationUnit::centimetresPerSecondSquared;
+  ASSERT_EQ(r.unit, cm);
+  const double cav = structnum::cumulativeAbsoluteVelocity(r.samples, r.timeStep, cm);
+  const double cav5 = structnum::cav5(r.samples, r.timeStep, cm);
+  const double cavStd = structnum::standardizedCav(r.samples, r.timeStep, cm);
+  EXPECT_NEAR(cav5, 159.4, 0.05);
+  EXPECT_NEAR(cavStd, 106.8, 0.05);
+  EXPECT_LT(cav5, cav);
+  const structnum::RecordMeasures m = structnum::recordMeasures(r.samples, r.timeStep, cm);
+  EXPECT_EQ(m.cav5, cav5);
+  EXPECT_EQ(m.cavStd, cavStd);
+}
+
 }  // namespace

@@ -295,6 +295,69 @@ TEST_F(Fixture, At2UnitLineAndAmbiguousHeaders) {
                                     "give the unit of the record (--units)");
 }
 
+// A unit given labels values whose file states none; one that contradicts the file's would
+// relabel them without converting, so it is refused naming both units, unless unitOverride says
+// the file's is wrong. Samples are never scaled either way.
+TEST_F(Fixture, AGivenUnitThatContradictsTheFileIsRefused) {
+  const fs::path at2 = write("g.at2", kAt2);  // states g
+  const fs::path none = write("none.txt", "0 0\n0.5 1\n");
+  const fs::path both = write("both.txt", "time (s), acc (g)\nsee [cm/s2]\n0 0\n0.5 1\n");
+  const structnum::Record plain = structnum::readRecord(at2);
+  const struct {
+    const char* name;
+    fs::path file;
+    AccelerationUnit unit;
+    bool override;
+    std::optional<AccelerationUnit> read;  // nothing: refused
+  } cases[] = {
+      {"contradicting", at2, AccelerationUnit::metresPerSecondSquared, false, std::nullopt},
+      {"contradicting, cm/s2", at2, AccelerationUnit::centimetresPerSecondSquared, false,
+       std::nullopt},
+      {"the same unit", at2, AccelerationUnit::g, false, AccelerationUnit::g},
+      {"overridden", at2, AccelerationUnit::metresPerSecondSquared, true,
+       AccelerationUnit::metresPerSecondSquared},
+      {"none stated", none, AccelerationUnit::metresPerSecondSquared, false,
+       AccelerationUnit::metresPerSecondSquared},
+      {"two stated", both, AccelerationUnit::metresPerSecondSquared, false,
+       AccelerationUnit::metresPerSecondSquared},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    structnum::RecordOptions options;
+    options.unit = c.unit;
+    options.unitOverride = c.override;
+    if (c.read) {
+      const structnum::Record r = structnum::readRecord(c.file, options);
+      EXPECT_EQ(r.unit, c.read);
+      if (c.file == at2) {
+        EXPECT_EQ(r.samples, plain.samples);
+      }
+      continue;
+    }
+    try {
+      structnum::readRecord(c.file, options);
+      FAIL() << "no exception";
+    } catch (const structnum::RecordError& e) {
+      EXPECT_EQ(e.kind(), structnum::RecordErrorKind::unitMismatch);
+      const std::string given(structnum::name(c.unit));
+      EXPECT_EQ(e.reason().value, "g " + given);
+      EXPECT_EQ(e.message(), "the file states its values in g, not " + given +
+                                 "; a unit given relabels the values without converting them. To "
+                                 "have results in " +
+                                 given +
+                                 ", convert them (the output units, --output-units); where the "
+                                 "file's stated unit is wrong, override it (the unit override, "
+                                 "--units-override)");
+      EXPECT_EQ(e.line(), 0u);
+    }
+  }
+  EXPECT_EQ(structnum::name(structnum::RecordErrorKind::unitMismatch), "unit-mismatch");
+  // readRecords holds to it as readRecord does.
+  structnum::RecordOptions m;
+  m.unit = AccelerationUnit::metresPerSecondSquared;
+  EXPECT_THROW(structnum::readRecords(at2, m), structnum::RecordError);
+}
+
 TEST_F(Fixture, ValuesThatOverflowNameTheirLines) {
   // Each value of the file is finite; what is formed from them must be too.
   const fs::path smc = write("slow.smc", smcRecord("1e-320"));
