@@ -359,7 +359,9 @@ void addInelasticCommand(CLI::App& app) {
                   "Periods [s]: a list (0.1,0.5,1) or a file of one column (default the 111 "
                   "standard periods from 0.01 s to 20 s)");
   cmd->add_option("--units", a->units,
-                  "Unit of the record values (g, cm/s2 or m/s2); overrides what the files state");
+                  "Unit of the record values (g, cm/s2 or m/s2), for files that state none; a file "
+                  "that states another is refused (--units-override relabels a file whose stated "
+                  "unit is wrong)");
   addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");
   const CLI::Option* dt = cmd->add_option(
       "--dt", a->dt,
