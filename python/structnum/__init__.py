@@ -52,7 +52,8 @@ from .measures import (PeakMotions, RecordMeasures, RotatedPeakMotions, RotDPeak
 from .plotting import (AxisLayout, PlotLayout, SpectrumTable, broaden, peak_flags, plot_layout,
                        scaled)
 from .records import (MAX_RECORD_SAMPLES, MAX_SAMPLES_PER_ROW, Record, RecordError,
-                      detect_record_format, read_record, read_records, record_channels, resample,
+                      detect_record_format, read_channels, read_record, read_records,
+                      record_channels, resample,
                       samples_up_to, synthetic_acceleration)
 from .rotated import (ROTD_PERCENTILES, GMRotSpectrum, RotatedSpectrum, gmrot_spectrum,
                       rotated_spectrum, rotd_percentile)
@@ -60,8 +61,9 @@ from .sections import (DirectionAngles, SectionProperties, ShapeInfo, ShapeTable
                        direction_angles, read_shape_table, section_properties, shape_codes,
                        shapes, tabulated_shape)
 from .response_spectra import (MAX_PERIOD_PER_STEP, MIN_PERIOD_PER_STEP, QUANTITIES,
-                               STANDARD_PERIODS, BatchError, Spectrum, default_jobs,
-                               frequency_list, response_spectrum, spectra, sub_steps_for)
+                               STANDARD_PERIODS, BatchError, ReportedSpectrum, Spectrum,
+                               default_jobs, frequency_list, response_spectrum, spectra,
+                               sub_steps_for)
 from .units import (STANDARD_GRAVITY, acceleration_factor, column_name, damping_token,
                     report_factor, unit_name)
 
@@ -69,11 +71,13 @@ __version__: str = _core.__version__
 
 __all__ = [
     # records
-    "Record", "RecordError", "read_record", "read_records", "record_channels",
+    "Record", "RecordError", "read_record", "read_channels", "read_records",
+    "record_channels",
     "detect_record_format", "resample", "samples_up_to", "synthetic_acceleration",
     "MAX_RECORD_SAMPLES", "MAX_SAMPLES_PER_ROW",
     # response_spectra
-    "Spectrum", "BatchError", "response_spectrum", "spectra", "sub_steps_for", "default_jobs",
+    "Spectrum", "ReportedSpectrum", "BatchError", "response_spectrum", "spectra",
+    "sub_steps_for", "default_jobs",
     "frequency_list", "STANDARD_PERIODS", "QUANTITIES", "MAX_PERIOD_PER_STEP",
     "MIN_PERIOD_PER_STEP",
     # histories

@@ -3,7 +3,8 @@
 from __future__ import annotations
 
 import os
-from typing import List, Optional, Tuple
+import warnings
+from typing import Any, List, Optional, Tuple
 
 import numpy as np
 
@@ -11,7 +12,8 @@ from . import _core
 from ._common import ArrayLike, PathLike, renamed_keywords
 from ._core import Record, RecordError
 
-__all__ = ["Record", "RecordError", "read_record", "read_records", "record_channels",
+__all__ = ["Record", "RecordError", "read_record", "read_channels", "read_records",
+           "record_channels",
            "detect_record_format", "resample", "samples_up_to", "synthetic_acceleration",
            "MAX_RECORD_SAMPLES", "MAX_SAMPLES_PER_ROW"]
 
@@ -52,7 +54,7 @@ def read_record(path: PathLike, dt: Optional[float] = None, units: Optional[str]
     - ESM ASCII (``esm``, .ASC .asc): Engineering Strong-Motion database and AFAD acceleration:
       a KEY: value header, one value a line.
 
-    A file of several channels needs ``channel`` (or :func:`read_records`).
+    A file of several channels needs ``channel`` (or :func:`read_channels`).
 
     Parameters
     ----------
@@ -98,12 +100,13 @@ def read_record(path: PathLike, dt: Optional[float] = None, units: Optional[str]
 
 
 @renamed_keywords(format="format_in")
-def read_records(path: PathLike, dt: Optional[float] = None, units: Optional[str] = None, *,
-                 format_in: Optional[str] = None, channel: Optional[int] = None,
-                 keep_mean: bool = False, max_samples: Optional[int] = None,
-                 max_samples_per_row: Optional[int] = None,
-                 units_override: bool = False) -> List[Record]:
-    """Read every record of a file: one per channel of a COSMOS or CSMIP/DMG file of several.
+def read_channels(path: PathLike, dt: Optional[float] = None, units: Optional[str] = None, *,
+                  format_in: Optional[str] = None, channel: Optional[int] = None,
+                  keep_mean: bool = False, max_samples: Optional[int] = None,
+                  max_samples_per_row: Optional[int] = None,
+                  units_override: bool = False) -> List[Record]:
+    """Read every channel of a file, each a record: one per channel of a COSMOS or CSMIP/DMG
+    file of several, the one record of any other.
 
     Parameters
     ----------
@@ -129,9 +132,32 @@ def read_records(path: PathLike, dt: Optional[float] = None, units: Optional[str
                               max_samples, max_samples_per_row, units_override)
 
 
+def read_records(*args: Any, **kwargs: Any) -> List[Record]:
+    """Read every channel of a file: the deprecated name of :func:`read_channels`.
+
+    Parameters
+    ----------
+    *args, **kwargs
+        As for :func:`read_channels`.
+
+    Returns
+    -------
+    list of Record
+        As :func:`read_channels` gives them.
+
+    Raises
+    ------
+    RecordError
+        As :func:`read_channels` raises it.
+    """
+    warnings.warn("read_records() is deprecated; use read_channels()", DeprecationWarning,
+                  stacklevel=2)
+    return read_channels(*args, **kwargs)
+
+
 @renamed_keywords(format="format_in")
 def record_channels(path: PathLike, format_in: Optional[str] = None) -> List[int]:
-    """The channel numbers :func:`read_records` gives of a file.
+    """The channel numbers :func:`read_channels` gives of a file.
 
     Parameters
     ----------

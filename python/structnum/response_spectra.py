@@ -12,7 +12,8 @@ from ._common import (STANDARD_PERIODS, ArrayLike, RecordLike, Result, column_la
                       record_args, vector)
 from ._core import BatchError, Record
 
-__all__ = ["Spectrum", "BatchError", "response_spectrum", "spectra", "sub_steps_for",
+__all__ = ["Spectrum", "ReportedSpectrum", "BatchError", "response_spectrum", "spectra",
+           "sub_steps_for",
            "default_jobs", "frequency_list", "STANDARD_PERIODS", "QUANTITIES",
            "MAX_PERIOD_PER_STEP", "MIN_PERIOD_PER_STEP"]
 
@@ -69,7 +70,7 @@ class Spectrum(Result):
             raise KeyError(f"{quantity!r} is not one of {', '.join(QUANTITIES)}")
         return getattr(self, quantity)
 
-    def report(self, unit: Optional[str] = None) -> "Spectrum":
+    def report(self, unit: Optional[str] = None) -> "ReportedSpectrum":
         """The spectrum in the units reports give, as the structnum tool writes its CSV.
 
         Parameters
@@ -79,7 +80,7 @@ class Spectrum(Result):
 
         Returns
         -------
-        Spectrum
+        ReportedSpectrum
             Sd in cm, Sv and PSV in cm/s, Sa and PSA in ``unit``: each value times
             report_factor (the tool's bits); its ``units`` name the new units.
 
@@ -93,7 +94,7 @@ class Spectrum(Result):
         target = unit or self.unit
         scaled_values = {q: getattr(self, q) * _core.report_factor(q, self.unit, target)
                          for q in QUANTITIES}
-        return _ReportedSpectrum(self.periods, self.frequencies, self.dampings, unit=target,
+        return ReportedSpectrum(self.periods, self.frequencies, self.dampings, unit=target,
                                  name=self.name, **scaled_values)
 
     def to_frame(self) -> Any:
@@ -138,15 +139,27 @@ class Spectrum(Result):
 
 
 @dataclass(repr=False)
-class _ReportedSpectrum(Spectrum):
-    """A spectrum in report units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in ``unit``."""
+class ReportedSpectrum(Spectrum):
+    """A spectrum in the units reports give, as :meth:`Spectrum.report` makes it.
+
+    Attributes
+    ----------
+    periods, frequencies, dampings : numpy.ndarray
+        As the spectrum's ([s], [Hz], ratios).
+    sd, sv, psv, sa, psa : numpy.ndarray
+        Each of shape (dampings, periods): Sd in cm, Sv and PSV in cm/s, Sa and PSA in ``unit``.
+    unit : str or None
+        The acceleration unit of Sa and PSA.
+    name : str
+        The record's name.
+    """
 
     @property
     def units(self) -> Dict[str, str]:
         a = self.unit or "g"
         return {q: _core.unit_name(q, a) for q in QUANTITIES}
 
-    def report(self, unit: Optional[str] = None) -> "Spectrum":
+    def report(self, unit: Optional[str] = None) -> "ReportedSpectrum":
         raise ValueError("the spectrum is already in report units")
 
 

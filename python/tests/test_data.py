@@ -64,7 +64,7 @@ def test_formats_and_channels(data, relative, fmt, channels):
     path = data(relative)
     assert structnum.detect_record_format(path) == fmt
     assert structnum.record_channels(path) == channels
-    records = structnum.read_records(path)
+    records = structnum.read_channels(path)
     assert [r.channel for r in records] == channels
     for r in records:
         assert r.format == fmt and r.unit in ("g", "cm/s2", "m/s2") and r.dt > 0
@@ -90,7 +90,7 @@ def test_units_and_format_overrides(data):
     with pytest.raises(ValueError, match=r"states its values in g, not cm/s2.*--output-units"):
         structnum.read_record(path, units="cm/s2", format_in="at2")
     with pytest.raises(structnum.RecordError, match=r"not m/s2"):
-        structnum.read_records(path, units="m/s2")
+        structnum.read_channels(path, units="m/s2")
     as_gal = structnum.read_record(path, units="cm/s2", format_in="at2", units_override=True)
     assert as_gal.unit == "cm/s2" and np.array_equal(as_gal.samples, g.samples)
     assert structnum.read_record(path, units="g").unit == "g"

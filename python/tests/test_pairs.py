@@ -129,7 +129,7 @@ def test_a_spectrum_checks_its_periods_as_the_tool_does():
 
 
 def test_the_channels_of_a_dmg_file_pair_over_their_common_length(data):
-    h1, _, h2 = structnum.read_records(data("records/formats/dmg/ce36456p_CE36456.V2"))
+    h1, _, h2 = structnum.read_channels(data("records/formats/dmg/ce36456p_CE36456.V2"))
     assert (len(h1), len(h2)) == (3251, 3250)
     with pytest.warns(UserWarning, match=r"the last 1 sample of ce36456p_CE36456.V2 chan 1"):
         r = structnum.rotated_spectrum(h1, h2, periods=PERIODS)

@@ -132,7 +132,7 @@ def _record_file(tmp_path, synthetic):
     return path
 
 
-@pytest.mark.parametrize("function", ["read_record", "read_records"])
+@pytest.mark.parametrize("function", ["read_record", "read_channels"])
 def test_format_is_a_deprecated_spelling_of_format_in(function, tmp_path, synthetic):
     path = _record_file(tmp_path, synthetic)
     read = getattr(structnum, function)
@@ -165,3 +165,20 @@ def test_min_and_max_angle_are_deprecated_spellings(synthetic):
         assert r.min_angle is r.rotd00_angle
     with pytest.warns(DeprecationWarning, match="max_angle is deprecated; use rotd100_angle"):
         assert r.max_angle is r.rotd100_angle
+
+
+def test_read_records_is_a_deprecated_name_of_read_channels(tmp_path):
+    path = tmp_path / "r.txt"
+    path.write_text("0.1\n0.2\n-0.1\n")
+    new = structnum.read_channels(path, dt=DT, units="g")
+    with pytest.warns(DeprecationWarning, match=r"read_records\(\) is deprecated; use "
+                                                r"read_channels\(\)"):
+        old = structnum.read_records(path, dt=DT, units="g")
+    assert len(new) == len(old) == 1 and same_bits(new[0].samples, old[0].samples)
+
+
+def test_report_gives_a_public_type():
+    s = structnum.response_spectrum(structnum.synthetic_acceleration()[1], DT, periods=1.0,
+                                    unit="g")
+    reported = s.report("cm/s2")
+    assert type(reported) is structnum.ReportedSpectrum and reported.units["sd"] == "cm"
