@@ -18,6 +18,7 @@ void bindUnits(pybind11::module_& m);       // units and column names of reports
 void bindHistories(pybind11::module_& m);   // GMRotD50 and GMRotI50, histories of many oscillators
 void bindShapeTable(pybind11::module_& m);  // sections by designation from a shape table
 void bindFigures(pybind11::module_& m);     // figures drawn as SVG
+void bindProcessing(pybind11::module_& m);  // record processing: filters, baselines, integration
 
 }  // namespace structnum::python
 

@@ -12,6 +12,8 @@ modules, each re-exported here:
 - :mod:`structnum.measures`: peak motions, Arias intensity, significant durations, CAV,
   spectrum intensity;
 - :mod:`structnum.fourier`: Fourier amplitude spectra with Konno-Ohmachi smoothing;
+- :mod:`structnum.processing`: record processing: baselines, taper, pads, Butterworth filters
+  and integration to velocity and displacement (:func:`process`);
 - :mod:`structnum.plotting`, :mod:`structnum.combination`, :mod:`structnum.sections`: spectrum
   tables for plots, modal combination, direction angles and section properties;
 - :mod:`structnum.figures`: figures drawn as SVG by the library's renderer, as the tool draws
@@ -44,6 +46,8 @@ from .measures import (PeakMotions, RecordMeasures, RotatedPeakMotions, RotDPeak
                        spectrum_intensity, spectrum_intensity_periods)
 from .plotting import (AxisLayout, PlotLayout, SpectrumTable, broaden, peak_flags, plot_layout,
                        scaled)
+from .processing import (FILTER_CONVENTIONS, MAX_DETREND_DEGREE, MAX_FILTER_ORDER,
+                         USABLE_PERIOD_FACTOR, ProcessedRecord, filter_gain, process)
 from .records import (MAX_RECORD_SAMPLES, MAX_SAMPLES_PER_ROW, Record, RecordError,
                       detect_record_format, read_record, read_records, record_channels, resample,
                       samples_up_to, synthetic_acceleration)
@@ -83,6 +87,9 @@ __all__ = [
     # fourier
     "FourierSpectrum", "fourier_spectrum", "smoothing_frequencies", "konno_ohmachi",
     "KONNO_OHMACHI_BANDWIDTH", "SMOOTHING_TOLERANCE",
+    # processing
+    "ProcessedRecord", "process", "filter_gain", "FILTER_CONVENTIONS", "MAX_FILTER_ORDER",
+    "MAX_DETREND_DEGREE", "USABLE_PERIOD_FACTOR",
     # plotting
     "SpectrumTable", "AxisLayout", "PlotLayout", "peak_flags", "broaden", "scaled",
     "plot_layout",

@@ -18,7 +18,7 @@ import structnum
 from conftest import DT, same_bits
 
 MODULES = {"_common", "_core", "records", "response_spectra", "histories", "rotated", "measures",
-           "fourier", "plotting", "combination", "sections", "figures", "units"}
+           "fourier", "plotting", "combination", "sections", "figures", "units", "processing"}
 
 
 def _package_modules():
