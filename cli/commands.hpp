@@ -14,6 +14,7 @@ void addAnglesCommand(CLI::App& app);
 void addMeasuresCommand(CLI::App& app);
 void addFourierCommand(CLI::App& app);
 void addRotdCommand(CLI::App& app);
+void addProcessCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 
