@@ -3,7 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "common.hpp"
 #include "text.hpp"
@@ -107,6 +109,24 @@ ProcessingSteps processingSteps(const ProcessingChoices& c) {
     s.mean = MeanRemoval::whole;
   }
   return s;
+}
+
+Record processedRecord(const Record& record,
+                       const ProcessingSteps& steps,
+                       const std::string& where,
+                       std::vector<Note>& notes) {
+  ProcessedRecord p;
+  try {
+    p = process(record, steps);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(where + ": " + e.what());
+  }
+  Record out = record;
+  out.samples = std::move(p.acceleration);
+  out.startTime = p.startTime;
+  for (const std::string& step : p.steps) out.notes.push_back("processed: " + step);
+  notes.insert(notes.end(), p.notes.begin(), p.notes.end());
+  return out;
 }
 
 std::string processingHelp() {

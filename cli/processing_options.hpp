@@ -7,8 +7,11 @@
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "structnum/notes.hpp"
 #include "structnum/processing.hpp"
+#include "structnum/records.hpp"
 
 namespace structnum::cli {
 
@@ -27,6 +30,15 @@ bool anyProcessing(const ProcessingChoices& choices);
 // The steps the options describe (the C++ API checks them against each record).
 // Throws: InputError naming the option for a value it cannot read.
 ProcessingSteps processingSteps(const ProcessingChoices& choices);
+
+// The record with its samples replaced by the processed acceleration (pads kept, its start time
+// moved before them), what processing did added to its notes and its notes and warnings to
+// `notes`, for the commands that compute from processed records.
+// Throws: InputError naming `where` for steps the record does not admit.
+Record processedRecord(const Record& record,
+                       const ProcessingSteps& steps,
+                       const std::string& where,
+                       std::vector<Note>& notes);
 
 // The options' part of a command's --help footer: the order of the steps and the conventions.
 std::string processingHelp();

@@ -102,6 +102,32 @@ TEST_F(ProcessCli, WritesSeveralRecordsIntoAFolder) {
   EXPECT_TRUE(st::contains(none.err, "give --out FOLDER")) << none.err;
 }
 
+// spectrum and rotd with the processing options compute from the processed record: the same
+// spectrum as of the record process writes (to 17 digits, so the same doubles).
+TEST_F(ProcessCli, SpectrumAndRotdTakeTheProcessingOptions) {
+  write("r.AT2", st::at2Text());
+  const std::string steps = "--highpass 0.5 --lowpass 30 --taper 0.05 --baseline poly:2";
+  ASSERT_EQ(run("process r.AT2 --round-trip --out p.AT2 " + steps).code, 0);
+  const st::Outcome direct = run("spectrum p.AT2 --periods 0.05,0.2,1,3");
+  const st::Outcome processed = run("spectrum r.AT2 --periods 0.05,0.2,1,3 " + steps);
+  ASSERT_EQ(processed.code, 0) << processed.err;
+  EXPECT_EQ(processed.out, direct.out);
+  EXPECT_TRUE(st::contains(processed.err, "the zero pads")) << processed.err;
+  const st::Outcome raw = run("spectrum r.AT2 --periods 0.05,0.2,1,3");
+  EXPECT_NE(raw.out, processed.out);
+  write("s.AT2", st::at2Text());
+  const st::Outcome rotd = run("rotd r.AT2 s.AT2 --periods 0.2,1 " + steps);
+  ASSERT_EQ(rotd.code, 0) << rotd.err;
+  EXPECT_NE(rotd.out, run("rotd r.AT2 s.AT2 --periods 0.2,1").out);
+  for (const char* command : {"spectrum r.AT2", "rotd r.AT2 s.AT2"}) {
+    const st::Outcome bad = run(std::string(command) + " --highpass 50 --out x.csv");
+    EXPECT_EQ(bad.code, 2) << command;
+    EXPECT_TRUE(st::contains(bad.err, "high-pass corner 50 Hz is at or above the Nyquist"))
+        << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "x.csv"));
+  }
+}
+
 TEST_F(ProcessCli, RefusesBadInputNamingTheValue) {
   write("r.AT2", st::at2Text());  // 4 s at 0.01 s
   for (const auto& [args, named] : std::vector<std::pair<std::string, std::string>>{
