@@ -116,7 +116,7 @@ def process(record: RecordLike, highpass: Optional[float] = None,
     demean : bool, default False
         Remove the mean of the whole record first.
     pre_event : float, optional
-        Remove the mean of the first ``pre_event`` seconds instead.
+        Remove the mean of the first ``pre_event`` seconds instead (not with ``demean``).
     strip_pads : bool, default False
         Cut the pads off the results.
     dt : float, optional
@@ -135,8 +135,10 @@ def process(record: RecordLike, highpass: Optional[float] = None,
         Naming the value at fault: a corner at or above the Nyquist frequency, a high-pass at
         or above the low-pass, an order or degree out of range, a taper outside [0, 0.5], a
         pre-event window outside the record, a record shorter than one period of the high-pass
-        corner, a sample that is not finite.
+        corner, a sample that is not finite; demean and pre_event together.
     """
+    if demean and pre_event is not None:
+        raise ValueError("give demean=True or pre_event, not both")
     samples, step, _, _ = record_args(record, dt, None)
     start = record.start_time if isinstance(record, _core.Record) else 0.0
     out = _core.process(samples, step, unit_of(record, unit), start, highpass, lowpass, order,

@@ -139,6 +139,32 @@ def test_result_tells_what_was_done():
     assert [n["kind"] for n in p.notes] == ["pads-kept"]
 
 
+def test_nga_baseline_is_the_polynomial_numpy_fits_to_the_displacement():
+    a = _noise(3000)
+    plain = structnum.process(a, 0.2, dt=DT, unit="cm/s2")
+    nga = structnum.process(a, 0.2, dt=DT, unit="cm/s2", baseline="nga")
+    n = len(plain.acceleration)
+    u = np.arange(n) / (n - 1)
+    span = (n - 1) * DT
+    powers = np.stack([u ** k for k in range(2, 7)], axis=1)
+    c, *_ = np.linalg.lstsq(powers, plain.displacement, rcond=None)
+    second = sum(k * (k - 1) * c[k - 2] * u ** (k - 2) for k in range(2, 7)) / span ** 2
+    expected = plain.acceleration - second
+    assert np.max(np.abs(nga.acceleration - expected)) <= 1e-9 * np.max(np.abs(expected))
+    v = integrate.cumulative_trapezoid(expected, dx=DT, initial=0.0)
+    d = integrate.cumulative_trapezoid(v, dx=DT, initial=0.0)
+    assert np.max(np.abs(nga.displacement - d)) <= 1e-8 * np.max(np.abs(d))
+
+
+def test_a_real_record_high_passed_ends_at_rest(data):
+    record = structnum.read_record(data("records/formats/knet/AOM0051801241951.NS"))
+    for convention in ("acausal", "causal", "frequency"):
+        p = structnum.process(record, 0.1, 25.0, filter=convention, demean=True, taper=0.05)
+        assert abs(p.velocity[-1]) < 1e-3 * np.max(np.abs(p.velocity)), convention
+        assert abs(p.displacement[-1]) < 2e-2 * np.max(np.abs(p.displacement)), convention
+        assert p.time[p.pad_before] == pytest.approx(record.start_time)
+
+
 def test_without_a_high_pass_the_drift_is_a_warning():
     with pytest.warns(UserWarning, match="no high-pass filter"):
         structnum.process(np.ones(500), dt=DT, unit="g")
@@ -156,6 +182,7 @@ def test_without_a_high_pass_the_drift_is_a_warning():
     ({"baseline": "poly:x"}, "poly:x"),
     ({"filter": "zero-phase"}, "zero-phase"),
     ({"pad": "double"}, "double"),
+    ({"demean": True, "pre_event": 1.0}, "not both"),
 ])
 def test_bad_arguments_are_refused_naming_the_value(kwargs, named):
     with pytest.raises(ValueError, match=named):

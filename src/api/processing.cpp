@@ -167,10 +167,11 @@ void checkSteps(const Record& record, const ProcessingSteps& s) {
   if (!(s.taperFraction >= 0.0 && s.taperFraction <= 0.5)) {
     fail("process: the taper fraction " + show(s.taperFraction) + " is outside [0, 0.5]");
   }
-  if (s.pad == PadRule::seconds && (!(s.padSeconds >= 0.0) || !std::isfinite(s.padSeconds) ||
-                                    s.padSeconds / record.timeStep > 1e9)) {
-    fail("process: the pad " + show(s.padSeconds) +
-         " s must be finite, not negative, and at most 1e9 steps");
+  if (s.pad == PadRule::seconds &&
+      (!(s.padSeconds >= 0.0) || !std::isfinite(s.padSeconds) ||
+       s.padSeconds / record.timeStep > static_cast<double>(kMaxRecordSamples))) {
+    fail("process: the pad " + show(s.padSeconds) + " s must be finite, not negative, and at "
+         "most " + std::to_string(kMaxRecordSamples) + " steps");
   }
   if (s.highpass && duration < 1.0 / *s.highpass) {
     fail("process: the record's duration " + show(duration) +
@@ -192,7 +193,7 @@ void ngaBaseline(std::vector<double>& x,
   const std::vector<double> c =
       detail::leastSquaresPolynomial(u.data(), displacement.data(), n, 2, 6);
   std::vector<double> second(5);
-  for (int k = 2; k <= 6; ++k) second[static_cast<std::size_t>(k - 2)] = k * (k - 1) * c[k];
+  for (std::size_t k = 2; k <= 6; ++k) second[k - 2] = static_cast<double>(k * (k - 1)) * c[k];
   const double scale = span * span;
   for (std::size_t i = 0; i < n; ++i) {
     x[i] = x[i] - detail::polynomialValue(second, u[i]) / scale / factor;

@@ -57,10 +57,11 @@ std::vector<double> leastSquaresPolynomial(
   }
   // R c = Q^T b by back substitution: R's diagonal is alpha, above it the reflected columns.
   std::vector<double> c(static_cast<std::size_t>(degree + 1), 0.0);
+  const auto first = static_cast<std::size_t>(lowest);
   for (std::size_t jj = m; jj-- > 0;) {
     double sum = b[jj];
-    for (std::size_t r = jj + 1; r < m; ++r) sum = sum - a[r * n + jj] * c[lowest + r];
-    c[lowest + jj] = diagonal[jj] == 0.0 ? 0.0 : sum / diagonal[jj];
+    for (std::size_t r = jj + 1; r < m; ++r) sum = sum - a[r * n + jj] * c[first + r];
+    c[first + jj] = diagonal[jj] == 0.0 ? 0.0 : sum / diagonal[jj];
   }
   return c;
 }
