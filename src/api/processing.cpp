@@ -170,8 +170,10 @@ void checkSteps(const Record& record, const ProcessingSteps& s) {
   if (s.pad == PadRule::seconds &&
       (!(s.padSeconds >= 0.0) || !std::isfinite(s.padSeconds) ||
        s.padSeconds / record.timeStep > static_cast<double>(kMaxRecordSamples))) {
-    fail("process: the pad " + show(s.padSeconds) + " s must be finite, not negative, and at "
-         "most " + std::to_string(kMaxRecordSamples) + " steps");
+    fail("process: the pad " + show(s.padSeconds) +
+         " s must be finite, not negative, and at "
+         "most " +
+         std::to_string(kMaxRecordSamples) + " steps");
   }
   if (s.highpass && duration < 1.0 / *s.highpass) {
     fail("process: the record's duration " + show(duration) +
