@@ -44,7 +44,8 @@ struct ProcessRequest {
   RecordOptions recordOptions;
   ProcessingSteps steps;
   ProcessOutput output = ProcessOutput::csv;
-  std::string out;  // a file (one record) or a folder (several), "" or "-" standard output
+  std::string out;        // a file (one record) or a folder (several), "" or "-" standard output
+  bool toFolder = false;  // --out names an existing folder: every record there, a file each
   bool roundTrip = false, force = false;
 };
 
@@ -72,13 +73,12 @@ ProcessRequest parseProcessRequest(const ProcessOptions& a) {
     r.output = ProcessOutput::at2;
   }
   r.out = a.out;
-  if (r.files.size() > 1) {
-    std::error_code ec;
-    if (!isFile(r.out) || !std::filesystem::is_directory(r.out, ec)) {
-      throw InputError("--out: " + std::to_string(r.files.size()) +
-                       " records are written to a folder, one file each; give --out FOLDER (an "
-                       "existing one)");
-    }
+  std::error_code ec;
+  r.toFolder = isFile(r.out) && std::filesystem::is_directory(r.out, ec);
+  if (r.files.size() > 1 && !r.toFolder) {
+    throw InputError("--out: " + std::to_string(r.files.size()) +
+                     " records are written to a folder, one file each; give --out FOLDER (an "
+                     "existing one)");
   }
   r.roundTrip = a.roundTrip;
   r.force = a.force;
@@ -139,7 +139,7 @@ std::string fileInFolder(const std::string& folder, const Record& record, Proces
 
 void runProcess(const ProcessRequest& r) {
   OutputFiles files(r.force);
-  const bool several = r.files.size() > 1;
+  const bool several = r.toFolder;
   const std::size_t single = several ? 0 : files.reserveOut(r.out);
   std::vector<std::pair<std::string, std::string>> written;
   for (const std::string& file : r.files) {
@@ -191,7 +191,9 @@ void addProcessCommand(CLI::App& app) {
   cmd->add_option("--dt", a->dt,
                   "Time step (s) of a one-column record, or to resample a time/value record at")
       ->each([a](const std::string&) { a->dtGiven = true; });
-  addRecordChoices(*cmd, a->choices, "every channel of a file of several is processed");
+  addRecordChoices(*cmd, a->choices,
+                   "with --out FOLDER every channel of a file of several, each a file of its "
+                   "own; else a file of several is refused");
   addProcessingOptions(*cmd, a->processing);
   cmd->add_flag("--strip-pads", a->stripPads,
                 "Cut the zero pads off the results (kept by default, the time then starting "
