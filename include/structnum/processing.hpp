@@ -94,6 +94,10 @@ struct ProcessedRecord {
   // without a low-pass corner).
   double shortestUsablePeriod = 0.0, longestUsablePeriod = 0.0;
   std::vector<std::string> steps;  // every step applied, in order, as a sentence
+  // NoteKind::padsKept (a note) where pads are kept; warnings: NoteKind::noHighPass without a
+  // high-pass corner, NoteKind::residualDrift where the last displacement is more than a tenth
+  // of its peak (as at the end of a record whose pads were stripped: the acausal filter's
+  // response extends into the pads, which is why they are kept by default).
   std::vector<Note> notes;
 };
 
