@@ -106,7 +106,7 @@ TEST(FilterGain, IsMinusThreeOrSixDecibelsAtTheCorner) {
 TEST(Process, FrequencyConventionScalesASinusoidOfTheTransformByItsGain) {
   const std::size_t n = 2000;
   const double dt = 0.01;
-  for (const std::size_t bin : {3, 20, 100, 999}) {
+  for (const std::size_t bin : std::vector<std::size_t>{3, 20, 100, 999}) {
     std::vector<double> a(n);
     for (std::size_t j = 0; j < n; ++j) {
       a[j] = std::cos(2.0 * std::numbers::pi * static_cast<double>(bin * j) / n);
