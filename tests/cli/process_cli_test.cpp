@@ -113,6 +113,9 @@ TEST_F(ProcessCli, SpectrumAndRotdTakeTheProcessingOptions) {
   ASSERT_EQ(processed.code, 0) << processed.err;
   EXPECT_EQ(processed.out, direct.out);
   EXPECT_TRUE(st::contains(processed.err, "the zero pads")) << processed.err;
+  const st::Outcome json = run("spectrum r.AT2 --periods 1 --format json " + steps);
+  EXPECT_TRUE(st::contains(json.out, "processed: Butterworth band-pass 0.5-30 Hz")) << json.out;
+  EXPECT_TRUE(st::contains(json.out, "processed: the least-squares polynomial of degree 2"));
   const st::Outcome raw = run("spectrum r.AT2 --periods 0.05,0.2,1,3");
   EXPECT_NE(raw.out, processed.out);
   write("s.AT2", st::at2Text());
