@@ -5,9 +5,16 @@ import numpy as np
 import pytest
 
 import structnum
+from conftest import _data_required
 
-signal = pytest.importorskip("scipy.signal", reason="scipy (python3-scipy) is the reference")
-integrate = pytest.importorskip("scipy.integrate")
+# scipy is the reference (Debian's python3-scipy, which tools/install-deps.sh installs): skipped
+# without it, but failed where the references are required (continuous integration).
+try:
+    from scipy import integrate, signal
+except ImportError:
+    if _data_required():
+        raise
+    pytest.skip("scipy (python3-scipy) is missing; it is the reference", allow_module_level=True)
 
 DT = 0.01
 # Records filtered without a high-pass, or with short pads, drift: the warnings are tested once.
