@@ -204,19 +204,15 @@ void ngaBaseline(std::vector<double>& x,
 
 }  // namespace
 
-ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
-  const AccelerationUnit unit = statedUnit(record);
-  checkSteps(record, s);
-  const double dt = record.timeStep;
-  const std::size_t n = record.samples.size();
-  ProcessedRecord out;
-  out.unit = unit;
-  out.timeStep = dt;
-  out.highpass = s.highpass;
-  out.lowpass = s.lowpass;
-  const std::string unitName(name(unit));
-  std::vector<double> x = record.samples;
+namespace {
 
+// Steps 1 to 3: the mean, the polynomial trend and the taper, in place; each step said.
+void removeMeanTrendAndTaper(std::vector<double>& x,
+                             const ProcessingSteps& s,
+                             double dt,
+                             const std::string& unitName,
+                             std::vector<std::string>& steps) {
+  const std::size_t n = x.size();
   if (s.mean != MeanRemoval::none) {
     const std::size_t count =
         s.mean == MeanRemoval::whole
@@ -224,13 +220,14 @@ ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
             : static_cast<std::size_t>(std::floor(s.preEventSeconds / dt)) + 1;
     const double m = detail::meanOf(x.data(), count);
     for (double& v : x) v = v - m;
-    out.steps.push_back((s.mean == MeanRemoval::whole
-                             ? std::string("the mean of the whole record, ")
-                             : "the mean of the first " + show(s.preEventSeconds) + " s (" +
-                                   std::to_string(count) + " samples), ") +
-                        show(m) + " " + unitName + ", removed");
+    steps.push_back((s.mean == MeanRemoval::whole
+                         ? std::string("the mean of the whole record, ")
+                         : "the mean of the first " + show(s.preEventSeconds) + " s (" +
+                               std::to_string(count) + " samples), ") +
+                    show(m) + " " + unitName + ", removed");
   }
   if (s.detrendDegree) {
+    // The abscissa scaled to [-1, 1], so that the columns of powers are far from dependent.
     std::vector<double> u(n);
     for (std::size_t i = 0; i < n; ++i) {
       u[i] = 2.0 * static_cast<double>(i) / static_cast<double>(n - 1) - 1.0;
@@ -238,69 +235,57 @@ ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
     const std::vector<double> c =
         detail::leastSquaresPolynomial(u.data(), x.data(), n, 0, *s.detrendDegree);
     for (std::size_t i = 0; i < n; ++i) x[i] = x[i] - detail::polynomialValue(c, u[i]);
-    out.steps.push_back(*s.detrendDegree == 1 ? std::string("the least-squares line removed")
-                                              : "the least-squares polynomial of degree " +
-                                                    std::to_string(*s.detrendDegree) + " removed");
+    steps.push_back(*s.detrendDegree == 1 ? std::string("the least-squares line removed")
+                                          : "the least-squares polynomial of degree " +
+                                                std::to_string(*s.detrendDegree) + " removed");
   }
   if (s.taperFraction > 0.0) {
     const auto count =
         static_cast<std::size_t>(std::floor(s.taperFraction * static_cast<double>(n)));
     detail::hannTaper(x.data(), n, count);
-    out.steps.push_back("a cosine (Hann) taper over " + show(s.taperFraction) + " of the record (" +
-                        std::to_string(count) + " samples) at each end");
+    steps.push_back("a cosine (Hann) taper over " + show(s.taperFraction) + " of the record (" +
+                    std::to_string(count) + " samples) at each end");
   }
-  const std::size_t pads = padCount(s, n, dt);
-  out.padBefore = pads / 2;
-  out.padAfter = pads - out.padBefore;
-  if (pads > 0) {
-    x.insert(x.begin(), out.padBefore, 0.0);
-    x.insert(x.end(), out.padAfter, 0.0);
-    out.steps.push_back("zero pads of " + std::to_string(out.padBefore) + " samples before and " +
-                        std::to_string(out.padAfter) + " after (" +
-                        show(dt * static_cast<double>(pads)) + " s in all" +
-                        (s.pad == PadRule::filterLength ? ", 1.5 n / fc" : "") + ")");
-  }
-  if (s.highpass || s.lowpass) {
-    const std::size_t total = x.size();
-    if (s.convention == FilterConvention::frequency) {
-      std::vector<double> gain(total / 2 + 1);
-      for (std::size_t k = 0; k < gain.size(); ++k) {
-        gain[k] = gainAt(s, dt, static_cast<double>(k) / (static_cast<double>(total) * dt));
-      }
-      detail::applyZeroPhaseGain(x.data(), total, gain);
-    } else {
-      std::vector<detail::Biquad> sections;
-      if (s.highpass) sections = sectionsOf(detail::PassBand::highPass, s.order, *s.highpass, dt);
-      if (s.lowpass) {
-        const auto low = sectionsOf(detail::PassBand::lowPass, s.order, *s.lowpass, dt);
-        sections.insert(sections.end(), low.begin(), low.end());
-      }
-      detail::filterForward(sections.data(), sections.size(), x.data(), total);
-      if (s.convention == FilterConvention::acausal) {
-        detail::filterBackward(sections.data(), sections.size(), x.data(), total);
-      }
+}
+
+// Step 5: the filter over the padded record, in place, as its convention applies it.
+void applyFilter(std::vector<double>& x, const ProcessingSteps& s, double dt) {
+  const std::size_t total = x.size();
+  if (s.convention == FilterConvention::frequency) {
+    std::vector<double> gain(total / 2 + 1);
+    for (std::size_t k = 0; k < gain.size(); ++k) {
+      gain[k] = gainAt(s, dt, static_cast<double>(k) / (static_cast<double>(total) * dt));
     }
-    out.steps.push_back(describeFilter(s));
+    detail::applyZeroPhaseGain(x.data(), total, gain);
+    return;
   }
-  const double factor = accelerationFactor(unit, AccelerationUnit::centimetresPerSecondSquared);
-  const auto integrate = [&] {
-    std::vector<double> a(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) a[i] = x[i] * factor;
-    out.velocity.resize(x.size());
-    out.displacement.resize(x.size());
-    detail::integrateFromRest(a.data(), a.size(), dt, out.velocity.data());
-    detail::integrateFromRest(out.velocity.data(), a.size(), dt, out.displacement.data());
-  };
-  integrate();
-  out.steps.push_back("velocity and displacement integrated from rest by the trapezoid rule");
-  if (s.baseline == Baseline::nga) {
-    ngaBaseline(x, out.displacement, dt, factor);
-    integrate();
-    out.steps.push_back(
-        "the NGA-West2 baseline: the second derivative of the polynomial of degree 6 without "
-        "constant and linear terms fitted to the displacement removed, and integrated again");
+  std::vector<detail::Biquad> sections;
+  if (s.highpass) sections = sectionsOf(detail::PassBand::highPass, s.order, *s.highpass, dt);
+  if (s.lowpass) {
+    const auto low = sectionsOf(detail::PassBand::lowPass, s.order, *s.lowpass, dt);
+    sections.insert(sections.end(), low.begin(), low.end());
   }
-  out.acceleration = std::move(x);
+  detail::filterForward(sections.data(), sections.size(), x.data(), total);
+  if (s.convention == FilterConvention::acausal) {
+    detail::filterBackward(sections.data(), sections.size(), x.data(), total);
+  }
+}
+
+// Step 6: velocity and displacement of x (in the unit `factor` turns into cm/s2), from rest.
+void integrate(const std::vector<double>& x, double dt, double factor, ProcessedRecord& out) {
+  std::vector<double> a(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) a[i] = x[i] * factor;
+  out.velocity.resize(x.size());
+  out.displacement.resize(x.size());
+  detail::integrateFromRest(a.data(), a.size(), dt, out.velocity.data());
+  detail::integrateFromRest(out.velocity.data(), a.size(), dt, out.displacement.data());
+}
+
+// Step 8 and what is told of the result: the pads stripped or kept, the start time, the usable
+// period band, the notes and warnings.
+void finish(ProcessedRecord& out, const Record& record, const ProcessingSteps& s) {
+  const double dt = record.timeStep;
+  const std::size_t pads = out.padBefore + out.padAfter;
   out.padsKept = !s.stripPads || pads == 0;
   if (s.stripPads && pads > 0) {
     for (auto* v : {&out.acceleration, &out.velocity, &out.displacement}) {
@@ -318,7 +303,7 @@ ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
                                " after) are kept in the processed record"});
     }
   }
-  const double duration = static_cast<double>(n - 1) * dt;
+  const double duration = static_cast<double>(record.samples.size() - 1) * dt;
   out.longestUsablePeriod = s.highpass ? 1.0 / (kUsablePeriodFactor * *s.highpass) : duration;
   out.shortestUsablePeriod = s.lowpass ? 1.0 / *s.lowpass : 2.0 * dt;
   if (!s.highpass) {
@@ -331,10 +316,50 @@ ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
   if (peak > 0.0 && std::fabs(last) > 0.1 * peak) {
     out.notes.push_back({NoteLevel::warning, NoteKind::residualDrift,
                          "the final displacement " + show(last) +
-                             " cm is more than a tenth of "
-                             "its peak " +
-                             show(peak) + " cm"});
+                             " cm is more than a tenth of its peak " + show(peak) + " cm"});
   }
+}
+
+}  // namespace
+
+ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
+  const AccelerationUnit unit = statedUnit(record);
+  checkSteps(record, s);
+  const double dt = record.timeStep;
+  ProcessedRecord out;
+  out.unit = unit;
+  out.timeStep = dt;
+  out.highpass = s.highpass;
+  out.lowpass = s.lowpass;
+  std::vector<double> x = record.samples;
+  removeMeanTrendAndTaper(x, s, dt, std::string(name(unit)), out.steps);
+  const std::size_t pads = padCount(s, x.size(), dt);
+  out.padBefore = pads / 2;
+  out.padAfter = pads - out.padBefore;
+  if (pads > 0) {
+    x.insert(x.begin(), out.padBefore, 0.0);
+    x.insert(x.end(), out.padAfter, 0.0);
+    out.steps.push_back("zero pads of " + std::to_string(out.padBefore) + " samples before and " +
+                        std::to_string(out.padAfter) + " after (" +
+                        show(dt * static_cast<double>(pads)) + " s in all" +
+                        (s.pad == PadRule::filterLength ? ", 1.5 n / fc" : "") + ")");
+  }
+  if (s.highpass || s.lowpass) {
+    applyFilter(x, s, dt);
+    out.steps.push_back(describeFilter(s));
+  }
+  const double factor = accelerationFactor(unit, AccelerationUnit::centimetresPerSecondSquared);
+  integrate(x, dt, factor, out);
+  out.steps.push_back("velocity and displacement integrated from rest by the trapezoid rule");
+  if (s.baseline == Baseline::nga) {
+    ngaBaseline(x, out.displacement, dt, factor);
+    integrate(x, dt, factor, out);
+    out.steps.push_back(
+        "the NGA-West2 baseline: the second derivative of the polynomial of degree 6 without "
+        "constant and linear terms fitted to the displacement removed, and integrated again");
+  }
+  out.acceleration = std::move(x);
+  finish(out, record, s);
   return out;
 }
 
