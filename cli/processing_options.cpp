@@ -1,6 +1,7 @@
 // The processing options of the commands that read records.
 #include "processing_options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -127,6 +128,28 @@ Record processedRecord(const Record& record,
   for (const std::string& step : p.steps) out.notes.push_back("processed: " + step);
   notes.insert(notes.end(), p.notes.begin(), p.notes.end());
   return out;
+}
+
+std::optional<Note> usableBandNote(const ProcessingSteps& steps,
+                                   const std::vector<double>& frequencies) {
+  if (!steps.highpass) return std::nullopt;
+  const double longest = 1.0 / (kUsablePeriodFactor * *steps.highpass);
+  std::size_t count = 0;
+  double low = 0.0, high = 0.0;
+  for (const double f : frequencies) {
+    const double period = 1.0 / f;
+    if (!(period > longest)) continue;
+    low = count == 0 ? period : std::min(low, period);
+    high = count == 0 ? period : std::max(high, period);
+    ++count;
+  }
+  if (count == 0) return std::nullopt;
+  return Note{NoteLevel::warning, NoteKind::periodsBeyondUsableBand,
+              std::to_string(count) + (count == 1 ? " period (" : " periods (") + readable(low) +
+                  (count == 1 ? "" : " to " + readable(high)) +
+                  " s) beyond the longest usable period " + readable(longest) +
+                  " s of the high-pass corner " + shortest(*steps.highpass) +
+                  " Hz (1 / (1.25 fc))"};
 }
 
 std::string processingHelp() {

@@ -40,6 +40,12 @@ Record processedRecord(const Record& record,
                        const std::string& where,
                        std::vector<Note>& notes);
 
+// A warning (NoteKind::periodsBeyondUsableBand) when some of the frequencies' periods are longer
+// than the longest period the steps' high-pass corner leaves usable, 1 / (1.25 fc): how many,
+// their range and the bound; nothing otherwise.
+std::optional<Note> usableBandNote(const ProcessingSteps& steps,
+                                   const std::vector<double>& frequencies);
+
 // The options' part of a command's --help footer: the order of the steps and the conventions.
 std::string processingHelp();
 

@@ -256,6 +256,11 @@ void run(const RotdRequest& request) {
       }
     }
   }
+  if (b.processing) {
+    if (const auto band = usableBandNote(*b.processing, frequencies)) {
+      std::fprintf(stderr, "structnum: warning: %s\n", band->message.c_str());
+    }
+  }
   const AccelerationUnit unit = b.outputUnit ? *b.outputUnit : *c1.record.unit;
   const PairResult p = computePair(request, frequencies, c1, c2, unit);
   // What pairing did (units, lengths, starts) and the periods longer than the pair.

@@ -140,6 +140,11 @@ void readOne(RecordSpectra& r,
   } catch (const std::invalid_argument& e) {
     throw InputError(where(r) + ": " + e.what());
   }
+  if (request.processing) {
+    if (auto band = usableBandNote(*request.processing, frequencies)) {
+      processingNotes.push_back(std::move(*band));
+    }
+  }
   notes.insert(notes.begin(), processingNotes.begin(), processingNotes.end());
 }
 

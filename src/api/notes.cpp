@@ -41,6 +41,8 @@ std::string_view name(NoteKind kind) noexcept {
       return "no-high-pass";
     case NoteKind::residualDrift:
       return "residual-drift";
+    case NoteKind::periodsBeyondUsableBand:
+      return "periods-beyond-usable-band";
   }
   return "note";
 }

@@ -116,12 +116,19 @@ TEST_F(ProcessCli, SpectrumAndRotdTakeTheProcessingOptions) {
   const st::Outcome json = run("spectrum r.AT2 --periods 1 --format json " + steps);
   EXPECT_TRUE(st::contains(json.out, "processed: Butterworth band-pass 0.5-30 Hz")) << json.out;
   EXPECT_TRUE(st::contains(json.out, "processed: the least-squares polynomial of degree 2"));
+  // 1 / (1.25 0.5 Hz) = 1.6 s: the period of 3 s is beyond the usable band.
+  EXPECT_TRUE(st::contains(processed.err,
+                           "warning: r.AT2: 1 period (3 s) beyond the longest usable period 1.6 s "
+                           "of the high-pass corner 0.5 Hz"))
+      << processed.err;
   const st::Outcome raw = run("spectrum r.AT2 --periods 0.05,0.2,1,3");
   EXPECT_NE(raw.out, processed.out);
   write("s.AT2", st::at2Text());
-  const st::Outcome rotd = run("rotd r.AT2 s.AT2 --periods 0.2,1 " + steps);
+  const st::Outcome rotd = run("rotd r.AT2 s.AT2 --periods 0.2,1,2,3 " + steps);
   ASSERT_EQ(rotd.code, 0) << rotd.err;
-  EXPECT_NE(rotd.out, run("rotd r.AT2 s.AT2 --periods 0.2,1").out);
+  EXPECT_TRUE(st::contains(rotd.err, "warning: 2 periods (2 to 3 s) beyond the longest usable"))
+      << rotd.err;
+  EXPECT_NE(rotd.out, run("rotd r.AT2 s.AT2 --periods 0.2,1,2,3").out);
   for (const char* command : {"spectrum r.AT2", "rotd r.AT2 s.AT2"}) {
     const st::Outcome bad = run(std::string(command) + " --highpass 50 --out x.csv");
     EXPECT_EQ(bad.code, 2) << command;
