@@ -80,6 +80,21 @@ class ProcessedRecord(Result):
     steps: List[str]
     notes: List[Dict[str, Any]]
 
+    def to_record(self, name: str = "") -> "_core.Record":
+        """The processed acceleration as a Record, for the spectra of the processed record.
+
+        Parameters
+        ----------
+        name : str, default ""
+            The record's name.
+
+        Returns
+        -------
+        Record
+            ``acceleration`` (copied) at ``dt`` in ``unit``, starting at ``start_time``.
+        """
+        return _core.Record(self.acceleration, self.dt, self.unit, name, self.start_time)
+
 
 def process(record: RecordLike, highpass: Optional[float] = None,
             lowpass: Optional[float] = None, *, order: int = 4, filter: str = "acausal",

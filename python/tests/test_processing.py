@@ -172,6 +172,17 @@ def test_a_real_record_high_passed_ends_at_rest(data):
         assert p.time[p.pad_before] == pytest.approx(record.start_time)
 
 
+def test_to_record_holds_the_processed_acceleration_for_its_spectra():
+    rec = structnum.Record(_noise(3000), DT, "g", "noise")
+    p = structnum.process(rec, 0.2, 30.0, taper=0.05)
+    again = p.to_record("noise")
+    assert again.unit == "g" and again.start_time == p.start_time
+    assert np.array_equal(again.samples, p.acceleration)
+    spectrum = structnum.response_spectrum(again, periods=[0.1, 1.0])
+    direct = structnum.response_spectrum(p.acceleration, DT, periods=[0.1, 1.0])
+    assert np.array_equal(spectrum.psa, direct.psa)
+
+
 def test_without_a_high_pass_the_drift_is_a_warning():
     with pytest.warns(UserWarning, match="no high-pass filter"):
         structnum.process(np.ones(500), dt=DT, unit="g")
