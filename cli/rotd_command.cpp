@@ -22,6 +22,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "printers.hpp"
+#include "processing_options.hpp"
 #include "record_choices.hpp"
 #include "rotd_results.hpp"
 #include "spectrum_request.hpp"
@@ -242,8 +243,24 @@ void run(const RotdRequest& request) {
     std::fprintf(stderr, "structnum: note: %s\n", note.c_str());
   }
   const std::vector<double> frequencies = frequencyList({}, b.periods);
-  const Component c1 = readComponent(b.files[0], b.recordOptions);
-  const Component c2 = readComponent(b.files[1], b.recordOptions);
+  Component c1 = readComponent(b.files[0], b.recordOptions);
+  Component c2 = readComponent(b.files[1], b.recordOptions);
+  if (b.processing) {
+    // Each component processed first, as structnum process does, its pads kept.
+    for (Component* c : {&c1, &c2}) {
+      std::vector<Note> notes;
+      c->record = processedRecord(c->record, *b.processing, c->file, notes);
+      for (const Note& note : notes) {
+        std::fprintf(stderr, "structnum: %s: %s: %s\n", std::string(name(note.level)).c_str(),
+                     c->file.c_str(), note.message.c_str());
+      }
+    }
+  }
+  if (b.processing) {
+    if (const auto band = usableBandNote(*b.processing, frequencies)) {
+      std::fprintf(stderr, "structnum: warning: %s\n", band->message.c_str());
+    }
+  }
   const AccelerationUnit unit = b.outputUnit ? *b.outputUnit : *c1.record.unit;
   const PairResult p = computePair(request, frequencies, c1, c2, unit);
   // What pairing did (units, lengths, starts) and the periods longer than the pair.
@@ -316,6 +333,7 @@ void addRotdCommand(CLI::App& app) {
       "states another is refused (--output-units converts the results, "
       "--units-override relabels a file whose stated unit is wrong)");
   addRecordChoices(*cmd, s.choices, "a file of several is refused: choose one");
+  addProcessingOptions(*cmd, s.processing);
   cmd->add_option("--output-units", s.outputUnits,
                   "Unit of the output's accelerations (g, cm/s2 or m/s2; default: that of H1)");
   const CLI::Option* dt = cmd->add_option("--dt", s.dt,

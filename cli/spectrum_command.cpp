@@ -106,10 +106,10 @@ std::vector<RecordSpectra> recordsOf(const SpectrumRequest& request,
 // Throws: the reason the record cannot be used, naming it.
 void readOne(RecordSpectra& r,
              ReadEarly& early,
-             const RecordOptions& options,
+             const SpectrumRequest& request,
              const std::vector<double>& frequencies,
-             SubSteps rule,
              std::vector<Note>& notes) {
+  const RecordOptions& options = request.recordOptions;
   if (!r.file.empty()) {
     if (!early.error.empty()) throw InputError(early.error);
     if (early.record) {
@@ -130,12 +130,22 @@ void readOne(RecordSpectra& r,
       throw InputError(r.file + ": " + e.what() + "; give --units g, cm/s2 or m/s2");
     }
   }
+  std::vector<Note> processingNotes;
+  if (request.processing) {
+    r.record = processedRecord(r.record, *request.processing, where(r), processingNotes);
+  }
   r.sampleCount = r.record.samples.size();
   try {
-    notes = checkPeriods(r.sampleCount, r.record.timeStep, frequencies, rule);
+    notes = checkPeriods(r.sampleCount, r.record.timeStep, frequencies, request.subSteps);
   } catch (const std::invalid_argument& e) {
     throw InputError(where(r) + ": " + e.what());
   }
+  if (request.processing) {
+    if (auto band = usableBandNote(*request.processing, frequencies)) {
+      processingNotes.push_back(std::move(*band));
+    }
+  }
+  notes.insert(notes.begin(), processingNotes.begin(), processingNotes.end());
 }
 
 // The request's records, the demonstration record first, read on the request's threads and their
@@ -209,8 +219,7 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
     parallelFor(end - first, request.jobs, [&](std::size_t i) {
       const std::size_t k = first + i;
       try {
-        readOne(records[k], early[k], request.recordOptions, frequencies, request.subSteps,
-                notes[k]);
+        readOne(records[k], early[k], request, frequencies, notes[k]);
       } catch (const std::bad_alloc&) {
         throw;  // no fault of the record's: reported as out of memory
       } catch (const std::exception& e) {
@@ -395,6 +404,7 @@ void addSpectrumCommand(CLI::App& app) {
       "states another is refused (--output-units converts the results, "
       "--units-override relabels a file whose stated unit is wrong)");
   addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");
+  addProcessingOptions(*cmd, a->processing);
   cmd->add_option("--output-units", a->outputUnits,
                   "Unit of the output's accelerations (g, cm/s2 or m/s2), every record's converted "
                   "to it (default: the unit of the first record)");
@@ -461,7 +471,9 @@ void addSpectrumCommand(CLI::App& app) {
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the unit of the first record for "
       "every record (--output-units chooses it; --units names the unit of files that state "
-      "none).\nExamples:\n  "
+      "none).\nWith any of the processing options each record is processed first, as structnum "
+      "process does, its zero pads kept; the spectra are of the processed acceleration.\n"
+      "Examples:\n  "
       "structnum spectrum "
       "--demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "

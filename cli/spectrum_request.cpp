@@ -226,6 +226,7 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   r.recordOptions.unit = unitOption(a.units, "--units");
   r.outputUnit = unitOption(a.outputUnits, "--output-units");
   applyRecordChoices(a.choices, r.recordOptions);
+  if (anyProcessing(a.processing)) r.processing = processingSteps(a.processing);
   if (a.dtGiven) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
     if (a.demo && a.records.empty()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "printers.hpp"
+#include "processing_options.hpp"
 #include "record_choices.hpp"
 #include "structnum/plotting.hpp"
 #include "structnum/records.hpp"
@@ -37,7 +38,8 @@ struct SpectrumOptions {
   bool periodsGiven = false;
   std::string substeps = "auto";
   std::string units;
-  RecordChoices choices;  // --format-in, --channel, --keep-mean
+  RecordChoices choices;         // --format-in, --channel, --keep-mean
+  ProcessingChoices processing;  // --highpass, --lowpass, ...
   std::string outputUnits;
   double dt = 0.0;
   bool dtGiven = false;
@@ -71,6 +73,7 @@ struct SpectrumRequest {
   SubSteps subSteps = SubSteps::automatic;
   Quantity quantity = Quantity::pseudoAcceleration;  // plotted and broadened
   RecordOptions recordOptions;                       // --units and --dt
+  std::optional<ProcessingSteps> processing;         // the records processed first
   std::optional<AccelerationUnit> outputUnit;        // --output-units
   std::optional<std::size_t> maxSamples;             // --max-samples: the readers' bounds raised
   std::optional<double> broadenPercent;

@@ -3,7 +3,8 @@
 # Uses sudo when not run as root. By default also the Python package's build and tests: Debian's
 # Python 3 with its headers, pybind11, numpy, pytest, venv and pip (the package installs offline
 # with the tree's own build backend), Dask with its distributed scheduler and pandas
-# (structnum.dask and its tests); ccache, which continuous integration compiles through.
+# (structnum.dask and its tests), SciPy (the reference the processing tests filter against: tests
+# only, the package never imports it); ccache, which continuous integration compiles through.
 #   --cross  also the 32-bit toolchains: mingw-w64 for the Windows DLL, Wine to run its tests,
 #            and g++-multilib for the 32-bit Linux build; gfortran for the three platforms
 #            (gfortran, gfortran-multilib, gfortran-mingw-w64-i686-posix) for the Fortran host
@@ -12,7 +13,7 @@ set -euo pipefail
 # libmpfr-dev: the tests' reference for the elementary functions (the library never links it).
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libmpfr-dev
   python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-venv python3-pip
-  python3-dask python3-distributed python3-pandas ccache)
+  python3-dask python3-distributed python3-pandas python3-scipy ccache)
 cross=0
 for arg in "$@"; do
   case "$arg" in

@@ -25,6 +25,10 @@ enum class NoteKind {
   startsAligned,        // components that start at different stated times, aligned by time
   startUnknown,         // a component whose start is not stated (or not read), taken as the other's
   periodsBeyondRecord,  // periods longer than the record: no complete cycle within it
+  padsKept,             // a processed record's zero pads kept before and after it
+  noHighPass,           // a record integrated without a high-pass filter: its drift kept
+  residualDrift,        // a processed record's final displacement large beside its peak
+  periodsBeyondUsableBand,  // periods longer than a high-pass filter leaves usable
 };
 
 struct Note {
@@ -36,7 +40,8 @@ struct Note {
 // "note", "warning".
 std::string_view name(NoteLevel level) noexcept;
 // "unit-converted", "time-step-rounded", "samples-dropped", "samples-padded", "starts-aligned",
-// "start-unknown", "periods-beyond-record".
+// "start-unknown", "periods-beyond-record", "pads-kept", "no-high-pass", "residual-drift",
+// "periods-beyond-usable-band".
 std::string_view name(NoteKind kind) noexcept;
 
 // The most sub-steps per record step that SubSteps::automatic is taken to (ceil(10 dt / T) for

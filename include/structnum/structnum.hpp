@@ -17,6 +17,7 @@
 #include "structnum/pairs.hpp"
 #include "structnum/parallel.hpp"
 #include "structnum/plotting.hpp"
+#include "structnum/processing.hpp"
 #include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/sections.hpp"

@@ -19,6 +19,7 @@ void bindHistories(pybind11::module_& m);   // GMRotD50 and GMRotI50, histories 
 void bindShapeTable(pybind11::module_& m);  // sections by designation from a shape table
 void bindFigures(pybind11::module_& m);     // figures drawn as SVG
 void bindInelastic(pybind11::module_& m);   // inelastic response and spectra
+void bindProcessing(pybind11::module_& m);  // record processing: filters, baselines, integration
 
 }  // namespace structnum::python
 

@@ -14,6 +14,8 @@ modules, each re-exported here:
 - :mod:`structnum.fourier`: Fourier amplitude spectra with Konno-Ohmachi smoothing;
 - :mod:`structnum.inelastic`: the bilinear system's response, constant-ductility and
   constant-strength spectra;
+- :mod:`structnum.processing`: record processing: baselines, taper, pads, Butterworth filters
+  and integration to velocity and displacement (:func:`process`);
 - :mod:`structnum.plotting`, :mod:`structnum.combination`, :mod:`structnum.sections`: spectrum
   tables for plots, modal combination, direction angles and section properties;
 - :mod:`structnum.figures`: figures drawn as SVG by the library's renderer, as the tool draws
@@ -51,6 +53,8 @@ from .measures import (PeakMotions, RecordMeasures, RotatedPeakMotions, RotDPeak
                        spectrum_intensity, spectrum_intensity_periods)
 from .plotting import (AxisLayout, PlotLayout, SpectrumTable, broaden, peak_flags, plot_layout,
                        scaled)
+from .processing import (FILTER_CONVENTIONS, MAX_DETREND_DEGREE, MAX_FILTER_ORDER,
+                         USABLE_PERIOD_FACTOR, ProcessedRecord, filter_gain, process)
 from .records import (MAX_RECORD_SAMPLES, MAX_SAMPLES_PER_ROW, Record, RecordError,
                       detect_record_format, read_channels, read_record, read_records,
                       record_channels, resample,
@@ -99,6 +103,9 @@ __all__ = [
     # inelastic
     "InelasticResponse", "InelasticSpectrum", "inelastic_response", "inelastic_spectrum",
     "INELASTIC_INTEGRATORS",
+    # processing
+    "ProcessedRecord", "process", "filter_gain", "FILTER_CONVENTIONS", "MAX_FILTER_ORDER",
+    "MAX_DETREND_DEGREE", "USABLE_PERIOD_FACTOR",
     # plotting
     "SpectrumTable", "AxisLayout", "PlotLayout", "peak_flags", "broaden", "scaled",
     "plot_layout",

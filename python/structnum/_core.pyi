@@ -186,6 +186,17 @@ def main_lobe_frequencies(spectrum_frequencies: _Array, amplitudes: _Array, dt: 
 def konno_ohmachi(spectrum_frequencies: _Array, amplitudes: _Array, dt: float, samples: int,
                   frequencies: _Array, bandwidth: float, tolerance: float) -> _Float64: ...
 
+# record processing
+MAX_FILTER_ORDER: int
+MAX_DETREND_DEGREE: int
+USABLE_PERIOD_FACTOR: float
+def process(samples: _Array, dt: float, unit: str, start_time: float, highpass: Optional[float],
+            lowpass: Optional[float], order: int, filter: str, taper: float,
+            pad: Union[str, float], baseline: str, demean: bool, pre_event: Optional[float],
+            strip_pads: bool) -> Dict[str, Any]: ...
+def filter_gain(frequencies: _Array, dt: float, highpass: Optional[float],
+                lowpass: Optional[float], order: int, filter: str) -> _Float64: ...
+
 # plotting
 def peak_flags(ordinates: _Array, broadening_percent: float) -> npt.NDArray[np.int32]: ...
 def broaden(abscissae: _Array, curves: _Array, flags: Optional[_Array], curve: Optional[int],

@@ -18,7 +18,8 @@ import structnum
 from conftest import DT, same_bits
 
 MODULES = {"_common", "_core", "records", "response_spectra", "histories", "rotated", "measures",
-           "fourier", "plotting", "combination", "sections", "figures", "units", "inelastic"}
+           "fourier", "plotting", "combination", "sections", "figures", "units", "inelastic",
+           "processing"}
 
 
 def _package_modules():

@@ -35,6 +35,14 @@ std::string_view name(NoteKind kind) noexcept {
       return "start-unknown";
     case NoteKind::periodsBeyondRecord:
       return "periods-beyond-record";
+    case NoteKind::padsKept:
+      return "pads-kept";
+    case NoteKind::noHighPass:
+      return "no-high-pass";
+    case NoteKind::residualDrift:
+      return "residual-drift";
+    case NoteKind::periodsBeyondUsableBand:
+      return "periods-beyond-usable-band";
   }
   return "note";
 }

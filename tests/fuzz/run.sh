@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the record readers and of the tool's list and file parsers (Clang,
-# libFuzzer, ASan and UBSan, in a build tree of their own) and runs each for SECONDS seconds
-# (default 5), seeded from the real records beside the project. The corpus grows in a temporary folder, removed afterwards; an input that
+# Builds the fuzz targets of the record readers, of the tool's list and file parsers and of record
+# processing (Clang, libFuzzer, ASan and UBSan, in a build tree of their own) and runs each for
+# SECONDS seconds (default 5), seeded from the real records beside the project. The corpus grows in a temporary folder, removed afterwards; an input that
 # fails is kept under BUILD/fuzz-artifacts/. An allocation beyond the limits fails the run.
 #   tests/fuzz/run.sh [SECONDS]      (STRUCTNUM_FUZZ_BUILD: the build tree, default build-fuzz)
 set -euo pipefail
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 build=${STRUCTNUM_FUZZ_BUILD:-build-fuzz}
 records=$(cd .. && pwd)/shared/data/records
 test -d "$records" || { echo "the records $records are missing" >&2; exit 2; }
-readers=(at2 smc two_column one_column detect knet cosmos dmg esm file parsers)
+readers=(at2 smc two_column one_column detect knet cosmos dmg esm file parsers processing)
 
 # A build tree already configured with STRUCTNUM_BUILD_FUZZ (as continuous integration's sanitizer
 # build, which also runs the suite) is used as it is; otherwise one of the libraries and the fuzz

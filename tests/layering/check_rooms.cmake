@@ -1,6 +1,7 @@
 # The rooms of the tree include only downward: the ground room (src/core) nothing of ours; the
-# kernel rooms the ground and themselves; the parallel loops (src/parallel), the record readers
-# (src/records) and the figures (src/figures) the ground and the public headers; the exported
+# kernel rooms the ground and themselves (record processing also the measures); the parallel
+# loops (src/parallel), the record readers (src/records) and the figures (src/figures) the
+# ground and the public headers; the exported
 # adapters (src/exports) and the C++ API (src/api) the kernels and the ground, the API also the
 # parallel loops, never the adapters; the tool (cli) only the public headers, and so does the
 # Python binding (python). The tests may look inside every room but the binding's, the benchmarks
@@ -14,11 +15,14 @@
 # including file, then under src/, include/, the including room's own folder and cli/.
 #   cmake -DROOT=<source tree> -P check_rooms.cmake
 cmake_policy(VERSION 3.16)
-set(kernels spectra plotting combine orient sections measures inelastic)
+set(kernels spectra plotting combine orient sections measures inelastic processing)
 set(allowed_core "core")
 foreach(k IN LISTS kernels)
   set(allowed_${k} "core;${k}")
 endforeach()
+# Record processing (src/processing) filters in the frequency domain by the measures room's
+# transform and integrates by its trapezoid rule: the one kernel room over another.
+set(allowed_processing "core;measures;processing")
 # The parallel loops and the processor probe (src/parallel): the ground and the public headers.
 set(allowed_parallel "core;parallel;public")
 set(allowed_exports "core;${kernels};exports;public")

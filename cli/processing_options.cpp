@@ -1,0 +1,164 @@
+// The processing options of the commands that read records.
+#include "processing_options.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "common.hpp"
+#include "text.hpp"
+
+namespace structnum::cli {
+
+namespace {
+
+double numberOption(const std::string& text, const char* option, const char* what) {
+  const std::optional<double> v = parseNumber(text);
+  if (!v) throw InputError(std::string(option) + ": '" + text + "' is not " + what);
+  return *v;
+}
+
+int wholeOption(const std::string& text, const char* option) {
+  int v = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    throw InputError(std::string(option) + ": '" + text + "' is not a whole number");
+  }
+  return v;
+}
+
+}  // namespace
+
+void addProcessingOptions(CLI::App& cmd, ProcessingChoices& c) {
+  const std::string group = "Processing";
+  cmd.add_option("--highpass", c.highpass,
+                 "High-pass Butterworth corner (Hz), below the Nyquist frequency")
+      ->group(group);
+  cmd.add_option("--lowpass", c.lowpass,
+                 "Low-pass Butterworth corner (Hz); with --highpass a band-pass (both in cascade)")
+      ->group(group);
+  cmd.add_option("--order", c.order, "Butterworth order, 1 to 12 (default 4)")->group(group);
+  cmd.add_option("--filter", c.filter,
+                 "Filter convention: acausal (forward and backward, zero phase, -6 dB at the "
+                 "corner; the default), causal (one pass, -3 dB) or frequency (zero-phase "
+                 "1/sqrt(1+(fc/f)^2n) on the transform, -3 dB)")
+      ->group(group);
+  cmd.add_option("--taper", c.taper,
+                 "Fraction of the record, at most 0.5, under a cosine (Hann) taper at each end")
+      ->group(group);
+  cmd.add_option("--pad", c.pad,
+                 "Zero pads, half at each end: auto (1.5 order / highpass in all, Converse and "
+                 "Brady; the default), pow2 (to a power of two samples), SECONDS in all, or none")
+      ->group(group);
+  cmd.add_option("--baseline", c.baseline,
+                 "none, poly:N (the least-squares polynomial of degree N, 1 to 6, removed from the "
+                 "acceleration before the filter) or nga (NGA-West2: the polynomial of degree 6 "
+                 "without constant and linear terms fitted to the displacement, its second "
+                 "derivative removed from the acceleration)")
+      ->group(group);
+  cmd.add_flag("--demean", c.demean, "Remove the record's mean first")->group(group);
+  cmd.add_option("--pre-event", c.preEvent,
+                 "Remove the mean of the first SECONDS of the record first (instead of --demean)")
+      ->group(group);
+}
+
+bool anyProcessing(const ProcessingChoices& c) {
+  return c.demean || !c.highpass.empty() || !c.lowpass.empty() || !c.order.empty() ||
+         !c.filter.empty() || !c.taper.empty() || !c.pad.empty() || !c.baseline.empty() ||
+         !c.preEvent.empty();
+}
+
+ProcessingSteps processingSteps(const ProcessingChoices& c) {
+  ProcessingSteps s;
+  if (!c.highpass.empty()) s.highpass = numberOption(c.highpass, "--highpass", "a frequency");
+  if (!c.lowpass.empty()) s.lowpass = numberOption(c.lowpass, "--lowpass", "a frequency");
+  if (!c.order.empty()) s.order = wholeOption(c.order, "--order");
+  if (!c.filter.empty()) {
+    const auto convention = parseFilterConvention(c.filter);
+    if (!convention) {
+      throw InputError("--filter: '" + c.filter + "' is not acausal, causal or frequency");
+    }
+    s.convention = *convention;
+  }
+  if (!c.taper.empty()) s.taperFraction = numberOption(c.taper, "--taper", "a fraction");
+  if (c.pad == "auto" || c.pad.empty()) {
+    s.pad = PadRule::filterLength;
+  } else if (c.pad == "pow2") {
+    s.pad = PadRule::powerOfTwo;
+  } else if (c.pad == "none") {
+    s.pad = PadRule::none;
+  } else {
+    s.pad = PadRule::seconds;
+    s.padSeconds = numberOption(c.pad, "--pad", "auto, pow2, none or a time in seconds");
+  }
+  if (c.baseline == "nga") {
+    s.baseline = Baseline::nga;
+  } else if (c.baseline.rfind("poly:", 0) == 0) {
+    s.detrendDegree = wholeOption(c.baseline.substr(5), "--baseline poly:N");
+  } else if (!c.baseline.empty() && c.baseline != "none") {
+    throw InputError("--baseline: '" + c.baseline + "' is not none, poly:N or nga");
+  }
+  if (!c.preEvent.empty()) {
+    if (c.demean) throw InputError("--pre-event: give it or --demean, not both");
+    s.mean = MeanRemoval::preEvent;
+    s.preEventSeconds = numberOption(c.preEvent, "--pre-event", "a time in seconds");
+  } else if (c.demean) {
+    s.mean = MeanRemoval::whole;
+  }
+  return s;
+}
+
+Record processedRecord(const Record& record,
+                       const ProcessingSteps& steps,
+                       const std::string& where,
+                       std::vector<Note>& notes) {
+  ProcessedRecord p;
+  try {
+    p = process(record, steps);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(where + ": " + e.what());
+  }
+  Record out = record;
+  out.samples = std::move(p.acceleration);
+  out.startTime = p.startTime;
+  for (const std::string& step : p.steps) out.notes.push_back("processed: " + step);
+  notes.insert(notes.end(), p.notes.begin(), p.notes.end());
+  return out;
+}
+
+std::optional<Note> usableBandNote(const ProcessingSteps& steps,
+                                   const std::vector<double>& frequencies) {
+  if (!steps.highpass) return std::nullopt;
+  const double longest = 1.0 / (kUsablePeriodFactor * *steps.highpass);
+  std::size_t count = 0;
+  double low = 0.0, high = 0.0;
+  for (const double f : frequencies) {
+    const double period = 1.0 / f;
+    if (!(period > longest)) continue;
+    low = count == 0 ? period : std::min(low, period);
+    high = count == 0 ? period : std::max(high, period);
+    ++count;
+  }
+  if (count == 0) return std::nullopt;
+  return Note{NoteLevel::warning, NoteKind::periodsBeyondUsableBand,
+              std::to_string(count) + (count == 1 ? " period (" : " periods (") + readable(low) +
+                  (count == 1 ? "" : " to " + readable(high)) +
+                  " s) beyond the longest usable period " + readable(longest) +
+                  " s of the high-pass corner " + shortest(*steps.highpass) +
+                  " Hz (1 / (1.25 fc))"};
+}
+
+std::string processingHelp() {
+  return "Processing, in this order, each where asked: the mean removed (--demean, --pre-event), "
+         "the polynomial baseline (--baseline poly:N), the taper, the zero pads, the Butterworth "
+         "filter, the trapezoid integration to velocity (cm/s) and displacement (cm), the "
+         "NGA-West2 "
+         "baseline (--baseline nga). The longest usable period is 1 / (1.25 highpass) "
+         "(NGA-West2), the shortest 1 / lowpass.";
+}
+
+}  // namespace structnum::cli

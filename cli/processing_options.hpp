@@ -1,0 +1,54 @@
+// The options by which a command that reads records has them processed before it uses them
+// (--highpass, --lowpass, --order, --filter, --taper, --pad, --baseline, --demean, --pre-event),
+// registered and turned into the C++ API's ProcessingSteps in one place.
+#ifndef STRUCTNUM_CLI_PROCESSING_OPTIONS_HPP
+#define STRUCTNUM_CLI_PROCESSING_OPTIONS_HPP
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "structnum/notes.hpp"
+#include "structnum/processing.hpp"
+#include "structnum/records.hpp"
+
+namespace structnum::cli {
+
+// The option values as given; empty texts where an option was not.
+struct ProcessingChoices {
+  std::string highpass, lowpass, order, filter, taper, pad, baseline, preEvent;
+  bool demean = false;
+};
+
+// Adds the options to `cmd`, in the group "Processing".
+void addProcessingOptions(CLI::App& cmd, ProcessingChoices& choices);
+
+// True when any of the options was given.
+bool anyProcessing(const ProcessingChoices& choices);
+
+// The steps the options describe (the C++ API checks them against each record).
+// Throws: InputError naming the option for a value it cannot read.
+ProcessingSteps processingSteps(const ProcessingChoices& choices);
+
+// The record with its samples replaced by the processed acceleration (pads kept, its start time
+// moved before them), what processing did added to its notes and its notes and warnings to
+// `notes`, for the commands that compute from processed records.
+// Throws: InputError naming `where` for steps the record does not admit.
+Record processedRecord(const Record& record,
+                       const ProcessingSteps& steps,
+                       const std::string& where,
+                       std::vector<Note>& notes);
+
+// A warning (NoteKind::periodsBeyondUsableBand) when some of the frequencies' periods are longer
+// than the longest period the steps' high-pass corner leaves usable, 1 / (1.25 fc): how many,
+// their range and the bound; nothing otherwise.
+std::optional<Note> usableBandNote(const ProcessingSteps& steps,
+                                   const std::vector<double>& frequencies);
+
+// The options' part of a command's --help footer: the order of the steps and the conventions.
+std::string processingHelp();
+
+}  // namespace structnum::cli
+
+#endif  // STRUCTNUM_CLI_PROCESSING_OPTIONS_HPP

@@ -1,0 +1,125 @@
+// Record processing: a ground-acceleration record's mean and trend removed, tapered, padded with
+// zeros, filtered by a Butterworth filter and integrated to velocity and displacement.
+//
+// The steps are applied in this order, each only where asked:
+//   1. mean removal: the mean of the whole record, or of its first preEventSeconds, subtracted;
+//   2. detrend: the least-squares polynomial of detrendDegree (1 linear, up to 6) in time,
+//      fitted to the acceleration, subtracted;
+//   3. taper: a cosine (Hann) taper over taperFraction of the record at each end;
+//   4. pads: zeros before and after the record (half of them at each end);
+//   5. filter: Butterworth high-pass, low-pass or band-pass (the high-pass and low-pass in
+//      cascade, each of `order`), in one of three conventions (FilterConvention);
+//   6. integration: velocity and displacement by the trapezoid rule from rest (the rule of the
+//      record measures), over the padded record;
+//   7. baseline: the NGA-West2 correction where asked (Baseline::nga): the polynomial of degree 6
+//      without constant and linear terms fitted to the displacement, its second derivative
+//      subtracted from the acceleration, and velocity and displacement integrated again;
+//   8. the pads stripped where asked (stripPads); otherwise kept, the time of the first value
+//      then before the record's start.
+// Velocity and displacement are in cm/s and cm whatever the record's unit; the acceleration stays
+// in the record's unit.
+#ifndef STRUCTNUM_PROCESSING_HPP
+#define STRUCTNUM_PROCESSING_HPP
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "structnum/notes.hpp"
+#include "structnum/records.hpp"
+#include "structnum/units.hpp"
+
+namespace structnum {
+
+// How the Butterworth filter is applied:
+//  - acausal: forward and backward through the sections (zero phase), |H|^2 of the digital
+//    filter: -6 dB at the corner, the effective order doubled;
+//  - causal: one forward pass, |H| (-3 dB at the corner), with the filter's phase;
+//  - frequency: the zero-phase gain |H| = 1 / sqrt(1 + (fc / f)^(2n)) (high pass;
+//    1 / sqrt(1 + (f / fc)^(2n)) low pass) applied to the discrete Fourier transform of the
+//    padded record: -3 dB at the corner, the transform's circular wrap kept small by the pads.
+enum class FilterConvention { acausal, causal, frequency };
+
+// The zero pads: filterLength (Converse and Brady: 1.5 n / fc of the high-pass corner in all,
+// none without a high-pass corner), powerOfTwo (to the next power of two samples), seconds (the
+// time padSeconds in all), none.
+enum class PadRule { filterLength, powerOfTwo, seconds, none };
+
+enum class MeanRemoval { none, whole, preEvent };
+
+enum class Baseline { none, nga };
+
+// The largest detrend degree and filter order taken.
+inline constexpr int kMaxDetrendDegree = 6;
+inline constexpr int kMaxFilterOrder = 12;
+
+struct ProcessingSteps {
+  MeanRemoval mean = MeanRemoval::none;
+  double preEventSeconds = 0.0;      // the window of MeanRemoval::preEvent, from the start
+  std::optional<int> detrendDegree;  // 1 to kMaxDetrendDegree
+  double taperFraction = 0.0;        // [0, 0.5] of the record at each end
+  PadRule pad = PadRule::filterLength;
+  double padSeconds = 0.0;         // PadRule::seconds
+  std::optional<double> highpass;  // Hz
+  std::optional<double> lowpass;   // Hz
+  int order = 4;                   // 1 to kMaxFilterOrder
+  FilterConvention convention = FilterConvention::acausal;
+  Baseline baseline = Baseline::none;
+  bool stripPads = false;
+};
+
+// "acausal", "causal", "frequency", and back.
+std::string_view name(FilterConvention convention) noexcept;
+std::optional<FilterConvention> parseFilterConvention(std::string_view text) noexcept;
+
+// The NGA-West2 rule for the longest usable period: 1 / (1.25 fc) of the high-pass corner fc.
+inline constexpr double kUsablePeriodFactor = 1.25;
+
+struct ProcessedRecord {
+  std::vector<double> acceleration;  // in `unit`
+  std::vector<double> velocity;      // cm/s
+  std::vector<double> displacement;  // cm
+  AccelerationUnit unit = AccelerationUnit::g;
+  double timeStep = 0.0;   // s, the record's
+  double startTime = 0.0;  // s, the time of the first value (before the record's with pads kept)
+  std::size_t padBefore = 0, padAfter = 0;  // zeros added at each end (still in the arrays
+                                            // unless stripped: padsKept)
+  bool padsKept = true;
+  std::optional<double> highpass, lowpass;  // the corners used, Hz
+  // The usable period band: longest 1 / (kUsablePeriodFactor highpass) (the record's duration
+  // without a high-pass corner), shortest 1 / lowpass (twice the step, the Nyquist period,
+  // without a low-pass corner).
+  double shortestUsablePeriod = 0.0, longestUsablePeriod = 0.0;
+  std::vector<std::string> steps;  // every step applied, in order, as a sentence
+  // NoteKind::padsKept (a note) where pads are kept; warnings: NoteKind::noHighPass without a
+  // high-pass corner, NoteKind::residualDrift where the last displacement is more than a tenth
+  // of its peak (as at the end of a record whose pads were stripped: the acausal filter's
+  // response extends into the pads, which is why they are kept by default).
+  std::vector<Note> notes;
+};
+
+// The record processed by the steps.
+// Throws: std::invalid_argument naming the value at fault: a record without a stated unit, fewer
+// than 2 samples, or a sample that is not finite; a corner not positive or at or above the
+// Nyquist frequency 1 / (2 timeStep); a high-pass corner at or above the low-pass one; an order
+// outside 1..kMaxFilterOrder; a detrend degree outside 1..kMaxDetrendDegree or one needing more
+// samples than the record has; a taper fraction outside [0, 0.5]; a pre-event window not
+// positive or longer than the record; pad seconds negative or not finite; a record shorter
+// than one period of the high-pass corner.
+ProcessedRecord process(const Record& record, const ProcessingSteps& steps);
+
+// |H(f)| of the filter the steps describe at the time step, at each frequency (Hz, from 0 to
+// the Nyquist frequency): the acausal convention's square of the digital filter's gain, the
+// causal convention's gain, the frequency convention's zero-phase gain; 1 without corners.
+// Throws: std::invalid_argument as process() for the corners, order and step, and for a
+// frequency outside [0, 1 / (2 timeStep)].
+std::vector<double> filterGain(const ProcessingSteps& steps,
+                               double timeStep,
+                               std::span<const double> frequencies);
+
+}  // namespace structnum
+
+#endif  // STRUCTNUM_PROCESSING_HPP
