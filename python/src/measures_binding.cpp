@@ -53,9 +53,8 @@ FourierSpectrum fourierArg(py::handle frequencies,
   return s;
 }
 
-}  // namespace
-
-void bindMeasures(py::module_& m) {
+// Peak motions of a record and of a pair turned over the angles, and their percentiles.
+void bindPeakMotions(py::module_& m) {
   m.def(
       "ground_motion",
       [](py::handle acc, double dt) {
@@ -155,6 +154,11 @@ void bindMeasures(py::module_& m) {
         return rotDPercentile(span(v), percent);
       },
       py::arg("values"), py::arg("percent"));
+}
+
+// Arias intensity, the Husid curve and durations, CAV, CAV5 and CAVSTD, spectrum intensity, and
+// every measure of a record at once.
+void bindIntensities(py::module_& m) {
   m.def(
       "arias_intensity",
       [](py::handle acc, double dt, const std::string& unit) {
@@ -236,6 +240,14 @@ void bindMeasures(py::module_& m) {
       py::arg("acc"), py::arg("dt"), py::arg("unit"),
       py::arg("si_damping") = kSpectrumIntensityDamping);
 
+  m.attr("STANDARD_GRAVITY") = kStandardGravity;
+  m.attr("SPECTRUM_INTENSITY_DAMPING") = kSpectrumIntensityDamping;
+  m.attr("HOUSNER_INTENSITY_DAMPING") = kHousnerIntensityDamping;
+  m.attr("JAPANESE_SI_DIVISOR") = kJapaneseSiDivisor;
+}
+
+// Fourier amplitude spectra and their Konno-Ohmachi smoothing.
+void bindFourier(py::module_& m) {
   m.def(
       "fourier_spectrum",
       [](py::handle acc, double dt) {
@@ -285,13 +297,17 @@ void bindMeasures(py::module_& m) {
       },
       py::arg("spectrum_frequencies"), py::arg("amplitudes"), py::arg("dt"), py::arg("samples"),
       py::arg("frequencies"), py::arg("bandwidth") = kKonnoOhmachiBandwidth);
-  m.attr("STANDARD_GRAVITY") = kStandardGravity;
-  m.attr("SPECTRUM_INTENSITY_DAMPING") = kSpectrumIntensityDamping;
-  m.attr("HOUSNER_INTENSITY_DAMPING") = kHousnerIntensityDamping;
-  m.attr("JAPANESE_SI_DIVISOR") = kJapaneseSiDivisor;
   m.attr("KONNO_OHMACHI_BANDWIDTH") = kKonnoOhmachiBandwidth;
   m.attr("SMOOTHING_TOLERANCE") = kSmoothingTolerance;
   m.attr("SMOOTHING_LOBE_FREQUENCIES") = kSmoothingLobeFrequencies;
+}
+
+}  // namespace
+
+void bindMeasures(py::module_& m) {
+  bindPeakMotions(m);
+  bindIntensities(m);
+  bindFourier(m);
 }
 
 }  // namespace structnum::python
