@@ -163,9 +163,9 @@ py::dict rotatedDict(RotatedSpectrum&& s) {
   return out;
 }
 
-}  // namespace
-
-void bindSpectra(py::module_& m) {
+// The spectra of one record and of a batch on the pool, and the period checks and constants
+// they go by.
+void bindResponseSpectra(py::module_& m) {
   m.def(
       "period_frequencies",
       [](py::handle periods) {
@@ -251,6 +251,33 @@ void bindSpectra(py::module_& m) {
       },
       py::arg("acc"), py::arg("dt"), py::arg("frequency"), py::arg("damping"), py::arg("substeps"));
   m.def(
+      "check_periods",
+      [](std::size_t samples, double dt, py::handle frequencies, const std::string& substeps) {
+        const DoubleArray f = vectorArg(frequencies, "frequencies");
+        return notesList(checkPeriods(samples, dt, span(f), subStepsArg(substeps)), false);
+      },
+      py::arg("samples"), py::arg("dt"), py::arg("frequencies"), py::arg("substeps"));
+  m.def(
+      "sub_steps_for",
+      [](const std::string& rule, double frequency, double dt) {
+        return subStepsFor(subStepsArg(rule), frequency, dt);
+      },
+      py::arg("rule"), py::arg("frequency"), py::arg("dt"));
+  m.def("default_jobs", &defaultJobs);
+  m.def("synthetic_acceleration", [] {
+    TimeFunction t = syntheticAcceleration();
+    return py::make_tuple(toArray(std::move(t.times)), toArray(std::move(t.values)));
+  });
+  std::vector<double> periods(kStandardPeriods.begin(), kStandardPeriods.end());
+  m.attr("STANDARD_PERIODS") = toArray(std::move(periods));
+  m.attr("MAX_PERIOD_PER_STEP") = kMaxPeriodPerStep;
+  m.attr("MIN_PERIOD_PER_STEP") = kMinPeriodPerStep;
+  m.attr("MAX_AUTOMATIC_SUB_STEPS") = kMaxAutomaticSubSteps;
+}
+
+// The rotated spectra of a pair, of arrays at one step or of records paired by the API's rule.
+void bindRotatedSpectra(py::module_& m) {
+  m.def(
       "rotated_spectrum",
       [](py::handle first, py::handle second, double dt, py::handle frequencies,
          py::handle dampings, const std::string& substeps, py::handle percentiles,
@@ -298,29 +325,13 @@ void bindSpectra(py::module_& m) {
       py::arg("first"), py::arg("second"), py::arg("dt"), py::arg("frequencies"),
       py::arg("dampings"), py::arg("substeps"), py::arg("percentiles"), py::arg("angle_step"),
       py::arg("unit") = py::none(), py::arg("pad_shorter") = false);
-  m.def(
-      "check_periods",
-      [](std::size_t samples, double dt, py::handle frequencies, const std::string& substeps) {
-        const DoubleArray f = vectorArg(frequencies, "frequencies");
-        return notesList(checkPeriods(samples, dt, span(f), subStepsArg(substeps)), false);
-      },
-      py::arg("samples"), py::arg("dt"), py::arg("frequencies"), py::arg("substeps"));
-  m.def(
-      "sub_steps_for",
-      [](const std::string& rule, double frequency, double dt) {
-        return subStepsFor(subStepsArg(rule), frequency, dt);
-      },
-      py::arg("rule"), py::arg("frequency"), py::arg("dt"));
-  m.def("default_jobs", &defaultJobs);
-  m.def("synthetic_acceleration", [] {
-    TimeFunction t = syntheticAcceleration();
-    return py::make_tuple(toArray(std::move(t.times)), toArray(std::move(t.values)));
-  });
-  std::vector<double> periods(kStandardPeriods.begin(), kStandardPeriods.end());
-  m.attr("STANDARD_PERIODS") = toArray(std::move(periods));
-  m.attr("MAX_PERIOD_PER_STEP") = kMaxPeriodPerStep;
-  m.attr("MIN_PERIOD_PER_STEP") = kMinPeriodPerStep;
-  m.attr("MAX_AUTOMATIC_SUB_STEPS") = kMaxAutomaticSubSteps;
+}
+
+}  // namespace
+
+void bindSpectra(py::module_& m) {
+  bindResponseSpectra(m);
+  bindRotatedSpectra(m);
 }
 
 }  // namespace structnum::python
