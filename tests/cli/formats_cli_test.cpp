@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "support/test_data.hpp"
 #include "tool_test.hpp"
@@ -77,6 +78,36 @@ TEST_F(Formats, AFileOfSeveralChannelsGivesARecordEach) {
             std::vector<std::string>(rows[3].begin() + 2, rows[3].end()));
   const st::Outcome none = run("spectrum " + dmg + " --channel 7");
   EXPECT_EQ(none.code, 2);
+}
+
+// The components of one station differ only in their extension: their plots keep it, each its
+// own; records of distinct names keep the plain names (the extension dropped).
+TEST_F(Formats, ComponentsOfOneStationArePlottedApart) {
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> plots;
+  } cases[] = {
+      {{"knet/AOM0051801241951.EW", "knet/AOM0051801241951.NS", "knet/AOM0051801241951.UD"},
+       {"knet-AOM0051801241951.EW.svg", "knet-AOM0051801241951.NS.svg",
+        "knet-AOM0051801241951.UD.svg"}},
+      {{"knet/AOM0051801241951.EW", "esm/HI.ARS1..HNE.D.20190728.160908.C.ACC.ASC"},
+       {"knet-AOM0051801241951.svg", "knet-HI.ARS1..HNE.D.20190728.160908.C.ACC.svg"}},
+  };
+  for (const Case& c : cases) {
+    std::string args;
+    for (const std::string& f : c.files) {
+      STRUCTNUM_REQUIRE_DATA("records/formats/" + f);
+      args += " '" + data(f) + "'";
+    }
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    const st::Outcome r = run("spectrum" + args + " --periods 0.2,1 --out s.csv --plot knet.svg");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const std::string& plot : c.plots) EXPECT_TRUE(fs::exists(dir_ / plot)) << plot;
+    std::size_t svgs = 0;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      svgs += entry.path().extension() == ".svg";
+    EXPECT_EQ(svgs, c.plots.size());
+  }
 }
 
 TEST_F(Formats, HorizontalPairsEndToEnd) {
