@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "structnum/figures.hpp"
+#include "structnum/notes.hpp"
 
 namespace structnum::cli {
 
@@ -53,6 +55,23 @@ std::string jsonDocument(const Json& document);
 
 // A figure as its SVG document (the library's renderer).
 std::string svgDocument(const Figure& figure);
+
+// A note the library gave for one record (or pair) of a run: where it arose, what the tool adds
+// to its line, and for periods longer than the record the longest of them and the duration.
+struct RunNote {
+  std::string where;  // "a.AT2", "a.AT2 and b.AT2"; empty: the run's one record or pair
+  Note note;
+  std::string hint;                            // " (--pad-shorter keeps them)"
+  double longestPeriod = 0.0, duration = 0.0;  // NoteKind::periodsBeyondRecord
+};
+
+// The lines of standard error for the notes of a run, each "structnum: warning: ..." with its
+// line break, a kind in the order it first arose. A kind told of one record (or pair) is its own
+// line, after where it arose; a kind told of several is one line that counts them, gives the
+// extremes that matter (the longest period, the shortest record) and names the first few:
+// "structnum: warning: 144 records are shorter than some of their periods (the longest 20 s, the
+// shortest record 9.99 s): a.AT2, b.AT2, ... and 139 more; ...". `noun` is "record" or "pair".
+std::string noteLines(const std::vector<RunNote>& notes, std::string_view noun);
 
 }  // namespace structnum::cli
 

@@ -232,6 +232,22 @@ PairResult computePair(const RotdRequest& request,
   return result;
 }
 
+// What pairing did (units, lengths, starts) and the periods longer than the pair, as the
+// printers tell them; `where` names the pair in a run of several.
+std::vector<RunNote> runNotes(const PairResult& p,
+                              const std::string& where,
+                              const std::vector<double>& longer) {
+  const double duration =
+      static_cast<double>(p.pair.first.empty() ? 0 : p.pair.first.size() - 1) * p.pair.timeStep;
+  std::vector<RunNote> notes;
+  for (const Note& note : p.pair.notes) {
+    notes.push_back({where, note,
+                     note.kind == NoteKind::samplesDropped ? " (--pad-shorter keeps them)" : "",
+                     longer.empty() ? 0.0 : longer.back(), duration});
+  }
+  return notes;
+}
+
 void run(const RotdRequest& request) {
   const SpectrumRequest& b = request.base;
   OutputFiles files(b.force);  // every output named and checked before a record is read
@@ -247,13 +263,9 @@ void run(const RotdRequest& request) {
   const AccelerationUnit unit = b.outputUnit ? *b.outputUnit : *c1.record.unit;
   const PairResult p = computePair(request, frequencies, c1, c2, unit);
   // What pairing did (units, lengths, starts) and the periods longer than the pair.
-  for (const Note& note : p.pair.notes) {
-    std::fprintf(stderr, "structnum: %s: %s%s\n", std::string(name(note.level)).c_str(),
-                 note.message.c_str(),
-                 note.kind == NoteKind::samplesDropped ? " (--pad-shorter keeps them)" : "");
-  }
   const std::vector<double> longer =
       periodsBeyondRecord(p.pair.first.size(), p.pair.timeStep, frequencies);
+  std::fputs(noteLines(runNotes(p, "", longer), "pair").c_str(), stderr);
   const bool json = b.format == OutputFormat::json;
   const std::string text =
       json ? rotdJson(request, p, c1, c2, unit, longer) : rotdCsv(request, p, unit);

@@ -16,6 +16,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "printers.hpp"
 #include "record_choices.hpp"
 #include "spectrum_request.hpp"
 #include "structnum/parallel.hpp"
@@ -249,13 +250,19 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
     }
   }
   // What the checks of the periods tell (periods longer than the record are computed, but said
-  // to be).
+  // to be), those of one kind over several records gathered into one line.
+  std::vector<RunNote> told;
   for (std::size_t k = 0; k < records.size(); ++k) {
+    const RecordSpectra& r = records[k];
+    const double duration =
+        static_cast<double>(r.sampleCount > 0 ? r.sampleCount - 1 : 0) * r.record.timeStep;
+    const std::vector<double> longer =
+        periodsBeyondRecord(r.sampleCount, r.record.timeStep, frequencies);
     for (const Note& note : notes[k]) {
-      std::fprintf(stderr, "structnum: %s: %s: %s\n", std::string(name(note.level)).c_str(),
-                   where(records[k]).c_str(), note.message.c_str());
+      told.push_back({where(r), note, "", longer.empty() ? 0.0 : longer.back(), duration});
     }
   }
+  std::fputs(noteLines(told, "record").c_str(), stderr);
   return records;
 }
 
