@@ -18,8 +18,9 @@
 
 namespace structnum {
 
-// The values an axis spans at least: a logarithmic axis the whole decades about them, a linear
-// one the library's layout over them (plotLayout, 10 divisions). Data outside is clipped.
+// The values an axis spans: a logarithmic axis from the least to the greatest, its decades
+// ticked within, a linear one the library's layout over them (plotLayout, 10 divisions). Data
+// outside is clipped.
 struct FigureRange {
   double least = 0.0, greatest = 1.0;
 };
@@ -27,15 +28,10 @@ struct FigureRange {
 struct FigureAxis {
   AxisKind kind = AxisKind::logarithmic;
   std::string label;
-  // Without a range the axis spans the data drawn: the abscissa every abscissa of a series (the
-  // positive ones on a logarithmic axis); a logarithmic ordinate the ordinates down to
-  // kFigureOrdinateDecades below the greatest, a linear one all of them.
+  // Without a range the axis spans the data drawn, from its least to its greatest value: every
+  // value of the series on that axis (the positive ones on a logarithmic axis).
   std::optional<FigureRange> range;
 };
-
-// A logarithmic ordinate over the data shows this many decades below its greatest value; smaller
-// values (Sd at the shortest periods, say) run out of the bottom of the plot.
-inline constexpr double kFigureOrdinateDecades = 3.0;
 
 enum class SeriesStyle {
   solid,     // a line 2 px wide

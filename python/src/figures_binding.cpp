@@ -109,7 +109,6 @@ void bindFigures(py::module_& m) {
   std::vector<std::string> palette;
   for (const std::string_view c : figurePalette()) palette.emplace_back(c);
   m.attr("FIGURE_PALETTE") = palette;
-  m.attr("FIGURE_ORDINATE_DECADES") = kFigureOrdinateDecades;
 }
 
 }  // namespace structnum::python

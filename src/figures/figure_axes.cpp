@@ -1,6 +1,6 @@
-// The axes of a figure: each over the data drawn or the range given, in whole decades on a
-// logarithmic axis and in the library's layout on a linear one, their ticks and the style of
-// their numbers, and the frame of the plot area on the canvas.
+// The axes of a figure: each over the data drawn or the range given, from its least to its
+// greatest value on a logarithmic axis and in the library's layout on a linear one, their ticks and
+// the style of their numbers, and the frame of the plot area on the canvas.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -79,13 +79,21 @@ std::string decadeText(int mantissa, int k, NumberStyle style) {
 std::vector<Tick> ticksOf(const DrawnAxis& a, NumberStyle style) {
   std::vector<Tick> ticks;
   if (a.log) {
-    const int lo = static_cast<int>(a.lo), hi = static_cast<int>(a.hi);
-    const bool labelMinor = hi - lo <= 2;
-    for (int k = lo; k <= hi; ++k) {
-      ticks.push_back({elementary::exp10(k), true, decadeText(1, k, style)});
-      if (k == hi) break;
+    // Every decade and its multiples 2..9 that lie on the axis, ascending; the decades labelled,
+    // on an axis that holds fewer than three decades 2 and 5 times them too, and on one that
+    // holds none every multiple.
+    const bool labelMinor = a.divisions < 3;
+    const bool labelAll = a.divisions == 0;
+    const auto inside = [&](double at) {
+      return at > a.lo - kDecadeSlack && at < a.hi + kDecadeSlack;
+    };
+    const int first = static_cast<int>(std::floor(a.lo + kDecadeSlack));
+    const int last = static_cast<int>(std::floor(a.hi + kDecadeSlack));
+    for (int k = first; k <= last; ++k) {
+      if (inside(k)) ticks.push_back({elementary::exp10(k), true, decadeText(1, k, style)});
       for (int m = 2; m <= 9; ++m) {
-        const bool labelled = labelMinor && (m == 2 || m == 5);
+        if (!inside(k + elementary::log10(m))) continue;
+        const bool labelled = labelAll || (labelMinor && (m == 2 || m == 5));
         ticks.push_back({m * elementary::exp10(k), false, labelled ? decadeText(m, k, style) : ""});
       }
     }
@@ -101,8 +109,8 @@ std::vector<Tick> ticksOf(const DrawnAxis& a, NumberStyle style) {
 NumberStyle axesStyle(const PlotFrame& f) {
   int lowest = 0, highest = 0;
   auto take = [&](double lo, double hi) {
-    lowest = std::min(lowest, static_cast<int>(lo));
-    highest = std::max(highest, static_cast<int>(hi));
+    lowest = std::min(lowest, static_cast<int>(std::floor(lo + kDecadeSlack)));
+    highest = std::max(highest, static_cast<int>(std::ceil(hi - kDecadeSlack)));
   };
   if (f.x.log) take(f.x.lo, f.x.hi);
   if (f.y.log) take(f.y.lo, f.y.hi);
@@ -120,10 +128,14 @@ DrawnAxis logarithmicAxis(double least, double greatest) {
   }
   DrawnAxis a;
   a.log = true;
-  a.lo = std::floor(elementary::log10(least) + kDecadeSlack);
-  a.hi = std::ceil(elementary::log10(greatest) - kDecadeSlack);
-  if (a.hi <= a.lo) a.hi = a.lo + 1.0;
-  a.divisions = static_cast<int>(a.hi - a.lo);
+  a.lo = elementary::log10(least);
+  a.hi = elementary::log10(greatest);
+  if (a.hi - a.lo < kDecadeSlack) {  // one value: the decade centred on it
+    a.lo -= 0.5;
+    a.hi += 0.5;
+  }
+  a.divisions =
+      static_cast<int>(std::floor(a.hi + kDecadeSlack) - std::ceil(a.lo - kDecadeSlack)) + 1;
   return a;
 }
 
@@ -193,7 +205,7 @@ PlotFrame plotFrame(const Figure& plot) {
       throw std::invalid_argument(
           "a logarithmic y axis needs a positive ordinate; all are zero or negative");
     }
-    f.y = logarithmicAxis(std::max(lo, hi * elementary::exp10(-kFigureOrdinateDecades)), hi);
+    f.y = logarithmicAxis(lo, hi);
   } else {
     if (!extremes(plot.series, &FigureSeries::y, any, lo, hi)) {
       throw std::invalid_argument("the plot has no point to draw");
@@ -205,9 +217,9 @@ PlotFrame plotFrame(const Figure& plot) {
   f.width = kMaxWidth;
   f.height = kMaxHeight;
   if (plot.tripartite) {
-    const double decade = std::min(kMaxWidth / f.x.divisions, kMaxHeight / f.y.divisions);
-    f.width = decade * f.x.divisions;
-    f.height = decade * f.y.divisions;
+    const double decade = std::min(kMaxWidth / (f.x.hi - f.x.lo), kMaxHeight / (f.y.hi - f.y.lo));
+    f.width = decade * (f.x.hi - f.x.lo);
+    f.height = decade * (f.y.hi - f.y.lo);
   }
   std::size_t longest = 0;
   for (const FigureSeries& c : plot.series) longest = std::max(longest, c.label.size());
