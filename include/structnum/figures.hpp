@@ -35,9 +35,14 @@ struct FigureAxis {
 
 enum class SeriesStyle {
   solid,     // a line 2 px wide
-  underlay,  // thin, dashed and light, drawn beneath every solid series (a raw curve under a
+  underlay,  // thin, dashed and light, drawn beneath every other series (a raw curve under a
              // broadened one, a component under the rotated spectra)
+  dashed,    // a line 2 px wide in long dashes: a second family of curves (another damping)
+  dotted,    // a line 2 px wide in dots: a third
 };
+
+// "solid", "underlay", "dashed", "dotted".
+std::string_view name(SeriesStyle style) noexcept;
 
 // One series: points joined in their order, broken where a point is not finite or not positive on
 // a logarithmic axis.

@@ -17,6 +17,22 @@ std::string colour(std::size_t k) {
   return std::string(palette[k % palette.size()]);
 }
 
+// The stroke of a series' path and of its line in the legend.
+std::string strokeOf(const FigureSeries& c) {
+  std::string stroke = "stroke=\"" + colour(c.colour) + "\" ";
+  switch (c.style) {
+    case SeriesStyle::underlay:
+      return stroke + "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\"";
+    case SeriesStyle::dashed:
+      return stroke + "stroke-width=\"2\" stroke-dasharray=\"9 5\"";
+    case SeriesStyle::dotted:
+      return stroke + "stroke-width=\"2\" stroke-dasharray=\"2 3\"";
+    case SeriesStyle::solid:
+      break;
+  }
+  return stroke + "stroke-width=\"2\"";
+}
+
 void line(std::string& s, double x1, double y1, double x2, double y2, const std::string& style) {
   s += "<line x1=\"" + fmt(x1) + "\" y1=\"" + fmt(y1) + "\" x2=\"" + fmt(x2) + "\" y2=\"" +
        fmt(y2) + "\" " + style + "/>\n";
@@ -117,11 +133,8 @@ std::string svgOf(const Figure& plot) {
                fmt(run[j].y);
         }
       }
-      s += "<path class=\"curve\" stroke=\"" + std::string(colour(c.colour)) + "\" " +
-           ((c.style == SeriesStyle::underlay)
-                ? "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\""
-                : "stroke-width=\"2\"") +
-           " d=\"" + d + "\"><title>" + xmlText(c.label) + "</title></path>\n";
+      s += "<path class=\"curve\" " + strokeOf(c) + " d=\"" + d + "\"><title>" + xmlText(c.label) +
+           "</title></path>\n";
     }
   }
   s += "</g>\n";
@@ -131,11 +144,7 @@ std::string svgOf(const Figure& plot) {
   for (std::size_t k = 0; k < plot.series.size(); ++k) {
     const FigureSeries& c = plot.series[k];
     const double ly = f.top + 20 + 24.0 * static_cast<double>(k);
-    line(s, lx, ly - 5, lx + 30, ly - 5,
-         "stroke=\"" + std::string(colour(c.colour)) + "\" " +
-             ((c.style == SeriesStyle::underlay)
-                  ? "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\""
-                  : "stroke-width=\"2\""));
+    line(s, lx, ly - 5, lx + 30, ly - 5, strokeOf(c));
     text(s, lx + 38, ly, c.label, "");
   }
   s += "</g>\n</svg>\n";
@@ -152,6 +161,20 @@ const std::vector<std::string_view>& figurePalette() {
   static const std::vector<std::string_view> palette{"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
                                                      "#ff7f0e", "#8c564b", "#e377c2", "#17becf"};
   return palette;
+}
+
+std::string_view name(SeriesStyle style) noexcept {
+  switch (style) {
+    case SeriesStyle::underlay:
+      return "underlay";
+    case SeriesStyle::dashed:
+      return "dashed";
+    case SeriesStyle::dotted:
+      return "dotted";
+    case SeriesStyle::solid:
+      break;
+  }
+  return "solid";
 }
 
 std::string renderSvg(const Figure& figure) { return figures::svgOf(figure); }
