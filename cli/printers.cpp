@@ -45,6 +45,21 @@ std::string jsonDocument(const Json& document) { return document.dump(2) + "\n";
 
 std::string svgDocument(const Figure& figure) { return renderSvg(figure); }
 
+std::string eventAndStation(const Record& record, bool component) {
+  if (!record.title.empty()) return record.title;
+  std::vector<std::string> parts;
+  if (!record.magnitude.empty() || !record.eventTime.empty()) {
+    std::string event = record.magnitude.empty() ? "event" : record.magnitude + " event";
+    if (!record.eventTime.empty()) event += " of " + record.eventTime;
+    parts.push_back(event);
+  }
+  if (!record.station.empty()) parts.push_back("station " + record.station);
+  if (component && !record.component.empty()) parts.push_back(record.component);
+  std::string text;
+  for (const std::string& p : parts) text += (text.empty() ? "" : ", ") + p;
+  return text;
+}
+
 namespace {
 
 // The records (or pairs) named in a summary before "and N more".

@@ -56,6 +56,11 @@ std::string jsonDocument(const Json& document);
 // A figure as its SVG document (the library's renderer).
 std::string svgDocument(const Figure& figure);
 
+// A record's event and station, for a figure's title: the file's title line where it has one
+// (AT2, SMC), else what its header tells, "M6.2 event of 2018/01/24 19:51:00 JST, station
+// AOM005, E-W" (without the component where `component` is false); empty where it tells nothing.
+std::string eventAndStation(const Record& record, bool component = true);
+
 // A note the library gave for one record (or pair) of a run: where it arose, what the tool adds
 // to its line, and for periods longer than the record the longest of them and the duration.
 struct RunNote {

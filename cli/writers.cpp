@@ -317,7 +317,8 @@ std::string spectrumPlot(const RecordSpectra& r,
   for (const SpectrumCurve& c : r.spectrum.curves) raw.push_back(scaled(c[shown], factor));
   const PeriodRows rows = byPeriod(r.spectrum.frequencies, raw);
   Figure plot;
-  plot.title = r.record.name + (r.record.title.empty() ? "" : " - " + r.record.title);
+  const std::string facts = eventAndStation(r.record);
+  plot.title = r.record.name + (facts.empty() ? "" : " - " + facts);
   plot.subtitle =
       std::string(request.tripartite ? "tripartite plot of the " : "") +
       std::string(longName(shown)) + ", sub-steps " + std::string(optionName(request.subSteps)) +

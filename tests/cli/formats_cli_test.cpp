@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_data.hpp"
@@ -107,6 +108,26 @@ TEST_F(Formats, ComponentsOfOneStationArePlottedApart) {
     for (const auto& entry : fs::directory_iterator(dir_))
       svgs += entry.path().extension() == ".svg";
     EXPECT_EQ(svgs, c.plots.size());
+  }
+}
+
+// A plot's title names the record's event and station where the header tells them, as an AT2
+// file's title line does.
+TEST_F(Formats, PlotTitlesNameTheEventAndTheStation) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"knet/AOM0051801241951.EW",
+       "<title>AOM0051801241951.EW - M6.2 event of 2018/01/24 19:51:00 JST, station AOM005, "
+       "E-W</title>"},
+      {"esm/HI.ARS1..HNE.D.20190728.160908.C.ACC.ASC",
+       "<title>HI.ARS1..HNE.D.20190728.160908.C.ACC.ASC - ML4.6 event of 2019-07-28 16:09:08 "
+       "UTC, station HI.ARS1 Town Hall,Argos,Argolis,Peloponnese, HNE</title>"},
+  };
+  for (const auto& [f, title] : cases) {
+    STRUCTNUM_REQUIRE_DATA(std::string("records/formats/") + f);
+    const st::Outcome r =
+        run("spectrum '" + data(f) + "' --periods 0.2,1 --out s.csv --plot p.svg");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(st::contains(file("p.svg"), title)) << file("p.svg").substr(0, 400);
   }
 }
 
