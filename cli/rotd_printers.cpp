@@ -79,6 +79,18 @@ std::string rotdJson(const RotdRequest& request,
                      const Component& c2,
                      AccelerationUnit unit,
                      const std::vector<double>& longer) {
+  return jsonDocument(rotdJsonObject(request, p, c1, c2, unit, longer, c1.record.samples.size(),
+                                     c2.record.samples.size()));
+}
+
+Json rotdJsonObject(const RotdRequest& request,
+                    const PairResult& p,
+                    const Component& c1,
+                    const Component& c2,
+                    AccelerationUnit unit,
+                    const std::vector<double>& longer,
+                    std::size_t samples1,
+                    std::size_t samples2) {
   Json root;
   root["generator"] = "structnum " + std::string(structnum::version());
   root["sub_steps"] = std::string(optionName(request.base.subSteps));
@@ -100,8 +112,7 @@ std::string rotdJson(const RotdRequest& request,
     definitions["gmroti50"] = kGMRotI50Definition;
   }
   root["definitions"] = definitions;
-  root["components"] = {componentJson(c1, c1.record.samples.size()),
-                        componentJson(c2, c2.record.samples.size())};
+  root["components"] = {componentJson(c1, samples1), componentJson(c2, samples2)};
   std::vector<double> periods = reversed(p.frequencies);
   for (double& t : periods) t = 1.0 / t;
   root["periods"] = periods;
@@ -132,7 +143,7 @@ std::string rotdJson(const RotdRequest& request,
     }
     root["spectra"].push_back(curve);
   }
-  return jsonDocument(root);
+  return root;
 }
 
 std::string rotdPlot(const RotdRequest& request,
