@@ -246,6 +246,15 @@ RotdRequest parseRotdRequest(const RotdOptions& a) {
   return r;
 }
 
+// The usage line as `rotd [OPTIONS] H1 H2`: the pair is needed unless --pairs names the pairs,
+// which the callback checks, so CLI11 takes the positionals as optional and would bracket them.
+class RotdFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_usage(const CLI::Option* opt) const override {
+    return opt->get_positional() ? opt->get_name() : CLI::Formatter::make_option_usage(opt);
+  }
+};
+
 void run(const RotdRequest& request) {
   const SpectrumRequest& b = request.base;
   OutputFiles files(b.force);  // every output named and checked before a record is read
@@ -296,6 +305,7 @@ void addRotdCommand(CLI::App& app) {
                   "file's folder), computed on --jobs threads into one CSV with leading h1,h2 "
                   "columns or one JSON document listing them");
   cmd->allow_extras();
+  cmd->formatter(std::make_shared<RotdFormatter>());
   const CLI::Option* periods = addOscillatorOptions(
       *cmd, s,
       "Periods [s]: a comma-separated list, or a file whose first column holds them; default the "
@@ -357,13 +367,15 @@ void addRotdCommand(CLI::App& app) {
     measures += "\n  " + std::string(name) + std::string(15 - std::string_view(name).size(), ' ') +
                 std::string(text);
   }
-  cmd->footer(measures +
-              "\nColumns: period_s, frequency_hz, then for each damping (5pct, 2pct, 0.5pct) "
-              "rotd00_psa_<unit>_<damping>, rotd50_..., rotd100_... (one per percentile), "
-              "rotd00_angle_deg_<damping>, rotd100_angle_deg_<damping>, and with --gmroti "
-              "gmroti50_psa_<unit>_<damping>; <unit> g, cm_s2 or m_s2.\nExample:\n  structnum "
-              "rotd RSN8883_14383980_13849360.AT2 RSN8883_14383980_13849090.AT2 --damping "
-              "0.05,0.02 --gmroti --plot rsn8883.svg");
+  cmd->footer(
+      measures +
+      "\nColumns: period_s, frequency_hz, then for each damping (5pct, 2pct, 0.5pct) "
+      "rotd00_psa_<unit>_<damping>, rotd50_..., rotd100_... (one per percentile), "
+      "rotd00_angle_deg_<damping>, rotd100_angle_deg_<damping>, and with --gmroti "
+      "gmroti50_psa_<unit>_<damping>; <unit> g, cm_s2 or m_s2.\nExample:\n  structnum "
+      "rotd RSN8883_14383980_13849360.AT2 RSN8883_14383980_13849090.AT2 --damping "
+      "0.05,0.02 --gmroti --plot rsn8883.svg\n  structnum rotd --pairs pairs.csv --jobs 8 --out "
+      "all.csv");
   // Not an option of rotd, but one of spectrum's that a user may carry over: without it, CLI11
   // would take its value for a third component.
   const CLI::Option* jobs = cmd->add_option(
