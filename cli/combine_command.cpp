@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -107,7 +108,8 @@ NumberTable readTable(const std::string& path) {
 // The option values of `structnum combine` as given.
 struct CombineOptions {
   std::string responses, coefficients, method = "cqc", directions, format = "table", out;
-  std::string unit;  // a label of the modal responses' unit
+  std::string unit;                           // a label of the modal responses' unit
+  std::string periods, frequencies, damping;  // the modes, whose coefficients are then computed
   double factor = 0.0;
   bool force = false;
 };
@@ -128,6 +130,41 @@ struct CombineRequest {
   std::string out;
   bool force = false;
 };
+
+// The modes' correlation coefficients (Der Kiureghian's) from --periods or --frequencies and
+// --damping: one block, nModes x nModes, for every direction.
+// Throws: InputError naming the option at fault.
+std::vector<double> modalCorrelations(const CombineOptions& a, std::size_t nModes) {
+  if (!a.coefficients.empty()) {
+    throw InputError("combine: --coefficients and --" +
+                     std::string(a.periods.empty() ? "frequencies" : "periods") +
+                     " are two ways to give the mode-pair coefficients; give one");
+  }
+  if (!a.periods.empty() && !a.frequencies.empty()) {
+    throw InputError("combine: give the modes' --periods or their --frequencies, not both");
+  }
+  const bool byPeriod = !a.periods.empty();
+  const std::string option = byPeriod ? "--periods" : "--frequencies";
+  const std::vector<double> given = parseList(byPeriod ? a.periods : a.frequencies, option);
+  if (given.size() != nModes) {
+    throw InputError(option + ": " + std::to_string(given.size()) + " modes are given; " +
+                     a.responses + " has " + std::to_string(nModes));
+  }
+  std::vector<double> frequencies;
+  for (const double v : given) {
+    if (!(v > 0.0 && std::isfinite(v))) {
+      throw InputError(option + ": " + shortest(v) + " is not positive and finite");
+    }
+    frequencies.push_back(byPeriod ? 1.0 / v : v);
+  }
+  const std::vector<double> dampings =
+      a.damping.empty() ? std::vector<double>{0.05} : parseList(a.damping, "--damping");
+  try {
+    return cqcCoefficients(frequencies, dampings);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(std::string("--damping: ") + e.what());
+  }
+}
 
 // Reads the tables and checks that they fit together.
 // Throws: InputError naming the file, line or option at fault.
@@ -152,9 +189,23 @@ CombineRequest parseCombineRequest(const CombineOptions& a) {
                      " a combination takes; srss and abs read only the diagonal");
   }
   std::size_t blocks = 1;
-  if (a.coefficients.empty()) {
+  const bool modes = !a.periods.empty() || !a.frequencies.empty();
+  if (!modes && !a.damping.empty()) {
+    throw InputError(
+        "--damping: is the damping of the modes of --periods or --frequencies; give "
+        "those as well");
+  }
+  if (modes) {
+    r.coefficients = modalCorrelations(a, nModes);
+    if (storage == CoefficientStorage::diagonal) {
+      for (std::size_t j = 0; j < nModes; ++j) r.coefficients[j] = r.coefficients[j + j * nModes];
+      r.coefficients.resize(nModes);
+    }
+  } else if (a.coefficients.empty()) {
     if (r.rule == ModalRule::cqc) {
-      throw InputError("combine: the cqc method needs --coefficients (mode-pair coefficients)");
+      throw InputError(
+          "combine: the cqc method needs --coefficients (mode-pair coefficients), or the modes' "
+          "--periods or --frequencies (and --damping) to compute them from");
     }
     r.coefficients.assign(nModes, 1.0);
   } else {
@@ -286,6 +337,15 @@ void addCombineCommand(CLI::App& app) {
                   "CSV of mode-pair coefficients: nModes rows of nModes for every direction, or "
                   "3 x nModes rows for X, Y and Z; for srss and abs the diagonal weights (default "
                   "1)");
+  cmd->add_option("--periods", a->periods,
+                  "The modes' natural periods [s], comma-separated, one per column of RESPONSES: "
+                  "the cqc coefficients are computed from them and --damping (Der Kiureghian "
+                  "1981), one block for every direction, instead of read");
+  cmd->add_option("--frequencies", a->frequencies,
+                  "The modes' natural frequencies [Hz], instead of --periods");
+  cmd->add_option("--damping", a->damping,
+                  "With --periods or --frequencies: the modes' damping ratio, one for all or one "
+                  "per mode, comma-separated (default 0.05)");
   cmd->add_option("--method,-m", a->method, "Modal rule: cqc, srss or abs")
       ->check(CLI::IsMember({"cqc", "srss", "abs"}))
       ->capture_default_str();
@@ -309,7 +369,8 @@ void addCombineCommand(CLI::App& app) {
       "modal amplitude, and the coefficient block of direction d the modal amplitudes a(m, d) "
       "that direction excites: C(j, m) = rho(j, m) a(j, d) a(m, d) for cqc, C(m, m) = a(m, d)^2 "
       "for srss and |a(m, d)| for abs.\nExample:\n  structnum combine modal.csv --coefficients "
-      "rho.csv --directions x,y,z --factor 0.3 --unit kNm");
+      "rho.csv --directions x,y,z --factor 0.3 --unit kNm\n  structnum combine modal.csv "
+      "--periods 1.2,0.4,0.38 --damping 0.05");
   cmd->callback([a] {
     refuseOutputsOverInputs({{"--out", a->out}}, {a->responses, a->coefficients});
     runCombine(parseCombineRequest(*a));

@@ -240,7 +240,6 @@ std::string plotOf(const std::vector<FourierResult>& results,
   const double decade = elementary::exp10(std::floor(elementary::log10(lowest) + 1e-9));
   if (decade < nyquist) {
     plot.x.range = FigureRange{decade, nyquist};
-    plot.x.exactEnds = true;
   }
   for (std::size_t k = 0; k < results.size(); ++k) {
     const FourierResult& f = results[k];

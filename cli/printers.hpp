@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "structnum/figures.hpp"
+#include "structnum/notes.hpp"
 
 namespace structnum::cli {
 
@@ -53,6 +55,28 @@ std::string jsonDocument(const Json& document);
 
 // A figure as its SVG document (the library's renderer).
 std::string svgDocument(const Figure& figure);
+
+// A record's event and station, for a figure's title: the file's title line where it has one
+// (AT2, SMC), else what its header tells, "M6.2 event of 2018/01/24 19:51:00 JST, station
+// AOM005, E-W" (without the component where `component` is false); empty where it tells nothing.
+std::string eventAndStation(const Record& record, bool component = true);
+
+// A note the library gave for one record (or pair) of a run: where it arose, what the tool adds
+// to its line, and for periods longer than the record the longest of them and the duration.
+struct RunNote {
+  std::string where;  // "a.AT2", "a.AT2 and b.AT2"; empty: the run's one record or pair
+  Note note;
+  std::string hint;                            // " (--pad-shorter keeps them)"
+  double longestPeriod = 0.0, duration = 0.0;  // NoteKind::periodsBeyondRecord
+};
+
+// The lines of standard error for the notes of a run, each "structnum: warning: ..." with its
+// line break, a kind in the order it first arose. A kind told of one record (or pair) is its own
+// line, after where it arose; a kind told of several is one line that counts them, gives the
+// extremes that matter (the longest period, the shortest record) and names the first few:
+// "structnum: warning: 144 records are shorter than some of their periods (the longest 20 s, the
+// shortest record 9.99 s): a.AT2, b.AT2, ... and 139 more; ...". `noun` is "record" or "pair".
+std::string noteLines(const std::vector<RunNote>& notes, std::string_view noun);
 
 }  // namespace structnum::cli
 

@@ -38,6 +38,118 @@
 
 namespace structnum::cli {
 
+Component readComponent(const std::string& file, const RecordOptions& options) {
+  Component c;
+  c.file = file;
+  try {
+    std::vector<Record> records = readRecordFile(file, options, false);
+    if (records.size() > 1) {
+      throw InputError(file + ": holds " + std::to_string(records.size()) +
+                       " channels; choose the horizontal component with --channel");
+    }
+    c.record = std::move(records.front());
+    if (options.channel && c.record.channel > 0) {
+      c.record.name += " chan " + std::to_string(c.record.channel);
+    }
+  } catch (const std::invalid_argument& e) {
+    throw InputError(file + ": " + e.what());
+  }
+  try {
+    statedUnit(c.record);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(file + ": " + e.what() + "; give --units g, cm/s2 or m/s2");
+  }
+  return c;
+}
+
+namespace {
+
+std::vector<double> scaled(const std::vector<double>& v, double factor) {
+  std::vector<double> out(v.size());
+  for (std::size_t k = 0; k < v.size(); ++k) out[k] = v[k] * factor;
+  return out;
+}
+
+}  // namespace
+
+PairResult computePair(const RotdRequest& request,
+                       const std::vector<double>& frequencies,
+                       const Component& c1,
+                       const Component& c2,
+                       AccelerationUnit unit) {
+  const std::string both = c1.file + " and " + c2.file;
+  const SpectrumRequest& b = request.base;
+  PairOptions options;
+  options.padShorter = request.padShorter;
+  PairResult result;
+  RotatedSpectrum rotated;
+  std::optional<GMRotSpectrum> gm;
+  try {
+    Paired<RotatedSpectrum> paired =
+        rotatedSpectrum(c1.record, c2.record, frequencies, b.dampings, b.subSteps,
+                        request.percentiles, request.angleStep, options);
+    rotated = std::move(paired.result);
+    result.pair = std::move(paired.pair);
+    if (request.gmroti) {
+      gm = gmrotSpectrum(rotated,
+                         request.maxPeriod.value_or(std::numeric_limits<double>::infinity()));
+    }
+  } catch (const std::invalid_argument& e) {
+    throw InputError(both + ": " + e.what());
+  }
+  // The components' PSA: at 0 and 90 degrees the rotated spectrum's bit for bit, else (90 not
+  // among the angles) the spectrum of H2.
+  std::size_t at90 = 0;
+  for (std::size_t k = 0; k < rotated.angles.size(); ++k) {
+    if (rotated.angles[k] == 90.0) at90 = k;
+  }
+  const ComponentPair& pair = result.pair;
+  std::optional<Spectrum> s2;
+  if (at90 == 0) s2 = spectrum(pair.second, pair.timeStep, frequencies, b.dampings, b.subSteps);
+
+  const double factor = accelerationFactor(*pair.unit, unit);
+  result.frequencies = frequencies;
+  result.angles = rotated.angles.size();
+  if (gm) {
+    result.penaltyPeriods = gm->penaltyPeriods;
+    result.penaltyMaxPeriod = gm->penaltyMaxPeriod;
+  }
+  for (std::size_t d = 0; d < rotated.curves.size(); ++d) {
+    const RotatedCurve& c = rotated.curves[d];
+    DampingResult r;
+    r.damping = c.damping;
+    for (const std::vector<double>& v : c.rotd) r.rotd.push_back(scaled(v, factor));
+    r.rotd00Angle = c.rotd00Angle;
+    r.rotd100Angle = c.rotd100Angle;
+    for (std::size_t j = 0; j < frequencies.size(); ++j) {
+      r.psa1.push_back(c.psaByAngle[j][0] * factor);
+      r.psa2.push_back((at90 > 0 ? c.psaByAngle[j][at90] : s2->curves[d].psa[j]) * factor);
+    }
+    if (gm) {
+      r.gmrotd50 = scaled(gm->curves[d].gmrotd50, factor);
+      r.gmroti50 = scaled(gm->curves[d].gmroti50, factor);
+      r.gmroti50Angle = gm->curves[d].gmroti50Angle;
+      r.penalty = gm->curves[d].penalty;
+    }
+    result.curves.push_back(std::move(r));
+  }
+  return result;
+}
+
+std::vector<RunNote> runNotes(const PairResult& p,
+                              const std::string& where,
+                              const std::vector<double>& longer) {
+  const double duration =
+      static_cast<double>(p.pair.first.empty() ? 0 : p.pair.first.size() - 1) * p.pair.timeStep;
+  std::vector<RunNote> notes;
+  for (const Note& note : p.pair.notes) {
+    notes.push_back({where, note,
+                     note.kind == NoteKind::samplesDropped ? " (--pad-shorter keeps them)" : "",
+                     longer.empty() ? 0.0 : longer.back(), duration});
+  }
+  return notes;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,7 +162,8 @@ struct RotdOptions {
   double maxPeriod = 0.0;
   bool maxPeriodGiven = false;
   std::string h1, h2;  // the pair, put into base.records
-  std::string jobs;    // refused: see addRotdCommand
+  std::string pairs;   // a file of pairs instead
+  std::string jobs;    // with --pairs only: see addRotdCommand
   bool padShorter = false;
 };
 
@@ -134,104 +247,14 @@ RotdRequest parseRotdRequest(const RotdOptions& a) {
   return r;
 }
 
-// Reads one component as `structnum spectrum` reads a record.
-// Throws: InputError naming the file.
-Component readComponent(const std::string& file, const RecordOptions& options) {
-  Component c;
-  c.file = file;
-  try {
-    std::vector<Record> records = readRecordFile(file, options, false);
-    if (records.size() > 1) {
-      throw InputError(file + ": holds " + std::to_string(records.size()) +
-                       " channels; choose the horizontal component with --channel");
-    }
-    c.record = std::move(records.front());
-    if (options.channel && c.record.channel > 0) {
-      c.record.name += " chan " + std::to_string(c.record.channel);
-    }
-  } catch (const std::invalid_argument& e) {
-    throw InputError(file + ": " + e.what());
+// The usage line as `rotd [OPTIONS] H1 H2`: the pair is needed unless --pairs names the pairs,
+// which the callback checks, so CLI11 takes the positionals as optional and would bracket them.
+class RotdFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_usage(const CLI::Option* opt) const override {
+    return opt->get_positional() ? opt->get_name() : CLI::Formatter::make_option_usage(opt);
   }
-  try {
-    statedUnit(c.record);
-  } catch (const std::invalid_argument& e) {
-    throw InputError(file + ": " + e.what() + "; give --units g, cm/s2 or m/s2");
-  }
-  return c;
-}
-
-std::vector<double> scaled(const std::vector<double>& v, double factor) {
-  std::vector<double> out(v.size());
-  for (std::size_t k = 0; k < v.size(); ++k) out[k] = v[k] * factor;
-  return out;
-}
-
-// The rotated spectra of the pair (paired by the API's rule, in the first's unit), the
-// accelerations in `unit`.
-// Throws: InputError naming both files for a pair the API refuses.
-PairResult computePair(const RotdRequest& request,
-                       const std::vector<double>& frequencies,
-                       const Component& c1,
-                       const Component& c2,
-                       AccelerationUnit unit) {
-  const std::string both = c1.file + " and " + c2.file;
-  const SpectrumRequest& b = request.base;
-  PairOptions options;
-  options.padShorter = request.padShorter;
-  PairResult result;
-  RotatedSpectrum rotated;
-  std::optional<GMRotSpectrum> gm;
-  try {
-    Paired<RotatedSpectrum> paired =
-        rotatedSpectrum(c1.record, c2.record, frequencies, b.dampings, b.subSteps,
-                        request.percentiles, request.angleStep, options);
-    rotated = std::move(paired.result);
-    result.pair = std::move(paired.pair);
-    if (request.gmroti) {
-      gm = gmrotSpectrum(rotated,
-                         request.maxPeriod.value_or(std::numeric_limits<double>::infinity()));
-    }
-  } catch (const std::invalid_argument& e) {
-    throw InputError(both + ": " + e.what());
-  }
-  // The components' PSA: at 0 and 90 degrees the rotated spectrum's bit for bit, else (90 not
-  // among the angles) the spectrum of H2.
-  std::size_t at90 = 0;
-  for (std::size_t k = 0; k < rotated.angles.size(); ++k) {
-    if (rotated.angles[k] == 90.0) at90 = k;
-  }
-  const ComponentPair& pair = result.pair;
-  std::optional<Spectrum> s2;
-  if (at90 == 0) s2 = spectrum(pair.second, pair.timeStep, frequencies, b.dampings, b.subSteps);
-
-  const double factor = accelerationFactor(*pair.unit, unit);
-  result.frequencies = frequencies;
-  result.angles = rotated.angles.size();
-  if (gm) {
-    result.penaltyPeriods = gm->penaltyPeriods;
-    result.penaltyMaxPeriod = gm->penaltyMaxPeriod;
-  }
-  for (std::size_t d = 0; d < rotated.curves.size(); ++d) {
-    const RotatedCurve& c = rotated.curves[d];
-    DampingResult r;
-    r.damping = c.damping;
-    for (const std::vector<double>& v : c.rotd) r.rotd.push_back(scaled(v, factor));
-    r.rotd00Angle = c.rotd00Angle;
-    r.rotd100Angle = c.rotd100Angle;
-    for (std::size_t j = 0; j < frequencies.size(); ++j) {
-      r.psa1.push_back(c.psaByAngle[j][0] * factor);
-      r.psa2.push_back((at90 > 0 ? c.psaByAngle[j][at90] : s2->curves[d].psa[j]) * factor);
-    }
-    if (gm) {
-      r.gmrotd50 = scaled(gm->curves[d].gmrotd50, factor);
-      r.gmroti50 = scaled(gm->curves[d].gmroti50, factor);
-      r.gmroti50Angle = gm->curves[d].gmroti50Angle;
-      r.penalty = gm->curves[d].penalty;
-    }
-    result.curves.push_back(std::move(r));
-  }
-  return result;
-}
+};
 
 void run(const RotdRequest& request) {
   const SpectrumRequest& b = request.base;
@@ -264,13 +287,9 @@ void run(const RotdRequest& request) {
   const AccelerationUnit unit = b.outputUnit ? *b.outputUnit : *c1.record.unit;
   const PairResult p = computePair(request, frequencies, c1, c2, unit);
   // What pairing did (units, lengths, starts) and the periods longer than the pair.
-  for (const Note& note : p.pair.notes) {
-    std::fprintf(stderr, "structnum: %s: %s%s\n", std::string(name(note.level)).c_str(),
-                 note.message.c_str(),
-                 note.kind == NoteKind::samplesDropped ? " (--pad-shorter keeps them)" : "");
-  }
   const std::vector<double> longer =
       periodsBeyondRecord(p.pair.first.size(), p.pair.timeStep, frequencies);
+  std::fputs(noteLines(runNotes(p, "", longer), "pair").c_str(), stderr);
   const bool json = b.format == OutputFormat::json;
   const std::string text =
       json ? rotdJson(request, p, c1, c2, unit, longer) : rotdCsv(request, p, unit);
@@ -296,11 +315,14 @@ void addRotdCommand(CLI::App& app) {
   cmd->add_option("H1", a->h1,
                   "The first horizontal component of one station (" + recordFormatsHelp() +
                       "); the angles run from H1 towards H2. The pair is aligned by its stated "
-                      "start times and taken over the time both cover (see --pad-shorter)")
-      ->required();
-  cmd->add_option("H2", a->h2, "The second, at right angles to H1, with the same time step")
-      ->required();
+                      "start times and taken over the time both cover (see --pad-shorter)");
+  cmd->add_option("H2", a->h2, "The second, at right angles to H1, with the same time step");
+  cmd->add_option("--pairs", a->pairs,
+                  "Instead of H1 H2: a file of pairs, a line 'H1,H2' each (paths relative to the "
+                  "file's folder), computed on --jobs threads into one CSV with leading h1,h2 "
+                  "columns or one JSON document listing them");
   cmd->allow_extras();
+  cmd->formatter(std::make_shared<RotdFormatter>());
   const CLI::Option* periods = addOscillatorOptions(
       *cmd, s,
       "Periods [s]: a comma-separated list, or a file whose first column holds them; default the "
@@ -366,16 +388,21 @@ void addRotdCommand(CLI::App& app) {
     measures += "\n  " + std::string(name) + std::string(15 - std::string_view(name).size(), ' ') +
                 std::string(text);
   }
-  cmd->footer(measures +
-              "\nColumns: period_s, frequency_hz, then for each damping (5pct, 2pct, 0.5pct) "
-              "rotd00_psa_<unit>_<damping>, rotd50_..., rotd100_... (one per percentile), "
-              "rotd00_angle_deg_<damping>, rotd100_angle_deg_<damping>, and with --gmroti "
-              "gmroti50_psa_<unit>_<damping>; <unit> g, cm_s2 or m_s2.\nExample:\n  structnum "
-              "rotd RSN8883_14383980_13849360.AT2 RSN8883_14383980_13849090.AT2 --damping "
-              "0.05,0.02 --gmroti --plot rsn8883.svg");
+  cmd->footer(
+      measures +
+      "\nColumns: period_s, frequency_hz, then for each damping (5pct, 2pct, 0.5pct) "
+      "rotd00_psa_<unit>_<damping>, rotd50_..., rotd100_... (one per percentile), "
+      "rotd00_angle_deg_<damping>, rotd100_angle_deg_<damping>, and with --gmroti "
+      "gmroti50_psa_<unit>_<damping>; <unit> g, cm_s2 or m_s2.\nExample:\n  structnum "
+      "rotd RSN8883_14383980_13849360.AT2 RSN8883_14383980_13849090.AT2 --damping "
+      "0.05,0.02 --gmroti --plot rsn8883.svg\n  structnum rotd --pairs pairs.csv --jobs 8 --out "
+      "all.csv");
   // Not an option of rotd, but one of spectrum's that a user may carry over: without it, CLI11
   // would take its value for a third component.
-  const CLI::Option* jobs = cmd->add_option("--jobs,-j", a->jobs)->group("");
+  const CLI::Option* jobs = cmd->add_option(
+      "--jobs,-j", a->jobs,
+      "With --pairs: the threads the pairs are computed on (default: the processors the process "
+      "may run on)");
   cmd->callback([a, cmd, dt, periods, maxSamples, maxPeriod, jobs] {
     for (const std::string& extra : cmd->remaining()) {
       if (extra.starts_with("-")) {
@@ -387,13 +414,43 @@ void addRotdCommand(CLI::App& app) {
                        "station");
     }
     a->base.records.clear();
+    const bool batch = !a->pairs.empty();
+    if (batch && (!a->h1.empty() || !a->h2.empty())) {
+      throw InputError("rotd: --pairs names the pairs; give no H1 H2 beside it");
+    }
+    if (!batch && a->h1.empty()) throw CLI::RequiredError("H1");
+    if (!batch && a->h2.empty()) throw CLI::RequiredError("H2");
     for (const std::string* file : {&a->h1, &a->h2}) {
       if (!file->empty()) a->base.records.push_back(*file);
     }
-    if (jobs->count() > 0) {
+    if (jobs->count() > 0 && !batch) {
       throw InputError(
           "rotd: --jobs: rotd takes no --jobs; the rotated spectra of one pair are computed on "
-          "one thread");
+          "one thread (--pairs computes many pairs on several)");
+    }
+    if (batch && !a->base.plot.empty()) {
+      throw InputError("rotd: --plot draws one pair; give H1 H2 rather than --pairs to plot it");
+    }
+    std::vector<PairFiles> pairs;
+    if (batch) {
+      if (jobs->count() > 0) {
+        const std::string& j = a->jobs;
+        if (j.empty() || j.size() > 4 || j.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(j) < 1) {
+          throw InputError("--jobs: '" + j + "' is not a number of threads from 1 to 9999");
+        }
+        a->base.jobs = static_cast<unsigned>(std::stoi(j));
+      }
+      refuseOutputsOverInputs({{"--out", a->base.out}}, {a->pairs});
+      pairs = readPairsFile(a->pairs);
+      std::vector<std::string> inputs{a->pairs};
+      for (const PairFiles& p : pairs) {
+        inputs.push_back(p.file1);
+        inputs.push_back(p.file2);
+      }
+      refuseOutputsOverInputs({{"--out", a->base.out}}, inputs);
+      // The options are checked as for the first pair; every pair is checked when it is read.
+      a->base.records = {pairs.front().file1, pairs.front().file2};
     }
     a->base.dtGiven = dt->count() > 0;
     a->base.periodsGiven = periods->count() > 0;
@@ -401,7 +458,11 @@ void addRotdCommand(CLI::App& app) {
     a->maxPeriodGiven = maxPeriod->count() > 0;
     refuseOutputsOverInputs({{"--out", a->base.out}, {"--plot", a->base.plot}},
                             inputFiles(a->base));
-    run(parseRotdRequest(*a));
+    if (batch) {
+      runPairs(parseRotdRequest(*a), pairs);
+    } else {
+      run(parseRotdRequest(*a));
+    }
   });
 }
 

@@ -1,6 +1,7 @@
 // The printers of `structnum rotd`: its CSV, its JSON document and its figure, every series by
 // ascending period.
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,18 @@ std::string rotdJson(const RotdRequest& request,
                      const Component& c2,
                      AccelerationUnit unit,
                      const std::vector<double>& longer) {
+  return jsonDocument(rotdJsonObject(request, p, c1, c2, unit, longer, c1.record.samples.size(),
+                                     c2.record.samples.size()));
+}
+
+Json rotdJsonObject(const RotdRequest& request,
+                    const PairResult& p,
+                    const Component& c1,
+                    const Component& c2,
+                    AccelerationUnit unit,
+                    const std::vector<double>& longer,
+                    std::size_t samples1,
+                    std::size_t samples2) {
   Json root;
   root["generator"] = "structnum " + std::string(structnum::version());
   root["sub_steps"] = std::string(optionName(request.base.subSteps));
@@ -99,8 +112,7 @@ std::string rotdJson(const RotdRequest& request,
     definitions["gmroti50"] = kGMRotI50Definition;
   }
   root["definitions"] = definitions;
-  root["components"] = {componentJson(c1, c1.record.samples.size()),
-                        componentJson(c2, c2.record.samples.size())};
+  root["components"] = {componentJson(c1, samples1), componentJson(c2, samples2)};
   std::vector<double> periods = reversed(p.frequencies);
   for (double& t : periods) t = 1.0 / t;
   root["periods"] = periods;
@@ -131,7 +143,7 @@ std::string rotdJson(const RotdRequest& request,
     }
     root["spectra"].push_back(curve);
   }
-  return jsonDocument(root);
+  return root;
 }
 
 std::string rotdPlot(const RotdRequest& request,
@@ -140,7 +152,8 @@ std::string rotdPlot(const RotdRequest& request,
                      const Component& c2,
                      AccelerationUnit unit) {
   Figure plot;
-  plot.title = c1.record.name + " and " + c2.record.name;
+  const std::string facts = eventAndStation(c1.record, false);
+  plot.title = c1.record.name + " and " + c2.record.name + (facts.empty() ? "" : " - " + facts);
   plot.subtitle = "rotated spectra of PSA over " + std::to_string(p.angles) + " angles (step " +
                   shortest(request.angleStep) + " deg), sub-steps " +
                   std::string(optionName(request.base.subSteps)) + ", dt " +
@@ -152,19 +165,22 @@ std::string rotdPlot(const RotdRequest& request,
   plot.y.kind = request.base.yAxis;
   std::vector<double> periods = reversed(p.frequencies);
   for (double& t : periods) t = 1.0 / t;
-  const bool several = p.curves.size() > 1;
-  std::size_t colour = 0;
-  for (const DampingResult& c : p.curves) {
-    const std::string damping = several ? ", damping " + shortest(c.damping * 100.0) + " %" : "";
+  // A colour per measure (each percentile, GMRotI50, H1, H2) and a line style per damping, so
+  // that no two curves look alike; the damping in every legend entry.
+  static constexpr SeriesStyle kDampingStyles[] = {SeriesStyle::solid, SeriesStyle::dashed,
+                                                   SeriesStyle::dotted};
+  for (std::size_t d = 0; d < p.curves.size(); ++d) {
+    const DampingResult& c = p.curves[d];
+    const std::string damping = ", damping " + shortest(c.damping * 100.0) + " %";
+    const SeriesStyle style = kDampingStyles[d % std::size(kDampingStyles)];
+    std::size_t colour = 0;
     for (std::size_t i = 0; i < request.percentiles.size(); ++i) {
       std::string label = percentileName(request.percentiles[i]);
       label = "RotD" + label.substr(4);
-      plot.series.push_back(
-          {label + damping, periods, reversed(c.rotd[i]), colour++, SeriesStyle::solid});
+      plot.series.push_back({label + damping, periods, reversed(c.rotd[i]), colour++, style});
     }
     if (request.gmroti) {
-      plot.series.push_back(
-          {"GMRotI50" + damping, periods, reversed(c.gmroti50), colour++, SeriesStyle::solid});
+      plot.series.push_back({"GMRotI50" + damping, periods, reversed(c.gmroti50), colour++, style});
     }
     plot.series.push_back({"H1 " + c1.record.name + damping, periods, reversed(c.psa1), colour++,
                            SeriesStyle::underlay});

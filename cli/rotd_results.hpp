@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "printers.hpp"
 #include "spectrum_request.hpp"
 #include "structnum/pairs.hpp"
 #include "structnum/records.hpp"
@@ -49,6 +50,42 @@ struct PairResult {
   double penaltyMaxPeriod = 0.0;
 };
 
+// Reads one component as `structnum spectrum` reads a record.
+// Throws: InputError naming the file.
+Component readComponent(const std::string& file, const RecordOptions& options);
+
+// The rotated spectra of the pair (paired by the API's rule, in the first's unit), the
+// accelerations in `unit`.
+// Throws: InputError naming both files for a pair the API refuses.
+PairResult computePair(const RotdRequest& request,
+                       const std::vector<double>& frequencies,
+                       const Component& c1,
+                       const Component& c2,
+                       AccelerationUnit unit);
+
+// What pairing did (units, lengths, starts) and the periods longer than the pair (`longer`), as
+// the printers tell them; `where` names the pair in a run of several.
+std::vector<RunNote> runNotes(const PairResult& p,
+                              const std::string& where,
+                              const std::vector<double>& longer);
+
+// One line of a --pairs file: the components as written there and as opened (relative paths
+// against the file's folder).
+struct PairFiles {
+  std::string h1, h2;        // as written
+  std::string file1, file2;  // as opened
+};
+
+// The pairs of a --pairs file: a line "H1,H2" each; blank lines, lines starting with '#' and a
+// first line "h1,h2" are passed over.
+// Throws: InputError naming the file and line at fault.
+std::vector<PairFiles> readPairsFile(const std::string& path);
+
+// `structnum rotd --pairs FILE`: the rotated spectra of every pair, computed on the request's
+// threads, in one CSV (leading h1 and h2 columns) or one JSON document (a list of the pairs).
+// Throws: InputError listing every pair that cannot be used; no output is then written.
+void runPairs(const RotdRequest& request, const std::vector<PairFiles>& pairs);
+
 // "rotd00", "rotd50", "rotd100", "rotd05", "rotd84.1": the percentile with at least two digits
 // before any point, as the shortest fixed decimal that reads back as it.
 std::string percentileName(double p);
@@ -65,6 +102,17 @@ std::string rotdJson(const RotdRequest& request,
                      const Component& c2,
                      AccelerationUnit unit,
                      const std::vector<double>& longer);
+
+// The same document as a value, the components' sample counts given (their samples may be
+// released already).
+Json rotdJsonObject(const RotdRequest& request,
+                    const PairResult& p,
+                    const Component& c1,
+                    const Component& c2,
+                    AccelerationUnit unit,
+                    const std::vector<double>& longer,
+                    std::size_t samples1,
+                    std::size_t samples2);
 
 // The figure: the rotated spectra against period, the two components' PSA dashed beneath them.
 std::string rotdPlot(const RotdRequest& request,

@@ -16,6 +16,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "printers.hpp"
 #include "record_choices.hpp"
 #include "spectrum_request.hpp"
 #include "structnum/parallel.hpp"
@@ -258,13 +259,19 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
     }
   }
   // What the checks of the periods tell (periods longer than the record are computed, but said
-  // to be).
+  // to be), those of one kind over several records gathered into one line.
+  std::vector<RunNote> told;
   for (std::size_t k = 0; k < records.size(); ++k) {
+    const RecordSpectra& r = records[k];
+    const double duration =
+        static_cast<double>(r.sampleCount > 0 ? r.sampleCount - 1 : 0) * r.record.timeStep;
+    const std::vector<double> longer =
+        periodsBeyondRecord(r.sampleCount, r.record.timeStep, frequencies);
     for (const Note& note : notes[k]) {
-      std::fprintf(stderr, "structnum: %s: %s: %s\n", std::string(name(note.level)).c_str(),
-                   where(records[k]).c_str(), note.message.c_str());
+      told.push_back({where(r), note, "", longer.empty() ? 0.0 : longer.back(), duration});
     }
   }
+  std::fputs(noteLines(told, "record").c_str(), stderr);
   return records;
 }
 
@@ -286,19 +293,33 @@ std::vector<BroadenedCurve> broadened(const RecordSpectra& r,
 }
 
 // Each record's plot and what it is called in messages, in the order compute() returns the
-// records: known before any record is read, since a plot is named after the record's file.
+// records: known before any record is read, since a plot is named after the record's file. A
+// record whose plot would share its name with another's keeps its file's extension in the name
+// (the components of a station, AOM0051801241951.EW and .NS, are told apart by it).
 std::vector<std::pair<std::string, std::string>> plotNames(
     const SpectrumRequest& request, const std::vector<RecordSpectra>& records) {
-  std::vector<std::pair<std::string, std::string>> names;
+  std::vector<RecordSpectra> named;
   for (const RecordSpectra& record : records) {
-    RecordSpectra named{record.file, record.channel, {}, {}};
-    named.record.name = record.record.name;
-    if (!named.file.empty()) {
-      named.record.name = fs::path(named.file).filename().string();
-      if (named.channel > 0) named.record.name += " chan " + std::to_string(named.channel);
+    RecordSpectra n{record.file, record.channel, {}, {}};
+    n.record.name = record.record.name;
+    if (!n.file.empty()) {
+      n.record.name = fs::path(n.file).filename().string();
+      if (n.channel > 0) n.record.name += " chan " + std::to_string(n.channel);
     }
-    names.emplace_back(plotPath(request.plot, named, records.size() > 1),
-                       records.size() == 1 ? "--plot" : "the plot of " + where(named));
+    named.push_back(std::move(n));
+  }
+  const bool several = records.size() > 1;
+  std::vector<std::string> paths;
+  for (const RecordSpectra& n : named) paths.push_back(plotPath(request.plot, n, several));
+  std::vector<std::string> whole;
+  for (const RecordSpectra& n : named) whole.push_back(plotPath(request.plot, n, several, true));
+  std::vector<std::pair<std::string, std::string>> names;
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    // Files of one name in two folders stay one plot: refused when reserved, both named.
+    const bool apart = std::count(paths.begin(), paths.end(), paths[k]) > 1 &&
+                       std::count(whole.begin(), whole.end(), whole[k]) == 1;
+    names.emplace_back(apart ? whole[k] : paths[k],
+                       several ? "the plot of " + where(named[k]) : "--plot");
   }
   return names;
 }

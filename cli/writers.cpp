@@ -286,12 +286,19 @@ std::string broadenedJson(const std::vector<RecordSpectra>& records,
   return jsonDocument(root);
 }
 
-std::string plotPath(const std::string& plot, const RecordSpectra& r, bool several) {
+std::string plotPath(const std::string& plot,
+                     const RecordSpectra& r,
+                     bool several,
+                     bool keepExtension) {
   if (!several) return plot;
   namespace fs = std::filesystem;
   const fs::path p(plot);
-  // After the file (its extension dropped) and, in a file of several, the channel.
-  std::string stem = r.file.empty() ? r.record.name : fs::path(r.file).filename().stem().string();
+  // After the file (its extension dropped unless asked to keep it) and, in a file of several,
+  // the channel.
+  const fs::path file = fs::path(r.file).filename();
+  std::string stem = r.file.empty()  ? r.record.name
+                     : keepExtension ? file.string()
+                                     : file.stem().string();
   if (r.channel > 0) stem += "-chan" + std::to_string(r.channel);
   for (char& c : stem) {
     if (c == '/' || c == '\\' || c == ' ') c = '_';
@@ -310,7 +317,8 @@ std::string spectrumPlot(const RecordSpectra& r,
   for (const SpectrumCurve& c : r.spectrum.curves) raw.push_back(scaled(c[shown], factor));
   const PeriodRows rows = byPeriod(r.spectrum.frequencies, raw);
   Figure plot;
-  plot.title = r.record.name + (r.record.title.empty() ? "" : " - " + r.record.title);
+  const std::string facts = eventAndStation(r.record);
+  plot.title = r.record.name + (facts.empty() ? "" : " - " + facts);
   plot.subtitle =
       std::string(request.tripartite ? "tripartite plot of the " : "") +
       std::string(longName(shown)) + ", sub-steps " + std::string(optionName(request.subSteps)) +

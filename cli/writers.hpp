@@ -83,8 +83,13 @@ std::string broadenedJson(const std::vector<RecordSpectra>& records,
                           const SpectrumRequest& request);
 
 // The plot file of one record: the name given, or with several records the name with the
-// record's inserted before the extension.
-std::string plotPath(const std::string& plot, const RecordSpectra& r, bool several);
+// record's file name inserted before the extension: without its own extension, or with it where
+// `keepExtension` (records whose names differ only there, as the components of a K-NET
+// station: AOM0051801241951.EW, .NS, .UD).
+std::string plotPath(const std::string& plot,
+                     const RecordSpectra& r,
+                     bool several,
+                     bool keepExtension = false);
 
 // The SVG plot of one record against period, one curve per damping: the request's quantity (PSV
 // on a tripartite plot), broadened where `broadened` is given and the plot is not tripartite.

@@ -74,6 +74,18 @@ std::vector<double> combine(std::span<const double> modal,
                             std::array<bool, 3> directions,
                             double percentageFactor = 0.0);
 
+// The modal correlation coefficients of the complete quadratic combination for modes of these
+// natural frequencies (any one unit, or angular; a ratio is all that is used) and damping ratios
+// (one for every mode, or one per mode), Der Kiureghian (1981): rho(i, j) = 8 sqrt(zi zj)
+// (zi + r zj) r^1.5 / ((1 - r^2)^2 + 4 zi zj r (1 + r^2) + 4 (zi^2 + zj^2) r^2), r = fj / fi.
+// The nModes x nModes matrix, rho[i + j * nModes] that of modes i and j: symmetric, 1 on the
+// diagonal; one block of coefficients for combine() (ModeCoefficients{rho, 1}) that serves every
+// direction. For modal periods give their reciprocals.
+// Throws: std::invalid_argument when no frequency is given, a frequency is not positive and
+// finite, the dampings are neither one nor one per mode, or a damping is outside [0, 1).
+std::vector<double> cqcCoefficients(std::span<const double> frequencies,
+                                    std::span<const double> dampings);
+
 }  // namespace structnum
 
 #endif  // STRUCTNUM_COMBINE_HPP

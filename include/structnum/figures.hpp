@@ -18,8 +18,9 @@
 
 namespace structnum {
 
-// The values an axis spans at least: a logarithmic axis the whole decades about them, a linear
-// one the library's layout over them (plotLayout, 10 divisions). Data outside is clipped.
+// The values an axis spans: a logarithmic axis from the least to the greatest, its decades
+// ticked within, a linear one the library's layout over them (plotLayout, 10 divisions). Data
+// outside is clipped.
 struct FigureRange {
   double least = 0.0, greatest = 1.0;
 };
@@ -27,27 +28,23 @@ struct FigureRange {
 struct FigureAxis {
   AxisKind kind = AxisKind::logarithmic;
   std::string label;
-  // Without a range the axis spans the data drawn: the abscissa every abscissa of a series (the
-  // positive ones on a logarithmic axis); a logarithmic ordinate the ordinates down to
-  // kFigureOrdinateDecades below the greatest, a linear one all of them.
+  // Without a range the axis spans the data drawn, from its least to its greatest value: every
+  // value of the series on that axis (the positive ones on a logarithmic axis).
   std::optional<FigureRange> range;
-  // A logarithmic axis over a range given ends at its least and greatest values themselves, not
-  // at the whole decades about them (a spectrum's axis ending at its Nyquist frequency, say).
-  // Not for tripartite plots, whose decades are all of one length.
-  bool exactEnds = false;
 };
-
-// A logarithmic ordinate over the data shows this many decades below its greatest value; smaller
-// values (Sd at the shortest periods, say) run out of the bottom of the plot.
-inline constexpr double kFigureOrdinateDecades = 3.0;
 
 enum class SeriesStyle {
   solid,       // a line 2 px wide
-  underlay,    // thin, dashed and light, drawn beneath every solid series (a raw curve under a
+  underlay,    // thin, dashed and light, drawn beneath every other series (a raw curve under a
                // broadened one, a component under the rotated spectra)
   background,  // thin, continuous and light, drawn beneath every other series (a raw spectrum
                // of many close points under its smoothed curve, where dashes would blur)
+  dashed,      // a line 2 px wide in long dashes: a second family of curves (another damping)
+  dotted,      // a line 2 px wide in dots: a third
 };
+
+// "solid", "underlay", "dashed", "dotted".
+std::string_view name(SeriesStyle style) noexcept;
 
 // One series: points joined in their order, broken where a point is not finite or not positive on
 // a logarithmic axis.

@@ -1,6 +1,7 @@
 // Modal response combination and the direction angles of local axes.
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -64,6 +65,23 @@ void bindCombine(py::module_& m) {
       },
       py::arg("modal"), py::arg("coefficients"), py::arg("rule"), py::arg("directions"),
       py::arg("percentage_factor"), py::arg("storage"));
+  m.def(
+      "cqc_coefficients",
+      [](py::handle frequencies, py::handle dampings) {
+        const DoubleArray f = vectorArg(frequencies, "frequencies");
+        const DoubleArray z = vectorArg(dampings, "dampings");
+        std::vector<double> rho;
+        {
+          py::gil_scoped_release release;
+          rho = structnum::cqcCoefficients(span(f), span(z));
+        }
+        // Symmetric: its column-major values read as rows are the same matrix.
+        const auto n = static_cast<py::ssize_t>(f.size());
+        py::array_t<double> out({n, n});
+        std::copy(rho.begin(), rho.end(), out.mutable_data());
+        return out;
+      },
+      py::arg("frequencies"), py::arg("dampings"));
   m.def(
       "direction_angles",
       [](py::handle cosines, double tolerance) {

@@ -75,13 +75,19 @@ Figure figureOf(py::handle value) {
       series.y.assign(y.data(), y.data() + y.size());
       series.colour = get<std::size_t>(s, "colour", k);
       const std::string style = get<std::string>(s, "style", "solid");
-      if (style == "underlay") {
-        series.style = SeriesStyle::underlay;
-      } else if (style == "background") {
-        series.style = SeriesStyle::background;
-      } else if (style != "solid") {
-        throw py::value_error(name + "['style']: '" + style +
-                              "' is not 'solid', 'underlay' or 'background'");
+      bool known = false;
+      for (const SeriesStyle known_style :
+           {SeriesStyle::solid, SeriesStyle::underlay, SeriesStyle::background, SeriesStyle::dashed,
+            SeriesStyle::dotted}) {
+        if (style == structnum::name(known_style)) {
+          series.style = known_style;
+          known = true;
+        }
+      }
+      if (!known) {
+        throw py::value_error(
+            name + "['style']: '" + style +
+            "' is none of 'solid', 'underlay', 'background', 'dashed' and 'dotted'");
       }
       f.series.push_back(std::move(series));
       ++k;
@@ -106,12 +112,12 @@ void bindFigures(py::module_& m) {
       py::arg("figure"),
       "The figure described by a dict as an SVG document: keys title, subtitle, x and y "
       "({'scale': 'log' or 'linear', 'label': str, 'range': (least, greatest)}), series (a list "
-      "of {'label', 'x', 'y', 'colour': palette index, 'style': 'solid' or 'underlay'}) and "
+      "of {'label', 'x', 'y', 'colour': palette index, 'style': 'solid', 'underlay', 'dashed' or "
+      "'dotted'}) and "
       "tripartite ({'acceleration_unit', 'acceleration_in_cm'}).");
   std::vector<std::string> palette;
   for (const std::string_view c : figurePalette()) palette.emplace_back(c);
   m.attr("FIGURE_PALETTE") = palette;
-  m.attr("FIGURE_ORDINATE_DECADES") = kFigureOrdinateDecades;
 }
 
 }  // namespace structnum::python

@@ -35,7 +35,7 @@ cluster; importing structnum does not import Dask.
 """
 
 from . import _core
-from .combination import combine
+from .combination import combine, cqc_coefficients
 from .figures import FIGURE_PALETTE, render_svg, write_svg
 from .fourier import (KONNO_OHMACHI_BANDWIDTH, SMOOTHING_LOBE_FREQUENCIES, SMOOTHING_TOLERANCE,
                       FourierSpectrum, fourier_spectrum, konno_ohmachi, main_lobe_frequencies,
@@ -110,7 +110,7 @@ __all__ = [
     "SpectrumTable", "AxisLayout", "PlotLayout", "peak_flags", "broaden", "scaled",
     "plot_layout",
     # combination
-    "combine",
+    "combine", "cqc_coefficients",
     # sections
     "DirectionAngles", "SectionProperties", "ShapeInfo", "TabulatedShape", "ShapeTable",
     "direction_angles", "shapes", "shape_codes", "read_shape_table", "tabulated_shape",

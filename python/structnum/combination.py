@@ -2,14 +2,14 @@
 
 from __future__ import annotations
 
-from typing import Sequence
+from typing import Optional, Sequence, Union
 
 import numpy as np
 
 from . import _core
 from ._common import ArrayLike
 
-__all__ = ["combine"]
+__all__ = ["combine", "cqc_coefficients"]
 
 
 def combine(modal: ArrayLike, coefficients: ArrayLike, rule: str = "cqc",
@@ -49,3 +49,46 @@ def combine(modal: ArrayLike, coefficients: ArrayLike, rule: str = "cqc",
     """
     return _core.combine(modal, coefficients, rule, tuple(bool(d) for d in directions),
                          percentage_factor, storage)
+
+
+def cqc_coefficients(periods: Optional[ArrayLike] = None, *,
+                     frequencies: Optional[ArrayLike] = None,
+                     damping: Union[float, ArrayLike] = 0.05) -> np.ndarray:
+    """The modal correlation coefficients of the complete quadratic combination.
+
+    Der Kiureghian (1981): rho[i, j] = 8 sqrt(zi zj) (zi + r zj) r^1.5 / ((1 - r^2)^2
+    + 4 zi zj r (1 + r^2) + 4 (zi^2 + zj^2) r^2) with r = fj / fi, for modes of natural
+    frequencies f and damping ratios z. The result is ``combine``'s one block of coefficients
+    for every direction.
+
+    Parameters
+    ----------
+    periods : array_like, optional
+        The modes' natural periods [s]; give these or ``frequencies``.
+    frequencies : array_like, optional
+        The modes' natural frequencies (in any one unit, or angular).
+    damping : float or array_like, default 0.05
+        The damping ratio of every mode, or one per mode, each in [0, 1).
+
+    Returns
+    -------
+    numpy.ndarray
+        Modes x modes, symmetric, 1 on the diagonal.
+
+    Raises
+    ------
+    ValueError
+        When neither or both of ``periods`` and ``frequencies`` are given, a period or frequency
+        is not positive and finite, the dampings are neither one nor one per mode, or a damping
+        is outside [0, 1).
+    """
+    if (periods is None) == (frequencies is None):
+        raise ValueError("give the modes' periods or their frequencies (one of the two)")
+    if periods is not None:
+        t = np.asarray(periods, dtype=float)
+        if t.ndim != 1 or not np.all(np.isfinite(t) & (t > 0.0)):
+            raise ValueError("periods must be positive and finite, in one dimension")
+        f = 1.0 / t
+    else:
+        f = frequencies
+    return _core.cqc_coefficients(f, np.atleast_1d(np.asarray(damping, dtype=float)))

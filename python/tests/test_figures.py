@@ -90,11 +90,23 @@ def test_ranges_styles_and_the_tripartite_grid():
     assert root.find(f".//{SVG}g[@class='diagonals']") is not None
 
 
+@pytest.mark.parametrize("style, dashes", [("solid", None), ("dashed", "9 5"), ("dotted", "2 3")])
+def test_line_styles_tell_families_of_curves_apart(style, dashes):
+    f = spectrum_figure()
+    f["series"][0]["style"] = style
+    root = ET.fromstring(figures.render_svg(f).encode("utf-8"))
+    path = root.findall(f".//{SVG}path")[0]
+    assert path.get("stroke-dasharray") == dashes
+    assert path.get("stroke-width") == "2"
+    legend = root.find(f".//{SVG}g[@class='legend']/{SVG}line")
+    assert legend.get("stroke-dasharray") == dashes
+
+
 @pytest.mark.parametrize("change, message", [
     (lambda f: f.update(colour=1), "figure: unknown key 'colour'"),
     (lambda f: f["x"].update(scale="ln"), "must be 'linear' or 'log'"),
     (lambda f: f["x"].update(range=(2.0, 1.0)), "figure.x.range: 2 to 1 is not an ascending"),
-    (lambda f: f["series"][0].update(style="dotted"), "'dotted' is not 'solid', 'underlay' or"),
+    (lambda f: f["series"][0].update(style="dots"), "'dots' is none of 'solid', 'underlay',"),
     (lambda f: f["series"][0].pop("y"), "figure['series'][0]: needs 'x' and 'y'"),
     (lambda f: f.update(series=[]), "a logarithmic x axis needs a positive abscissa"),
 ])

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "api/check.hpp"
 #include "combine/combine_kernels.hpp"
@@ -147,6 +148,40 @@ std::vector<double> combine(std::span<const double> modal,
     }
   }
   return results;
+}
+
+std::vector<double> cqcCoefficients(std::span<const double> frequencies,
+                                    std::span<const double> dampings) {
+  const std::size_t n = frequencies.size();
+  if (n == 0) fail("no modal frequencies are given");
+  if (!coefficientCount(n, 1, CoefficientStorage::full)) {
+    fail(std::to_string(n) + " modes need " + std::to_string(n) + " x " + std::to_string(n) +
+         " coefficients, more than the " + std::to_string(kMaxCoefficients) +
+         " a combination takes");
+  }
+  if (dampings.size() != 1 && dampings.size() != n) {
+    fail("the dampings are " + std::to_string(dampings.size()) + " values for " +
+         std::to_string(n) + " modes; give one for all or one per mode");
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!(frequencies[k] > 0.0 && std::isfinite(frequencies[k]))) {
+      fail("frequency " + show(frequencies[k]) + " of mode " + std::to_string(k + 1) +
+           " is not positive and finite");
+    }
+  }
+  for (std::size_t k = 0; k < dampings.size(); ++k) {
+    if (!(dampings[k] >= 0.0 && dampings[k] < 1.0)) {
+      fail("damping " + show(dampings[k]) +
+           (dampings.size() > 1 ? " of mode " + std::to_string(k + 1) : std::string()) +
+           " is outside [0, 1)");
+    }
+  }
+  const std::vector<double> z = dampings.size() == n
+                                    ? std::vector<double>(dampings.begin(), dampings.end())
+                                    : std::vector<double>(n, dampings.front());
+  std::vector<double> rho(n * n);
+  detail::cqcCoefficients(rho.data(), frequencies.data(), z.data(), n);
+  return rho;
 }
 
 }  // namespace structnum

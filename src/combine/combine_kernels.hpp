@@ -49,6 +49,17 @@ void CQCStrided(double* results,
                 std::int32_t nItems,
                 std::int32_t nModes) noexcept;
 
+// The modal correlation coefficients of the complete quadratic combination for white-noise
+// excitation (Der Kiureghian, 1981): rho(i, j) = 8 sqrt(zi zj) (zi + r zj) r^1.5 /
+// ((1 - r^2)^2 + 4 zi zj r (1 + r^2) + 4 (zi^2 + zj^2) r^2) with r = fj / fi, for the modes'
+// frequencies f (any one unit: a ratio is all that is used) and damping ratios z.
+// rho[i + j * nModes] is that of modes i and j: 1 on the diagonal and wherever r = 1 with equal
+// dampings (undamped modes of one frequency), and rho(j, i) = rho(i, j) bit for bit.
+void cqcCoefficients(double* rho,
+                     const double* frequencies,
+                     const double* dampings,
+                     std::size_t nModes) noexcept;
+
 }  // namespace structnum::detail
 
 #endif  // STRUCTNUM_COMBINE_COMBINE_KERNELS_HPP

@@ -1,6 +1,6 @@
-// The axes of a figure: each over the data drawn or the range given, in whole decades on a
-// logarithmic axis and in the library's layout on a linear one, their ticks and the style of
-// their numbers, and the frame of the plot area on the canvas.
+// The axes of a figure: each over the data drawn or the range given, from its least to its
+// greatest value on a logarithmic axis and in the library's layout on a linear one, their ticks and
+// the style of their numbers, and the frame of the plot area on the canvas.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -79,23 +79,21 @@ std::string decadeText(int mantissa, int k, NumberStyle style) {
 std::vector<Tick> ticksOf(const DrawnAxis& a, NumberStyle style) {
   std::vector<Tick> ticks;
   if (a.log) {
-    // The decades about the axis's ends; an axis that ends within a decade (exactLogarithmicAxis)
-    // keeps the ticks within it.
-    const int lo = static_cast<int>(std::floor(a.lo + kDecadeSlack));
-    const int hi = static_cast<int>(std::ceil(a.hi - kDecadeSlack));
-    const bool labelMinor = hi - lo <= 2;
-    const auto within = [&a](double v) {
-      const double e = elementary::log10(v);
-      return e >= a.lo - kDecadeSlack && e <= a.hi + kDecadeSlack;
+    // Every decade and its multiples 2..9 that lie on the axis, ascending; the decades labelled,
+    // on an axis that holds fewer than three decades 2 and 5 times them too, and on one that
+    // holds none every multiple.
+    const bool labelMinor = a.divisions < 3;
+    const bool labelAll = a.divisions == 0;
+    const auto inside = [&](double at) {
+      return at > a.lo - kDecadeSlack && at < a.hi + kDecadeSlack;
     };
-    for (int k = lo; k <= hi; ++k) {
-      if (within(elementary::exp10(k))) {
-        ticks.push_back({elementary::exp10(k), true, decadeText(1, k, style)});
-      }
-      if (k == hi) break;
+    const int first = static_cast<int>(std::floor(a.lo + kDecadeSlack));
+    const int last = static_cast<int>(std::floor(a.hi + kDecadeSlack));
+    for (int k = first; k <= last; ++k) {
+      if (inside(k)) ticks.push_back({elementary::exp10(k), true, decadeText(1, k, style)});
       for (int m = 2; m <= 9; ++m) {
-        const bool labelled = labelMinor && (m == 2 || m == 5);
-        if (!within(m * elementary::exp10(k))) continue;
+        if (!inside(k + elementary::log10(m))) continue;
+        const bool labelled = labelAll || (labelMinor && (m == 2 || m == 5));
         ticks.push_back({m * elementary::exp10(k), false, labelled ? decadeText(m, k, style) : ""});
       }
     }
@@ -130,17 +128,14 @@ DrawnAxis logarithmicAxis(double least, double greatest) {
   }
   DrawnAxis a;
   a.log = true;
-  a.lo = std::floor(elementary::log10(least) + kDecadeSlack);
-  a.hi = std::ceil(elementary::log10(greatest) - kDecadeSlack);
-  if (a.hi <= a.lo) a.hi = a.lo + 1.0;
-  a.divisions = static_cast<int>(a.hi - a.lo);
-  return a;
-}
-
-DrawnAxis exactLogarithmicAxis(double least, double greatest) {
-  DrawnAxis a = logarithmicAxis(least, greatest);
   a.lo = elementary::log10(least);
   a.hi = elementary::log10(greatest);
+  if (a.hi - a.lo < kDecadeSlack) {  // one value: the decade centred on it
+    a.lo -= 0.5;
+    a.hi += 0.5;
+  }
+  a.divisions =
+      static_cast<int>(std::floor(a.hi + kDecadeSlack) - std::ceil(a.lo - kDecadeSlack)) + 1;
   return a;
 }
 
@@ -162,7 +157,7 @@ double PlotFrame::py(double v) const { return top + height * (1.0 - y.fraction(v
 namespace {
 
 // The drawn axis over a range given: checked, then as over data at its ends.
-DrawnAxis rangedAxis(const FigureRange& r, bool log, bool exact, const char* name) {
+DrawnAxis rangedAxis(const FigureRange& r, bool log, const char* name) {
   const auto text = [](double v) { return fmt(v, "%.17g"); };
   if (!std::isfinite(r.least) || !std::isfinite(r.greatest) || !(r.least < r.greatest)) {
     throw std::invalid_argument(std::string("figure.") + name + ".range: " + text(r.least) +
@@ -172,7 +167,6 @@ DrawnAxis rangedAxis(const FigureRange& r, bool log, bool exact, const char* nam
     throw std::invalid_argument(std::string("figure.") + name + ".range: " + text(r.least) +
                                 " is not positive, on a logarithmic axis");
   }
-  if (log && exact) return exactLogarithmicAxis(r.least, r.greatest);
   return log ? logarithmicAxis(r.least, r.greatest) : linearAxis(r.least, r.greatest);
 }
 
@@ -192,7 +186,7 @@ PlotFrame plotFrame(const Figure& plot) {
   double lo = 0.0, hi = 0.0;
   PlotFrame f;
   if (plot.x.range) {
-    f.x = rangedAxis(*plot.x.range, logX, plot.x.exactEnds && !plot.tripartite, "x");
+    f.x = rangedAxis(*plot.x.range, logX, "x");
   } else if (logX) {
     if (!extremes(plot.series, &FigureSeries::x, positive, lo, hi)) {
       throw std::invalid_argument("a logarithmic x axis needs a positive abscissa");
@@ -205,13 +199,13 @@ PlotFrame plotFrame(const Figure& plot) {
     f.x = linearAxis(lo, hi);
   }
   if (plot.y.range) {
-    f.y = rangedAxis(*plot.y.range, logY, plot.y.exactEnds && !plot.tripartite, "y");
+    f.y = rangedAxis(*plot.y.range, logY, "y");
   } else if (logY) {
     if (!extremes(plot.series, &FigureSeries::y, positive, lo, hi)) {
       throw std::invalid_argument(
           "a logarithmic y axis needs a positive ordinate; all are zero or negative");
     }
-    f.y = logarithmicAxis(std::max(lo, hi * elementary::exp10(-kFigureOrdinateDecades)), hi);
+    f.y = logarithmicAxis(lo, hi);
   } else {
     if (!extremes(plot.series, &FigureSeries::y, any, lo, hi)) {
       throw std::invalid_argument("the plot has no point to draw");
@@ -223,9 +217,9 @@ PlotFrame plotFrame(const Figure& plot) {
   f.width = kMaxWidth;
   f.height = kMaxHeight;
   if (plot.tripartite) {
-    const double decade = std::min(kMaxWidth / f.x.divisions, kMaxHeight / f.y.divisions);
-    f.width = decade * f.x.divisions;
-    f.height = decade * f.y.divisions;
+    const double decade = std::min(kMaxWidth / (f.x.hi - f.x.lo), kMaxHeight / (f.y.hi - f.y.lo));
+    f.width = decade * (f.x.hi - f.x.lo);
+    f.height = decade * (f.y.hi - f.y.lo);
   }
   std::size_t longest = 0;
   for (const FigureSeries& c : plot.series) longest = std::max(longest, c.label.size());

@@ -12,8 +12,9 @@
 
 namespace structnum::figures {
 
-// One axis as drawn. A logarithmic axis spans the whole decades 10^lo to 10^hi; a linear one the
-// values lo to hi in `divisions` divisions of `step`.
+// One axis as drawn. A logarithmic axis spans 10^lo to 10^hi (lo and hi the logarithms of its
+// ends, whole or not) with `divisions` the decades 10^k that lie on it; a linear one the values lo
+// to hi in `divisions` divisions of `step`.
 struct DrawnAxis {
   bool log = false;
   double lo = 0.0, hi = 1.0;
@@ -22,13 +23,10 @@ struct DrawnAxis {
   double fraction(double v) const;  // 0 at the start of the axis, 1 at its end
 };
 
-// A logarithmic axis from the decade at or below `least` to the first decade at or above
-// `greatest` (both positive; at least one decade).
+// A logarithmic axis from `least` to `greatest` (both positive), its decades ticked within; for
+// one value the decade centred on it.
 // Throws: std::invalid_argument unless 0 < least <= greatest and both are finite.
 DrawnAxis logarithmicAxis(double least, double greatest);
-
-// A logarithmic axis from `least` to `greatest` themselves (0 < least < greatest, finite).
-DrawnAxis exactLogarithmicAxis(double least, double greatest);
 
 // A linear axis over least..greatest as the library's layout (plotLayout, 10 divisions) gives it.
 DrawnAxis linearAxis(double least, double greatest);

@@ -39,8 +39,9 @@ std::string decadeText(int mantissa, int k, NumberStyle style);
 // The style of the axes' own decades: decimals unless a logarithmic axis reaches beyond them.
 NumberStyle axesStyle(const PlotFrame& f);
 
-// Every major and minor value of a logarithmic axis; the decades are labelled, and on an axis of
-// two decades or fewer also 2 and 5 times them.
+// Every major and minor value of an axis that lies on it; on a logarithmic axis the decades are
+// labelled, on one that holds fewer than three decades also 2 and 5 times them, and on one that
+// holds none every multiple.
 struct Tick {
   double value = 0.0;
   bool major = false;

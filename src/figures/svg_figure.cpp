@@ -17,17 +17,22 @@ std::string colour(std::size_t k) {
   return std::string(palette[k % palette.size()]);
 }
 
-// The stroke attributes of a series' style.
-std::string strokeOf(SeriesStyle style) {
-  switch (style) {
+// The stroke of a series' path and of its line in the legend.
+std::string strokeOf(const FigureSeries& c) {
+  std::string stroke = "stroke=\"" + colour(c.colour) + "\" ";
+  switch (c.style) {
     case SeriesStyle::underlay:
-      return "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\"";
+      return stroke + "stroke-width=\"1.5\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.55\"";
     case SeriesStyle::background:
-      return "stroke-width=\"0.75\" stroke-opacity=\"0.35\"";
+      return stroke + "stroke-width=\"0.75\" stroke-opacity=\"0.35\"";
+    case SeriesStyle::dashed:
+      return stroke + "stroke-width=\"2\" stroke-dasharray=\"9 5\"";
+    case SeriesStyle::dotted:
+      return stroke + "stroke-width=\"2\" stroke-dasharray=\"2 3\"";
     case SeriesStyle::solid:
       break;
   }
-  return "stroke-width=\"2\"";
+  return stroke + "stroke-width=\"2\"";
 }
 
 void line(std::string& s, double x1, double y1, double x2, double y2, const std::string& style) {
@@ -120,10 +125,13 @@ std::string svgOf(const Figure& plot) {
 
   // One path per curve, the backgrounds and the underlays first so that the others lie on them.
   s += "<g class=\"curves\" clip-path=\"url(#plot-area)\" fill=\"none\">\n";
-  for (const SeriesStyle layer :
-       {SeriesStyle::background, SeriesStyle::underlay, SeriesStyle::solid}) {
+  // Layer 0 the backgrounds, 1 the underlays, 2 every other style.
+  const auto layerOf = [](SeriesStyle of) {
+    return of == SeriesStyle::background ? 0 : (of == SeriesStyle::underlay ? 1 : 2);
+  };
+  for (const int layer : {0, 1, 2}) {
     for (const FigureSeries& c : plot.series) {
-      if (c.style != layer) continue;
+      if (layerOf(c.style) != layer) continue;
       std::string d;
       for (const std::vector<Point>& run : polylines(c, f)) {
         for (std::size_t j = 0; j < run.size(); ++j) {
@@ -131,8 +139,8 @@ std::string svgOf(const Figure& plot) {
                fmt(run[j].y);
         }
       }
-      s += "<path class=\"curve\" stroke=\"" + std::string(colour(c.colour)) + "\" " +
-           strokeOf(c.style) + " d=\"" + d + "\"><title>" + xmlText(c.label) + "</title></path>\n";
+      s += "<path class=\"curve\" " + strokeOf(c) + " d=\"" + d + "\"><title>" + xmlText(c.label) +
+           "</title></path>\n";
     }
   }
   s += "</g>\n";
@@ -142,8 +150,7 @@ std::string svgOf(const Figure& plot) {
   for (std::size_t k = 0; k < plot.series.size(); ++k) {
     const FigureSeries& c = plot.series[k];
     const double ly = f.top + 20 + 24.0 * static_cast<double>(k);
-    line(s, lx, ly - 5, lx + 30, ly - 5,
-         "stroke=\"" + std::string(colour(c.colour)) + "\" " + strokeOf(c.style));
+    line(s, lx, ly - 5, lx + 30, ly - 5, strokeOf(c));
     text(s, lx + 38, ly, c.label, "");
   }
   s += "</g>\n</svg>\n";
@@ -160,6 +167,22 @@ const std::vector<std::string_view>& figurePalette() {
   static const std::vector<std::string_view> palette{"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
                                                      "#ff7f0e", "#8c564b", "#e377c2", "#17becf"};
   return palette;
+}
+
+std::string_view name(SeriesStyle style) noexcept {
+  switch (style) {
+    case SeriesStyle::underlay:
+      return "underlay";
+    case SeriesStyle::background:
+      return "background";
+    case SeriesStyle::dashed:
+      return "dashed";
+    case SeriesStyle::dotted:
+      return "dotted";
+    case SeriesStyle::solid:
+      break;
+  }
+  return "solid";
 }
 
 std::string renderSvg(const Figure& figure) { return figures::svgOf(figure); }

@@ -275,6 +275,20 @@ TEST_F(Cli, SectionCombineAndAnglesCarryTheApisNumbers) {
   expectClose(combined[1][1], std::sqrt(37.0));
   expectClose(combined[2][1], std::sqrt(3.0));
 
+  // The coefficients computed from the modes' periods and damping: rho = 0.4730 for 5 % and a
+  // frequency ratio of 0.9 (Der Kiureghian's formula), M1 = sqrt(9 + 16 + 24 rho).
+  for (const char* modes : {"--periods 1,1.1111111111111111 --damping 0.05", "--frequencies 1,0.9",
+                            "--periods 1,1.1111111111111111 -m srss"}) {
+    const Outcome m = run(std::string("combine modal.csv --format csv ") + modes);
+    ASSERT_EQ(m.code, 0) << modes << ": " << m.err;
+    const auto byModes = csvRows(m.out);
+    ASSERT_EQ(byModes.size(), 3u) << modes;
+    const bool srss = std::string(modes).find("srss") != std::string::npos;
+    const double rho = srss ? 0.0 : 0.473027683238483;
+    expectClose(byModes[1][1], std::sqrt(9.0 + 16.0 + 24.0 * rho));
+    expectClose(byModes[2][1], std::sqrt(1.0 + 4.0 - 4.0 * rho));
+  }
+
   const Outcome a = run("angles 0 1 0 -1 0 0 0 0 1 --format csv");
   ASSERT_EQ(a.code, 0) << a.err;
   EXPECT_EQ(a.out, "alpha_deg,beta_deg,gamma_deg\n90,0,0\n");
@@ -366,7 +380,22 @@ const BadRun kBadRuns[] = {
     {"CombineRaggedRow", "1,2\n3\n", "combine in.txt --method srss",
      "structnum: in.txt:2: the row has 1 values; the rows before it have 2"},
     {"CombineCqcWithoutCoefficients", "1,2\n", "combine in.txt",
-     "structnum: combine: the cqc method needs --coefficients (mode-pair coefficients)"},
+     "structnum: combine: the cqc method needs --coefficients (mode-pair coefficients), or the "
+     "modes' --periods or --frequencies (and --damping) to compute them from"},
+    {"CombinePeriodsAndCoefficients", "1,2\n", "combine in.txt --periods 1,0.9 -c in.txt",
+     "structnum: combine: --coefficients and --periods are two ways to give the mode-pair "
+     "coefficients; give one"},
+    {"CombinePeriodsAndFrequencies", "1,2\n", "combine in.txt --periods 1,0.9 --frequencies 1,2",
+     "structnum: combine: give the modes' --periods or their --frequencies, not both"},
+    {"CombinePeriodsPerMode", "1,2\n", "combine in.txt --periods 1,0.9,0.5",
+     "structnum: --periods: 3 modes are given; in.txt has 2"},
+    {"CombinePeriodNotPositive", "1,2\n", "combine in.txt --periods 1,-0.9",
+     "structnum: --periods: -0.9 is not positive and finite"},
+    {"CombineDampingOutOfRange", "1,2\n", "combine in.txt --frequencies 1,2 --damping 1.5",
+     "structnum: --damping: damping 1.5 is outside [0, 1)"},
+    {"CombineDampingAlone", "1,2\n", "combine in.txt --damping 0.05",
+     "structnum: --damping: is the damping of the modes of --periods or --frequencies; give "
+     "those as well"},
     {"AnglesNotOrthogonal", "", "angles 1 0 0 0.1 0.995 0 0 0 1",
      "structnum: angles: local axes 1 and 2 are not orthogonal: dot product 0.1, beyond 0.0002 "
      "(twice the tolerance 0.0001)"},

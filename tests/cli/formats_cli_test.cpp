@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/test_data.hpp"
 #include "tool_test.hpp"
@@ -77,6 +79,56 @@ TEST_F(Formats, AFileOfSeveralChannelsGivesARecordEach) {
             std::vector<std::string>(rows[3].begin() + 2, rows[3].end()));
   const st::Outcome none = run("spectrum " + dmg + " --channel 7");
   EXPECT_EQ(none.code, 2);
+}
+
+// The components of one station differ only in their extension: their plots keep it, each its
+// own; records of distinct names keep the plain names (the extension dropped).
+TEST_F(Formats, ComponentsOfOneStationArePlottedApart) {
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> plots;
+  } cases[] = {
+      {{"knet/AOM0051801241951.EW", "knet/AOM0051801241951.NS", "knet/AOM0051801241951.UD"},
+       {"knet-AOM0051801241951.EW.svg", "knet-AOM0051801241951.NS.svg",
+        "knet-AOM0051801241951.UD.svg"}},
+      {{"knet/AOM0051801241951.EW", "esm/HI.ARS1..HNE.D.20190728.160908.C.ACC.ASC"},
+       {"knet-AOM0051801241951.svg", "knet-HI.ARS1..HNE.D.20190728.160908.C.ACC.svg"}},
+  };
+  for (const Case& c : cases) {
+    std::string args;
+    for (const std::string& f : c.files) {
+      STRUCTNUM_REQUIRE_DATA("records/formats/" + f);
+      args += " '" + data(f) + "'";
+    }
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    const st::Outcome r = run("spectrum" + args + " --periods 0.2,1 --out s.csv --plot knet.svg");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const std::string& plot : c.plots) EXPECT_TRUE(fs::exists(dir_ / plot)) << plot;
+    std::size_t svgs = 0;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      svgs += entry.path().extension() == ".svg";
+    EXPECT_EQ(svgs, c.plots.size());
+  }
+}
+
+// A plot's title names the record's event and station where the header tells them, as an AT2
+// file's title line does.
+TEST_F(Formats, PlotTitlesNameTheEventAndTheStation) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"knet/AOM0051801241951.EW",
+       "<title>AOM0051801241951.EW - M6.2 event of 2018/01/24 19:51:00 JST, station AOM005, "
+       "E-W</title>"},
+      {"esm/HI.ARS1..HNE.D.20190728.160908.C.ACC.ASC",
+       "<title>HI.ARS1..HNE.D.20190728.160908.C.ACC.ASC - ML4.6 event of 2019-07-28 16:09:08 "
+       "UTC, station HI.ARS1 Town Hall,Argos,Argolis,Peloponnese, HNE</title>"},
+  };
+  for (const auto& [f, title] : cases) {
+    STRUCTNUM_REQUIRE_DATA(std::string("records/formats/") + f);
+    const st::Outcome r =
+        run("spectrum '" + data(f) + "' --periods 0.2,1 --out s.csv --plot p.svg");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(st::contains(file("p.svg"), title)) << file("p.svg").substr(0, 400);
+  }
 }
 
 TEST_F(Formats, HorizontalPairsEndToEnd) {

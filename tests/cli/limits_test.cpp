@@ -83,6 +83,32 @@ std::string at2(int n, const char* dt) {
          st::at2Values(n);
 }
 
+// Many records shorter than some of their periods: one line that counts them, with the longest
+// period and the shortest record in six digits (19.9 s, not 19.900000000000002 s), naming the
+// first five; a record within its periods is not among them, and one record alone keeps its line.
+TEST_F(Limits, PeriodsLongerThanManyRecordsAreToldInOneLine) {
+  std::string args = "spectrum";
+  for (int k = 1; k <= 7; ++k) {
+    const std::string name = "r" + std::to_string(k) + ".AT2";
+    write(name, at2(k == 3 ? 400 : 2000 - k, ".0100"));  // r3 3.99 s, r7 19.92 s
+    args += " " + name;
+  }
+  write("long.AT2", at2(3000, ".0100"));  // 29.99 s, longer than every period
+  const Outcome r = run(args + " long.AT2 --periods 0.5,4,20 --out s.csv");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "structnum: warning: 7 records are shorter than some of their periods (the longest "
+            "20 s, the shortest record 3.99 s): r1.AT2, r2.AT2, r3.AT2, r4.AT2, r5.AT2 and 2 "
+            "more; their oscillators do not complete a cycle within them\n"
+            "structnum: wrote s.csv (24 rows)\n");
+  const Outcome two = run("spectrum r1.AT2 long.AT2 --periods 0.5,20 --out s.csv");
+  ASSERT_EQ(two.code, 0) << two.err;
+  EXPECT_EQ(two.err,
+            "structnum: warning: r1.AT2: 1 period, 20 s, is longer than the record (19.98 s); "
+            "their oscillators do not complete a cycle within it\n"
+            "structnum: wrote s.csv (4 rows)\n");
+}
+
 TEST_F(Limits, SpectrumRefusesPeriodsWhereTheOscillatorLosesItsAccuracy) {
   write("tiny.AT2", at2(400, "1e-20"));
   const struct {

@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "structnum/structnum.hpp"
@@ -265,9 +266,11 @@ TEST_F(Plot, AxesSpanTheDataDrawn) {
     double minXSpan, minYSpan;
     const char* yLabel;
   } cases[] = {
-      {"", {"0.01", "0.1", "1", "10", "100"}, 0.8, 0.7, "PSA [g]"},
-      {"--quantity sd", {"0.01", "0.1", "1", "10", "100"}, 0.8, 0.7, "Sd [cm]"},
-      {"--tripartite", {"0.01", "0.1", "1", "10", "100"}, 0.8, 0.7, "PSV [cm/s]"},
+      // Log axes run from the least to the greatest value drawn: the periods 0.01 s to 20 s
+      // (no decade to 100 s), the whole of every curve.
+      {"", {"0.01", "0.1", "1", "10"}, 0.999, 0.999, "PSA [g]"},
+      {"--quantity sd", {"0.01", "0.1", "1", "10"}, 0.999, 0.999, "Sd [cm]"},
+      {"--tripartite", {"0.01", "0.1", "1", "10"}, 0.999, 0.999, "PSV [cm/s]"},
       {"--axes lin-lin",
        {"0", "2", "4", "6", "8", "10", "12", "14", "16", "18", "20"},
        0.95,
@@ -297,14 +300,16 @@ TEST_F(Plot, AxesSpanTheDataDrawn) {
 TEST_F(Plot, TripartiteLabelsMeetNothing) {
   STRUCTNUM_REQUIRE_DATA(kElc180);
   STRUCTNUM_REQUIRE_DATA("records/A-CAT090.AT2.smc");
-  const std::string cases[] = {
-      "'" + dataFile(kElc180) + "'",
-      "'" + dataFile(kElc180) + "' --damping 0.02,0.05,0.1",
-      "'" + dataFile(kElc180) + "' --periods 0.05,0.1,0.2,0.5,1,2",
-      "'" + dataFile("records/A-CAT090.AT2.smc") + "'",
-      "--demo",
+  // The fewest diagonal labels each plot carries: fewer where its axes span fewer decades (the
+  // periods 0.05 s to 2 s: 1.6 decades, and so fewer diagonals through the plot).
+  const std::pair<std::string, std::size_t> cases[] = {
+      {"'" + dataFile(kElc180) + "'", 8},
+      {"'" + dataFile(kElc180) + "' --damping 0.02,0.05,0.1", 8},
+      {"'" + dataFile(kElc180) + "' --periods 0.05,0.1,0.2,0.5,1,2", 4},
+      {"'" + dataFile("records/A-CAT090.AT2.smc") + "'", 8},
+      {"--demo", 8},
   };
-  for (const std::string& c : cases) {
+  for (const auto& [c, fewestLabels] : cases) {
     SCOPED_TRACE(c);
     ASSERT_EQ(run("spectrum " + c + " --tripartite --plot t.svg --out t.csv"), 0)
         << file("stderr.txt");
@@ -325,7 +330,7 @@ TEST_F(Plot, TripartiteLabelsMeetNothing) {
     const double y0 = std::log10(std::stod(ys.front().text)) + (ys.front().cy - s.top) / dy;
 
     const std::vector<Box> labels = diagonalLabels(s);
-    EXPECT_GE(labels.size(), 8u);
+    EXPECT_GE(labels.size(), fewestLabels);
     std::vector<std::string> numbers;
     static const std::regex form(R"((Sd|PSA) (\S+) (cm|g|cm/s2))");
     for (std::size_t i = 0; i < labels.size(); ++i) {

@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "structnum/gmrot.hpp"
@@ -137,6 +141,70 @@ TEST_F(RotdCli, CsvColumnsAndRowsAreTheApisRotatedSpectra) {
                         structnum::accelerationFactor(
                             structnum::AccelerationUnit::g,
                             structnum::AccelerationUnit::centimetresPerSecondSquared)));
+  }
+}
+
+// The plot's curves by their legend label: the colour and the dashes each is drawn with.
+std::map<std::string, std::pair<std::string, std::string>> curveStrokes(const std::string& svg) {
+  static const std::regex path(
+      R"re(<path class="curve" stroke="([^"]+)" ([^>]*) d="[^"]*"><title>([^<]*)</title>)re");
+  static const std::regex dashes(R"re(stroke-dasharray="([^"]+)")re");
+  std::map<std::string, std::pair<std::string, std::string>> curves;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator();
+       ++it) {
+    const std::string attributes = (*it)[2];
+    std::smatch d;
+    const bool dashed = std::regex_search(attributes, d, dashes);
+    curves[(*it)[3]] = {(*it)[1], dashed ? d[1].str() : std::string("none")};
+  }
+  return curves;
+}
+
+// Two dampings: each measure keeps its colour, each damping its line style, so that no two
+// curves look alike (RotD00 at 5 % and RotD100 at 2 % were both solid blue); one damping is
+// named in the legend too.
+TEST_F(RotdCli, ThePlotTellsEveryMeasureAndDampingApart) {
+  writePair();
+  ASSERT_EQ(run("rotd h1.AT2 h2.AT2 --damping 0.05,0.02 --periods 1,0.1,0.5 --gmroti --out r.csv "
+                "--plot r.svg")
+                .code,
+            0);
+  const auto curves = curveStrokes(file("r.svg"));
+  ASSERT_EQ(curves.size(), 12u);
+  std::set<std::pair<std::string, std::string>> looks;
+  for (const char* measure : {"RotD00", "RotD50", "RotD100", "GMRotI50"}) {
+    const auto five = curves.at(std::string(measure) + ", damping 5 %");
+    const auto two = curves.at(std::string(measure) + ", damping 2 %");
+    EXPECT_EQ(five.first, two.first) << measure;  // one colour per measure
+    EXPECT_EQ(five.second, "none") << measure;    // the first damping solid
+    EXPECT_EQ(two.second, "9 5") << measure;      // the second dashed
+    looks.insert(five);
+    looks.insert(two);
+  }
+  EXPECT_EQ(looks.size(), 8u);
+  EXPECT_NE(curves.at("RotD00, damping 5 %").first, curves.at("RotD100, damping 5 %").first);
+  ASSERT_EQ(run("rotd h1.AT2 h2.AT2 --periods 1,0.1,0.5 --out r.csv --plot r.svg").code, 0);
+  for (const char* label : {"RotD50, damping 5 %", "H1 h1.AT2, damping 5 %"}) {
+    EXPECT_EQ(curveStrokes(file("r.svg")).count(label), 1u) << label;
+  }
+}
+
+// The title names the event and the station: the AT2 file's title line, or what a K-NET header
+// tells.
+TEST_F(RotdCli, ThePlotsTitleNamesTheEventAndTheStation) {
+  STRUCTNUM_REQUIRE_DATA("records/formats/knet/AOM0051801241951.EW");
+  writePair();
+  const std::string knet = (st::dataDir() / "records/formats/knet/AOM0051801241951").string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"h1.AT2 h2.AT2", "<title>h1.AT2 and h2.AT2 - Test, 1/1/2000, Station, 000</title>"},
+      {"'" + knet + ".EW' '" + knet + ".NS'",
+       "<title>AOM0051801241951.EW and AOM0051801241951.NS - M6.2 event of 2018/01/24 19:51:00 "
+       "JST, station AOM005</title>"},
+  };
+  for (const auto& [pair, title] : cases) {
+    const st::Outcome o = run("rotd " + pair + " --periods 1,0.1 --out r.csv --plot r.svg");
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(st::contains(file("r.svg"), title)) << file("r.svg").substr(0, 400);
   }
 }
 

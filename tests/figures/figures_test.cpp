@@ -32,36 +32,51 @@ Figure oneCurve() {
   return f;
 }
 
-TEST(FigureAxes, LogarithmicAxesEndAtTheDecadesAroundTheData) {
+// The logarithms of the ends an axis is drawn between, against the C library's.
+void expectEnds(const sf::DrawnAxis& a, double least, double greatest, const std::string& what) {
+  EXPECT_TRUE(a.log) << what;
+  EXPECT_NEAR(a.lo, std::log10(least), 1e-15) << what;
+  EXPECT_NEAR(a.hi, std::log10(greatest), 1e-15) << what;
+}
+
+TEST(FigureAxes, LogarithmicAxesRunFromTheLeastToTheGreatestValue) {
   struct Case {
-    double least, greatest, lo, hi;
+    double least, greatest;
+    int decades;  // the whole decades on the axis
   } cases[] = {
-      {0.01, 20.0, -2, 2},       // the standard periods: 0.01 s to 100 s, not to 1000 s
-      {0.0008, 0.85, -4, 0},     // PSA in g
-      {0.1, 10.0, -1, 1},        // values on decades stay on them
-      {0.5, 0.5, -1, 0},         // one value: the decade about it
-      {3.0e-7, 2.0e-5, -7, -4},  // far from 1
+      {0.01, 20.0, 4},      // the standard periods: 0.01 s to 20 s, not to 100 s
+      {0.0008, 0.85, 3},    // PSA in g
+      {0.1, 10.0, 3},       // values on decades: both ends are decades
+      {3.0e-7, 2.0e-5, 2},  // far from 1
+      {0.3, 0.8, 0},        // within a decade
   };
   for (const Case& c : cases) {
     const sf::DrawnAxis a = sf::logarithmicAxis(c.least, c.greatest);
-    EXPECT_TRUE(a.log);
-    EXPECT_EQ(a.lo, c.lo) << c.least;
-    EXPECT_EQ(a.hi, c.hi) << c.greatest;
-    EXPECT_EQ(a.divisions, static_cast<int>(c.hi - c.lo));
+    expectEnds(a, c.least, c.greatest, std::to_string(c.least));
+    EXPECT_EQ(a.divisions, c.decades) << c.least;
   }
+  // One value: the decade centred on it.
+  const sf::DrawnAxis one = sf::logarithmicAxis(0.5, 0.5);
+  EXPECT_NEAR(one.lo, std::log10(0.5) - 0.5, 1e-15);
+  EXPECT_NEAR(one.hi, std::log10(0.5) + 0.5, 1e-15);
   EXPECT_THROW(sf::logarithmicAxis(0.0, 1.0), std::invalid_argument);
 }
 
-TEST(FigureAxes, TheOrdinateReachesThreeDecadesBelowThePeakAndTripartiteDecadesAreEqual) {
+TEST(FigureAxes, TheOrdinateSpansEveryValueAndTripartiteDecadesAreEqual) {
   Figure plot = oneCurve();
   sf::PlotFrame f = sf::plotFrame(plot);
-  EXPECT_EQ(f.x.lo, -2);
-  EXPECT_EQ(f.x.hi, 2);
-  EXPECT_EQ(f.y.lo, -4);  // 0.9e-3 lies in the decade from 1e-4; 1e-9 is left out
-  EXPECT_EQ(f.y.hi, 0);
+  expectEnds(f.x, 0.01, 20.0, "x");
+  expectEnds(f.y, 1e-9, 0.9, "y");  // the smallest value too: no floor below the peak
+  // The curve fills the plot area: its first and last periods at the frame's sides, its least
+  // and greatest values at the bottom and the top.
+  EXPECT_NEAR(f.px(0.01), f.left, 1e-9);
+  EXPECT_NEAR(f.px(20.0), f.left + f.width, 1e-9);
+  EXPECT_NEAR(f.py(1e-9), f.top + f.height, 1e-9);
+  EXPECT_NEAR(f.py(0.9), f.top, 1e-9);
   plot.tripartite = structnum::TripartiteGrid{"g", 980.665};
   f = sf::plotFrame(plot);
   EXPECT_DOUBLE_EQ(f.width / (f.x.hi - f.x.lo), f.height / (f.y.hi - f.y.lo));
+  EXPECT_TRUE(f.width == 700.0 || f.height == 650.0);  // as large as the canvas allows
   // Linear axes are the library's layout over the data.
   plot.tripartite.reset();
   plot.x.kind = plot.y.kind = AxisKind::linear;
@@ -74,12 +89,10 @@ TEST(FigureAxes, TheOrdinateReachesThreeDecadesBelowThePeakAndTripartiteDecadesA
 TEST(FigureAxes, ARangeGivenIsSpannedWhateverTheData) {
   Figure plot = oneCurve();
   plot.x.range = FigureRange{0.05, 3.0};   // inside the data: the rest is clipped
-  plot.y.range = FigureRange{1e-6, 50.0};  // beyond it, and below the three decades
+  plot.y.range = FigureRange{1e-6, 50.0};  // beyond it
   const sf::PlotFrame f = sf::plotFrame(plot);
-  EXPECT_EQ(f.x.lo, -2);
-  EXPECT_EQ(f.x.hi, 1);
-  EXPECT_EQ(f.y.lo, -6);
-  EXPECT_EQ(f.y.hi, 2);
+  expectEnds(f.x, 0.05, 3.0, "x");
+  expectEnds(f.y, 1e-6, 50.0, "y");
   plot.x.kind = AxisKind::linear;
   plot.x.range = FigureRange{-5.0, 5.0};
   const sf::PlotFrame g = sf::plotFrame(plot);
@@ -87,12 +100,11 @@ TEST(FigureAxes, ARangeGivenIsSpannedWhateverTheData) {
   EXPECT_GE(g.x.hi, 5.0);
 }
 
-// A logarithmic axis with exact ends spans its range itself, and its ticks stop there: a Fourier
-// spectrum's abscissa ends at its Nyquist frequency, not at the decade above it.
-TEST(FigureAxes, ExactEndsSpanTheRangeItselfWithTicksWithinIt) {
+// A logarithmic axis over a range given spans the range itself, and its ticks stop there: a
+// Fourier spectrum's abscissa ends at its Nyquist frequency, not at the decade above it.
+TEST(FigureAxes, ARangeGivenIsSpannedItselfWithTicksWithinIt) {
   Figure plot = oneCurve();
   plot.x.range = FigureRange{0.01, 50.0};
-  plot.x.exactEnds = true;
   const sf::PlotFrame f = sf::plotFrame(plot);
   EXPECT_DOUBLE_EQ(f.x.lo, -2.0);
   EXPECT_DOUBLE_EQ(f.x.hi, std::log10(50.0));
@@ -102,13 +114,21 @@ TEST(FigureAxes, ExactEndsSpanTheRangeItselfWithTicksWithinIt) {
   EXPECT_DOUBLE_EQ(ticks.front().value, 0.01);
   EXPECT_DOUBLE_EQ(ticks.back().value, 50.0);  // the minor tick 5 x 10
   for (const sf::Tick& t : ticks) EXPECT_LE(t.value, 50.0 * (1 + 1e-12));
-  // Without exactEnds the same range ends at the decade above.
-  plot.x.exactEnds = false;
-  EXPECT_EQ(sf::plotFrame(plot).x.hi, 2.0);
-  // A tripartite plot keeps its whole decades.
-  plot.x.exactEnds = true;
-  plot.tripartite = structnum::TripartiteGrid{"g", 980.665};
-  EXPECT_EQ(sf::plotFrame(plot).x.hi, 2.0);
+}
+
+// The ticks of a logarithmic axis lie on it: the decades within it labelled, none beyond its ends.
+TEST(FigureAxes, DecadeTicksLieWithinTheAxis) {
+  Figure plot = oneCurve();
+  plot.series.front().y = {0.01, 0.5, 0.2, 0.05};
+  const std::string svg = structnum::renderSvg(plot);
+  const std::regex label(
+      R"re(<text x="([0-9.]+)" y="([0-9.]+)" class="tick-label"[^>]*>([^<]*)<)re");
+  std::string xs;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator();
+       ++it) {
+    if (std::stod((*it)[1]) >= 89.0) xs += (*it)[3].str() + " ";  // below the plot area
+  }
+  EXPECT_EQ(xs, "0.01 0.1 1 10 ");  // 0.01 s to 20 s: no 100
 }
 
 TEST(FigureAxes, FaultsOfTheDescriptionAreNamed) {
