@@ -51,7 +51,8 @@ int chunkCount(double length, double omega) {
 // The offset of quadrature node j of chunk k of n over [0, length], and its weight.
 double nodeAt(double length, int n, int k, int j) {
   const double chunk = length / static_cast<double>(n);
-  return chunk * static_cast<double>(k) + chunk * ((kGaussNodes[j] + 1.0) / 2.0);
+  return chunk * static_cast<double>(k) +
+         chunk * ((kGaussNodes[static_cast<std::size_t>(j)] + 1.0) / 2.0);
 }
 
 struct Integrator {

@@ -4,6 +4,7 @@
 // or of its pairs told at once with nothing written.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -53,7 +54,7 @@ TEST_F(RotdPairs, EachPairsRowsAsItsOwnRunAfterItsFiles) {
   for (std::string row; std::getline(lines, row);) rows.push_back(row);
   const char* pairs[][2] = {{"a1.AT2", "a2.AT2"}, {"b1.AT2", "b2.AT2"}, {"c1.AT2", "c2.AT2"}};
   ASSERT_EQ(rows.size(), 9u);
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < 3; ++k) {
     const st::Outcome one = run(std::string("rotd st/") + pairs[k][0] + " st/" + pairs[k][1] +
                                 " --out one.csv" + kOptions);
     ASSERT_EQ(one.code, 0) << one.err;
@@ -61,11 +62,11 @@ TEST_F(RotdPairs, EachPairsRowsAsItsOwnRunAfterItsFiles) {
     std::string ownHeader;
     std::getline(own, ownHeader);
     EXPECT_EQ(header, "h1,h2," + ownHeader);
-    int r = 0;
+    std::size_t r = 0;
     for (std::string row; std::getline(own, row); ++r) {
       EXPECT_EQ(rows[3 * k + r], std::string(pairs[k][0]) + "," + pairs[k][1] + "," + row);
     }
-    EXPECT_EQ(r, 3);
+    EXPECT_EQ(r, 3u);
   }
   // The same bytes on one thread and on three.
   for (const char* jobs : {" --jobs 1", " --jobs 3"}) {
