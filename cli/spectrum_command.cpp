@@ -2,6 +2,7 @@
 // into a typed request, the records are read and their spectra computed on the C++ API's threads,
 // and the writers form the outputs, which appear together once all are complete.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "record_choices.hpp"
+#include "record_inputs.hpp"
 #include "spectrum_request.hpp"
 #include "structnum/parallel.hpp"
 #include "structnum/structnum.hpp"
@@ -151,7 +153,8 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
                                    std::vector<ReadEarly> early) {
   std::vector<std::string> errors(records.size());
   std::vector<std::vector<Note>> notes(records.size());
-  const bool progress = stderrIsTerminal();
+  const bool progress = request.progress;
+  const auto started = std::chrono::steady_clock::now();
   std::vector<std::size_t> held;  // read and checked; their spectra are still to come
   std::size_t heldSamples = 0, computed = 0;
   bool failed = false;
@@ -164,8 +167,16 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
       }
       const auto report = [&](std::size_t done, std::size_t) {
         if (!progress) return;
-        std::fprintf(stderr, "\rstructnum spectrum: %zu of %zu records done", computed + done,
-                     records.size());
+        const std::size_t finished = computed + done;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double rate = seconds > 0.0 ? static_cast<double>(finished) / seconds : 0.0;
+        const std::string left =
+            rate > 0.0 ? readable(static_cast<double>(records.size() - finished) / rate) + " s"
+                       : "?";
+        std::fprintf(stderr,
+                     "\rstructnum spectrum: %zu of %zu records done, %s records/s, %s left\033[K",
+                     finished, records.size(), readable(rate).c_str(), left.c_str());
         std::fflush(stderr);
       };
       try {
@@ -458,6 +469,15 @@ void addSpectrumCommand(CLI::App& app) {
              "rule, bit for bit, whose band edges can fall below the raw curve")
           ->check(CLI::IsMember({"plateau", "envelope"}))
           ->capture_default_str();
+  auto filesFrom = std::make_shared<std::string>();
+  addFilesFromOption(*cmd, *filesFrom);
+  auto progress = std::make_shared<std::pair<bool, bool>>();
+  CLI::Option* progressOn =
+      cmd->add_flag("--progress", progress->first,
+                    "Show the progress line (records done, their rate and the time left) on "
+                    "standard error even where it is no terminal (by default: on a terminal)");
+  cmd->add_flag("--no-progress", progress->second, "Never show the progress line")
+      ->excludes(progressOn);
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the unit of the first record for "
       "every record (--output-units chooses it; --units names the unit of files that state "
@@ -466,7 +486,8 @@ void addSpectrumCommand(CLI::App& app) {
       "--demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");
-  cmd->callback([a, dt, broaden, broadenRule, quantity, periods, maxSamples] {
+  cmd->callback([a, dt, broaden, broadenRule, quantity, periods, maxSamples, filesFrom, progress] {
+    a->records = expandRecordInputs(a->records, *filesFrom);
     a->broadenRuleGiven = broadenRule->count() > 0;
     a->dtGiven = dt->count() > 0;
     a->periodsGiven = periods->count() > 0;
@@ -474,7 +495,9 @@ void addSpectrumCommand(CLI::App& app) {
     a->broadenGiven = broaden->count() > 0;
     a->quantityGiven = quantity->count() > 0;
     refuseOutputsOverInputs({{"--out", a->out}, {"--plot", a->plot}}, inputFiles(*a));
-    run(parseSpectrumRequest(*a));
+    SpectrumRequest request = parseSpectrumRequest(*a);
+    request.progress = progress->first || (!progress->second && stderrIsTerminal());
+    run(request);
   });
 }
 
