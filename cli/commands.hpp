@@ -15,6 +15,7 @@ void addMeasuresCommand(CLI::App& app);
 void addFourierCommand(CLI::App& app);
 void addRotdCommand(CLI::App& app);
 void addInelasticCommand(CLI::App& app);
+void addHistoryCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 

@@ -17,6 +17,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "png_output.hpp"
 #include "record_choices.hpp"
 #include "record_inputs.hpp"
 #include "spectrum_request.hpp"
@@ -359,8 +360,9 @@ void run(const SpectrumRequest& request) {
                    : spectraCsv(records, request.dampings, unit);
   }
   for (std::size_t r = 0; r < plots.size(); ++r) {
-    files.set(plotOutputs[r], spectrumPlot(records[r], request, unit,
-                                           request.broadenPercent ? &curves[r] : nullptr));
+    files.set(plotOutputs[r], plotBytes(spectrumPlot(records[r], request, unit,
+                                                     request.broadenPercent ? &curves[r] : nullptr),
+                                        plots[r], "--plot"));
   }
   files.set(textOutput, text);
   files.commit();
@@ -440,9 +442,10 @@ void addSpectrumCommand(CLI::App& app) {
                   "more are read; the numbers do not depend on it")
       ->check(sampleCount())
       ->capture_default_str();
-  cmd->add_option("--plot", a->plot,
-                  "Write an SVG plot against period to FILE.svg, one curve per damping (with "
-                  "several records, one file each, named after the record); a file, not '-'");
+  cmd->add_option(
+      "--plot", a->plot,
+      "Write a plot against period to FILE.svg (or FILE.png), one curve per damping (with "
+      "several records, one file each, named after the record); a file, not '-'");
   const CLI::Option* quantity =
       cmd->add_option("--quantity", a->quantity,
                       "Quantity to plot and to broaden: sd, sv, psv, sa or psa")
