@@ -16,6 +16,7 @@ void addFourierCommand(CLI::App& app);
 void addRotdCommand(CLI::App& app);
 void addInelasticCommand(CLI::App& app);
 void addProcessCommand(CLI::App& app);
+void addHistoryCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 

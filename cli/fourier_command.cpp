@@ -16,6 +16,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "png_output.hpp"
 #include "printers.hpp"
 #include "record_choices.hpp"
 #include "structnum/elementary.hpp"
@@ -99,15 +100,7 @@ FourierRequest parseFourierRequest(const FourierOptions& a) {
         "--plot: '-' names no file; the plot is written to a file (standard output is for the "
         "spectra, with --out -)");
   }
-  if (!a.plot.empty()) {
-    std::string extension = std::filesystem::path(a.plot).extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension != ".svg") {
-      throw InputError("--plot: '" + a.plot +
-                       "' does not end in .svg; the plot is written as SVG, give a name ending "
-                       "in .svg");
-    }
-  }
+  if (!a.plot.empty()) checkPlotName(a.plot, "--plot");
   r.plot = a.plot;
   r.force = a.force;
   return r;
@@ -336,7 +329,8 @@ void runFourier(const FourierRequest& r) {
     for (const FourierResult& f : results) csvRows(csv, f);
     text = csv.text();
   }
-  if (plotted) files.set(plotOutput, plotOf(results, *unit, r.bandwidth));
+  if (plotted)
+    files.set(plotOutput, plotBytes(plotOf(results, *unit, r.bandwidth), r.plot, "--plot"));
   files.set(textOutput, text);
   files.commit();
   if (isFile(r.out)) {
@@ -382,7 +376,8 @@ void addFourierCommand(CLI::App& app) {
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->add_option("--plot", a->plot,
-                  "Also draw the spectra, log-log, in this SVG file (the raw ones thin and light, "
+                  "Also draw the spectra, log-log, in this file, SVG or (named .png) PNG (the raw "
+                  "ones thin and light, "
                   "up to the Nyquist frequency)");
   cmd->add_flag("--force", a->force, "Replace output files that are read-only");
   cmd->footer(

@@ -15,6 +15,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "png_output.hpp"
 #include "printers.hpp"
 #include "record_choices.hpp"
 #include "structnum/figures.hpp"
@@ -122,6 +123,7 @@ InelasticRequest parseRequest(const InelasticCliOptions& a, bool ductilityGiven)
   r.format = outputFormat(a.format, a.out);
   r.out = a.out;
   r.plot = a.plot;
+  if (!r.plot.empty()) checkPlotName(r.plot, "--plot");
   if (!r.plot.empty() && r.kind != Kind::ductility) {
     throw InputError("--plot: draws constant-ductility spectra; leave out --strength/--reduction");
   }
@@ -307,7 +309,7 @@ void run(const InelasticRequest& request) {
   files.set(output, text);
   if (!request.plot.empty()) {
     if (all.size() != 1) throw InputError("--plot: draws the spectra of one record; give one");
-    files.set(plot, svgDocument(figureOf(all.front())));
+    files.set(plot, plotBytes(svgDocument(figureOf(all.front())), request.plot, "--plot"));
   }
   std::size_t notReached = 0;
   for (const Computed& c : all) {
@@ -369,7 +371,8 @@ void addInelasticCommand(CLI::App& app) {
   cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
-  cmd->add_option("--plot", a->plot, "SVG figure of Cy against the period for each ductility");
+  cmd->add_option("--plot", a->plot,
+                  "Figure of Cy against the period for each ductility, to FILE.svg or FILE.png");
   cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
   cmd->footer(
       "Columns: record, period_s, damping, mu_target (blank for constant strength), mu_reached, "

@@ -34,6 +34,7 @@ int run(int argc, char** argv) {
   structnum::cli::addRotdCommand(app);
   structnum::cli::addInelasticCommand(app);
   structnum::cli::addProcessCommand(app);
+  structnum::cli::addHistoryCommand(app);
   // A first word that is neither an option nor a command is named, rather than reported as a
   // missing command.
   if (argc > 1 && argv[1][0] != '-') {

@@ -21,6 +21,7 @@
 #include "common.hpp"
 #include "printers.hpp"
 #include "record_choices.hpp"
+#include "record_inputs.hpp"
 #include "structnum/measures.hpp"
 #include "structnum/notes.hpp"
 #include "structnum/pairs.hpp"
@@ -457,6 +458,8 @@ void addMeasuresCommand(CLI::App& app) {
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
+  auto filesFrom = std::make_shared<std::string>();
+  addFilesFromOption(*cmd, *filesFrom);
   cmd->footer(
       "Columns: pga_<unit> (the unit tokens of spectrum's columns: g, cm_s2, m_s2), pgv_cm_s, "
       "pgd_cm, arias_m_s, d5_75_s, d5_95_s, cav_cm_s, cav5_cm_s (Kramer and Mitchell "
@@ -467,7 +470,8 @@ void addMeasuresCommand(CLI::App& app) {
       "trapezoidal rule. SI integrates PSV at 5 % over 0.1-2.5 s by the trapezoidal rule at 0.01 s "
       "steps.\nExample:\n  structnum measures --pair A-CAT090.AT2.smc A-CAT180.AT2.smc --format "
       "json");
-  cmd->callback([a, dt] {
+  cmd->callback([a, dt, filesFrom] {
+    a->records = expandRecordInputs(a->records, *filesFrom);
     a->dtGiven = dt->count() > 0;
     std::vector<std::string> inputs = a->records;
     inputs.insert(inputs.end(), a->pairs.begin(), a->pairs.end());

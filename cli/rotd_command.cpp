@@ -21,6 +21,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "png_output.hpp"
 #include "printers.hpp"
 #include "processing_options.hpp"
 #include "record_choices.hpp"
@@ -293,7 +294,9 @@ void run(const RotdRequest& request) {
   const bool json = b.format == OutputFormat::json;
   const std::string text =
       json ? rotdJson(request, p, c1, c2, unit, longer) : rotdCsv(request, p, unit);
-  if (plotted) files.set(plotOutput, rotdPlot(request, p, c1, c2, unit));
+  if (plotted) {
+    files.set(plotOutput, plotBytes(rotdPlot(request, p, c1, c2, unit), b.plot, "--plot"));
+  }
   files.set(textOutput, text);
   files.commit();
   if (isFile(b.out)) sayWritten(b.out, json ? "1 pair" : rowCount(text, 1));
@@ -371,9 +374,10 @@ void addRotdCommand(CLI::App& app) {
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", s.out, "Output file (default standard output)");
   cmd->add_flag("--force", s.force, "Replace output files that are read-only");
-  cmd->add_option("--plot", s.plot,
-                  "Write an SVG plot against period to FILE.svg: the rotated spectra, and the two "
-                  "components' PSA dashed beneath them");
+  cmd->add_option(
+      "--plot", s.plot,
+      "Write a plot against period to FILE.svg (or FILE.png): the rotated spectra, and the two "
+      "components' PSA dashed beneath them");
   cmd->add_option("--axes", s.axes, "Plot axes, x then y: log-log, log-lin, lin-log or lin-lin")
       ->check(CLI::IsMember({"log-log", "log-lin", "lin-log", "lin-lin"}))
       ->capture_default_str();

@@ -2,6 +2,7 @@
 // into a typed request, the records are read and their spectra computed on the C++ API's threads,
 // and the writers form the outputs, which appear together once all are complete.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,8 +17,10 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "png_output.hpp"
 #include "printers.hpp"
 #include "record_choices.hpp"
+#include "record_inputs.hpp"
 #include "spectrum_request.hpp"
 #include "structnum/parallel.hpp"
 #include "structnum/structnum.hpp"
@@ -162,7 +165,8 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
                                    std::vector<ReadEarly> early) {
   std::vector<std::string> errors(records.size());
   std::vector<std::vector<Note>> notes(records.size());
-  const bool progress = stderrIsTerminal();
+  const bool progress = request.progress;
+  const auto started = std::chrono::steady_clock::now();
   std::vector<std::size_t> held;  // read and checked; their spectra are still to come
   std::size_t heldSamples = 0, computed = 0;
   bool failed = false;
@@ -175,8 +179,16 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
       }
       const auto report = [&](std::size_t done, std::size_t) {
         if (!progress) return;
-        std::fprintf(stderr, "\rstructnum spectrum: %zu of %zu records done", computed + done,
-                     records.size());
+        const std::size_t finished = computed + done;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double rate = seconds > 0.0 ? static_cast<double>(finished) / seconds : 0.0;
+        const std::string left =
+            rate > 0.0 ? readable(static_cast<double>(records.size() - finished) / rate) + " s"
+                       : "?";
+        std::fprintf(stderr,
+                     "\rstructnum spectrum: %zu of %zu records done, %s records/s, %s left\033[K",
+                     finished, records.size(), readable(rate).c_str(), left.c_str());
         std::fflush(stderr);
       };
       try {
@@ -378,8 +390,9 @@ void run(const SpectrumRequest& request) {
                    : spectraCsv(records, request.dampings, unit);
   }
   for (std::size_t r = 0; r < plots.size(); ++r) {
-    files.set(plotOutputs[r], spectrumPlot(records[r], request, unit,
-                                           request.broadenPercent ? &curves[r] : nullptr));
+    files.set(plotOutputs[r], plotBytes(spectrumPlot(records[r], request, unit,
+                                                     request.broadenPercent ? &curves[r] : nullptr),
+                                        plots[r], "--plot"));
   }
   files.set(textOutput, text);
   files.commit();
@@ -460,9 +473,10 @@ void addSpectrumCommand(CLI::App& app) {
                   "more are read; the numbers do not depend on it")
       ->check(sampleCount())
       ->capture_default_str();
-  cmd->add_option("--plot", a->plot,
-                  "Write an SVG plot against period to FILE.svg, one curve per damping (with "
-                  "several records, one file each, named after the record); a file, not '-'");
+  cmd->add_option(
+      "--plot", a->plot,
+      "Write a plot against period to FILE.svg (or FILE.png), one curve per damping (with "
+      "several records, one file each, named after the record); a file, not '-'");
   const CLI::Option* quantity =
       cmd->add_option("--quantity", a->quantity,
                       "Quantity to plot and to broaden: sd, sv, psv, sa or psa")
@@ -489,6 +503,15 @@ void addSpectrumCommand(CLI::App& app) {
              "rule, bit for bit, whose band edges can fall below the raw curve")
           ->check(CLI::IsMember({"plateau", "envelope"}))
           ->capture_default_str();
+  auto filesFrom = std::make_shared<std::string>();
+  addFilesFromOption(*cmd, *filesFrom);
+  auto progress = std::make_shared<std::pair<bool, bool>>();
+  CLI::Option* progressOn =
+      cmd->add_flag("--progress", progress->first,
+                    "Show the progress line (records done, their rate and the time left) on "
+                    "standard error even where it is no terminal (by default: on a terminal)");
+  cmd->add_flag("--no-progress", progress->second, "Never show the progress line")
+      ->excludes(progressOn);
   cmd->footer(
       "Units: Sd in cm, Sv and PSV in cm/s, Sa and PSA in the unit of the first record for "
       "every record (--output-units chooses it; --units names the unit of files that state "
@@ -499,7 +522,8 @@ void addSpectrumCommand(CLI::App& app) {
       "--demo\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg --tripartite\n  structnum spectrum "
       "RSN6_IMPVALL.I_I-ELC180.AT2 --damping 0.02,0.05 --out elc180.csv");
-  cmd->callback([a, dt, broaden, broadenRule, quantity, periods, maxSamples] {
+  cmd->callback([a, dt, broaden, broadenRule, quantity, periods, maxSamples, filesFrom, progress] {
+    a->records = expandRecordInputs(a->records, *filesFrom);
     a->broadenRuleGiven = broadenRule->count() > 0;
     a->dtGiven = dt->count() > 0;
     a->periodsGiven = periods->count() > 0;
@@ -507,7 +531,9 @@ void addSpectrumCommand(CLI::App& app) {
     a->broadenGiven = broaden->count() > 0;
     a->quantityGiven = quantity->count() > 0;
     refuseOutputsOverInputs({{"--out", a->out}, {"--plot", a->plot}}, inputFiles(*a));
-    run(parseSpectrumRequest(*a));
+    SpectrumRequest request = parseSpectrumRequest(*a);
+    request.progress = progress->first || (!progress->second && stderrIsTerminal());
+    run(request);
   });
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "common.hpp"
+#include "png_output.hpp"
 #include "record_choices.hpp"
 #include "structnum/parallel.hpp"
 #include "structnum/units.hpp"
@@ -154,16 +155,9 @@ void checkRecordsDiffer(const std::vector<std::string>& files) {
   }
 }
 
-// Throws: InputError unless the plot's name ends in .svg (in any case): the plot is SVG.
-void checkPlotName(const std::string& plot) {
-  std::string extension = std::filesystem::path(plot).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension != ".svg") {
-    throw InputError(
-        "--plot: '" + plot +
-        "' does not end in .svg; the plot is written as SVG, give a name ending in .svg");
-  }
-}
+// Throws: InputError unless the plot's name ends in .svg or .png (in any case; PNG where the tool
+// draws it).
+void checkPlotName(const std::string& plot) { cli::checkPlotName(plot, "--plot"); }
 
 // Throws: InputError for what the tripartite plot cannot show: it needs a plot, has four-way
 // logarithmic axes and draws PSV.

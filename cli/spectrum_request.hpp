@@ -87,6 +87,7 @@ struct SpectrumRequest {
   bool tripartite = false;
   unsigned jobs = 1;                                // threads that read and compute
   std::size_t batchSamples = kDefaultBatchSamples;  // records held at once, in samples
+  bool progress = false;  // the progress line on standard error (--progress, else a terminal)
   // What the tool tells on standard error before it computes: periods given twice or in another
   // order than the rows have.
   std::vector<std::string> notes;

@@ -34,6 +34,18 @@ else()
 endif()
 option(STRUCTNUM_BUILD_PYTHON "Build the Python package structnum (pybind11)" ${structnum_python_default})
 
+# The tool's plots also as PNG (--plot FILE.png), through librsvg and cairo where pkg-config
+# finds librsvg-2.0; without it the tool writes SVG only and refuses a .png. Off by default in
+# cross and 32-bit builds, where pkg-config would name the build machine's 64-bit libraries, and
+# in sanitized and fuzz builds, whose leak checker counts the font caches that librsvg keeps.
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND NOT STRUCTNUM_SANITIZE AND
+   NOT STRUCTNUM_BUILD_FUZZ)
+  set(structnum_png_default ON)
+else()
+  set(structnum_png_default OFF)
+endif()
+option(STRUCTNUM_PNG "The tool's plots also as PNG, through librsvg where found" ${structnum_png_default})
+
 # The tests.
 # The elementary functions against MPFR on random arguments: a longer check for continuous
 # integration and for changes to src/core/elementary (needs libmpfr-dev; native builds only).

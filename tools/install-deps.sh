@@ -10,10 +10,11 @@
 #            (gfortran, gfortran-multilib, gfortran-mingw-w64-i686-posix) for the Fortran host
 #   --fuzz   also Clang and its libFuzzer (libclang-rt-14-dev), for tests/fuzz/run.sh
 set -euo pipefail
-# libmpfr-dev: the tests' reference for the elementary functions (the library never links it).
+# libmpfr-dev: the tests' reference for the elementary functions (the library never links it);
+# librsvg2-dev: the tool's PNG plots (STRUCTNUM_PNG).
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libmpfr-dev
   python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-venv python3-pip
-  python3-dask python3-distributed python3-pandas python3-scipy ccache)
+  python3-dask python3-distributed python3-pandas python3-scipy ccache librsvg2-dev)
 cross=0
 for arg in "$@"; do
   case "$arg" in

@@ -70,6 +70,31 @@ struct Figure {
   std::optional<TripartiteGrid> tripartite;  // given: both axes are drawn logarithmic
 };
 
+// A point marked on a panel: a dot at (x, y) in its series' colour, with its label beside it (a
+// peak and its value, say).
+struct FigureMarker {
+  double x = 0.0, y = 0.0;
+  std::string label;
+  std::size_t colour = 0;  // index into figurePalette()
+};
+
+// One panel of a stacked figure: a figure drawn kPanelHeight pixels high, and its markers.
+struct FigurePanel {
+  Figure figure;
+  std::vector<FigureMarker> markers;
+};
+
+// The height of a stacked panel's plot area, in pixels.
+inline constexpr double kPanelHeight = 200.0;
+
+// Panels stacked one above another on one canvas (a record's acceleration, velocity and
+// displacement against time, say): the title and subtitle above the first, each panel's own axes,
+// its x label only where it is given (the last panel's, for panels sharing their abscissa).
+struct StackedFigure {
+  std::string title, subtitle;
+  std::vector<FigurePanel> panels;
+};
+
 // The colours of the series, by FigureSeries::colour: "#1f77b4", "#d62728", ...
 const std::vector<std::string_view>& figurePalette();
 
@@ -78,6 +103,11 @@ const std::vector<std::string_view>& figurePalette();
 // can draw, and no range), or a range is not finite, not ascending, or not positive on a
 // logarithmic axis; or a tripartite grid's accelerationInCm is not positive and finite.
 std::string renderSvg(const Figure& figure);
+
+// The stacked panels as one SVG 1.1 document.
+// Throws: as renderSvg for each panel, and std::invalid_argument when there is no panel or a
+// marker is not finite.
+std::string renderSvg(const StackedFigure& figure);
 
 }  // namespace structnum
 

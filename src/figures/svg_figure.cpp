@@ -1,6 +1,9 @@
 // The SVG document of a figure: the grid with its tick labels, the diagonals of a tripartite plot
 // with their labels, the frame, the axis labels, one path per series (the underlays first) and
 // the legend.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,32 +75,59 @@ void grid(std::string& s, const PlotFrame& f, NumberStyle style) {
   }
 }
 
-std::string svgOf(const Figure& plot) {
-  const PlotFrame f = plotFrame(plot);
+// The document's opening: the XML declaration, the svg element of the canvas, its title and the
+// white ground.
+void opening(std::string& s, double width, double height, const std::string& title) {
+  s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + fmt(width, "%.0f") + "\" height=\"" +
+       fmt(height, "%.0f") + "\" viewBox=\"0 0 " + fmt(width, "%.0f") + " " + fmt(height, "%.0f") +
+       "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"" + fmt(kFontSize, "%g") +
+       "\">\n";
+  s += "<title>" + xmlText(title) + "</title>\n";
+  s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+}
+
+// The markers over the curves: a dot and its label, to its left where the dot lies in the right
+// part of the plot.
+void markersOf(std::string& s, const std::vector<FigureMarker>& markers, const PlotFrame& f) {
+  if (markers.empty()) return;
+  s += "<g class=\"markers\">\n";
+  for (const FigureMarker& m : markers) {
+    const double x = f.px(m.x), y = f.py(m.y);
+    s += "<circle cx=\"" + fmt(x) + "\" cy=\"" + fmt(y) + "\" r=\"4\" fill=\"" + colour(m.colour) +
+         "\" stroke=\"#333333\" stroke-width=\"1\"/>\n";
+    const bool left = x > f.left + 0.7 * f.width;
+    const double ty = y < f.top + 20 ? y + 18 : y - 8;
+    text(s, left ? x - 8 : x + 8, ty, m.label,
+         std::string("class=\"marker-label\" text-anchor=\"") + (left ? "end" : "start") + "\"");
+  }
+  s += "</g>\n";
+}
+
+// The plot's elements within the canvas: everything but the document's opening and end, its
+// clipping area named `clip`, its title and subtitle above it when `titled`.
+void plotOf(std::string& s,
+            const Figure& plot,
+            const PlotFrame& f,
+            const std::string& clip,
+            const std::vector<FigureMarker>& markers,
+            bool titled) {
   const std::vector<Diagonal> diagonals = diagonalsOf(plot, f);
   const Labels labels = labelsOf(plot, f);
   const NumberStyle style = labels.style;
-
-  std::string s;
-  s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + fmt(f.canvasWidth, "%.0f") +
-       "\" height=\"" + fmt(f.canvasHeight, "%.0f") + "\" viewBox=\"0 0 " +
-       fmt(f.canvasWidth, "%.0f") + " " + fmt(f.canvasHeight, "%.0f") +
-       "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"" + fmt(kFontSize, "%g") +
-       "\">\n";
-  s += "<title>" + xmlText(plot.title) + "</title>\n";
-  s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  s += "<defs><clipPath id=\"plot-area\"><rect x=\"" + fmt(f.left) + "\" y=\"" + fmt(f.top) +
+  s += "<defs><clipPath id=\"" + clip + "\"><rect x=\"" + fmt(f.left) + "\" y=\"" + fmt(f.top) +
        "\" width=\"" + fmt(f.width) + "\" height=\"" + fmt(f.height) + "\"/></clipPath></defs>\n";
-  text(s, f.left, 30, plot.title,
-       "font-size=\"" + fmt(kTitleSize, "%g") + "\" font-weight=\"bold\"");
-  text(s, f.left, 52, plot.subtitle, "fill=\"#444444\"");
+  if (titled) {
+    text(s, f.left, f.top - 40, plot.title,
+         "font-size=\"" + fmt(kTitleSize, "%g") + "\" font-weight=\"bold\"");
+    text(s, f.left, f.top - 18, plot.subtitle, "fill=\"#444444\"");
+  }
 
   s += "<g class=\"grid\">\n";
   grid(s, f, style);
   s += "</g>\n";
   if (plot.tripartite) {
-    s += "<g class=\"diagonals\" clip-path=\"url(#plot-area)\">\n";
+    s += "<g class=\"diagonals\" clip-path=\"url(#" + clip + ")\">\n";
     const std::string dashed = "stroke=\"#c8c8c8\" stroke-width=\"1\" stroke-dasharray=\"4 3\"";
     for (const Diagonal& d : diagonals) {
       line(s, f.px(elementary::exp10(d.t1)), f.py(elementary::exp10(d.c + d.slope * d.t1)),
@@ -124,7 +154,7 @@ std::string svgOf(const Figure& plot) {
        ") rotate(-90)\" text-anchor=\"middle\">" + xmlText(plot.y.label) + "</text>\n";
 
   // One path per curve, the backgrounds and the underlays first so that the others lie on them.
-  s += "<g class=\"curves\" clip-path=\"url(#plot-area)\" fill=\"none\">\n";
+  s += "<g class=\"curves\" clip-path=\"url(#" + clip + ")\" fill=\"none\">\n";
   // Layer 0 the backgrounds, 1 the underlays, 2 every other style.
   const auto layerOf = [](SeriesStyle of) {
     return of == SeriesStyle::background ? 0 : (of == SeriesStyle::underlay ? 1 : 2);
@@ -144,6 +174,7 @@ std::string svgOf(const Figure& plot) {
     }
   }
   s += "</g>\n";
+  markersOf(s, markers, f);
 
   s += "<g class=\"legend\">\n";
   const double lx = f.left + f.width + kLegendGap;
@@ -153,7 +184,50 @@ std::string svgOf(const Figure& plot) {
     line(s, lx, ly - 5, lx + 30, ly - 5, strokeOf(c));
     text(s, lx + 38, ly, c.label, "");
   }
-  s += "</g>\n</svg>\n";
+  s += "</g>\n";
+}
+
+std::string svgOf(const Figure& plot) {
+  const PlotFrame f = plotFrame(plot);
+  std::string s;
+  opening(s, f.canvasWidth, f.canvasHeight, plot.title);
+  plotOf(s, plot, f, "plot-area", {}, true);
+  s += "</svg>\n";
+  return s;
+}
+
+// The panels one above another: the first below the title's room, each next one below the
+// last's tick labels (and its x label, where given).
+std::string stackedSvgOf(const StackedFigure& stack) {
+  if (stack.panels.empty()) throw std::invalid_argument("figure.panels: there is no panel");
+  std::vector<PlotFrame> frames;
+  double width = 0.0, y = kTop;
+  for (const FigurePanel& p : stack.panels) {
+    for (const FigureMarker& m : p.markers) {
+      if (!std::isfinite(m.x) || !std::isfinite(m.y)) {
+        throw std::invalid_argument("figure.panels: the marker '" + m.label + "' is not finite");
+      }
+    }
+    PlotFrame f = plotFrame(p.figure);
+    f.top = y;
+    f.height = kPanelHeight;
+    y += kPanelHeight + (p.figure.x.label.empty() ? 40.0 : kBottomRoom);
+    f.canvasHeight = y;
+    width = std::max(width, f.canvasWidth);
+    frames.push_back(f);
+  }
+  std::string s;
+  opening(s, width, y, stack.title);
+  text(s, kLeft, kTop - 40, stack.title,
+       "font-size=\"" + fmt(kTitleSize, "%g") + "\" font-weight=\"bold\"");
+  text(s, kLeft, kTop - 18, stack.subtitle, "fill=\"#444444\"");
+  for (std::size_t k = 0; k < stack.panels.size(); ++k) {
+    s += "<g class=\"panel\">\n";
+    plotOf(s, stack.panels[k].figure, frames[k], "plot-area-" + std::to_string(k + 1),
+           stack.panels[k].markers, false);
+    s += "</g>\n";
+  }
+  s += "</svg>\n";
   return s;
 }
 
@@ -186,5 +260,7 @@ std::string_view name(SeriesStyle style) noexcept {
 }
 
 std::string renderSvg(const Figure& figure) { return figures::svgOf(figure); }
+
+std::string renderSvg(const StackedFigure& figure) { return figures::stackedSvgOf(figure); }
 
 }  // namespace structnum

@@ -161,9 +161,9 @@ TEST_F(FourierCli, RefusesBadInputWithOneMessageAndWritesNothing) {
     EXPECT_EQ(o.err.find("structnum:"), o.err.rfind("structnum:")) << o.err;  // one message
     EXPECT_EQ(others({"r.AT2", "one.txt", "nounit.AT2"}), std::vector<std::string>{}) << c.args;
   }
-  const st::Outcome png = run("fourier r.AT2 --plot s.png");
-  EXPECT_EQ(png.code, 2);
-  EXPECT_TRUE(st::contains(png.err, "--plot: 's.png' does not end in .svg")) << png.err;
+  const st::Outcome pdf = run("fourier r.AT2 --plot s.pdf");
+  EXPECT_EQ(pdf.code, 2);
+  EXPECT_TRUE(st::contains(pdf.err, "--plot: 's.pdf' ends in neither .svg nor .png")) << pdf.err;
 }
 
 }  // namespace

@@ -103,12 +103,12 @@ const Refusal kRefusals[] = {
     {"TripartiteOfSd", "spectrum --demo --tripartite --quantity sd",
      "structnum: --tripartite: the tripartite plot draws PSV (with Sd and PSA as its diagonals); "
      "--quantity sd cannot apply"},
-    {"PlotNotSvg", "spectrum in.AT2 --plot x.png",
-     "structnum: --plot: 'x.png' does not end in .svg; the plot is written as SVG, give a name "
-     "ending in .svg"},
+    {"PlotNotSvg", "spectrum in.AT2 --plot x.pdf",
+     "structnum: --plot: 'x.pdf' ends in neither .svg nor .png; give a name ending in .svg or "
+     ".png"},
     {"PlotWithoutExtension", "spectrum in.AT2 --plot plot",
-     "structnum: --plot: 'plot' does not end in .svg; the plot is written as SVG, give a name "
-     "ending in .svg"},
+     "structnum: --plot: 'plot' ends in neither .svg nor .png; give a name ending in .svg or "
+     ".png"},
     {"DampingTwice", "spectrum in.AT2 --damping 0.02,0.05,0.050",
      "structnum: --damping: 0.05 is given twice; each damping has its own columns"},
     {"DampingEmptyItem", "spectrum in.AT2 --damping 0.02,",
@@ -125,7 +125,7 @@ const Refusal kRefusals[] = {
      "structnum: --layout long: arranges the CSV output; JSON has a layout of its own"},
     {"UnknownCommand", "foo",
      "structnum: 'foo' is not a command; the commands are spectrum, section, combine, angles, "
-     "measures, fourier, rotd, inelastic, process"},
+     "measures, fourier, rotd, inelastic, process, history"},
     {"BroadenRuleWithoutBroaden", "spectrum in.AT2 --broaden-rule plateau",
      "structnum: --broaden-rule: chooses how --broaden broadens the peaks; give --broaden PCT as "
      "well"},

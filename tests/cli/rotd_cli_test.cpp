@@ -424,7 +424,7 @@ TEST_F(RotdCli, BadInputIsRefusedWithOneMessageAndNoOutput) {
       {"rotd h1.AT2 h2.AT2 --periods 0", "--periods"},
       {"rotd h1.AT2 h2.AT2 --units furlong", "--units: 'furlong' is not a unit"},
       {"rotd h1.AT2 h2.AT2 --dt 0.01", "h1.AT2: a PEER AT2 file states its own time step"},
-      {"rotd h1.AT2 h2.AT2 --plot r.png", "--plot: 'r.png' does not end in .svg"},
+      {"rotd h1.AT2 h2.AT2 --plot r.pdf", "--plot: 'r.pdf' ends in neither .svg nor .png"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -10,6 +10,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "figures/figure_layout.hpp"
 #include "figures/figure_parts.hpp"
@@ -269,6 +270,50 @@ TEST(FigureSeries, BackgroundsAreThinContinuousAndDrawnFirst) {
   EXPECT_EQ(svg.find("stroke-dasharray", dashed + 1),
             svg.find("stroke-dasharray", svg.find("class=\"legend\"")));  // the legend's only
   EXPECT_EQ(structnum::testing::xmlError(svg), "");
+}
+
+// Stacked panels: one document, each panel in its own group with its own clipping area, the
+// markers where their values are drawn, and the faults of the description named.
+TEST(StackedFigure, PanelsStackWithTheirMarkersInOneDocument) {
+  structnum::StackedFigure stack;
+  stack.title = "three panels";
+  for (int k = 0; k < 3; ++k) {
+    structnum::FigurePanel p;
+    p.figure.x.kind = AxisKind::linear;
+    p.figure.y.kind = AxisKind::linear;
+    p.figure.x.label = k == 2 ? "time [s]" : "";
+    p.figure.series.push_back(
+        {"s", {0.0, 1.0, 2.0, 3.0}, {0.0, -2.0, 1.0, 0.5}, 0, SeriesStyle::solid});
+    p.markers.push_back({1.0, -2.0, "peak -2 at 1 s", static_cast<std::size_t>(k)});
+    stack.panels.push_back(p);
+  }
+  const std::string svg = structnum::renderSvg(stack);
+  EXPECT_EQ(structnum::testing::xmlError(svg), "");
+  EXPECT_EQ(svg.find("<?xml"), 0u);
+  EXPECT_EQ(svg.find("<?xml", 1), std::string::npos);
+  for (const char* id : {"plot-area-1\"", "plot-area-2\"", "plot-area-3\""}) {
+    EXPECT_NE(svg.find(std::string("id=\"") + id), std::string::npos) << id;
+  }
+  // Each marker sits on its panel's point (1, -2): the panels are kPanelHeight high, one below
+  // the other.
+  std::vector<double> ys;
+  const std::regex circle("<circle cx=\"([0-9.]+)\" cy=\"([0-9.]+)\"");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), circle), end; it != end; ++it) {
+    ys.push_back(std::stod((*it)[2]));
+  }
+  ASSERT_EQ(ys.size(), 3u);
+  EXPECT_GT(ys[1] - ys[0], structnum::kPanelHeight);
+  EXPECT_NEAR(ys[2] - ys[1], ys[1] - ys[0], 1e-9);
+  EXPECT_NE(svg.find(">peak -2 at 1 s</text>"), std::string::npos);
+
+  // A lone figure is drawn as it was: no marker, one clipping area.
+  const std::string one = structnum::renderSvg(oneCurve());
+  EXPECT_EQ(one.find("<circle"), std::string::npos);
+  EXPECT_NE(one.find("id=\"plot-area\""), std::string::npos);
+
+  EXPECT_THROW(structnum::renderSvg(structnum::StackedFigure{}), std::invalid_argument);
+  stack.panels[1].markers[0].y = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(structnum::renderSvg(stack), std::invalid_argument);
 }
 
 }  // namespace
