@@ -80,10 +80,11 @@ void computeOne(PairRun& run,
 std::vector<PairFiles> readPairsFile(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw InputError("--pairs: " + path + ": cannot be opened: " + std::strerror(errno));
-  const fs::path folder = fs::path(path).parent_path();
+  // A relative path is joined to the file's folder as written, with '/' (which Windows takes
+  // too), so that a pair's files are named as they would be on the command line.
+  const std::string folder = fs::path(path).parent_path().string();
   const auto opened = [&](const std::string& given) {
-    const fs::path p(given);
-    return (p.is_absolute() || folder.empty() ? p : folder / p).string();
+    return fs::path(given).is_absolute() || folder.empty() ? given : folder + "/" + given;
   };
   std::vector<PairFiles> pairs;
   std::string line;
