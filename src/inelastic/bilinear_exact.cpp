@@ -60,6 +60,7 @@ struct Integrator {
   LinearOscillator elastic, yielding;
   double c, k, uy, spacing;
   bool energies;
+  double dampedDecay = 0.0, inverseDamped = 0.0;  // zeta w and 1 / wd, wd = w sqrt(1 - zeta^2)
   int fullScan = 1, fullChunks = 1;
   std::array<FullStep*, 2> full{};  // elastic, yielding
 
@@ -116,6 +117,22 @@ struct Integrator {
   // x'' at offset t, in state `s` there.
   double acceleration(double t, const LinearState& at, double g0, double g1) const {
     return ((g0 + g1 * t) - c * at.v) - oscillator().kappa * at.x;
+  }
+
+  // Whether the elastic deformation certainly stays clear of the yield deformation over a whole
+  // step from ground acceleration a0 to a1, so that the scan of the step could find no change of
+  // state. About its centre (1 - alpha) up the deformation y obeys y'' + c y' + k y = -ag; its
+  // free vibration stays within sqrt(y0^2 + ((v0 + zeta w y0) / wd)^2), and the forced part
+  // within h max |ag| / wd (the impulse response is at most 1 / wd). The margin of 1e-6 of uy,
+  // and of 1e-9 of the magnitudes of the state, is far beyond the rounding of the scan points.
+  bool staysElastic(double a0, double a1, double h) const {
+    const double centre = (1.0 - s.hardening) * up;
+    const double y0 = x - centre;
+    const double q = (v + dampedDecay * y0) * inverseDamped;
+    const double forced = h * std::fmax(std::fabs(a0), std::fabs(a1)) * inverseDamped;
+    const double room = uy * (1.0 - 1e-6) - s.hardening * std::fabs(up) - forced -
+                        1e-9 * (std::fabs(up) + std::fabs(x));
+    return room > 0.0 && (y0 * y0 + q * q) * (1.0 + 1e-6) < room * room;
   }
 
   // The first instant in (0, length] at which the state stops holding, or length + 1 if none.
@@ -242,7 +259,9 @@ struct Integrator {
       const double ag0 = whole ? a0 : a0 + slope * done;
       const double g0 = stateLoad() - ag0;
       const FullStep* cached = whole ? full[isYielding ? 1 : 0] : nullptr;
-      const double t = changes < kMaxChanges ? changeWithin(length, g0, g1, cached) : length + 1.0;
+      const bool clear = whole && !isYielding && staysElastic(a0, a1, h);
+      const double t =
+          clear || changes >= kMaxChanges ? length + 1.0 : changeWithin(length, g0, g1, cached);
       const bool last = !(t <= length);
       const double end = last ? length : t;
       const LinearStep m = cached && last ? cached->step : linearStep(oscillator(), end);
@@ -296,6 +315,8 @@ BilinearResponse bilinearExact(const double* record,
                 s.yieldDisplacement,
                 ((2.0 * pi()) / s.omega) / 16.0,
                 energies,
+                0.0,
+                0.0,
                 1,
                 1,
                 {},
@@ -305,6 +326,8 @@ BilinearResponse bilinearExact(const double* record,
                 0.0,
                 0.0,
                 {}};
+  in.dampedDecay = s.damping * s.omega;
+  in.inverseDamped = 1.0 / (s.omega * std::sqrt((1.0 - s.damping) * (1.0 + s.damping)));
   in.full[0] = &elasticStep;
   in.full[1] = &yieldingStep;
   in.fullScan = scanCount(timeStep, in.spacing);

@@ -120,17 +120,18 @@ struct StrengthResult {
 // w^2 u0 (u0 = elasticPeak, the elastic system's peak displacement) whose ductility um / uy is
 // the target: the strengths fy = u0 w^2 0.98^k are scanned downward from the elastic one, and the
 // first interval over which the ductility passes the target is bisected to a relative 1e-10 in
-// fy. system.yieldDisplacement is ignored. results has nTargets entries.
-void constantDuctility(const double* record,
-                       std::int32_t nSamples,
-                       double timeStep,
-                       const BilinearSystem& system,
-                       InelasticMethod method,
-                       std::int32_t subSteps,
-                       double elasticPeak,
-                       const double* targets,
-                       std::int32_t nTargets,
-                       StrengthResult* results) noexcept;
+// fy. system.yieldDisplacement is ignored. results has nTargets entries. Returns the number of
+// responses computed (the strength trials, the elastic system's own response not counted).
+std::int32_t constantDuctility(const double* record,
+                               std::int32_t nSamples,
+                               double timeStep,
+                               const BilinearSystem& system,
+                               InelasticMethod method,
+                               std::int32_t subSteps,
+                               double elasticPeak,
+                               const double* targets,
+                               std::int32_t nTargets,
+                               StrengthResult* results) noexcept;
 
 }  // namespace structnum::detail
 

@@ -24,8 +24,10 @@ struct Search {
   InelasticMethod method;
   std::int32_t subSteps;
   double elasticPeak;
+  std::int32_t trials = 0;
 
   BilinearResponse responseAt(double ratio, bool energies) {
+    ++trials;
     system.yieldDisplacement = ratio * elasticPeak;
     return bilinearResponse(record, nSamples, timeStep, system, method, subSteps, energies);
   }
@@ -62,22 +64,22 @@ struct Search {
 
 }  // namespace
 
-void constantDuctility(const double* record,
-                       std::int32_t nSamples,
-                       double timeStep,
-                       const BilinearSystem& system,
-                       InelasticMethod method,
-                       std::int32_t subSteps,
-                       double elasticPeak,
-                       const double* targets,
-                       std::int32_t nTargets,
-                       StrengthResult* results) noexcept {
+std::int32_t constantDuctility(const double* record,
+                               std::int32_t nSamples,
+                               double timeStep,
+                               const BilinearSystem& system,
+                               InelasticMethod method,
+                               std::int32_t subSteps,
+                               double elasticPeak,
+                               const double* targets,
+                               std::int32_t nTargets,
+                               StrengthResult* results) noexcept {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const bool zero = !(elasticPeak > 0.0);
   for (std::int32_t t = 0; t < nTargets; ++t) {
     results[t] = {nan, nan, {}, zero ? StrengthOutcome::zeroResponse : StrengthOutcome::notReached};
   }
-  if (zero) return;
+  if (zero) return 0;
   Search search{record, nSamples, timeStep, system, method, subSteps, elasticPeak};
   std::int32_t remaining = nTargets;
   double previous = 1.0;
@@ -95,6 +97,7 @@ void constantDuctility(const double* record,
     previous = ratio;
     ratio *= kScanRatio;
   }
+  return search.trials;
 }
 
 }  // namespace structnum::detail

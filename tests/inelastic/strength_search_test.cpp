@@ -1,0 +1,117 @@
+// The constant-ductility search against a plain one written here, one target at a time: the same
+// strengths and responses bit for bit, for both integrators, with targets that share their scan
+// interval (equal ones, and ones a hair apart, which a jump of the ductility passes together),
+// and the same count of trials.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "core/constants.hpp"
+#include "inelastic/inelastic_kernels.hpp"
+
+namespace {
+
+namespace d = structnum::detail;
+
+std::vector<double> noise() {
+  std::mt19937 gen(11);
+  std::normal_distribution<double> dist(0.0, 0.2);
+  std::vector<double> a(600);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = dist(gen) * std::sin(structnum::detail::pi() * static_cast<double>(i) / 600.0);
+  }
+  return a;
+}
+
+struct Plain {
+  const std::vector<double>& record;
+  d::BilinearSystem s;
+  d::InelasticMethod method;
+  double u0;
+  std::int32_t trials = 0;
+
+  d::BilinearResponse at(double ratio, bool energies) {
+    ++trials;
+    d::BilinearSystem t = s;
+    t.yieldDisplacement = ratio * u0;
+    return d::bilinearResponse(record.data(), static_cast<std::int32_t>(record.size()), 0.01, t,
+                               method, 1, energies);
+  }
+  double mu(double ratio) { return at(ratio, false).peakDisplacement / (ratio * u0); }
+
+  // The scan by 0.98 and the bisection to 1e-10, one target at a time.
+  std::pair<double, d::BilinearResponse> search(double target) {
+    double previous = 1.0, ratio = 1.0;
+    for (int k = 0; ratio >= d::kLowestStrengthRatio; ++k) {
+      if (mu(ratio) >= target) {
+        double lo = ratio, hi = previous;
+        for (int iter = 0; k > 0 && iter < 200 && hi - lo > 1e-10 * hi; ++iter) {
+          const double mid = lo + (hi - lo) / 2.0;
+          if (!(mid > lo && mid < hi)) break;
+          (mu(mid) >= target ? lo : hi) = mid;
+        }
+        return {lo, at(lo, true)};
+      }
+      previous = ratio;
+      ratio *= d::kScanRatio;
+    }
+    return {std::numeric_limits<double>::quiet_NaN(), {}};
+  }
+};
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(StrengthSearch, SharedTrialsGiveThePlainSearchsBits) {
+  const std::vector<double> record = noise();
+  for (const d::InelasticMethod method : {d::InelasticMethod::exact, d::InelasticMethod::newmark}) {
+    for (const double period : {0.05, 0.3, 1.0}) {
+      const d::BilinearSystem s{(2.0 * d::pi()) / period, 0.05, 0.0,
+                                std::numeric_limits<double>::infinity()};
+      const double u0 = d::bilinearResponse(record.data(), static_cast<std::int32_t>(record.size()),
+                                            0.01, s, method, 1, false)
+                            .peakDisplacement;
+      const std::array<double, 6> targets = {1.5, 2.0, 2.0, 2.0 * (1.0 + 1e-9), 4.0, 1.5};
+      std::array<d::StrengthResult, targets.size()> results{};
+      d::constantDuctility(record.data(), static_cast<std::int32_t>(record.size()), 0.01, s, method,
+                           1, u0, targets.data(), static_cast<std::int32_t>(targets.size()),
+                           results.data());
+      for (std::size_t t = 0; t < targets.size(); ++t) {
+        Plain plain{record, s, method, u0};
+        const auto [ratio, response] = plain.search(targets[t]);
+        SCOPED_TRACE(testing::Message() << "T " << period << " target " << targets[t]);
+        EXPECT_TRUE(sameBits(results[t].strengthRatio, ratio));
+        EXPECT_TRUE(sameBits(results[t].response.peakDisplacement, response.peakDisplacement));
+        EXPECT_TRUE(sameBits(results[t].response.inputEnergy, response.inputEnergy));
+        EXPECT_TRUE(sameBits(results[t].response.hystereticEnergy, response.hystereticEnergy));
+        EXPECT_EQ(results[t].response.excursions, response.excursions);
+      }
+    }
+  }
+}
+
+TEST(StrengthSearch, CountsItsTrialsAsThePlainSearch) {
+  const std::vector<double> record = noise();
+  const auto n = static_cast<std::int32_t>(record.size());
+  for (const double target : {1.5, 4.0}) {
+    const d::BilinearSystem s{(2.0 * d::pi()) / 0.5, 0.05, 0.0,
+                              std::numeric_limits<double>::infinity()};
+    const double u0 =
+        d::bilinearResponse(record.data(), n, 0.01, s, d::InelasticMethod::exact, 1, false)
+            .peakDisplacement;
+    d::StrengthResult result{};
+    const std::int32_t trials = d::constantDuctility(
+        record.data(), n, 0.01, s, d::InelasticMethod::exact, 1, u0, &target, 1, &result);
+    Plain plain{record, s, d::InelasticMethod::exact, u0};
+    plain.search(target);
+    EXPECT_EQ(trials, plain.trials) << target;
+    EXPECT_GT(trials, 30) << target;  // a scan and a bisection of some 28 halvings
+  }
+}
+
+}  // namespace
