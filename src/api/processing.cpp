@@ -322,7 +322,10 @@ void finish(ProcessedRecord& out, const Record& record, const ProcessingSteps& s
 
 }  // namespace
 
-ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
+namespace {
+
+// The record processed once by the steps as they stand (corners given).
+ProcessedRecord processOnce(const Record& record, const ProcessingSteps& s) {
   const AccelerationUnit unit = statedUnit(record);
   checkSteps(record, s);
   const double dt = record.timeStep;
@@ -360,6 +363,104 @@ ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
   }
   out.acceleration = std::move(x);
   finish(out, record, s);
+  return out;
+}
+
+// The corners from the signal-to-noise ratio put into the steps, and said.
+void chooseCorners(const Record& record,
+                   ProcessingSteps& s,
+                   std::vector<std::string>& steps,
+                   std::vector<Note>& notes) {
+  if (s.highpass || s.lowpass) {
+    fail("process: corners chosen from the signal-to-noise ratio, and a " +
+         std::string(s.highpass ? "high-pass corner " + show(*s.highpass)
+                                : "low-pass corner " + show(*s.lowpass)) +
+         " Hz given: give one or the other");
+  }
+  statedUnit(record);
+  const SnrCorners c = snrCorners(record, s);
+  s.highpass = c.highpass;
+  s.lowpass = c.lowpass;
+  const std::string what =
+      "corners " + show(c.highpass) + "-" + show(c.lowpass) +
+      " Hz chosen from the signal-to-noise ratio: the longest run of frequencies with SNR >= " +
+      show(c.threshold) + " within " + show(c.bandLow) + "-" + show(c.bandHigh) +
+      " Hz; noise the first " + show(c.noiseSeconds) + " s (" + std::to_string(c.noiseSamples) +
+      " samples), signal the rest, each Konno-Ohmachi (b = 40) smoothed amplitude spectrum "
+      "divided by the square root of its window's duration";
+  steps.push_back(what);
+  notes.push_back({NoteLevel::note, NoteKind::cornersChosen, what});
+}
+
+// The final displacement's share of the peak displacement (0 for a record at rest).
+double driftShare(const ProcessedRecord& p) {
+  const double peak = detail::peakMagnitude(p.displacement.data(), p.displacement.size());
+  return peak > 0.0 ? std::fabs(p.displacement.back()) / peak : 0.0;
+}
+
+// The record processed again with the high-pass corner raised while its drift is large.
+ProcessedRecord raiseHighpass(const Record& record,
+                              ProcessingSteps& s,
+                              ProcessedRecord out,
+                              std::vector<std::string>& steps,
+                              std::vector<Note>& notes) {
+  const double nyquist = 1.0 / (2.0 * record.timeStep);
+  for (int raise = 1; driftShare(out) > kDriftFraction; ++raise) {
+    const double from = *s.highpass;
+    const double to = from * kHighpassRaiseFactor;
+    const std::string drift = "the final displacement " + show(out.displacement.back()) +
+                              " cm is " + show(100.0 * driftShare(out)) +
+                              " % of its peak (more than " + show(100.0 * kDriftFraction) + " %)";
+    std::string stop;
+    if (raise > kMaxHighpassRaises) {
+      stop = "after " + std::to_string(kMaxHighpassRaises) + " raises";
+    } else if (s.lowpass && !(to < *s.lowpass)) {
+      stop =
+          "since " + show(to) + " Hz would reach the low-pass corner " + show(*s.lowpass) + " Hz";
+    } else if (!(to < nyquist)) {
+      stop = "since " + show(to) + " Hz would reach the Nyquist frequency";
+    }
+    if (!stop.empty()) {
+      notes.push_back(
+          {NoteLevel::warning, NoteKind::highpassRaised,
+           drift + " with the high-pass corner " + show(from) + " Hz; no further raise " + stop});
+      break;
+    }
+    s.highpass = to;
+    const std::string what = "the high-pass corner raised from " + show(from) + " to " + show(to) +
+                             " Hz (x " + show(kHighpassRaiseFactor) + "): " + drift;
+    steps.push_back(what);
+    notes.push_back({NoteLevel::note, NoteKind::highpassRaised, what});
+    out = processOnce(record, s);
+  }
+  return out;
+}
+
+}  // namespace
+
+ProcessedRecord process(const Record& record, const ProcessingSteps& steps) {
+  ProcessingSteps s = steps;
+  std::vector<std::string> chosen;
+  std::vector<Note> notes;
+  if (s.autoCorners) chooseCorners(record, s, chosen, notes);
+  if (s.raiseHighpass && !s.highpass) {
+    fail(
+        "process: raising the high-pass corner for the drift needs a high-pass corner (none "
+        "given or chosen)");
+  }
+  ProcessedRecord out = processOnce(record, s);
+  if (s.raiseHighpass) {
+    out = raiseHighpass(record, s, std::move(out), chosen, notes);
+    if (driftShare(out) <= kDriftFraction) {
+      const std::string what = "the final displacement within " + show(100.0 * kDriftFraction) +
+                               " % of its peak with the high-pass corner " + show(*s.highpass) +
+                               " Hz";
+      chosen.push_back(what);
+      notes.push_back({NoteLevel::note, NoteKind::highpassRaised, what});
+    }
+  }
+  out.steps.insert(out.steps.begin(), chosen.begin(), chosen.end());
+  out.notes.insert(out.notes.begin(), notes.begin(), notes.end());
   return out;
 }
 
