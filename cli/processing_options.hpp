@@ -1,5 +1,6 @@
 // The options by which a command that reads records has them processed before it uses them
-// (--highpass, --lowpass, --order, --filter, --taper, --pad, --baseline, --demean, --pre-event),
+// (--highpass, --lowpass, --order, --filter, --taper, --pad, --baseline, --demean, --pre-event,
+// --corners, --snr-threshold, --raise-highpass),
 // registered and turned into the C++ API's ProcessingSteps in one place.
 #ifndef STRUCTNUM_CLI_PROCESSING_OPTIONS_HPP
 #define STRUCTNUM_CLI_PROCESSING_OPTIONS_HPP
@@ -17,8 +18,9 @@ namespace structnum::cli {
 
 // The option values as given; empty texts where an option was not.
 struct ProcessingChoices {
-  std::string highpass, lowpass, order, filter, taper, pad, baseline, preEvent;
-  bool demean = false;
+  std::string highpass, lowpass, order, filter, taper, pad, baseline, preEvent, corners,
+      snrThreshold;
+  bool demean = false, raiseHighpass = false;
 };
 
 // Adds the options to `cmd`, in the group "Processing".

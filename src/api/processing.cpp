@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -366,6 +368,13 @@ ProcessedRecord processOnce(const Record& record, const ProcessingSteps& s) {
   return out;
 }
 
+// A value of a report in four significant digits ("0.01375", "6.899").
+std::string brief(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", v);
+  return text;
+}
+
 // The corners from the signal-to-noise ratio put into the steps, and said.
 void chooseCorners(const Record& record,
                    ProcessingSteps& s,
@@ -378,14 +387,23 @@ void chooseCorners(const Record& record,
          " Hz given: give one or the other");
   }
   statedUnit(record);
-  const SnrCorners c = snrCorners(record, s);
+  SnrCorners c;
+  try {
+    c = snrCorners(record, s);
+  } catch (const std::invalid_argument& e) {
+    // The same fault, named as process() meets it.
+    const std::string what = e.what();
+    const std::string prefix = "snrCorners: ";
+    fail("process: corners from the signal-to-noise ratio: " +
+         (what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what));
+  }
   s.highpass = c.highpass;
   s.lowpass = c.lowpass;
   const std::string what =
-      "corners " + show(c.highpass) + "-" + show(c.lowpass) +
+      "corners " + brief(c.highpass) + "-" + brief(c.lowpass) +
       " Hz chosen from the signal-to-noise ratio: the longest run of frequencies with SNR >= " +
-      show(c.threshold) + " within " + show(c.bandLow) + "-" + show(c.bandHigh) +
-      " Hz; noise the first " + show(c.noiseSeconds) + " s (" + std::to_string(c.noiseSamples) +
+      brief(c.threshold) + " within " + brief(c.bandLow) + "-" + brief(c.bandHigh) +
+      " Hz; noise the first " + brief(c.noiseSeconds) + " s (" + std::to_string(c.noiseSamples) +
       " samples), signal the rest, each Konno-Ohmachi (b = 40) smoothed amplitude spectrum "
       "divided by the square root of its window's duration";
   steps.push_back(what);
@@ -408,27 +426,27 @@ ProcessedRecord raiseHighpass(const Record& record,
   for (int raise = 1; driftShare(out) > kDriftFraction; ++raise) {
     const double from = *s.highpass;
     const double to = from * kHighpassRaiseFactor;
-    const std::string drift = "the final displacement " + show(out.displacement.back()) +
-                              " cm is " + show(100.0 * driftShare(out)) +
-                              " % of its peak (more than " + show(100.0 * kDriftFraction) + " %)";
+    const std::string drift = "the final displacement " + brief(out.displacement.back()) +
+                              " cm is " + brief(100.0 * driftShare(out)) +
+                              " % of its peak (more than " + brief(100.0 * kDriftFraction) + " %)";
     std::string stop;
     if (raise > kMaxHighpassRaises) {
       stop = "after " + std::to_string(kMaxHighpassRaises) + " raises";
     } else if (s.lowpass && !(to < *s.lowpass)) {
       stop =
-          "since " + show(to) + " Hz would reach the low-pass corner " + show(*s.lowpass) + " Hz";
+          "since " + brief(to) + " Hz would reach the low-pass corner " + brief(*s.lowpass) + " Hz";
     } else if (!(to < nyquist)) {
-      stop = "since " + show(to) + " Hz would reach the Nyquist frequency";
+      stop = "since " + brief(to) + " Hz would reach the Nyquist frequency";
     }
     if (!stop.empty()) {
       notes.push_back(
           {NoteLevel::warning, NoteKind::highpassRaised,
-           drift + " with the high-pass corner " + show(from) + " Hz; no further raise " + stop});
+           drift + " with the high-pass corner " + brief(from) + " Hz; no further raise " + stop});
       break;
     }
     s.highpass = to;
-    const std::string what = "the high-pass corner raised from " + show(from) + " to " + show(to) +
-                             " Hz (x " + show(kHighpassRaiseFactor) + "): " + drift;
+    const std::string what = "the high-pass corner raised from " + brief(from) + " to " +
+                             brief(to) + " Hz (x " + brief(kHighpassRaiseFactor) + "): " + drift;
     steps.push_back(what);
     notes.push_back({NoteLevel::note, NoteKind::highpassRaised, what});
     out = processOnce(record, s);
@@ -452,8 +470,8 @@ ProcessedRecord process(const Record& record, const ProcessingSteps& steps) {
   if (s.raiseHighpass) {
     out = raiseHighpass(record, s, std::move(out), chosen, notes);
     if (driftShare(out) <= kDriftFraction) {
-      const std::string what = "the final displacement within " + show(100.0 * kDriftFraction) +
-                               " % of its peak with the high-pass corner " + show(*s.highpass) +
+      const std::string what = "the final displacement within " + brief(100.0 * kDriftFraction) +
+                               " % of its peak with the high-pass corner " + brief(*s.highpass) +
                                " Hz";
       chosen.push_back(what);
       notes.push_back({NoteLevel::note, NoteKind::highpassRaised, what});
