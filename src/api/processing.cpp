@@ -2,9 +2,11 @@
 // src/processing applied in the order of include/structnum/processing.hpp.
 #include "structnum/processing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -209,7 +211,7 @@ void ngaBaseline(std::vector<double>& x,
 namespace {
 
 // Steps 1 to 3: the mean, the polynomial trend and the taper, in place; each step said.
-void removeMeanTrendAndTaper(std::vector<double>& x,
+void removeMeanTrendAndTaper(std::span<double> x,
                              const ProcessingSteps& s,
                              double dt,
                              const std::string& unitName,
@@ -274,13 +276,16 @@ void applyFilter(std::vector<double>& x, const ProcessingSteps& s, double dt) {
 }
 
 // Step 6: velocity and displacement of x (in the unit `factor` turns into cm/s2), from rest.
+// The acceleration in cm/s2 is held in the displacement's array until the displacement replaces
+// it, so that a record's processing allocates no array beyond its results.
 void integrate(const std::vector<double>& x, double dt, double factor, ProcessedRecord& out) {
-  std::vector<double> a(x.size());
-  for (std::size_t i = 0; i < x.size(); ++i) a[i] = x[i] * factor;
-  out.velocity.resize(x.size());
-  out.displacement.resize(x.size());
-  detail::integrateFromRest(a.data(), a.size(), dt, out.velocity.data());
-  detail::integrateFromRest(out.velocity.data(), a.size(), dt, out.displacement.data());
+  const std::size_t n = x.size();
+  out.velocity.resize(n);
+  out.displacement.resize(n);
+  double* a = out.displacement.data();
+  for (std::size_t i = 0; i < n; ++i) a[i] = x[i] * factor;
+  detail::integrateFromRest(a, n, dt, out.velocity.data());
+  detail::integrateFromRest(out.velocity.data(), n, dt, out.displacement.data());
 }
 
 // Step 8 and what is told of the result: the pads stripped or kept, the start time, the usable
@@ -336,14 +341,18 @@ ProcessedRecord processOnce(const Record& record, const ProcessingSteps& s) {
   out.timeStep = dt;
   out.highpass = s.highpass;
   out.lowpass = s.lowpass;
-  std::vector<double> x = record.samples;
-  removeMeanTrendAndTaper(x, s, dt, std::string(name(unit)), out.steps);
-  const std::size_t pads = padCount(s, x.size(), dt);
+  const std::size_t n = record.samples.size();
+  const std::size_t pads = padCount(s, n, dt);
   out.padBefore = pads / 2;
   out.padAfter = pads - out.padBefore;
+  // The padded record in one array from the start: the record's samples between the zeros.
+  std::vector<double> padded(n + pads, 0.0);
+  std::copy(record.samples.begin(), record.samples.end(),
+            padded.begin() + static_cast<std::ptrdiff_t>(out.padBefore));
+  removeMeanTrendAndTaper(std::span<double>(padded.data() + out.padBefore, n), s, dt,
+                          std::string(name(unit)), out.steps);
+  std::vector<double>& x = padded;
   if (pads > 0) {
-    x.insert(x.begin(), out.padBefore, 0.0);
-    x.insert(x.end(), out.padAfter, 0.0);
     out.steps.push_back("zero pads of " + std::to_string(out.padBefore) + " samples before and " +
                         std::to_string(out.padAfter) + " after (" +
                         show(dt * static_cast<double>(pads)) + " s in all" +
