@@ -179,6 +179,12 @@ void checkSteps(const Record& record, const ProcessingSteps& s) {
          "most " +
          std::to_string(kMaxRecordSamples) + " steps");
   }
+  if (s.baseline == Baseline::nga && n + padCount(s, n, record.timeStep) < 5) {
+    fail(
+        "process: the NGA-West2 baseline fits a polynomial of 5 terms and needs at least 5 "
+        "samples with the pads; the record has " +
+        std::to_string(n + padCount(s, n, record.timeStep)));
+  }
   if (s.highpass && duration < 1.0 / *s.highpass) {
     fail("process: the record's duration " + show(duration) +
          " s is shorter than one period of the high-pass corner " + show(*s.highpass) + " Hz (" +
