@@ -145,13 +145,15 @@ ProcessingSteps processingSteps(const ProcessingChoices& c) {
 Record processedRecord(const Record& record,
                        const ProcessingSteps& steps,
                        const std::string& where,
-                       std::vector<Note>& notes) {
+                       std::vector<Note>& notes,
+                       std::optional<double>* highpass) {
   ProcessedRecord p;
   try {
     p = process(record, steps);
   } catch (const std::invalid_argument& e) {
     throw InputError(where + ": " + e.what());
   }
+  if (highpass) *highpass = p.highpass;
   Record out = record;
   out.samples = std::move(p.acceleration);
   out.startTime = p.startTime;
@@ -161,9 +163,11 @@ Record processedRecord(const Record& record,
 }
 
 std::optional<Note> usableBandNote(const ProcessingSteps& steps,
-                                   const std::vector<double>& frequencies) {
-  if (!steps.highpass) return std::nullopt;
-  const double longest = 1.0 / (kUsablePeriodFactor * *steps.highpass);
+                                   const std::vector<double>& frequencies,
+                                   std::optional<double> used) {
+  const std::optional<double> corner = used ? used : steps.highpass;
+  if (!corner) return std::nullopt;
+  const double longest = 1.0 / (kUsablePeriodFactor * *corner);
   std::size_t count = 0;
   double low = 0.0, high = 0.0;
   for (const double f : frequencies) {
@@ -178,8 +182,7 @@ std::optional<Note> usableBandNote(const ProcessingSteps& steps,
               std::to_string(count) + (count == 1 ? " period (" : " periods (") + readable(low) +
                   (count == 1 ? "" : " to " + readable(high)) +
                   " s) beyond the longest usable period " + readable(longest) +
-                  " s of the high-pass corner " + shortest(*steps.highpass) +
-                  " Hz (1 / (1.25 fc))"};
+                  " s of the high-pass corner " + shortest(*corner) + " Hz (1 / (1.25 fc))"};
 }
 
 std::string processingHelp() {

@@ -162,6 +162,12 @@ TEST_F(ProcessCli, ChoosesCornersAndRaisesTheHighPassOne) {
   for (std::size_t i = 0; i < p.acceleration.size(); i += 97) {
     EXPECT_EQ(std::stod(rows[1 + i][1]), p.acceleration[i]) << i;
   }
+  // spectrum takes the corners chosen for the usable band: 1 / (1.25 fc) near 4.8 s.
+  const st::Outcome spectrum =
+      run("spectrum \"" + file + "\" --corners auto --periods 1,5,10 --out s.csv");
+  ASSERT_EQ(spectrum.code, 0) << spectrum.err;
+  EXPECT_TRUE(st::contains(spectrum.err, "2 periods (5 to 10 s) beyond the longest usable period"))
+      << spectrum.err;
   const st::Outcome raised = run("process \"" + file +
                                  "\" --demean --taper 0.05 --highpass 0.011 --lowpass 20 "
                                  "--strip-pads --raise-highpass --out r.csv");
