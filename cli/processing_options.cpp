@@ -62,14 +62,31 @@ void addProcessingOptions(CLI::App& cmd, ProcessingChoices& c) {
       ->group(group);
   cmd.add_flag("--demean", c.demean, "Remove the record's mean first")->group(group);
   cmd.add_option("--pre-event", c.preEvent,
-                 "Remove the mean of the first SECONDS of the record first (instead of --demean)")
+                 "Remove the mean of the first SECONDS of the record first (instead of --demean); "
+                 "the noise window of --corners auto")
+      ->group(group);
+  cmd.add_option("--corners", c.corners,
+                 "auto: the high-pass and low-pass corners chosen from the signal-to-noise ratio "
+                 "(instead of --highpass and --lowpass), the noise being the --pre-event window "
+                 "or a K-NET or KiK-net record's 15 s before its trigger: the longest run of "
+                 "frequencies of 0.1-20 Hz (at most 0.8 Nyquist) with the Konno-Ohmachi "
+                 "smoothed spectra's ratio at or above --snr-threshold, each spectrum divided by "
+                 "the square root of its window's duration")
+      ->group(group);
+  cmd.add_option("--snr-threshold", c.snrThreshold,
+                 "The signal-to-noise ratio --corners auto asks for (default 3)")
+      ->group(group);
+  cmd.add_flag("--raise-highpass", c.raiseHighpass,
+               "Raise the high-pass corner by a factor 1.25 at a time (at most 10 times, below "
+               "the low-pass corner) while the final displacement exceeds 5 % of its peak, each "
+               "raise reported")
       ->group(group);
 }
 
 bool anyProcessing(const ProcessingChoices& c) {
   return c.demean || !c.highpass.empty() || !c.lowpass.empty() || !c.order.empty() ||
          !c.filter.empty() || !c.taper.empty() || !c.pad.empty() || !c.baseline.empty() ||
-         !c.preEvent.empty();
+         !c.preEvent.empty() || !c.corners.empty() || !c.snrThreshold.empty() || c.raiseHighpass;
 }
 
 ProcessingSteps processingSteps(const ProcessingChoices& c) {
@@ -109,19 +126,34 @@ ProcessingSteps processingSteps(const ProcessingChoices& c) {
   } else if (c.demean) {
     s.mean = MeanRemoval::whole;
   }
+  if (c.corners == "auto") {
+    if (!c.highpass.empty() || !c.lowpass.empty()) {
+      throw InputError("--corners auto: give it or --highpass and --lowpass, not both");
+    }
+    s.autoCorners = true;
+  } else if (!c.corners.empty()) {
+    throw InputError("--corners: '" + c.corners + "' is not auto");
+  }
+  if (!c.snrThreshold.empty()) {
+    if (!s.autoCorners) throw InputError("--snr-threshold: it goes with --corners auto");
+    s.snrThreshold = numberOption(c.snrThreshold, "--snr-threshold", "a ratio");
+  }
+  s.raiseHighpass = c.raiseHighpass;
   return s;
 }
 
 Record processedRecord(const Record& record,
                        const ProcessingSteps& steps,
                        const std::string& where,
-                       std::vector<Note>& notes) {
+                       std::vector<Note>& notes,
+                       std::optional<double>* highpass) {
   ProcessedRecord p;
   try {
     p = process(record, steps);
   } catch (const std::invalid_argument& e) {
     throw InputError(where + ": " + e.what());
   }
+  if (highpass) *highpass = p.highpass;
   Record out = record;
   out.samples = std::move(p.acceleration);
   out.startTime = p.startTime;
@@ -131,9 +163,11 @@ Record processedRecord(const Record& record,
 }
 
 std::optional<Note> usableBandNote(const ProcessingSteps& steps,
-                                   const std::vector<double>& frequencies) {
-  if (!steps.highpass) return std::nullopt;
-  const double longest = 1.0 / (kUsablePeriodFactor * *steps.highpass);
+                                   const std::vector<double>& frequencies,
+                                   std::optional<double> used) {
+  const std::optional<double> corner = used ? used : steps.highpass;
+  if (!corner) return std::nullopt;
+  const double longest = 1.0 / (kUsablePeriodFactor * *corner);
   std::size_t count = 0;
   double low = 0.0, high = 0.0;
   for (const double f : frequencies) {
@@ -148,14 +182,15 @@ std::optional<Note> usableBandNote(const ProcessingSteps& steps,
               std::to_string(count) + (count == 1 ? " period (" : " periods (") + readable(low) +
                   (count == 1 ? "" : " to " + readable(high)) +
                   " s) beyond the longest usable period " + readable(longest) +
-                  " s of the high-pass corner " + shortest(*steps.highpass) +
-                  " Hz (1 / (1.25 fc))"};
+                  " s of the high-pass corner " + shortest(*corner) + " Hz (1 / (1.25 fc))"};
 }
 
 std::string processingHelp() {
-  return "Processing, in this order, each where asked: the mean removed (--demean, --pre-event), "
+  return "Processing, in this order, each where asked: the corners chosen from the "
+         "signal-to-noise ratio (--corners auto), the mean removed (--demean, --pre-event), "
          "the polynomial baseline (--baseline poly:N), the taper, the zero pads, the Butterworth "
-         "filter, the trapezoid integration to velocity (cm/s) and displacement (cm), the "
+         "filter (processed again with the high-pass corner raised, --raise-highpass), the "
+         "trapezoid integration to velocity (cm/s) and displacement (cm), the "
          "NGA-West2 "
          "baseline (--baseline nga). The longest usable period is 1 / (1.25 highpass) "
          "(NGA-West2), the shortest 1 / lowpass.";

@@ -1,5 +1,6 @@
 // The options by which a command that reads records has them processed before it uses them
-// (--highpass, --lowpass, --order, --filter, --taper, --pad, --baseline, --demean, --pre-event),
+// (--highpass, --lowpass, --order, --filter, --taper, --pad, --baseline, --demean, --pre-event,
+// --corners, --snr-threshold, --raise-highpass),
 // registered and turned into the C++ API's ProcessingSteps in one place.
 #ifndef STRUCTNUM_CLI_PROCESSING_OPTIONS_HPP
 #define STRUCTNUM_CLI_PROCESSING_OPTIONS_HPP
@@ -17,8 +18,9 @@ namespace structnum::cli {
 
 // The option values as given; empty texts where an option was not.
 struct ProcessingChoices {
-  std::string highpass, lowpass, order, filter, taper, pad, baseline, preEvent;
-  bool demean = false;
+  std::string highpass, lowpass, order, filter, taper, pad, baseline, preEvent, corners,
+      snrThreshold;
+  bool demean = false, raiseHighpass = false;
 };
 
 // Adds the options to `cmd`, in the group "Processing".
@@ -34,17 +36,22 @@ ProcessingSteps processingSteps(const ProcessingChoices& choices);
 // The record with its samples replaced by the processed acceleration (pads kept, its start time
 // moved before them), what processing did added to its notes and its notes and warnings to
 // `notes`, for the commands that compute from processed records.
+// `highpass`, where given, receives the high-pass corner used (the one chosen or raised where
+// the steps leave it to the record).
 // Throws: InputError naming `where` for steps the record does not admit.
 Record processedRecord(const Record& record,
                        const ProcessingSteps& steps,
                        const std::string& where,
-                       std::vector<Note>& notes);
+                       std::vector<Note>& notes,
+                       std::optional<double>* highpass = nullptr);
 
 // A warning (NoteKind::periodsBeyondUsableBand) when some of the frequencies' periods are longer
-// than the longest period the steps' high-pass corner leaves usable, 1 / (1.25 fc): how many,
+// than the longest period the steps' high-pass corner (or `used`, the corner processing used)
+// leaves usable, 1 / (1.25 fc): how many,
 // their range and the bound; nothing otherwise.
 std::optional<Note> usableBandNote(const ProcessingSteps& steps,
-                                   const std::vector<double>& frequencies);
+                                   const std::vector<double>& frequencies,
+                                   std::optional<double> used = std::nullopt);
 
 // The options' part of a command's --help footer: the order of the steps and the conventions.
 std::string processingHelp();

@@ -269,11 +269,15 @@ void run(const RotdRequest& request) {
   const std::vector<double> frequencies = frequencyList({}, b.periods);
   Component c1 = readComponent(b.files[0], b.recordOptions);
   Component c2 = readComponent(b.files[1], b.recordOptions);
+  // The higher of the components' high-pass corners (each its own where they are chosen).
+  std::optional<double> highpass;
   if (b.processing) {
     // Each component processed first, as structnum process does, its pads kept.
     for (Component* c : {&c1, &c2}) {
       std::vector<Note> notes;
-      c->record = processedRecord(c->record, *b.processing, c->file, notes);
+      std::optional<double> used;
+      c->record = processedRecord(c->record, *b.processing, c->file, notes, &used);
+      if (used && (!highpass || *used > *highpass)) highpass = used;
       for (const Note& note : notes) {
         std::fprintf(stderr, "structnum: %s: %s: %s\n", std::string(name(note.level)).c_str(),
                      c->file.c_str(), note.message.c_str());
@@ -281,7 +285,7 @@ void run(const RotdRequest& request) {
     }
   }
   if (b.processing) {
-    if (const auto band = usableBandNote(*b.processing, frequencies)) {
+    if (const auto band = usableBandNote(*b.processing, frequencies, highpass)) {
       std::fprintf(stderr, "structnum: warning: %s\n", band->message.c_str());
     }
   }

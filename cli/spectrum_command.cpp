@@ -135,8 +135,9 @@ void readOne(RecordSpectra& r,
     }
   }
   std::vector<Note> processingNotes;
+  std::optional<double> highpass;
   if (request.processing) {
-    r.record = processedRecord(r.record, *request.processing, where(r), processingNotes);
+    r.record = processedRecord(r.record, *request.processing, where(r), processingNotes, &highpass);
   }
   r.sampleCount = r.record.samples.size();
   try {
@@ -145,7 +146,7 @@ void readOne(RecordSpectra& r,
     throw InputError(where(r) + ": " + e.what());
   }
   if (request.processing) {
-    if (auto band = usableBandNote(*request.processing, frequencies)) {
+    if (auto band = usableBandNote(*request.processing, frequencies, highpass)) {
       processingNotes.push_back(std::move(*band));
     }
   }

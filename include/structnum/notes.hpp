@@ -29,6 +29,8 @@ enum class NoteKind {
   noHighPass,           // a record integrated without a high-pass filter: its drift kept
   residualDrift,        // a processed record's final displacement large beside its peak
   periodsBeyondUsableBand,  // periods longer than a high-pass filter leaves usable
+  cornersChosen,            // corners chosen from a record's signal-to-noise ratio
+  highpassRaised,           // a high-pass corner raised for the drift of the displacement
 };
 
 struct Note {
@@ -41,7 +43,7 @@ struct Note {
 std::string_view name(NoteLevel level) noexcept;
 // "unit-converted", "time-step-rounded", "samples-dropped", "samples-padded", "starts-aligned",
 // "start-unknown", "periods-beyond-record", "pads-kept", "no-high-pass", "residual-drift",
-// "periods-beyond-usable-band".
+// "periods-beyond-usable-band", "corners-chosen", "highpass-raised".
 std::string_view name(NoteKind kind) noexcept;
 
 // The most sub-steps per record step that SubSteps::automatic is taken to (ceil(10 dt / T) for

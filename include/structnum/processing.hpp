@@ -18,6 +18,14 @@
 //      then before the record's start.
 // Velocity and displacement are in cm/s and cm whatever the record's unit; the acceleration stays
 // in the record's unit.
+//
+// Two choices may be left to the record (both recorded in the result's steps and notes):
+//   - the corners, from the signal-to-noise ratio where the record has a noise window
+//     (ProcessingSteps::autoCorners, snrCorners below);
+//   - the high-pass corner raised by kHighpassRaiseFactor at a time, at most kMaxHighpassRaises
+//     times and never to the low-pass corner or the Nyquist frequency, while the final
+//     displacement exceeds kDriftFraction of the peak displacement (ProcessingSteps::
+//     raiseHighpass); the record is processed again at each raise.
 #ifndef STRUCTNUM_PROCESSING_HPP
 #define STRUCTNUM_PROCESSING_HPP
 
@@ -56,6 +64,20 @@ enum class Baseline { none, nga };
 inline constexpr int kMaxDetrendDegree = 6;
 inline constexpr int kMaxFilterOrder = 12;
 
+// The corners from the signal-to-noise ratio: the defaults of the threshold and the band.
+inline constexpr double kSnrThreshold = 3.0;
+inline constexpr double kSnrBandLow = 0.1;    // Hz
+inline constexpr double kSnrBandHigh = 20.0;  // Hz, and at most kSnrNyquistFraction of Nyquist
+inline constexpr double kSnrNyquistFraction = 0.8;
+inline constexpr int kSnrFrequenciesPerDecade = 50;
+// The noise window of a K-NET or KiK-net record: its logger keeps 15 s before the trigger.
+inline constexpr double kKnetPreTriggerSeconds = 15.0;
+
+// The high-pass corner's raise: while |final displacement| > kDriftFraction * peak displacement.
+inline constexpr double kDriftFraction = 0.05;
+inline constexpr double kHighpassRaiseFactor = 1.25;
+inline constexpr int kMaxHighpassRaises = 10;
+
 struct ProcessingSteps {
   MeanRemoval mean = MeanRemoval::none;
   double preEventSeconds = 0.0;      // the window of MeanRemoval::preEvent, from the start
@@ -69,7 +91,45 @@ struct ProcessingSteps {
   FilterConvention convention = FilterConvention::acausal;
   Baseline baseline = Baseline::none;
   bool stripPads = false;
+  // The corners chosen from the signal-to-noise ratio (snrCorners), in place of highpass and
+  // lowpass (which must then be unset).
+  bool autoCorners = false;
+  double snrThreshold = kSnrThreshold;
+  double snrBandLow = kSnrBandLow, snrBandHigh = kSnrBandHigh;  // Hz
+  // The noise window from the record's start, s: by default preEventSeconds under
+  // MeanRemoval::preEvent, else kKnetPreTriggerSeconds for a K-NET or KiK-net record, else none.
+  std::optional<double> noiseSeconds;
+  // The high-pass corner raised until the drift is small (see the steps above).
+  bool raiseHighpass = false;
 };
+
+// The corners chosen from the signal-to-noise ratio of a record, and what they were chosen from.
+// The noise window is the record's first floor(noiseSeconds / timeStep) samples, the signal the
+// rest; each has its own mean removed and is padded with zeros to the record's length, so that
+// both transforms share the frequencies k / (n timeStep). Each amplitude spectrum (|X| dt) is
+// divided by the square root of its window's duration (samples times timeStep), so that white
+// noise of one variance gives the same level in both, and smoothed by Konno-Ohmachi (b = 40) at
+// kSnrFrequenciesPerDecade frequencies a decade from snrBandLow to the band's top
+// (snrBandHigh, at most kSnrNyquistFraction of the Nyquist frequency). SNR = signal / noise at
+// each. The corners bound the longest run of consecutive frequencies whose SNR is at or above
+// the threshold (the lowest such run where two are as long): the high-pass corner its lowest
+// frequency, the low-pass corner its highest.
+struct SnrCorners {
+  double highpass = 0.0, lowpass = 0.0;  // Hz
+  double threshold = 0.0;
+  double bandLow = 0.0, bandHigh = 0.0;  // Hz, the band searched (bandHigh after its cap)
+  double noiseSeconds = 0.0;             // s, the noise window's duration
+  std::size_t noiseSamples = 0;
+  std::vector<double> frequencies;  // Hz, the common grid
+  std::vector<double> snr;          // at each
+};
+
+// Throws: std::invalid_argument naming the value: a record without a noise window (neither
+// noiseSeconds, a pre-event window nor a K-NET or KiK-net record), a noise window of fewer than 2
+// samples or leaving fewer than 2, a threshold not positive and finite, a band not within
+// (0, Nyquist) or empty, no run of two frequencies with the SNR at or above the threshold; the
+// record's own faults as process().
+SnrCorners snrCorners(const Record& record, const ProcessingSteps& steps);
 
 // "acausal", "causal", "frequency", and back.
 std::string_view name(FilterConvention convention) noexcept;
@@ -108,7 +168,8 @@ struct ProcessedRecord {
 // outside 1..kMaxFilterOrder; a detrend degree outside 1..kMaxDetrendDegree or one needing more
 // samples than the record has; a taper fraction outside [0, 0.5]; a pre-event window not
 // positive or longer than the record; pad seconds negative or not finite; a record shorter
-// than one period of the high-pass corner.
+// than one period of the high-pass corner; autoCorners with a corner given, or as snrCorners;
+// raiseHighpass without a high-pass corner.
 ProcessedRecord process(const Record& record, const ProcessingSteps& steps);
 
 // |H(f)| of the filter the steps describe at the time step, at each frequency (Hz, from 0 to

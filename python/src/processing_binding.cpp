@@ -91,15 +91,29 @@ void bindProcessing(py::module_& m) {
       [](py::handle samples, double dt, const std::string& unit, double startTime,
          std::optional<double> highpass, std::optional<double> lowpass, int order,
          const std::string& filter, double taper, const py::object& pad,
-         const std::string& baseline, bool demean, std::optional<double> preEvent, bool stripPads) {
-        const ProcessingSteps steps = stepsArg(highpass, lowpass, order, filter, taper, pad,
-                                               baseline, demean, preEvent, stripPads);
+         const std::string& baseline, bool demean, std::optional<double> preEvent, bool stripPads,
+         const std::string& corners, double snrThreshold, bool raiseHighpass,
+         std::optional<std::string> formatIn) {
+        ProcessingSteps steps = stepsArg(highpass, lowpass, order, filter, taper, pad, baseline,
+                                         demean, preEvent, stripPads);
+        if (corners == "auto") {
+          steps.autoCorners = true;
+        } else if (corners != "given") {
+          throw py::value_error("corners: '" + corners + "' is not 'auto' or None");
+        }
+        steps.snrThreshold = snrThreshold;
+        steps.raiseHighpass = raiseHighpass;
         const DoubleArray a = vectorArg(samples, "samples");
         Record record;
         record.samples.assign(a.data(), a.data() + a.size());
         record.timeStep = dt;
         record.startTime = startTime;
         record.unit = unitArg(unit);
+        if (formatIn) {
+          const auto format = parseRecordFormat(*formatIn);
+          if (!format) throw py::value_error("format_in: '" + *formatIn + "' is not a format");
+          record.format = *format;
+        }
         ProcessedRecord p;
         {
           py::gil_scoped_release release;
@@ -126,7 +140,9 @@ void bindProcessing(py::module_& m) {
       py::arg("samples"), py::arg("dt"), py::arg("unit"), py::arg("start_time"),
       py::arg("highpass"), py::arg("lowpass"), py::arg("order"), py::arg("filter"),
       py::arg("taper"), py::arg("pad"), py::arg("baseline"), py::arg("demean"),
-      py::arg("pre_event"), py::arg("strip_pads"));
+      py::arg("pre_event"), py::arg("strip_pads"), py::arg("corners") = "given",
+      py::arg("snr_threshold") = kSnrThreshold, py::arg("raise_highpass") = false,
+      py::arg("format_in") = py::none());
   m.def(
       "filter_gain",
       [](py::handle frequencies, double dt, std::optional<double> highpass,
@@ -146,6 +162,11 @@ void bindProcessing(py::module_& m) {
   m.attr("MAX_FILTER_ORDER") = kMaxFilterOrder;
   m.attr("MAX_DETREND_DEGREE") = kMaxDetrendDegree;
   m.attr("USABLE_PERIOD_FACTOR") = kUsablePeriodFactor;
+  m.attr("SNR_THRESHOLD") = kSnrThreshold;
+  m.attr("SNR_BAND") = py::make_tuple(kSnrBandLow, kSnrBandHigh);
+  m.attr("DRIFT_FRACTION") = kDriftFraction;
+  m.attr("HIGHPASS_RAISE_FACTOR") = kHighpassRaiseFactor;
+  m.attr("MAX_HIGHPASS_RAISES") = kMaxHighpassRaises;
 }
 
 }  // namespace structnum::python

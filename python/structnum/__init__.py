@@ -53,8 +53,10 @@ from .measures import (PeakMotions, RecordMeasures, RotatedPeakMotions, RotDPeak
                        spectrum_intensity, spectrum_intensity_periods)
 from .plotting import (AxisLayout, PlotLayout, SpectrumTable, broaden, peak_flags, plot_layout,
                        scaled)
-from .processing import (FILTER_CONVENTIONS, MAX_DETREND_DEGREE, MAX_FILTER_ORDER,
-                         USABLE_PERIOD_FACTOR, ProcessedRecord, filter_gain, process)
+from .processing import (DRIFT_FRACTION, FILTER_CONVENTIONS, HIGHPASS_RAISE_FACTOR,
+                         MAX_DETREND_DEGREE, MAX_FILTER_ORDER, MAX_HIGHPASS_RAISES, SNR_BAND,
+                         SNR_THRESHOLD, USABLE_PERIOD_FACTOR, ProcessedRecord, filter_gain,
+                         process)
 from .records import (MAX_RECORD_SAMPLES, MAX_SAMPLES_PER_ROW, Record, RecordError,
                       detect_record_format, read_channels, read_record, read_records,
                       record_channels, resample,
@@ -105,7 +107,8 @@ __all__ = [
     "INELASTIC_INTEGRATORS",
     # processing
     "ProcessedRecord", "process", "filter_gain", "FILTER_CONVENTIONS", "MAX_FILTER_ORDER",
-    "MAX_DETREND_DEGREE", "USABLE_PERIOD_FACTOR",
+    "MAX_DETREND_DEGREE", "USABLE_PERIOD_FACTOR", "SNR_THRESHOLD", "SNR_BAND", "DRIFT_FRACTION",
+    "HIGHPASS_RAISE_FACTOR", "MAX_HIGHPASS_RAISES",
     # plotting
     "SpectrumTable", "AxisLayout", "PlotLayout", "peak_flags", "broaden", "scaled",
     "plot_layout",

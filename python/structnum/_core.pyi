@@ -189,10 +189,16 @@ def konno_ohmachi(spectrum_frequencies: _Array, amplitudes: _Array, dt: float, s
 MAX_FILTER_ORDER: int
 MAX_DETREND_DEGREE: int
 USABLE_PERIOD_FACTOR: float
+SNR_THRESHOLD: float
+SNR_BAND: Tuple[float, float]
+DRIFT_FRACTION: float
+HIGHPASS_RAISE_FACTOR: float
+MAX_HIGHPASS_RAISES: int
 def process(samples: _Array, dt: float, unit: str, start_time: float, highpass: Optional[float],
             lowpass: Optional[float], order: int, filter: str, taper: float,
             pad: Union[str, float], baseline: str, demean: bool, pre_event: Optional[float],
-            strip_pads: bool) -> Dict[str, Any]: ...
+            strip_pads: bool, corners: str = ..., snr_threshold: float = ...,
+            raise_highpass: bool = ..., format_in: Optional[str] = ...) -> Dict[str, Any]: ...
 def filter_gain(frequencies: _Array, dt: float, highpass: Optional[float],
                 lowpass: Optional[float], order: int, filter: str) -> _Float64: ...
 

@@ -13,7 +13,8 @@ from . import _core
 from ._common import ArrayLike, RecordLike, Result, record_args, unit_of
 
 __all__ = ["ProcessedRecord", "process", "filter_gain", "FILTER_CONVENTIONS", "MAX_FILTER_ORDER",
-           "MAX_DETREND_DEGREE", "USABLE_PERIOD_FACTOR"]
+           "MAX_DETREND_DEGREE", "USABLE_PERIOD_FACTOR", "SNR_THRESHOLD", "SNR_BAND",
+           "DRIFT_FRACTION", "HIGHPASS_RAISE_FACTOR", "MAX_HIGHPASS_RAISES"]
 
 #: The filter conventions: ``acausal`` (forward and backward, zero phase, -6 dB at the corner,
 #: the default), ``causal`` (one pass, -3 dB) and ``frequency`` (the zero-phase gain
@@ -25,6 +26,14 @@ MAX_FILTER_ORDER: int = _core.MAX_FILTER_ORDER
 MAX_DETREND_DEGREE: int = _core.MAX_DETREND_DEGREE
 #: The longest usable period is 1 / (USABLE_PERIOD_FACTOR highpass), as in NGA-West2.
 USABLE_PERIOD_FACTOR: float = _core.USABLE_PERIOD_FACTOR
+#: The signal-to-noise ratio corners="auto" asks for by default, and the band it searches [Hz].
+SNR_THRESHOLD: float = _core.SNR_THRESHOLD
+SNR_BAND: tuple = _core.SNR_BAND
+#: raise_highpass: the largest |final displacement| / peak displacement left, the factor of each
+#: raise and the most raises.
+DRIFT_FRACTION: float = _core.DRIFT_FRACTION
+HIGHPASS_RAISE_FACTOR: float = _core.HIGHPASS_RAISE_FACTOR
+MAX_HIGHPASS_RAISES: int = _core.MAX_HIGHPASS_RAISES
 
 
 @dataclass(repr=False)
@@ -100,7 +109,9 @@ def process(record: RecordLike, highpass: Optional[float] = None,
             lowpass: Optional[float] = None, *, order: int = 4, filter: str = "acausal",
             taper: float = 0.0, pad: Union[str, float] = "auto", baseline: str = "none",
             demean: bool = False, pre_event: Optional[float] = None, strip_pads: bool = False,
-            dt: Optional[float] = None, unit: Optional[str] = None) -> ProcessedRecord:
+            corners: Optional[str] = None, snr_threshold: float = _core.SNR_THRESHOLD,
+            raise_highpass: bool = False, dt: Optional[float] = None,
+            unit: Optional[str] = None) -> ProcessedRecord:
     """The record processed: mean and trend removed, tapered, padded, filtered, integrated.
 
     The steps run in this order, each where asked: mean removal, the polynomial baseline, the
@@ -134,6 +145,20 @@ def process(record: RecordLike, highpass: Optional[float] = None,
         Remove the mean of the first ``pre_event`` seconds instead (not with ``demean``).
     strip_pads : bool, default False
         Cut the pads off the results.
+    corners : str, optional
+        "auto": the high-pass and low-pass corners chosen from the signal-to-noise ratio (not
+        with ``highpass`` or ``lowpass``). The noise is the ``pre_event`` window, or a K-NET or
+        KiK-net Record's 15 s before its trigger; the signal the rest. Each window's
+        Konno-Ohmachi (b = 40) smoothed amplitude spectrum is divided by the square root of its
+        duration; the corners bound the longest run of frequencies of SNR_BAND (0.1-20 Hz, at
+        most 0.8 of the Nyquist frequency; 50 a decade) where signal / noise >= snr_threshold.
+    snr_threshold : float, default SNR_THRESHOLD (3)
+        The ratio ``corners="auto"`` asks for.
+    raise_highpass : bool, default False
+        Raise the high-pass corner by HIGHPASS_RAISE_FACTOR (1.25) at a time, at most
+        MAX_HIGHPASS_RAISES (10) times and below the low-pass corner, while the final
+        displacement exceeds DRIFT_FRACTION (5 %) of its peak; each raise is in ``steps`` and
+        ``notes``.
     dt : float, optional
         Time step [s] (a Record's own by default).
     unit : str, optional
@@ -150,14 +175,21 @@ def process(record: RecordLike, highpass: Optional[float] = None,
         Naming the value at fault: a corner at or above the Nyquist frequency, a high-pass at
         or above the low-pass, an order or degree out of range, a taper outside [0, 0.5], a
         pre-event window outside the record, a record shorter than one period of the high-pass
-        corner, a sample that is not finite; demean and pre_event together.
+        corner, a sample that is not finite; demean and pre_event together; corners="auto"
+        without a noise window (naming why) or with a corner given; raise_highpass without a
+        high-pass corner.
     """
     if demean and pre_event is not None:
         raise ValueError("give demean=True or pre_event, not both")
     samples, step, _, _ = record_args(record, dt, None)
     start = record.start_time if isinstance(record, _core.Record) else 0.0
+    if corners not in (None, "auto"):
+        raise ValueError(f"corners: {corners!r} is not 'auto' or None")
+    format_in = record.format if isinstance(record, _core.Record) else None
     out = _core.process(samples, step, unit_of(record, unit), start, highpass, lowpass, order,
-                        filter, taper, pad, baseline, demean, pre_event, strip_pads)
+                        filter, taper, pad, baseline, demean, pre_event, strip_pads,
+                        "auto" if corners == "auto" else "given", snr_threshold, raise_highpass,
+                        format_in)
     for note in out["notes"]:
         if note["level"] == "warning":
             warnings.warn(note["message"], UserWarning, stacklevel=2)

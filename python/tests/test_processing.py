@@ -201,7 +201,113 @@ def test_without_a_high_pass_the_drift_is_a_warning():
     ({"filter": "zero-phase"}, "zero-phase"),
     ({"pad": "double"}, "double"),
     ({"demean": True, "pre_event": 1.0}, "not both"),
+    ({"corners": "auto"}, "no noise window to choose corners from"),
+    ({"corners": "auto", "demean": True}, "no noise window"),
+    ({"corners": "auto", "pre_event": 5.0, "highpass": 0.5}, "give one or the other"),
+    ({"corners": "best"}, "'best' is not 'auto'"),
+    ({"raise_highpass": True, "lowpass": 20.0}, "needs a high-pass corner"),
 ])
 def test_bad_arguments_are_refused_naming_the_value(kwargs, named):
     with pytest.raises(ValueError, match=named):
         structnum.process(_noise(2000), dt=DT, unit="cm/s2", **kwargs)
+
+
+def _band_in_noise(low, high, noise_seconds, length=80.0, seed=3):
+    """White noise of unit variance, and from noise_seconds on a band of sines under a Hann
+    envelope of 5 s at each end."""
+    rng = np.random.default_rng(seed)
+    n = int(round((noise_seconds + length + 10.0) / DT))
+    x = rng.standard_normal(n)
+    t = np.arange(n) * DT - noise_seconds
+    on = (t >= 0.0) & (t <= length)
+    freqs = np.arange(low, high + 1e-9, 1.0 / length)
+    phases = rng.uniform(0.0, 2.0 * np.pi, freqs.size)
+    s = np.sin(2.0 * np.pi * freqs[None, :] * t[on, None] + phases[None, :]).sum(axis=1)
+    edge = np.minimum(t[on], length - t[on])
+    w = np.where(edge < 5.0, 0.5 - 0.5 * np.cos(np.pi * edge / 5.0), 1.0)
+    x[on] += 2.0 * w * s
+    return x
+
+
+def _numpy_snr_corners(x, noise_seconds, threshold=3.0, band=(0.1, 20.0), b=40.0):
+    """The corners as documented, computed with numpy: each window less its mean, padded to the
+    record's length, |FFT| dt / sqrt(duration), Konno-Ohmachi smoothed (every frequency summed)
+    on 50 frequencies a decade, and the longest run with SNR >= threshold."""
+    n = x.size
+    k = int(np.floor(noise_seconds / DT))
+    f = np.fft.rfftfreq(n, DT)[1:]
+    spectra = []
+    for w in (x[:k], x[k:]):
+        padded = np.zeros(n)
+        padded[:w.size] = w - w.mean()
+        spectra.append(np.abs(np.fft.rfft(padded))[1:] * DT / np.sqrt(w.size * DT))
+    top = min(band[1], 0.8 / (2.0 * DT))
+    grid = band[0] * 10.0 ** (np.arange(0, 200) / 50.0)
+    grid = grid[grid <= top * (1 + 1e-12)]
+    smoothed = []
+    for a in spectra:
+        out = []
+        for fc in grid:
+            arg = b * np.log10(f / fc)
+            with np.errstate(invalid="ignore", divide="ignore"):
+                wgt = np.where(arg == 0.0, 1.0, (np.sin(arg) / arg) ** 4)
+            out.append(np.sum(wgt * a) / np.sum(wgt))
+        smoothed.append(np.array(out))
+    ok = smoothed[1] / smoothed[0] >= threshold
+    best, first, i = 0, 0, 0
+    while i < ok.size:
+        if not ok[i]:
+            i += 1
+            continue
+        j = i
+        while j < ok.size and ok[j]:
+            j += 1
+        if j - i > best:
+            best, first = j - i, i
+        i = j
+    return grid[first], grid[first + best - 1]
+
+
+@pytest.mark.parametrize("low,high,noise_seconds", [(0.5, 8.0, 30.0), (0.3, 15.0, 40.0)])
+def test_auto_corners_are_numpys_and_near_the_band_edges(low, high, noise_seconds):
+    x = _band_in_noise(low, high, noise_seconds)
+    p = structnum.process(x, dt=DT, unit="cm/s2", pre_event=noise_seconds, corners="auto")
+    want = _numpy_snr_corners(x, noise_seconds)
+    assert p.highpass == pytest.approx(want[0], rel=1e-12)
+    assert p.lowpass == pytest.approx(want[1], rel=1e-12)
+    assert low / 1.3 < p.highpass < low * 1.3 and high / 1.3 < p.lowpass < high * 1.3
+    assert "signal-to-noise" in p.steps[0] and "SNR >= 3" in p.steps[0]
+    assert any(n["kind"] == "corners-chosen" for n in p.notes)
+    # A higher threshold narrows the band.
+    q = structnum.process(x, dt=DT, unit="cm/s2", pre_event=noise_seconds, corners="auto",
+                          snr_threshold=30.0)
+    assert q.highpass >= p.highpass and q.lowpass <= p.lowpass
+
+
+def test_a_knet_record_takes_the_15_s_before_its_trigger_as_noise(data):
+    record = structnum.read_record(data("records/formats/knet/AOM0051801241951.EW"))
+    p = structnum.process(record, corners="auto")
+    assert "noise the first 15 s (1500 samples)" in p.steps[0]
+    assert p.highpass < 1.0 and p.lowpass > 5.0
+
+
+def test_raise_highpass_reports_each_raise_until_the_drift_is_small(data):
+    record = structnum.read_record(data("records/formats/knet/AOM0051801241951.EW"))
+    steps = dict(demean=True, taper=0.05, strip_pads=True)
+    low = structnum.process(record, 0.011, 20.0, **steps)
+    assert abs(low.displacement[-1]) > structnum.DRIFT_FRACTION * np.max(np.abs(low.displacement))
+    p = structnum.process(record, 0.011, 20.0, raise_highpass=True, **steps)
+    raised = [s for s in p.steps if "raised from" in s]
+    assert len(raised) >= 1
+    assert p.highpass == pytest.approx(0.011 * structnum.HIGHPASS_RAISE_FACTOR ** len(raised))
+    assert abs(p.displacement[-1]) <= structnum.DRIFT_FRACTION * np.max(np.abs(p.displacement))
+    assert [n["kind"] for n in p.notes].count("highpass-raised") == len(raised) + 1
+
+
+def test_raise_highpass_on_a_synthetic_drift():
+    x = _band_in_noise(0.5, 8.0, 20.0) * 0.01
+    x[9000:9400] += 2.0  # a velocity step of 8 cm/s 16 s before the end
+    p = structnum.process(x, 0.02, 20.0, dt=DT, unit="cm/s2", strip_pads=True,
+                          raise_highpass=True)
+    assert p.highpass > 0.02
+    assert abs(p.displacement[-1]) <= structnum.DRIFT_FRACTION * np.max(np.abs(p.displacement))

@@ -43,6 +43,10 @@ std::string_view name(NoteKind kind) noexcept {
       return "residual-drift";
     case NoteKind::periodsBeyondUsableBand:
       return "periods-beyond-usable-band";
+    case NoteKind::cornersChosen:
+      return "corners-chosen";
+    case NoteKind::highpassRaised:
+      return "highpass-raised";
   }
   return "note";
 }

@@ -2,8 +2,12 @@
 // src/processing applied in the order of include/structnum/processing.hpp.
 #include "structnum/processing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -175,6 +179,12 @@ void checkSteps(const Record& record, const ProcessingSteps& s) {
          "most " +
          std::to_string(kMaxRecordSamples) + " steps");
   }
+  if (s.baseline == Baseline::nga && n + padCount(s, n, record.timeStep) < 5) {
+    fail(
+        "process: the NGA-West2 baseline fits a polynomial of 5 terms and needs at least 5 "
+        "samples with the pads; the record has " +
+        std::to_string(n + padCount(s, n, record.timeStep)));
+  }
   if (s.highpass && duration < 1.0 / *s.highpass) {
     fail("process: the record's duration " + show(duration) +
          " s is shorter than one period of the high-pass corner " + show(*s.highpass) + " Hz (" +
@@ -207,7 +217,7 @@ void ngaBaseline(std::vector<double>& x,
 namespace {
 
 // Steps 1 to 3: the mean, the polynomial trend and the taper, in place; each step said.
-void removeMeanTrendAndTaper(std::vector<double>& x,
+void removeMeanTrendAndTaper(std::span<double> x,
                              const ProcessingSteps& s,
                              double dt,
                              const std::string& unitName,
@@ -272,13 +282,16 @@ void applyFilter(std::vector<double>& x, const ProcessingSteps& s, double dt) {
 }
 
 // Step 6: velocity and displacement of x (in the unit `factor` turns into cm/s2), from rest.
+// The acceleration in cm/s2 is held in the displacement's array until the displacement replaces
+// it, so that a record's processing allocates no array beyond its results.
 void integrate(const std::vector<double>& x, double dt, double factor, ProcessedRecord& out) {
-  std::vector<double> a(x.size());
-  for (std::size_t i = 0; i < x.size(); ++i) a[i] = x[i] * factor;
-  out.velocity.resize(x.size());
-  out.displacement.resize(x.size());
-  detail::integrateFromRest(a.data(), a.size(), dt, out.velocity.data());
-  detail::integrateFromRest(out.velocity.data(), a.size(), dt, out.displacement.data());
+  const std::size_t n = x.size();
+  out.velocity.resize(n);
+  out.displacement.resize(n);
+  double* a = out.displacement.data();
+  for (std::size_t i = 0; i < n; ++i) a[i] = x[i] * factor;
+  detail::integrateFromRest(a, n, dt, out.velocity.data());
+  detail::integrateFromRest(out.velocity.data(), n, dt, out.displacement.data());
 }
 
 // Step 8 and what is told of the result: the pads stripped or kept, the start time, the usable
@@ -322,7 +335,10 @@ void finish(ProcessedRecord& out, const Record& record, const ProcessingSteps& s
 
 }  // namespace
 
-ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
+namespace {
+
+// The record processed once by the steps as they stand (corners given).
+ProcessedRecord processOnce(const Record& record, const ProcessingSteps& s) {
   const AccelerationUnit unit = statedUnit(record);
   checkSteps(record, s);
   const double dt = record.timeStep;
@@ -331,14 +347,18 @@ ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
   out.timeStep = dt;
   out.highpass = s.highpass;
   out.lowpass = s.lowpass;
-  std::vector<double> x = record.samples;
-  removeMeanTrendAndTaper(x, s, dt, std::string(name(unit)), out.steps);
-  const std::size_t pads = padCount(s, x.size(), dt);
+  const std::size_t n = record.samples.size();
+  const std::size_t pads = padCount(s, n, dt);
   out.padBefore = pads / 2;
   out.padAfter = pads - out.padBefore;
+  // The padded record in one array from the start: the record's samples between the zeros.
+  std::vector<double> padded(n + pads, 0.0);
+  std::copy(record.samples.begin(), record.samples.end(),
+            padded.begin() + static_cast<std::ptrdiff_t>(out.padBefore));
+  removeMeanTrendAndTaper(std::span<double>(padded.data() + out.padBefore, n), s, dt,
+                          std::string(name(unit)), out.steps);
+  std::vector<double>& x = padded;
   if (pads > 0) {
-    x.insert(x.begin(), out.padBefore, 0.0);
-    x.insert(x.end(), out.padAfter, 0.0);
     out.steps.push_back("zero pads of " + std::to_string(out.padBefore) + " samples before and " +
                         std::to_string(out.padAfter) + " after (" +
                         show(dt * static_cast<double>(pads)) + " s in all" +
@@ -360,6 +380,120 @@ ProcessedRecord process(const Record& record, const ProcessingSteps& s) {
   }
   out.acceleration = std::move(x);
   finish(out, record, s);
+  return out;
+}
+
+// A value of a report in four significant digits ("0.01375", "6.899").
+std::string brief(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", v);
+  return text;
+}
+
+// The corners from the signal-to-noise ratio put into the steps, and said.
+void chooseCorners(const Record& record,
+                   ProcessingSteps& s,
+                   std::vector<std::string>& steps,
+                   std::vector<Note>& notes) {
+  if (s.highpass || s.lowpass) {
+    fail("process: corners chosen from the signal-to-noise ratio, and a " +
+         std::string(s.highpass ? "high-pass corner " + show(*s.highpass)
+                                : "low-pass corner " + show(*s.lowpass)) +
+         " Hz given: give one or the other");
+  }
+  statedUnit(record);
+  SnrCorners c;
+  try {
+    c = snrCorners(record, s);
+  } catch (const std::invalid_argument& e) {
+    // The same fault, named as process() meets it.
+    const std::string what = e.what();
+    const std::string prefix = "snrCorners: ";
+    fail("process: corners from the signal-to-noise ratio: " +
+         (what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what));
+  }
+  s.highpass = c.highpass;
+  s.lowpass = c.lowpass;
+  const std::string what =
+      "corners " + brief(c.highpass) + "-" + brief(c.lowpass) +
+      " Hz chosen from the signal-to-noise ratio: the longest run of frequencies with SNR >= " +
+      brief(c.threshold) + " within " + brief(c.bandLow) + "-" + brief(c.bandHigh) +
+      " Hz; noise the first " + brief(c.noiseSeconds) + " s (" + std::to_string(c.noiseSamples) +
+      " samples), signal the rest, each Konno-Ohmachi (b = 40) smoothed amplitude spectrum "
+      "divided by the square root of its window's duration";
+  steps.push_back(what);
+  notes.push_back({NoteLevel::note, NoteKind::cornersChosen, what});
+}
+
+// The final displacement's share of the peak displacement (0 for a record at rest).
+double driftShare(const ProcessedRecord& p) {
+  const double peak = detail::peakMagnitude(p.displacement.data(), p.displacement.size());
+  return peak > 0.0 ? std::fabs(p.displacement.back()) / peak : 0.0;
+}
+
+// The record processed again with the high-pass corner raised while its drift is large.
+ProcessedRecord raiseHighpass(const Record& record,
+                              ProcessingSteps& s,
+                              ProcessedRecord out,
+                              std::vector<std::string>& steps,
+                              std::vector<Note>& notes) {
+  const double nyquist = 1.0 / (2.0 * record.timeStep);
+  for (int raise = 1; driftShare(out) > kDriftFraction; ++raise) {
+    const double from = *s.highpass;
+    const double to = from * kHighpassRaiseFactor;
+    const std::string drift = "the final displacement " + brief(out.displacement.back()) +
+                              " cm is " + brief(100.0 * driftShare(out)) +
+                              " % of its peak (more than " + brief(100.0 * kDriftFraction) + " %)";
+    std::string stop;
+    if (raise > kMaxHighpassRaises) {
+      stop = "after " + std::to_string(kMaxHighpassRaises) + " raises";
+    } else if (s.lowpass && !(to < *s.lowpass)) {
+      stop =
+          "since " + brief(to) + " Hz would reach the low-pass corner " + brief(*s.lowpass) + " Hz";
+    } else if (!(to < nyquist)) {
+      stop = "since " + brief(to) + " Hz would reach the Nyquist frequency";
+    }
+    if (!stop.empty()) {
+      notes.push_back(
+          {NoteLevel::warning, NoteKind::highpassRaised,
+           drift + " with the high-pass corner " + brief(from) + " Hz; no further raise " + stop});
+      break;
+    }
+    s.highpass = to;
+    const std::string what = "the high-pass corner raised from " + brief(from) + " to " +
+                             brief(to) + " Hz (x " + brief(kHighpassRaiseFactor) + "): " + drift;
+    steps.push_back(what);
+    notes.push_back({NoteLevel::note, NoteKind::highpassRaised, what});
+    out = processOnce(record, s);
+  }
+  return out;
+}
+
+}  // namespace
+
+ProcessedRecord process(const Record& record, const ProcessingSteps& steps) {
+  ProcessingSteps s = steps;
+  std::vector<std::string> chosen;
+  std::vector<Note> notes;
+  if (s.autoCorners) chooseCorners(record, s, chosen, notes);
+  if (s.raiseHighpass && !s.highpass) {
+    fail(
+        "process: raising the high-pass corner for the drift needs a high-pass corner (none "
+        "given or chosen)");
+  }
+  ProcessedRecord out = processOnce(record, s);
+  if (s.raiseHighpass) {
+    out = raiseHighpass(record, s, std::move(out), chosen, notes);
+    if (driftShare(out) <= kDriftFraction) {
+      const std::string what = "the final displacement within " + brief(100.0 * kDriftFraction) +
+                               " % of its peak with the high-pass corner " + brief(*s.highpass) +
+                               " Hz";
+      chosen.push_back(what);
+      notes.push_back({NoteLevel::note, NoteKind::highpassRaised, what});
+    }
+  }
+  out.steps.insert(out.steps.begin(), chosen.begin(), chosen.end());
+  out.notes.insert(out.notes.begin(), notes.begin(), notes.end());
   return out;
 }
 

@@ -1,6 +1,5 @@
 // Butterworth filters in second-order sections by the pre-warped bilinear transform, and their
 // passes over a record.
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -43,24 +42,59 @@ std::size_t butterworthSections(
   return count;
 }
 
-void filterForward(const Biquad* sections, std::size_t count, double* x, std::size_t n) noexcept {
-  for (std::size_t s = 0; s < count; ++s) {
-    const Biquad& q = sections[s];
-    double z1 = 0.0, z2 = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double in = x[i];
-      const double y = q.b0 * in + z1;
-      z1 = q.b1 * in - q.a1 * y + z2;
-      z2 = q.b2 * in - q.a2 * y;
-      x[i] = y;
+namespace {
+
+// The sections of a block passed over x from the first sample to the last (or, kBackward, from
+// the last to the first),
+// sample by sample, each sample through every section of the block in turn: the sections'
+// recurrences overlap in the processor, where a pass of one section at a time waits on each
+// sample's chain of multiplications and additions. Each section meets the same inputs in the same
+// order, and computes the same operations, as in a pass of its own.
+template <std::size_t kBlock, bool kBackward>
+void passBlock(const Biquad* sections, double* x, std::size_t n) noexcept {
+  double z1[kBlock] = {}, z2[kBlock] = {};
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t i = kBackward ? n - 1 - j : j;
+    double v = x[i];
+    for (std::size_t s = 0; s < kBlock; ++s) {
+      const Biquad& q = sections[s];
+      const double y = q.b0 * v + z1[s];
+      z1[s] = q.b1 * v - q.a1 * y + z2[s];
+      z2[s] = q.b2 * v - q.a2 * y;
+      v = y;
     }
+    x[i] = v;
   }
 }
 
+// Every section over x, in blocks of at most four.
+template <bool kBackward>
+void pass(const Biquad* sections, std::size_t count, double* x, std::size_t n) noexcept {
+  std::size_t s = 0;
+  for (; s + 4 <= count; s += 4) passBlock<4, kBackward>(sections + s, x, n);
+  switch (count - s) {
+    case 3:
+      passBlock<3, kBackward>(sections + s, x, n);
+      break;
+    case 2:
+      passBlock<2, kBackward>(sections + s, x, n);
+      break;
+    case 1:
+      passBlock<1, kBackward>(sections + s, x, n);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void filterForward(const Biquad* sections, std::size_t count, double* x, std::size_t n) noexcept {
+  pass<false>(sections, count, x, n);
+}
+
 void filterBackward(const Biquad* sections, std::size_t count, double* x, std::size_t n) noexcept {
-  std::reverse(x, x + n);
-  filterForward(sections, count, x, n);
-  std::reverse(x, x + n);
+  pass<true>(sections, count, x, n);
 }
 
 double sectionsGain(const Biquad* sections, std::size_t count, double f, double timeStep) noexcept {

@@ -32,10 +32,13 @@ std::size_t butterworthSections(
     PassBand band, int order, double corner, double timeStep, Biquad* out) noexcept;
 
 // x[0..n-1] through the sections in turn, in place, from rest, each in the transposed direct
-// form II: y = b0 x + z1, z1 = b1 x - a1 y + z2, z2 = b2 x - a2 y (scipy.signal.sosfilt's form).
+// form II: y = b0 x + z1, z1 = b1 x - a1 y + z2, z2 = b2 x - a2 y (scipy.signal.sosfilt's form),
+// each sample through every section before the next (the same values as a pass of each section
+// over the whole record in turn).
 void filterForward(const Biquad* sections, std::size_t count, double* x, std::size_t n) noexcept;
 
-// x[0..n-1] reversed, through filterForward and reversed again: the backward pass.
+// The backward pass: filterForward from x[n-1] to x[0] (as x reversed, filtered forward and
+// reversed again).
 void filterBackward(const Biquad* sections, std::size_t count, double* x, std::size_t n) noexcept;
 
 // |H(e^{i 2 pi f timeStep})| of the sections at the frequency f (Hz), in plain double operations

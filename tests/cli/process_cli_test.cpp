@@ -138,6 +138,46 @@ TEST_F(ProcessCli, SpectrumAndRotdTakeTheProcessingOptions) {
   }
 }
 
+// The K-NET record AOM005: --corners auto takes the 15 s before its trigger as the noise and
+// gives the record the API processes with the corners snrCorners chooses; --raise-highpass from
+// a corner too low reports each raise.
+TEST_F(ProcessCli, ChoosesCornersAndRaisesTheHighPassOne) {
+  STRUCTNUM_REQUIRE_DATA("records/formats/knet/AOM0051801241951.EW");
+  const std::string file = (st::dataDir() / "records/formats/knet/AOM0051801241951.EW").string();
+  const sn::Record record = sn::readRecord(file);
+  sn::ProcessingSteps s;
+  s.autoCorners = true;
+  const sn::SnrCorners c = sn::snrCorners(record, s);
+  s.autoCorners = false;
+  s.highpass = c.highpass;
+  s.lowpass = c.lowpass;
+  const sn::ProcessedRecord p = sn::process(record, s);
+  const st::Outcome o = run("process \"" + file + "\" --corners auto --round-trip");
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(st::contains(o.err, "note: AOM0051801241951.EW: corners ")) << o.err;
+  EXPECT_TRUE(st::contains(o.err, "chosen from the signal-to-noise ratio")) << o.err;
+  EXPECT_TRUE(st::contains(o.err, "noise the first 15 s (1500 samples)")) << o.err;
+  const auto rows = st::csvRows(o.out);
+  ASSERT_EQ(rows.size(), 1 + p.acceleration.size());
+  for (std::size_t i = 0; i < p.acceleration.size(); i += 97) {
+    EXPECT_EQ(std::stod(rows[1 + i][1]), p.acceleration[i]) << i;
+  }
+  // spectrum takes the corners chosen for the usable band: 1 / (1.25 fc) near 4.8 s.
+  const st::Outcome spectrum =
+      run("spectrum \"" + file + "\" --corners auto --periods 1,5,10 --out s.csv");
+  ASSERT_EQ(spectrum.code, 0) << spectrum.err;
+  EXPECT_TRUE(st::contains(spectrum.err, "2 periods (5 to 10 s) beyond the longest usable period"))
+      << spectrum.err;
+  const st::Outcome raised = run("process \"" + file +
+                                 "\" --demean --taper 0.05 --highpass 0.011 --lowpass 20 "
+                                 "--strip-pads --raise-highpass --out r.csv");
+  ASSERT_EQ(raised.code, 0) << raised.err;
+  EXPECT_TRUE(st::contains(raised.err, "the high-pass corner raised from 0.011 to 0.01375 Hz"))
+      << raised.err;
+  EXPECT_TRUE(st::contains(raised.err, "the final displacement within 5 % of its peak"))
+      << raised.err;
+}
+
 TEST_F(ProcessCli, RefusesBadInputNamingTheValue) {
   write("r.AT2", st::at2Text());  // 4 s at 0.01 s
   for (const auto& [args, named] : std::vector<std::pair<std::string, std::string>>{
@@ -154,7 +194,13 @@ TEST_F(ProcessCli, RefusesBadInputNamingTheValue) {
            {"--pad lots", "--pad: 'lots' is not auto, pow2, none"},
            {"--baseline poly:7", "detrend degree 7 is outside 1..6"},
            {"--baseline cubic", "--baseline: 'cubic' is not none, poly:N or nga"},
-           {"--demean --pre-event 1", "--pre-event: give it or --demean, not both"}}) {
+           {"--demean --pre-event 1", "--pre-event: give it or --demean, not both"},
+           {"--corners auto", "has no noise window to choose corners from"},
+           {"--corners auto --demean", "has no noise window"},
+           {"--corners auto --highpass 1", "--corners auto: give it or --highpass and --lowpass"},
+           {"--corners best", "--corners: 'best' is not auto"},
+           {"--snr-threshold 2", "--snr-threshold: it goes with --corners auto"},
+           {"--raise-highpass", "raising the high-pass corner for the drift needs a high-pass"}}) {
     const st::Outcome o = run("process r.AT2 --out p.csv " + args);
     EXPECT_EQ(o.code, 2) << args;
     EXPECT_TRUE(st::contains(o.err, named)) << args << ": " << o.err;

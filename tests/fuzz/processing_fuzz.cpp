@@ -1,6 +1,7 @@
 // A libFuzzer target of record processing: the first bytes of the input choose the steps (corners
 // on both sides of the Nyquist frequency, orders, degrees, taper fractions, pads, pre-event
-// windows and conventions, bad ones among them), the rest are the samples, 16-bit integers. The
+// windows and conventions, corners from the signal-to-noise ratio and the high-pass raise, bad
+// ones among them), the rest are the samples, 16-bit integers. The
 // checks may refuse the steps only with std::invalid_argument; what process() accepts gives three
 // arrays of one length, the record's plus the pads unless stripped, every value finite.
 #include <cmath>
@@ -50,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.preEventSeconds = data[9] / 20.0;
   s.baseline = (choose & 64) ? sn::Baseline::nga : sn::Baseline::none;
   s.stripPads = (choose & 128) != 0;
+  if (data[0] & 4) {
+    s.autoCorners = true;
+    s.noiseSeconds = data[6] / 10.0;
+    s.snrThreshold = (data[1] >> 4) / 2.0;
+  }
+  s.raiseHighpass = (data[0] & 8) != 0;
   sn::ProcessedRecord p;
   try {
     p = sn::process(record, s);

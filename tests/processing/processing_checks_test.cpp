@@ -78,6 +78,12 @@ TEST(ProcessChecks, RefuseEachBadValueNamingIt) {
       {"a sample not finite", [](auto& r, auto&) { r.samples[4] = std::nan(""); },
        "sample 5 is nan"},
       {"time step zero", [](auto& r, auto&) { r.timeStep = 0.0; }, "time step 0 must be positive"},
+      {"NGA baseline of 4 samples",
+       [](auto& r, auto& s) {
+         r.samples.resize(4);
+         s.baseline = sn::Baseline::nga;
+       },
+       "NGA-West2 baseline fits a polynomial of 5 terms and needs at least 5 samples"},
   };
   for (const Case& c : cases) {
     sn::Record r = tenSeconds();

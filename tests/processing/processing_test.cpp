@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -221,6 +222,53 @@ TEST(Process, VelocityAndDisplacementAreTrapezoidIntegralsInCentimetres) {
   EXPECT_EQ(p.notes[0].kind, sn::NoteKind::noHighPass);
   EXPECT_EQ(p.notes[1].kind, sn::NoteKind::residualDrift);
   EXPECT_DOUBLE_EQ(p.longestUsablePeriod, 1.0);
+}
+
+// The passes take each sample through every section of a block before the next: the values of
+// each section passed over the whole record in turn (the transposed direct form II written out
+// here), bit for bit, for every count of sections a band-pass of orders 1 to 12 gives, forward
+// and backward.
+TEST(FilterPasses, EqualOneSectionAtATime) {
+  const std::size_t n = 2000;
+  std::vector<double> a(n);
+  std::uint32_t state = 99;
+  for (double& v : a) {
+    state = state * 1664525u + 1013904223u;
+    v = static_cast<double>(state >> 8) / 16777216.0 - 0.5;
+  }
+  const auto oneAtATime = [](const std::vector<sn::detail::Biquad>& sections, std::vector<double> x,
+                             bool backward) {
+    if (backward) std::reverse(x.begin(), x.end());
+    for (const sn::detail::Biquad& q : sections) {
+      double z1 = 0.0, z2 = 0.0;
+      for (double& v : x) {
+        const double in = v;
+        const double y = q.b0 * in + z1;
+        z1 = q.b1 * in - q.a1 * y + z2;
+        z2 = q.b2 * in - q.a2 * y;
+        v = y;
+      }
+    }
+    if (backward) std::reverse(x.begin(), x.end());
+    return x;
+  };
+  for (int highOrder = 1; highOrder <= sn::kMaxFilterOrder; ++highOrder) {
+    for (const int lowOrder : {0, highOrder}) {
+      std::vector<sn::detail::Biquad> sections(12);
+      std::size_t count = sn::detail::butterworthSections(sn::detail::PassBand::highPass, highOrder,
+                                                          0.3, 0.01, sections.data());
+      if (lowOrder > 0) {
+        count += sn::detail::butterworthSections(sn::detail::PassBand::lowPass, lowOrder, 20.0,
+                                                 0.01, sections.data() + count);
+      }
+      sections.resize(count);
+      std::vector<double> forward = a, backward = a;
+      sn::detail::filterForward(sections.data(), count, forward.data(), n);
+      sn::detail::filterBackward(sections.data(), count, backward.data(), n);
+      EXPECT_EQ(forward, oneAtATime(sections, a, false)) << count << " sections";
+      EXPECT_EQ(backward, oneAtATime(sections, a, true)) << count << " sections";
+    }
+  }
 }
 
 // Digest of the bits of acceleration, velocity and displacement: the steps use + - * / and sqrt
