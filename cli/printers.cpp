@@ -106,6 +106,10 @@ std::string summaryOf(const std::vector<const RunNote*>& group, std::string_view
       return many + " end with a displacement large against its peak after processing";
     case NoteKind::periodsBeyondUsableBand:
       return many + " have periods beyond the usable band of their processing";
+    case NoteKind::cornersChosen:
+      return many + " have their corners chosen from the signal-to-noise ratio";
+    case NoteKind::highpassRaised:
+      return many + " have their high-pass corner raised against drift";
   }
   return many + " have notes";
 }
