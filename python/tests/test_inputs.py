@@ -45,7 +45,7 @@ def test_record_samples_are_a_view_that_keeps_the_record(synthetic):
 def test_another_thread_runs_during_a_computation(synthetic):
     # With the lock held through the call, the counting thread could not run until it
     # returned (a long switch interval keeps the interpreter from taking the lock away).
-    record = np.tile(synthetic, 40)
+    record = np.tile(synthetic, 400)  # about 0.1 s: time for ten counts even on a loaded machine
     counts = []
     busy = threading.Event()
     done = threading.Event()
