@@ -162,6 +162,24 @@ Record processedRecord(const Record& record,
   return out;
 }
 
+std::string processingNoteLines(const std::vector<Note>& notes, const std::string& where) {
+  std::string lines;
+  for (const Note& note : notes) {
+    lines +=
+        "structnum: " + std::string(name(note.level)) + ": " + where + ": " + note.message + "\n";
+  }
+  return lines;
+}
+
+std::vector<std::string> processingApplied(const Record& record) {
+  static const std::string kPrefix = "processed: ";
+  std::vector<std::string> steps;
+  for (const std::string& note : record.notes) {
+    if (note.rfind(kPrefix, 0) == 0) steps.push_back(note.substr(kPrefix.size()));
+  }
+  return steps;
+}
+
 std::optional<Note> usableBandNote(const ProcessingSteps& steps,
                                    const std::vector<double>& frequencies,
                                    std::optional<double> used) {

@@ -45,6 +45,14 @@ Record processedRecord(const Record& record,
                        std::vector<Note>& notes,
                        std::optional<double>* highpass = nullptr);
 
+// The lines by which a command tells the notes processing gave a record named `where`, one each:
+// "structnum: LEVEL: WHERE: message".
+std::string processingNoteLines(const std::vector<Note>& notes, const std::string& where);
+
+// The steps processing applied to a record processedRecord returned, in order (the sentences of
+// its notes "processed: ..."); empty for a record as read.
+std::vector<std::string> processingApplied(const Record& record);
+
 // A warning (NoteKind::periodsBeyondUsableBand) when some of the frequencies' periods are longer
 // than the longest period the steps' high-pass corner (or `used`, the corner processing used)
 // leaves usable, 1 / (1.25 fc): how many,
