@@ -185,7 +185,7 @@ std::optional<Note> usableBandNote(const ProcessingSteps& steps,
                                    std::optional<double> used) {
   const std::optional<double> corner = used ? used : steps.highpass;
   if (!corner) return std::nullopt;
-  const double longest = 1.0 / (kUsablePeriodFactor * *corner);
+  const double longest = longestUsablePeriod(*corner);
   std::size_t count = 0;
   double low = 0.0, high = 0.0;
   for (const double f : frequencies) {
@@ -201,6 +201,50 @@ std::optional<Note> usableBandNote(const ProcessingSteps& steps,
                   (count == 1 ? "" : " to " + readable(high)) +
                   " s) beyond the longest usable period " + readable(longest) +
                   " s of the high-pass corner " + shortest(*corner) + " Hz (1 / (1.25 fc))"};
+}
+
+void addDropUnusableOption(CLI::App& cmd, bool& drop) {
+  cmd.add_flag("--drop-unusable", drop,
+               "Leave out the periods longer than the longest usable one, 1 / (1.25 highpass), of "
+               "the high-pass corner processing used (listed in the JSON's beyond_usable_band "
+               "either way); goes with the processing options")
+      ->group("Processing");
+}
+
+double longestUsablePeriod(double highpass) { return 1.0 / (kUsablePeriodFactor * highpass); }
+
+std::vector<double> periodsBeyond(const std::vector<double>& frequencies, double longest) {
+  std::vector<double> periods;
+  for (const double f : frequencies) {
+    const double period = 1.0 / f;
+    if (period > longest) periods.push_back(period);
+  }
+  std::sort(periods.begin(), periods.end());
+  return periods;
+}
+
+std::vector<double> usableFrequencies(const std::vector<double>& frequencies, double longest) {
+  std::vector<double> kept;
+  for (const double f : frequencies) {
+    if (!(1.0 / f > longest)) kept.push_back(f);
+  }
+  return kept;
+}
+
+void dropPeriodsBeyond(Spectrum& spectrum, double longest) {
+  std::vector<bool> keep;
+  for (const double f : spectrum.frequencies) keep.push_back(!(1.0 / f > longest));
+  const auto kept = [&](std::vector<double>& values) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (keep[k]) values[n++] = values[k];
+    }
+    values.resize(n);
+  };
+  kept(spectrum.frequencies);
+  for (SpectrumCurve& c : spectrum.curves) {
+    for (std::vector<double>* v : {&c.sd, &c.sv, &c.psv, &c.sa, &c.psa}) kept(*v);
+  }
 }
 
 std::string processingHelp() {

@@ -1,6 +1,8 @@
 // The processing options on `measures`, `fourier`, `inelastic` and `history`: with --highpass each
 // command's numbers differ from the record's as read and are the C++ API's of the record
-// process() gives (pads kept), its JSON lists the steps, and its notes are told on stderr.
+// process() gives (pads kept), its JSON lists the steps, and its notes are told on stderr; and
+// the periods of `spectrum` and `rotd` beyond the usable band, listed and, with --drop-unusable,
+// left out.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -160,6 +162,56 @@ TEST_F(ProcessedCommandsCli, StepsTheRecordDoesNotAdmitAreRefusedNamingIt) {
     EXPECT_EQ(o.code, 2);
     EXPECT_TRUE(st::contains(o.err, "r.AT2")) << o.err;
     EXPECT_TRUE(o.out.empty()) << o.out;
+  }
+}
+
+// The periods beyond 1 / (1.25 fc) = 0.8 s of a 1 Hz corner are listed in the JSON, and left
+// out with --drop-unusable, the others' values unchanged; for a spectrum and a pair alike.
+TEST_F(ProcessedCommandsCli, PeriodsBeyondTheUsableBandAreListedAndDroppedOnRequest) {
+  processed();
+  write("b.AT2", st::at2Header() + "NPTS=    400, DT=   .0100 SEC,\n" + st::at2Values(400, 0.02));
+  const std::vector<double> all{0.1, 0.5, 1.0, 2.0}, usable{0.1, 0.5}, beyond{1.0, 2.0};
+  for (const char* command : {"spectrum r.AT2", "rotd r.AT2 b.AT2"}) {
+    SCOPED_TRACE(command);
+    const std::string base =
+        std::string(command) + " --highpass 1 --periods 0.1,0.5,1,2 --format json";
+    const st::Outcome kept = run(base), dropped = run(base + " --drop-unusable");
+    ASSERT_EQ(kept.code, 0) << kept.err;
+    ASSERT_EQ(dropped.code, 0) << dropped.err;
+    const bool pair = st::contains(command, "rotd");
+    const Json k = pair ? Json::parse(kept.out) : Json::parse(kept.out)["records"][0];
+    const Json d = pair ? Json::parse(dropped.out) : Json::parse(dropped.out)["records"][0];
+    EXPECT_DOUBLE_EQ(k["longest_usable_period_s"].get<double>(), 0.8);
+    EXPECT_EQ(k["beyond_usable_band"].get<std::vector<double>>(), beyond);
+    EXPECT_EQ(d["beyond_usable_band"].get<std::vector<double>>(), beyond);
+    EXPECT_FALSE(k["beyond_usable_band_dropped"].get<bool>());
+    EXPECT_TRUE(d["beyond_usable_band_dropped"].get<bool>());
+    EXPECT_EQ(k["periods"].get<std::vector<double>>(), all);
+    EXPECT_EQ(d["periods"].get<std::vector<double>>(), usable);
+    EXPECT_TRUE(st::contains(dropped.err,
+                             "2 periods (1 to 2 s) beyond the longest usable period "
+                             "0.8 s"))
+        << dropped.err;
+    EXPECT_TRUE(st::contains(dropped.err, "left out (--drop-unusable)")) << dropped.err;
+    // The values kept are those computed with every period (the shortest periods come first).
+    const Json& keptCurve = k["spectra"][0];
+    const Json& droppedCurve = d["spectra"][0];
+    const char* quantity = pair ? "rotd50" : "psa";
+    ASSERT_TRUE(droppedCurve.contains(quantity)) << droppedCurve.dump().substr(0, 300);
+    const auto keptValues = keptCurve[quantity].get<std::vector<double>>();
+    const auto droppedValues = droppedCurve[quantity].get<std::vector<double>>();
+    ASSERT_EQ(droppedValues.size(), usable.size());
+    for (std::size_t i = 0; i < usable.size(); ++i) EXPECT_EQ(droppedValues[i], keptValues[i]);
+  }
+  // As read there is no usable band to drop beyond; nor a spectrum where every period is beyond.
+  const st::Outcome unprocessed = run("spectrum r.AT2 --drop-unusable");
+  EXPECT_EQ(unprocessed.code, 2);
+  EXPECT_TRUE(st::contains(unprocessed.err, "--drop-unusable")) << unprocessed.err;
+  for (const char* command : {"spectrum r.AT2", "rotd r.AT2 b.AT2"}) {
+    const st::Outcome none =
+        run(std::string(command) + " --highpass 1 --periods 1,2 --drop-unusable");
+    EXPECT_EQ(none.code, 2) << command;
+    EXPECT_TRUE(st::contains(none.err, "every period")) << none.err;
   }
 }
 
