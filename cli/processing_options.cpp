@@ -63,7 +63,8 @@ void addProcessingOptions(CLI::App& cmd, ProcessingChoices& c) {
   cmd.add_flag("--demean", c.demean, "Remove the record's mean first")->group(group);
   cmd.add_option("--pre-event", c.preEvent,
                  "Remove the mean of the first SECONDS of the record first (instead of --demean); "
-                 "the noise window of --corners auto")
+                 "'file': the time before the trigger the file states (K-NET and KiK-net: 15 s; "
+                 "refused for a file that states none); the noise window of --corners auto")
       ->group(group);
   cmd.add_option("--corners", c.corners,
                  "auto: the high-pass and low-pass corners chosen from the signal-to-noise ratio "
@@ -122,7 +123,11 @@ ProcessingSteps processingSteps(const ProcessingChoices& c) {
   if (!c.preEvent.empty()) {
     if (c.demean) throw InputError("--pre-event: give it or --demean, not both");
     s.mean = MeanRemoval::preEvent;
-    s.preEventSeconds = numberOption(c.preEvent, "--pre-event", "a time in seconds");
+    if (c.preEvent == "file") {
+      s.preEventFromFile = true;
+    } else {
+      s.preEventSeconds = numberOption(c.preEvent, "--pre-event", "a time in seconds or 'file'");
+    }
   } else if (c.demean) {
     s.mean = MeanRemoval::whole;
   }

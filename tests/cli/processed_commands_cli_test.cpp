@@ -2,7 +2,7 @@
 // command's numbers differ from the record's as read and are the C++ API's of the record
 // process() gives (pads kept), its JSON lists the steps, and its notes are told on stderr; and
 // the periods of `spectrum` and `rotd` beyond the usable band, listed and, with --drop-unusable,
-// left out.
+// left out; and the pre-event window the file states.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +17,7 @@
 #include "structnum/measures.hpp"
 #include "structnum/processing.hpp"
 #include "structnum/records.hpp"
+#include "support/test_data.hpp"
 #include "tool_test.hpp"
 
 namespace {
@@ -213,6 +214,33 @@ TEST_F(ProcessedCommandsCli, PeriodsBeyondTheUsableBandAreListedAndDroppedOnRequ
     EXPECT_EQ(none.code, 2) << command;
     EXPECT_TRUE(st::contains(none.err, "every period")) << none.err;
   }
+}
+
+// --pre-event file: a K-NET record's 15 s before its trigger, the numbers of --pre-event 15;
+// refused, naming the file, for an AT2 record, which states none.
+TEST_F(ProcessedCommandsCli, PreEventFileTakesTheWindowTheFileStates) {
+  processed();
+  const st::Outcome refused = run("measures r.AT2 --pre-event file");
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_TRUE(st::contains(refused.err,
+                           "r.AT2: process: the pre-event window from the file: a "
+                           "record read as PEER AT2 states no time before its "
+                           "trigger"))
+      << refused.err;
+  STRUCTNUM_REQUIRE_DATA("records/formats/knet/AOM0051801241951.EW");
+  const std::string knet = (st::dataDir() / "records/formats/knet/AOM0051801241951.EW").string();
+  const st::Outcome file =
+      run("measures " + knet + " --pre-event file --highpass 0.1 --format json");
+  const st::Outcome given =
+      run("measures " + knet + " --pre-event 15 --highpass 0.1 --format json");
+  ASSERT_EQ(file.code, 0) << file.err;
+  ASSERT_EQ(given.code, 0) << given.err;
+  EXPECT_EQ(file.out, given.out);
+  const auto steps =
+      Json::parse(file.out)["records"][0]["processing_steps"].get<std::vector<std::string>>();
+  ASSERT_FALSE(steps.empty());
+  EXPECT_TRUE(st::contains(steps.front(), "the mean of the first 15 s (1501 samples)"))
+      << steps.front();
 }
 
 }  // namespace
