@@ -18,6 +18,7 @@
 #include "common.hpp"
 #include "png_output.hpp"
 #include "printers.hpp"
+#include "processing_options.hpp"
 #include "record_choices.hpp"
 #include "structnum/elementary.hpp"
 #include "structnum/figures.hpp"
@@ -34,12 +35,16 @@ namespace {
 // What the numbers are, for the JSON output and --help.
 constexpr const char* kProcessing =
     "none: the samples as read, without taper, padding, baseline correction or filter";
+constexpr const char* kProcessedFirst =
+    "the samples processed first by the processing options, pads kept (each record's "
+    "processing_steps)";
 
 // The option values of `structnum fourier` as given.
 struct FourierOptions {
   std::vector<std::string> records;
   std::string units, outputUnits;
-  RecordChoices choices;  // --format-in, --channel, --keep-mean
+  RecordChoices choices;         // --format-in, --channel, --keep-mean
+  ProcessingChoices processing;  // --highpass, --lowpass, ...
   double dt = 0.0;
   bool dtGiven = false;
   double bandwidth = kKonnoOhmachiBandwidth;
@@ -52,6 +57,7 @@ struct FourierOptions {
 struct FourierRequest {
   std::vector<std::string> files;
   RecordOptions recordOptions;
+  std::optional<ProcessingSteps> processing;   // the records processed first
   std::optional<AccelerationUnit> outputUnit;  // of the amplitudes, times s; the first record's
   double bandwidth = kKonnoOhmachiBandwidth;
   std::optional<std::vector<double>> frequencies;  // the default grid when empty
@@ -77,6 +83,7 @@ FourierRequest parseFourierRequest(const FourierOptions& a) {
     throw InputError("--bandwidth: " + shortest(a.bandwidth) + " must be positive and finite");
   }
   r.bandwidth = a.bandwidth;
+  if (anyProcessing(a.processing)) r.processing = processingSteps(a.processing);
   if (a.frequenciesGiven) {
     if (looksLikeList(a.frequencies)) {
       r.frequencies = parseList(a.frequencies, "--frequencies");
@@ -155,6 +162,11 @@ struct FourierResult {
 FourierResult analyse(const FourierRequest& r, const std::string& file, AccelerationUnit* unit) {
   FourierResult out;
   out.record = readOne(file, r.recordOptions);
+  if (r.processing) {
+    std::vector<Note> notes;
+    out.record = processedRecord(out.record, *r.processing, file, notes);
+    std::fputs(processingNoteLines(notes, file).c_str(), stderr);
+  }
   if (!r.outputUnit && unit != nullptr && *unit != *out.record.unit) {
     std::fprintf(stderr,
                  "structnum: note: the records' units differ; amplitudes are given in %s, the "
@@ -251,7 +263,7 @@ std::string plotOf(const std::vector<FourierResult>& results,
   return svgDocument(plot);
 }
 
-Json jsonOf(const FourierResult& f, const std::string& column, double bandwidth) {
+Json jsonOf(const FourierResult& f, const std::string& column, double bandwidth, bool processed) {
   Json j;
   j["record"] = f.record.name;
   j["title"] = f.record.title;
@@ -259,6 +271,7 @@ Json jsonOf(const FourierResult& f, const std::string& column, double bandwidth)
   j["time_step_s"] = f.record.timeStep;
   j["record_unit"] = std::string(name(*f.record.unit));
   j["nyquist_hz"] = f.raw.frequencies.back();
+  if (processed) j["processing_steps"] = processingApplied(f.record);
   j["notes"] = f.record.notes;
   j["raw"] = {{"frequency_hz", f.raw.frequencies}, {column, f.raw.amplitudes}};
   j["smoothed"] = {{"method", "Konno-Ohmachi"},
@@ -311,7 +324,7 @@ void runFourier(const FourierRequest& r) {
   if (r.format == OutputFormat::json) {
     Json j;
     j["unit"] = amplitudeUnit(*unit);
-    j["processing"] = kProcessing;
+    j["processing"] = r.processing ? kProcessedFirst : kProcessing;
     j["smoothing"] = {{"method", "Konno-Ohmachi"},
                       {"bandwidth", r.bandwidth},
                       {"lobe_frequencies",
@@ -321,7 +334,8 @@ void runFourier(const FourierRequest& r) {
                            " the smoothed value averages far frequencies (the default grid "
                            "leaves such frequencies out)"}};
     j["records"] = Json::array();
-    for (const FourierResult& f : results) j["records"].push_back(jsonOf(f, column, r.bandwidth));
+    for (const FourierResult& f : results)
+      j["records"].push_back(jsonOf(f, column, r.bandwidth, r.processing.has_value()));
     text = jsonDocument(j);
   } else {
     CsvTable csv({"record", "frequency_hz", column, "smoothed_frequency_hz", "smoothed_" + column,
@@ -365,6 +379,7 @@ void addFourierCommand(CLI::App& app) {
                   "time/value record at")
       ->each([a](const std::string&) { a->dtGiven = true; });
   addRecordChoices(*cmd, a->choices, "a file of several is refused: choose one");
+  addProcessingOptions(*cmd, a->processing);
   cmd->add_option("--bandwidth,-b", a->bandwidth, "Konno-Ohmachi bandwidth b")
       ->capture_default_str();
   cmd->add_option("--frequencies", a->frequencies,
@@ -383,8 +398,8 @@ void addFourierCommand(CLI::App& app) {
   cmd->footer(
       std::string("The raw spectrum is |X_k| dt at f_k = k / (n dt), k = 0..n/2, of the "
                   "discrete Fourier transform of the n samples; processing: ") +
-      kProcessing +
-      ". The smoothed one is sum W A / sum W with W = (sin x / x)^4, x = b log10(f / "
+      kProcessing + std::string(" (unless a processing option is given: then ") + kProcessedFirst +
+      "). The smoothed one is sum W A / sum W with W = (sin x / x)^4, x = b log10(f / "
       "fc), within a relative 1e-9 of the sum over every frequency; where the window's main "
       "lobe (|x| < pi) holds fewer than 3 of the transform's frequencies it averages far "
       "ones, and the default grid leaves such frequencies out.\nCSV columns: record, "

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "common.hpp"
 #include "png_output.hpp"
 #include "printers.hpp"
+#include "processing_options.hpp"
 #include "record_choices.hpp"
 #include "record_inputs.hpp"
 #include "structnum/figures.hpp"
@@ -34,6 +36,7 @@ struct HistoryOptions {
   std::vector<std::string> records;
   std::string filesFrom, units, out, plot;
   RecordChoices choices;
+  ProcessingChoices processing;  // --highpass, --lowpass, ...
   double dt = 0.0;
   bool force = false;
 };
@@ -43,11 +46,13 @@ struct History {
   std::string name;
   AccelerationUnit unit = AccelerationUnit::g;
   double timeStep = 0.0;
+  double start = 0.0;  // s, the time of the first value: before the record's where pads are kept
   std::vector<double> acceleration, velocity, displacement;
 };
 
 std::vector<History> historiesOf(const std::vector<std::string>& files,
-                                 const RecordOptions& options) {
+                                 const RecordOptions& options,
+                                 const std::optional<ProcessingSteps>& processing) {
   std::vector<History> out;
   for (const std::string& file : files) {
     std::vector<Record> records = readRecordFile(file, options, false);
@@ -59,6 +64,12 @@ std::vector<History> historiesOf(const std::vector<std::string>& files,
         h.unit = statedUnit(r);
       } catch (const std::invalid_argument& e) {
         throw InputError(file + ": " + e.what() + "; give --units g, cm/s2 or m/s2");
+      }
+      if (processing) {
+        std::vector<Note> notes;
+        r = processedRecord(r, *processing, h.name, notes);
+        std::fputs(processingNoteLines(notes, h.name).c_str(), stderr);
+        h.start = r.startTime;
       }
       const double toCm = accelerationFactor(h.unit, AccelerationUnit::centimetresPerSecondSquared);
       std::vector<double> cm(r.samples.size());
@@ -92,7 +103,7 @@ std::string csvOf(const std::vector<History>& histories) {
     }
     for (std::size_t k = 0; k < h.acceleration.size(); ++k) {
       if (several) t.text(h.name);
-      t.number(static_cast<double>(k) * h.timeStep)
+      t.number(h.start + static_cast<double>(k) * h.timeStep)
           .number(h.acceleration[k])
           .number(h.velocity[k])
           .number(h.displacement[k]);
@@ -121,7 +132,7 @@ FigurePanel panelOf(const History& h,
   s.x.resize(values.size());
   std::size_t peak = 0;
   for (std::size_t k = 0; k < values.size(); ++k) {
-    s.x[k] = static_cast<double>(k) * h.timeStep;
+    s.x[k] = h.start + static_cast<double>(k) * h.timeStep;
     if (std::fabs(values[k]) > std::fabs(values[peak])) peak = k;
   }
   p.markers.push_back(
@@ -162,7 +173,9 @@ void run(const HistoryOptions& a, bool dtGiven) {
   const std::size_t plot = a.plot.empty() ? 0 : outputs.reserve(a.plot, "--plot");
   const bool text = a.plot.empty() || !a.out.empty();
   const std::size_t out = text ? outputs.reserveOut(a.out) : 0;
-  const std::vector<History> histories = historiesOf(files, options);
+  std::optional<ProcessingSteps> processing;
+  if (anyProcessing(a.processing)) processing = processingSteps(a.processing);
+  const std::vector<History> histories = historiesOf(files, options, processing);
   if (histories.size() > 1 && !a.plot.empty()) {
     throw InputError("--plot: " + files.front() + " holds " + std::to_string(histories.size()) +
                      " channels; choose one with --channel");
@@ -191,6 +204,7 @@ void addHistoryCommand(CLI::App& app) {
   cmd->add_option("--units", a->units,
                   "Unit of the record values (g, cm/s2 or m/s2), for files that state none");
   addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");
+  addProcessingOptions(*cmd, a->processing);
   const CLI::Option* dt = cmd->add_option(
       "--dt", a->dt,
       "Time step [s] of one-column text records; for time/value text the step to resample at");
@@ -204,7 +218,11 @@ void addHistoryCommand(CLI::App& app) {
       "Columns: time_s, acc_<unit> (the record's unit: g, cm_s2, m_s2), vel_cm_s, disp_cm (with "
       "several records a first column, record). Velocity and displacement are integrated from "
       "rest by the trapezoidal rule, with no baseline correction or filtering, as measures "
-      "takes them.\nExample:\n  structnum history RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg");
+      "takes them, unless a processing option is given: then each record is processed first, "
+      "as structnum process does, its pads kept, and time_s starts before the record by the "
+      "first pad. " +
+      processingHelp() +
+      "\nExample:\n  structnum history RSN6_IMPVALL.I_I-ELC180.AT2 --plot elc180.svg");
   cmd->callback([a, dt] { run(*a, dt->count() > 0); });
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "common.hpp"
 #include "png_output.hpp"
 #include "printers.hpp"
+#include "processing_options.hpp"
 #include "record_choices.hpp"
 #include "structnum/figures.hpp"
 #include "structnum/inelastic.hpp"
@@ -34,6 +36,7 @@ struct InelasticCliOptions {
   std::string ductility = "1,2,4,8", strength, reduction, damping = "0.05", periods;
   std::string integrator = "exact", units, format, out, plot;
   RecordChoices choices;
+  ProcessingChoices processing;  // --highpass, --lowpass, ...
   double hardening = 0.0, dt = 0.0;
   int newmarkSubSteps = 1;
   bool dtGiven = false, force = false;
@@ -44,6 +47,7 @@ enum class Kind { ductility, yieldCoefficient, reduction };
 struct InelasticRequest {
   std::vector<std::string> files;
   RecordOptions recordOptions;
+  std::optional<ProcessingSteps> processing;  // the records processed first
   Kind kind = Kind::ductility;
   std::vector<double> targets, dampings, periods;
   InelasticOptions options;
@@ -116,6 +120,7 @@ InelasticRequest parseRequest(const InelasticCliOptions& a, bool ductilityGiven)
   r.options.newmarkSubSteps = a.newmarkSubSteps;
   r.recordOptions.unit = unitOption(a.units, "--units");
   applyRecordChoices(a.choices, r.recordOptions);
+  if (anyProcessing(a.processing)) r.processing = processingSteps(a.processing);
   if (a.dtGiven) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
     r.recordOptions.timeStep = a.dt;
@@ -145,6 +150,13 @@ std::vector<Computed> compute(const InelasticRequest& request) {
         throw InputError(file +
                          ": the file does not state the unit of its values; give --units "
                          "g, cm/s2 or m/s2");
+      }
+      if (request.processing) {
+        const std::string where =
+            record.channel > 0 ? file + " chan " + std::to_string(record.channel) : file;
+        std::vector<Note> notes;
+        record = processedRecord(record, *request.processing, where, notes);
+        std::fputs(processingNoteLines(notes, where).c_str(), stderr);
       }
       Computed c;
       try {
@@ -254,6 +266,7 @@ std::string jsonText(const std::vector<Computed>& all, const InelasticRequest& r
     rec["record"] = c.record.name;
     rec["time_step_s"] = c.record.timeStep;
     rec["record_unit"] = std::string(name(*c.record.unit));
+    if (request.processing) rec["processing_steps"] = processingApplied(c.record);
     rec["points"] = Json::array();
     for (const InelasticPoint& p : c.spectrum.points) {
       Json point;
@@ -365,6 +378,7 @@ void addInelasticCommand(CLI::App& app) {
                   "that states another is refused (--units-override relabels a file whose stated "
                   "unit is wrong)");
   addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");
+  addProcessingOptions(*cmd, a->processing);
   const CLI::Option* dt = cmd->add_option(
       "--dt", a->dt,
       "Time step [s] of one-column text records; for time/value text the step to resample at");
@@ -379,7 +393,11 @@ void addInelasticCommand(CLI::App& app) {
       "cy, uy_cm, um_cm, psa_g (w^2 uy), r_mu, excursions, hysteretic_energy_cm2_s2, "
       "input_energy_cm2_s2 (relative, per unit mass), status (reached, jump, not-reached, "
       "zero-response) and reason. A point that is not reached has blank numbers, or with status "
-      "jump the strength where the ductility jumps across the target.\nExample:\n  structnum "
+      "jump the strength where the ductility jumps across the target.\nWith any of the "
+      "processing options each record is processed first, as structnum process does, its pads "
+      "kept. " +
+      processingHelp() +
+      "\nExample:\n  structnum "
       "inelastic RSN6_IMPVALL.I_I-ELC180.AT2 --ductility 1,2,4,8 --hardening 0.02");
   cmd->callback([a, ductility, dt] {
     a->dtGiven = dt->count() > 0;

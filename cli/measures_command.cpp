@@ -20,6 +20,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "printers.hpp"
+#include "processing_options.hpp"
 #include "record_choices.hpp"
 #include "record_inputs.hpp"
 #include "structnum/measures.hpp"
@@ -38,17 +39,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the output says of the records' treatment.
-constexpr const char* kProcessing =
+// What the output says of the records' treatment, as read or processed first.
+constexpr const char* kAsRead =
     "as read: no baseline correction, filtering or mean removal beyond what the record's reader "
     "states in its notes; velocity and displacement integrated from rest by the trapezoidal rule";
+constexpr const char* kProcessedFirst =
+    "processed first by the processing options, pads kept (each record's processing_steps); "
+    "velocity and displacement integrated from rest by the trapezoidal rule";
 
 // The option values as given.
 struct MeasuresOptions {
   std::vector<std::string> records;
   std::vector<std::string> pairs;  // H1 H2, H1 H2, ...
   std::string units, outputUnits, format, out;
-  RecordChoices choices;  // --format-in, --channel, --keep-mean
+  RecordChoices choices;         // --format-in, --channel, --keep-mean
+  ProcessingChoices processing;  // --highpass, --lowpass, ...
   double dt = 0.0;
   bool dtGiven = false;
   double siDamping = kSpectrumIntensityDamping;
@@ -65,6 +70,7 @@ struct Measured {
   RecordMeasures measures;
   int pair = -1;         // the pair it belongs to, or -1
   std::string pairWith;  // the other component's name
+  std::string told;      // what processing it said, as lines
 };
 
 struct PairResult {
@@ -77,6 +83,7 @@ struct MeasuresRequest {
   std::vector<std::string> files;  // RECORD, then each pair's two files
   std::size_t pairs = 0;           // the last 2 * pairs files are the pairs
   RecordOptions recordOptions;
+  std::optional<ProcessingSteps> processing;  // the records processed first
   std::optional<AccelerationUnit> outputUnit;
   double siDamping = kSpectrumIntensityDamping;  // the damping of the spectrum intensity
   bool padShorter = false;                       // pairs of different extents: pad, rather than cut
@@ -126,6 +133,7 @@ MeasuresRequest parseMeasuresRequest(const MeasuresOptions& a) {
                      " must be a fraction of critical from 0 to below 1 (0.05 is 5 %)");
   }
   r.siDamping = a.siDamping;
+  if (anyProcessing(a.processing)) r.processing = processingSteps(a.processing);
   r.format = outputFormat(a.format, a.out);
   r.out = a.out;
   r.force = a.force;
@@ -166,6 +174,11 @@ std::vector<Measured> measure(const MeasuresRequest& request) {
         Measured m;
         m.file = file;
         m.channel = record.channel;
+        if (request.processing) {
+          std::vector<Note> notes;
+          record = processedRecord(record, *request.processing, where(m), notes);
+          m.told = processingNoteLines(notes, where(m));
+        }
         m.samples = record.samples.size();
         try {
           m.measures =
@@ -324,10 +337,11 @@ std::string csvText(const std::vector<Measured>& rows,
 std::string jsonText(const std::vector<Measured>& rows,
                      const std::vector<PairResult>& pairs,
                      AccelerationUnit unit,
-                     double siDamping) {
+                     double siDamping,
+                     bool processed) {
   const std::string token(unitToken(Quantity::pseudoAcceleration, unit));
   Json j;
-  j["processing"] = kProcessing;
+  j["processing"] = processed ? kProcessedFirst : kAsRead;
   j["acceleration_unit"] = std::string(name(unit));
   j["definitions"] = {
       {"arias_m_s",
@@ -360,6 +374,7 @@ std::string jsonText(const std::vector<Measured>& rows,
     rec["record_unit"] = std::string(name(*m.record.unit));
     const std::vector<double> values = measureValues(m, unit);
     for (std::size_t c = 0; c < columns.size(); ++c) rec[columns[c]] = values[c];
+    if (processed) rec["processing_steps"] = processingApplied(m.record);
     if (!m.record.notes.empty()) rec["notes"] = m.record.notes;
     j["records"].push_back(rec);
   }
@@ -382,6 +397,7 @@ void run(const MeasuresRequest& request) {
   OutputFiles files(request.force);  // checked before any record is read
   const std::size_t output = files.reserveOut(request.out);
   std::vector<Measured> rows = measure(request);
+  for (const Measured& m : rows) std::fputs(m.told.c_str(), stderr);
   const std::vector<PairResult> pairs = rotate(rows, request.pairs, request.padShorter);
   for (const PairResult& p : pairs) {
     for (const Note& note : p.notes) {
@@ -404,11 +420,15 @@ void run(const MeasuresRequest& request) {
                  units.c_str(), std::string(name(unit)).c_str(), where(rows.front()).c_str());
   }
   const bool json = request.format == OutputFormat::json;
-  const std::string text = json ? jsonText(rows, pairs, unit, request.siDamping)
+  const bool processed = request.processing.has_value();
+  const std::string text = json ? jsonText(rows, pairs, unit, request.siDamping, processed)
                                 : csvText(rows, pairs, unit, request.siDamping);
   files.set(output, text);
   files.commit();
-  if (!json) std::fprintf(stderr, "structnum: note: the records are taken %s\n", kProcessing);
+  if (!json) {
+    std::fprintf(stderr, "structnum: note: the records are taken %s\n",
+                 processed ? kProcessedFirst : kAsRead);
+  }
   if (isFile(request.out)) {
     sayWritten(request.out, json ? count(rows.size(), "record") : rowCount(text, 1));
   }
@@ -454,6 +474,7 @@ void addMeasuresCommand(CLI::App& app) {
                   "Damping of the spectrum intensity, a fraction of critical: 0.05 (the default) "
                   "is Kramer's and Bradley's, 0.2 Housner's 1952 intensity (divided by 2.4 it is "
                   "the Japanese SI value); the column is si_cm_<damping> unless 0.05");
+  addProcessingOptions(*cmd, a->processing);
   cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
@@ -465,9 +486,12 @@ void addMeasuresCommand(CLI::App& app) {
       "pgd_cm, arias_m_s, d5_75_s, d5_95_s, cav_cm_s, cav5_cm_s (Kramer and Mitchell "
       "2006: |a| where it reaches 5 cm/s2), cavstd_cm_s (EPRI's standardized CAV: the 1-s windows "
       "whose peak reaches 0.025 g), si_cm; with --pair, pair_with and "
-      "pga_rotd00_<unit> ... pgd_rotd100_cm. The records are used as read: no baseline "
-      "correction or filtering; velocity and displacement are integrated from rest by the "
-      "trapezoidal rule. SI integrates PSV at 5 % over 0.1-2.5 s by the trapezoidal rule at 0.01 s "
+      "pga_rotd00_<unit> ... pgd_rotd100_cm. The records are used as read (no baseline "
+      "correction or filtering) unless a processing option is given: then each is processed "
+      "first, as structnum process does, its pads kept; velocity and displacement are "
+      "integrated from rest by the trapezoidal rule. " +
+      processingHelp() +
+      "\nSI integrates PSV at 5 % over 0.1-2.5 s by the trapezoidal rule at 0.01 s "
       "steps.\nExample:\n  structnum measures --pair A-CAT090.AT2.smc A-CAT180.AT2.smc --format "
       "json");
   cmd->callback([a, dt, filesFrom] {

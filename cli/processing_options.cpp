@@ -63,7 +63,8 @@ void addProcessingOptions(CLI::App& cmd, ProcessingChoices& c) {
   cmd.add_flag("--demean", c.demean, "Remove the record's mean first")->group(group);
   cmd.add_option("--pre-event", c.preEvent,
                  "Remove the mean of the first SECONDS of the record first (instead of --demean); "
-                 "the noise window of --corners auto")
+                 "'file': the time before the trigger the file states (K-NET and KiK-net: 15 s; "
+                 "refused for a file that states none); the noise window of --corners auto")
       ->group(group);
   cmd.add_option("--corners", c.corners,
                  "auto: the high-pass and low-pass corners chosen from the signal-to-noise ratio "
@@ -122,7 +123,11 @@ ProcessingSteps processingSteps(const ProcessingChoices& c) {
   if (!c.preEvent.empty()) {
     if (c.demean) throw InputError("--pre-event: give it or --demean, not both");
     s.mean = MeanRemoval::preEvent;
-    s.preEventSeconds = numberOption(c.preEvent, "--pre-event", "a time in seconds");
+    if (c.preEvent == "file") {
+      s.preEventFromFile = true;
+    } else {
+      s.preEventSeconds = numberOption(c.preEvent, "--pre-event", "a time in seconds or 'file'");
+    }
   } else if (c.demean) {
     s.mean = MeanRemoval::whole;
   }
@@ -162,12 +167,30 @@ Record processedRecord(const Record& record,
   return out;
 }
 
+std::string processingNoteLines(const std::vector<Note>& notes, const std::string& where) {
+  std::string lines;
+  for (const Note& note : notes) {
+    lines +=
+        "structnum: " + std::string(name(note.level)) + ": " + where + ": " + note.message + "\n";
+  }
+  return lines;
+}
+
+std::vector<std::string> processingApplied(const Record& record) {
+  static const std::string kPrefix = "processed: ";
+  std::vector<std::string> steps;
+  for (const std::string& note : record.notes) {
+    if (note.rfind(kPrefix, 0) == 0) steps.push_back(note.substr(kPrefix.size()));
+  }
+  return steps;
+}
+
 std::optional<Note> usableBandNote(const ProcessingSteps& steps,
                                    const std::vector<double>& frequencies,
                                    std::optional<double> used) {
   const std::optional<double> corner = used ? used : steps.highpass;
   if (!corner) return std::nullopt;
-  const double longest = 1.0 / (kUsablePeriodFactor * *corner);
+  const double longest = longestUsablePeriod(*corner);
   std::size_t count = 0;
   double low = 0.0, high = 0.0;
   for (const double f : frequencies) {
@@ -183,6 +206,50 @@ std::optional<Note> usableBandNote(const ProcessingSteps& steps,
                   (count == 1 ? "" : " to " + readable(high)) +
                   " s) beyond the longest usable period " + readable(longest) +
                   " s of the high-pass corner " + shortest(*corner) + " Hz (1 / (1.25 fc))"};
+}
+
+void addDropUnusableOption(CLI::App& cmd, bool& drop) {
+  cmd.add_flag("--drop-unusable", drop,
+               "Leave out the periods longer than the longest usable one, 1 / (1.25 highpass), of "
+               "the high-pass corner processing used (listed in the JSON's beyond_usable_band "
+               "either way); goes with the processing options")
+      ->group("Processing");
+}
+
+double longestUsablePeriod(double highpass) { return 1.0 / (kUsablePeriodFactor * highpass); }
+
+std::vector<double> periodsBeyond(const std::vector<double>& frequencies, double longest) {
+  std::vector<double> periods;
+  for (const double f : frequencies) {
+    const double period = 1.0 / f;
+    if (period > longest) periods.push_back(period);
+  }
+  std::sort(periods.begin(), periods.end());
+  return periods;
+}
+
+std::vector<double> usableFrequencies(const std::vector<double>& frequencies, double longest) {
+  std::vector<double> kept;
+  for (const double f : frequencies) {
+    if (!(1.0 / f > longest)) kept.push_back(f);
+  }
+  return kept;
+}
+
+void dropPeriodsBeyond(Spectrum& spectrum, double longest) {
+  std::vector<bool> keep;
+  for (const double f : spectrum.frequencies) keep.push_back(!(1.0 / f > longest));
+  const auto kept = [&](std::vector<double>& values) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (keep[k]) values[n++] = values[k];
+    }
+    values.resize(n);
+  };
+  kept(spectrum.frequencies);
+  for (SpectrumCurve& c : spectrum.curves) {
+    for (std::vector<double>* v : {&c.sd, &c.sv, &c.psv, &c.sa, &c.psa}) kept(*v);
+  }
 }
 
 std::string processingHelp() {

@@ -13,6 +13,7 @@
 #include "structnum/notes.hpp"
 #include "structnum/processing.hpp"
 #include "structnum/records.hpp"
+#include "structnum/spectra.hpp"
 
 namespace structnum::cli {
 
@@ -45,6 +46,14 @@ Record processedRecord(const Record& record,
                        std::vector<Note>& notes,
                        std::optional<double>* highpass = nullptr);
 
+// The lines by which a command tells the notes processing gave a record named `where`, one each:
+// "structnum: LEVEL: WHERE: message".
+std::string processingNoteLines(const std::vector<Note>& notes, const std::string& where);
+
+// The steps processing applied to a record processedRecord returned, in order (the sentences of
+// its notes "processed: ..."); empty for a record as read.
+std::vector<std::string> processingApplied(const Record& record);
+
 // A warning (NoteKind::periodsBeyondUsableBand) when some of the frequencies' periods are longer
 // than the longest period the steps' high-pass corner (or `used`, the corner processing used)
 // leaves usable, 1 / (1.25 fc): how many,
@@ -52,6 +61,23 @@ Record processedRecord(const Record& record,
 std::optional<Note> usableBandNote(const ProcessingSteps& steps,
                                    const std::vector<double>& frequencies,
                                    std::optional<double> used = std::nullopt);
+
+// Adds --drop-unusable, bound to `drop`, to `cmd` in the group "Processing" (the commands whose
+// results are spectra at periods).
+void addDropUnusableOption(CLI::App& cmd, bool& drop);
+
+// The longest period usable after a high-pass corner `highpass` (Hz): 1 / (1.25 highpass).
+double longestUsablePeriod(double highpass);
+
+// The periods of the frequencies longer than `longest`, ascending.
+std::vector<double> periodsBeyond(const std::vector<double>& frequencies, double longest);
+
+// The frequencies whose periods are at most `longest`, in their order.
+std::vector<double> usableFrequencies(const std::vector<double>& frequencies, double longest);
+
+// The spectrum without its frequencies whose periods are longer than `longest` (and their values
+// in every curve).
+void dropPeriodsBeyond(Spectrum& spectrum, double longest);
 
 // The options' part of a command's --help footer: the order of the steps and the conventions.
 std::string processingHelp();

@@ -284,16 +284,32 @@ void run(const RotdRequest& request) {
       }
     }
   }
+  std::vector<double> computed = frequencies;
+  std::optional<double> longest;
   if (b.processing) {
     if (const auto band = usableBandNote(*b.processing, frequencies, highpass)) {
-      std::fprintf(stderr, "structnum: warning: %s\n", band->message.c_str());
+      std::fprintf(stderr, "structnum: warning: %s%s\n", band->message.c_str(),
+                   b.dropUnusable ? "; left out (--drop-unusable)" : "");
+    }
+    if (highpass) {
+      longest = longestUsablePeriod(*highpass);
+      if (b.dropUnusable) computed = usableFrequencies(frequencies, *longest);
+      if (computed.empty()) {
+        throw InputError("--drop-unusable: every period is longer than the longest usable one, " +
+                         readable(*longest) + " s; give shorter --periods");
+      }
     }
   }
   const AccelerationUnit unit = b.outputUnit ? *b.outputUnit : *c1.record.unit;
-  const PairResult p = computePair(request, frequencies, c1, c2, unit);
+  PairResult p = computePair(request, computed, c1, c2, unit);
+  if (longest) {
+    p.longestUsablePeriod = longest;
+    p.beyondUsableBand = periodsBeyond(frequencies, *longest);
+    p.beyondUsableBandDropped = b.dropUnusable;
+  }
   // What pairing did (units, lengths, starts) and the periods longer than the pair.
   const std::vector<double> longer =
-      periodsBeyondRecord(p.pair.first.size(), p.pair.timeStep, frequencies);
+      periodsBeyondRecord(p.pair.first.size(), p.pair.timeStep, computed);
   std::fputs(noteLines(runNotes(p, "", longer), "pair").c_str(), stderr);
   const bool json = b.format == OutputFormat::json;
   const std::string text =
@@ -363,6 +379,7 @@ void addRotdCommand(CLI::App& app) {
       "--units-override relabels a file whose stated unit is wrong)");
   addRecordChoices(*cmd, s.choices, "a file of several is refused: choose one");
   addProcessingOptions(*cmd, s.processing);
+  addDropUnusableOption(*cmd, s.dropUnusable);
   cmd->add_option("--output-units", s.outputUnits,
                   "Unit of the output's accelerations (g, cm/s2 or m/s2; default: that of H1)");
   const CLI::Option* dt = cmd->add_option("--dt", s.dt,

@@ -118,6 +118,11 @@ Json rotdJsonObject(const RotdRequest& request,
   root["periods"] = periods;
   root["frequencies"] = reversed(p.frequencies);
   root["long_periods"] = longer;
+  if (p.longestUsablePeriod) {
+    root["longest_usable_period_s"] = *p.longestUsablePeriod;
+    root["beyond_usable_band"] = p.beyondUsableBand;
+    root["beyond_usable_band_dropped"] = p.beyondUsableBandDropped;
+  }
   if (request.gmroti) {
     // null: every period, as --gmroti-max-period was not given.
     root["gmroti_max_period_s"] = request.maxPeriod ? Json(*request.maxPeriod) : Json(nullptr);

@@ -48,6 +48,12 @@ struct PairResult {
   std::size_t angles = 0;
   std::size_t penaltyPeriods = 0;
   double penaltyMaxPeriod = 0.0;
+  // Where the components were processed with a high-pass corner: the longest usable period of
+  // the higher corner, the periods asked for beyond it (ascending), and whether they were left
+  // out.
+  std::optional<double> longestUsablePeriod;
+  std::vector<double> beyondUsableBand;
+  bool beyondUsableBandDropped = false;
 };
 
 // Reads one component as `structnum spectrum` reads a record.

@@ -71,7 +71,7 @@ struct ReadEarly {
 std::vector<RecordSpectra> recordsOf(const SpectrumRequest& request,
                                      std::vector<ReadEarly>& early) {
   std::vector<RecordSpectra> records;
-  if (request.demo) records.push_back({"", 0, demoRecord(), {}});
+  if (request.demo) records.push_back({"", 0, demoRecord(), {}, 0, std::nullopt, {}});
   early.resize(records.size());
   const RecordOptions& options = request.recordOptions;
   for (const std::string& file : request.files) {
@@ -86,7 +86,7 @@ std::vector<RecordSpectra> recordsOf(const SpectrumRequest& request,
       }
     }
     if (!now) {
-      records.push_back({file, 0, {}, {}});
+      records.push_back({file, 0, {}, {}, 0, std::nullopt, {}});
       early.emplace_back();
       continue;
     }
@@ -94,11 +94,11 @@ std::vector<RecordSpectra> recordsOf(const SpectrumRequest& request,
       std::vector<Record> all = readRecordFile(file, options, false);
       const bool several = all.size() > 1;
       for (Record& r : all) {
-        records.push_back({file, several ? r.channel : 0, {}, {}});
+        records.push_back({file, several ? r.channel : 0, {}, {}, 0, std::nullopt, {}});
         early.push_back({std::move(r), {}});
       }
     } catch (const InputError& e) {
-      records.push_back({file, 0, {}, {}});
+      records.push_back({file, 0, {}, {}, 0, std::nullopt, {}});
       early.push_back({std::nullopt, e.what()});
     }
   }
@@ -147,7 +147,18 @@ void readOne(RecordSpectra& r,
   }
   if (request.processing) {
     if (auto band = usableBandNote(*request.processing, frequencies, highpass)) {
+      if (request.dropUnusable) band->message += "; left out (--drop-unusable)";
       processingNotes.push_back(std::move(*band));
+    }
+    if (highpass) {
+      r.longestUsablePeriod = longestUsablePeriod(*highpass);
+      r.beyondUsableBand = periodsBeyond(frequencies, *r.longestUsablePeriod);
+      if (request.dropUnusable && r.beyondUsableBand.size() == frequencies.size()) {
+        throw InputError(where(r) +
+                         ": --drop-unusable: every period is longer than the longest "
+                         "usable one, " +
+                         readable(*r.longestUsablePeriod) + " s; give shorter --periods");
+      }
     }
   }
   notes.insert(notes.begin(), processingNotes.begin(), processingNotes.end());
@@ -196,7 +207,11 @@ std::vector<RecordSpectra> compute(const SpectrumRequest& request,
         std::vector<Spectrum> spectra = structnum::spectra(views, frequencies, request.dampings,
                                                            request.subSteps, request.jobs, report);
         for (std::size_t i = 0; i < held.size(); ++i) {
-          records[held[i]].spectrum = std::move(spectra[i]);
+          RecordSpectra& r = records[held[i]];
+          r.spectrum = std::move(spectra[i]);
+          if (request.dropUnusable && r.longestUsablePeriod) {
+            dropPeriodsBeyond(r.spectrum, *r.longestUsablePeriod);
+          }
         }
       } catch (const BatchError& e) {
         const std::size_t k = held[e.index()];
@@ -313,7 +328,7 @@ std::vector<std::pair<std::string, std::string>> plotNames(
     const SpectrumRequest& request, const std::vector<RecordSpectra>& records) {
   std::vector<RecordSpectra> named;
   for (const RecordSpectra& record : records) {
-    RecordSpectra n{record.file, record.channel, {}, {}};
+    RecordSpectra n{record.file, record.channel, {}, {}, 0, std::nullopt, {}};
     n.record.name = record.record.name;
     if (!n.file.empty()) {
       n.record.name = fs::path(n.file).filename().string();
@@ -440,6 +455,7 @@ void addSpectrumCommand(CLI::App& app) {
       "--units-override relabels a file whose stated unit is wrong)");
   addRecordChoices(*cmd, a->choices, "every channel, each a record of its own");
   addProcessingOptions(*cmd, a->processing);
+  addDropUnusableOption(*cmd, a->dropUnusable);
   cmd->add_option("--output-units", a->outputUnits,
                   "Unit of the output's accelerations (g, cm/s2 or m/s2), every record's converted "
                   "to it (default: the unit of the first record)");

@@ -221,6 +221,12 @@ SpectrumRequest parseSpectrumRequest(const SpectrumOptions& a) {
   r.outputUnit = unitOption(a.outputUnits, "--output-units");
   applyRecordChoices(a.choices, r.recordOptions);
   if (anyProcessing(a.processing)) r.processing = processingSteps(a.processing);
+  if (a.dropUnusable && !r.processing) {
+    throw InputError(
+        "--drop-unusable: the usable band is that of processing; give --highpass or --corners "
+        "auto");
+  }
+  r.dropUnusable = a.dropUnusable;
   if (a.dtGiven) {
     if (!(a.dt > 0.0)) throw InputError("--dt: time step " + shortest(a.dt) + " must be positive");
     if (a.demo && a.records.empty()) {

@@ -40,6 +40,7 @@ struct SpectrumOptions {
   std::string units;
   RecordChoices choices;         // --format-in, --channel, --keep-mean
   ProcessingChoices processing;  // --highpass, --lowpass, ...
+  bool dropUnusable = false;     // --drop-unusable
   std::string outputUnits;
   double dt = 0.0;
   bool dtGiven = false;
@@ -74,8 +75,9 @@ struct SpectrumRequest {
   Quantity quantity = Quantity::pseudoAcceleration;  // plotted and broadened
   RecordOptions recordOptions;                       // --units and --dt
   std::optional<ProcessingSteps> processing;         // the records processed first
-  std::optional<AccelerationUnit> outputUnit;        // --output-units
-  std::optional<std::size_t> maxSamples;             // --max-samples: the readers' bounds raised
+  bool dropUnusable = false;  // the periods beyond the usable band of processing left out
+  std::optional<AccelerationUnit> outputUnit;  // --output-units
+  std::optional<std::size_t> maxSamples;       // --max-samples: the readers' bounds raised
   std::optional<double> broadenPercent;
   BroadeningRule broadenRule = BroadeningRule::envelope;  // --broaden-rule
   OutputFormat format = OutputFormat::csv;

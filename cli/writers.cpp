@@ -186,6 +186,11 @@ std::string spectraJson(const std::vector<RecordSpectra>& records,
     rec["samples"] = r.sampleCount;
     const PeriodRows rows = rowsOf(r, unit);
     rec["long_periods"] = longPeriods(r);
+    if (r.longestUsablePeriod) {
+      rec["longest_usable_period_s"] = *r.longestUsablePeriod;
+      rec["beyond_usable_band"] = r.beyondUsableBand;
+      rec["beyond_usable_band_dropped"] = request.dropUnusable;
+    }
     rec["periods"] = rows.periods;
     rec["frequencies"] = rows.frequencies;
     rec["spectra"] = Json::array();

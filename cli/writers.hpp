@@ -23,6 +23,10 @@ struct RecordSpectra {
   Record record;     // its name labels the rows and plots
   Spectrum spectrum;
   std::size_t sampleCount = 0;  // of the record as read (its samples go once its spectra are done)
+  // Where the record was processed with a high-pass corner: the longest usable period and the
+  // periods asked for beyond it, ascending.
+  std::optional<double> longestUsablePeriod;
+  std::vector<double> beyondUsableBand;
 };
 
 // The periods of the record's spectrum that are longer than the record ((samples - 1) x dt),

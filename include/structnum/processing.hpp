@@ -78,9 +78,16 @@ inline constexpr double kDriftFraction = 0.05;
 inline constexpr double kHighpassRaiseFactor = 1.25;
 inline constexpr int kMaxHighpassRaises = 10;
 
+// The time before the trigger that a record's file states, s: kKnetPreTriggerSeconds for a K-NET
+// or KiK-net record (its logger keeps 15 s before the trigger); none for the other formats.
+std::optional<double> statedPreEventSeconds(const Record& record) noexcept;
+
 struct ProcessingSteps {
   MeanRemoval mean = MeanRemoval::none;
-  double preEventSeconds = 0.0;      // the window of MeanRemoval::preEvent, from the start
+  double preEventSeconds = 0.0;  // the window of MeanRemoval::preEvent, from the start
+  // MeanRemoval::preEvent over the time before the trigger that the record's file states
+  // (statedPreEventSeconds), in place of preEventSeconds; refused for a file that states none.
+  bool preEventFromFile = false;
   std::optional<int> detrendDegree;  // 1 to kMaxDetrendDegree
   double taperFraction = 0.0;        // [0, 0.5] of the record at each end
   PadRule pad = PadRule::filterLength;

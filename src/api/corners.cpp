@@ -24,10 +24,7 @@ namespace {
 std::optional<double> noiseWindow(const Record& record, const ProcessingSteps& s) {
   if (s.noiseSeconds) return s.noiseSeconds;
   if (s.mean == MeanRemoval::preEvent) return s.preEventSeconds;
-  if (record.format == RecordFormat::knet || record.format == RecordFormat::kiknet) {
-    return kKnetPreTriggerSeconds;
-  }
-  return std::nullopt;
+  return statedPreEventSeconds(record);
 }
 
 // The window's samples less their mean, padded with zeros to `length`.

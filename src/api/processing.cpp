@@ -471,8 +471,26 @@ ProcessedRecord raiseHighpass(const Record& record,
 
 }  // namespace
 
+std::optional<double> statedPreEventSeconds(const Record& record) noexcept {
+  if (record.format == RecordFormat::knet || record.format == RecordFormat::kiknet) {
+    return kKnetPreTriggerSeconds;
+  }
+  return std::nullopt;
+}
+
 ProcessedRecord process(const Record& record, const ProcessingSteps& steps) {
   ProcessingSteps s = steps;
+  if (s.preEventFromFile) {
+    const std::optional<double> stated = statedPreEventSeconds(record);
+    if (!stated) {
+      fail("process: the pre-event window from the file: a record read as " +
+           std::string(name(record.format)) +
+           " states no time before its trigger (K-NET and KiK-net state 15 s); give the window "
+           "in seconds");
+    }
+    s.mean = MeanRemoval::preEvent;
+    s.preEventSeconds = *stated;
+  }
   std::vector<std::string> chosen;
   std::vector<Note> notes;
   if (s.autoCorners) chooseCorners(record, s, chosen, notes);

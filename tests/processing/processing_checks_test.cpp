@@ -1,8 +1,10 @@
 // The checks of process() and filterGain(): each bad value refused, the message naming it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -114,6 +116,59 @@ TEST(ProcessChecks, ConventionNamesReadBack) {
     EXPECT_EQ(sn::parseFilterConvention(sn::name(c)), c);
   }
   EXPECT_FALSE(sn::parseFilterConvention("zero-phase"));
+}
+
+}  // namespace
+
+namespace {
+
+// The pre-event window a file states: 15 s for K-NET and KiK-net, the same numbers as that
+// window given in seconds; refused, naming the format, for a file that states none.
+TEST(ProcessChecks, PreEventWindowFromTheFileIsTheOneItStates) {
+  struct Case {
+    sn::RecordFormat format;
+    std::optional<double> stated;
+  };
+  const std::vector<Case> cases{
+      {sn::RecordFormat::knet, 15.0},           {sn::RecordFormat::kiknet, 15.0},
+      {sn::RecordFormat::at2, std::nullopt},    {sn::RecordFormat::esm, std::nullopt},
+      {sn::RecordFormat::cosmos, std::nullopt}, {sn::RecordFormat::oneColumn, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(sn::name(c.format)));
+    sn::Record r = tenSeconds();
+    // 30 s: 2 g over the first 15 s (1501 samples), 5 g after.
+    r.samples.assign(3001, 5.0);
+    std::fill(r.samples.begin(), r.samples.begin() + 1501, 2.0);
+    r.format = c.format;
+    EXPECT_EQ(sn::statedPreEventSeconds(r), c.stated);
+    sn::ProcessingSteps fromFile;
+    fromFile.preEventFromFile = true;
+    fromFile.highpass = 0.5;
+    if (!c.stated) {
+      try {
+        sn::process(r, fromFile);
+        ADD_FAILURE() << "not refused";
+      } catch (const std::invalid_argument& e) {
+        EXPECT_NE(
+            std::string(e.what()).find(std::string("read as ") + std::string(sn::name(c.format)) +
+                                       " states no time before its trigger"),
+            std::string::npos)
+            << e.what();
+      }
+      continue;
+    }
+    sn::ProcessingSteps given = fromFile;
+    given.preEventFromFile = false;
+    given.mean = sn::MeanRemoval::preEvent;
+    given.preEventSeconds = 15.0;
+    const sn::ProcessedRecord a = sn::process(r, fromFile), b = sn::process(r, given);
+    EXPECT_EQ(a.acceleration, b.acceleration);
+    EXPECT_EQ(a.steps, b.steps);
+    ASSERT_FALSE(a.steps.empty());
+    EXPECT_NE(a.steps.front().find("the mean of the first 15 s (1501 samples), 2 g"),
+              std::string::npos)
+        << a.steps.front();
+  }
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "processing/processing_kernels.hpp"
+#include "structnum/measures.hpp"
 #include "structnum/records.hpp"
 #include "support/test_data.hpp"
 
@@ -334,6 +336,50 @@ TEST(Process, RealRecordHighPassedEndsAtRest) {
     EXPECT_LT(std::fabs(p.velocity.back()), 1e-3 * pv) << sn::name(convention);
     EXPECT_LT(std::fabs(p.displacement.back()), 2e-2 * pd) << sn::name(convention);
     EXPECT_DOUBLE_EQ(p.longestUsablePeriod, 8.0);
+  }
+}
+
+// The ESM record of HI.ARS1 (2019-07-28, ML 4.6), each component processed with the corners its
+// file states (0.1-30 Hz): the peak acceleration within 1 % of the header's PGA_CM/S^2, PGV and
+// PGD within 10 % of those of the record as read (already band-passed at those corners), and the
+// final velocity and displacement small beside their peaks.
+TEST(Process, EsmRecordWithItsStatedCornersEndsAtRest) {
+  struct Component {
+    const char* stream;
+    double headerPga;  // cm/s2
+  };
+  for (const Component c :
+       {Component{"HNE", 0.300022}, Component{"HNN", 0.359017}, Component{"HNZ", 0.202093}}) {
+    SCOPED_TRACE(c.stream);
+    const std::string file =
+        std::string("records/formats/esm/HI.ARS1..") + c.stream + ".D.20190728.160908.C.ACC.ASC";
+    STRUCTNUM_REQUIRE_DATA(file);
+    const sn::Record record = sn::readRecord(sn::testing::dataDir() / file);
+    double low = 0.0, high = 0.0;
+    ASSERT_EQ(std::sscanf(record.filter.c_str(), "%lf-%lf Hz", &low, &high), 2) << record.filter;
+    EXPECT_EQ(low, 0.1);
+    EXPECT_EQ(high, 30.0);
+    sn::ProcessingSteps s;
+    s.highpass = low;
+    s.lowpass = high;
+    const sn::ProcessedRecord p = sn::process(record, s);
+    const auto peak = [](const std::vector<double>& v) {
+      double m = 0.0;
+      for (const double x : v) m = std::max(m, std::fabs(x));
+      return m;
+    };
+    const sn::PeakMotions read = sn::peakMotions(record.samples, record.timeStep);
+    const double pga = peak(p.acceleration), pv = peak(p.velocity), pd = peak(p.displacement);
+    std::printf(
+        "ESM ARS1 %s %s: PGA %.6g cm/s2, PGV %.6g cm/s (as read %.6g) final %.3g; PGD "
+        "%.6g cm (as read %.6g) final %.3g\n",
+        c.stream, record.filter.c_str(), pga, pv, read.pgv, p.velocity.back(), pd, read.pgd,
+        p.displacement.back());
+    EXPECT_NEAR(pga, c.headerPga, 0.01 * c.headerPga);
+    EXPECT_NEAR(pv, read.pgv, 0.1 * read.pgv);
+    EXPECT_NEAR(pd, read.pgd, 0.1 * read.pgd);
+    EXPECT_LT(std::fabs(p.velocity.back()), 1e-4 * pv);
+    EXPECT_LT(std::fabs(p.displacement.back()), 1e-2 * pd);
   }
 }
 
