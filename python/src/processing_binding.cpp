@@ -93,9 +93,14 @@ void bindProcessing(py::module_& m) {
          const std::string& filter, double taper, const py::object& pad,
          const std::string& baseline, bool demean, std::optional<double> preEvent, bool stripPads,
          const std::string& corners, double snrThreshold, bool raiseHighpass,
-         std::optional<std::string> formatIn) {
+         std::optional<std::string> formatIn, bool preEventFromFile) {
         ProcessingSteps steps = stepsArg(highpass, lowpass, order, filter, taper, pad, baseline,
                                          demean, preEvent, stripPads);
+        if (preEventFromFile) {
+          // The window is the time before the trigger the record's file states, found by process().
+          steps.mean = MeanRemoval::preEvent;
+          steps.preEventFromFile = true;
+        }
         if (corners == "auto") {
           steps.autoCorners = true;
         } else if (corners != "given") {
@@ -142,7 +147,7 @@ void bindProcessing(py::module_& m) {
       py::arg("taper"), py::arg("pad"), py::arg("baseline"), py::arg("demean"),
       py::arg("pre_event"), py::arg("strip_pads"), py::arg("corners") = "given",
       py::arg("snr_threshold") = kSnrThreshold, py::arg("raise_highpass") = false,
-      py::arg("format_in") = py::none());
+      py::arg("format_in") = py::none(), py::arg("pre_event_from_file") = false);
   m.def(
       "filter_gain",
       [](py::handle frequencies, double dt, std::optional<double> highpass,

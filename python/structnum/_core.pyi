@@ -198,7 +198,8 @@ def process(samples: _Array, dt: float, unit: str, start_time: float, highpass: 
             lowpass: Optional[float], order: int, filter: str, taper: float,
             pad: Union[str, float], baseline: str, demean: bool, pre_event: Optional[float],
             strip_pads: bool, corners: str = ..., snr_threshold: float = ...,
-            raise_highpass: bool = ..., format_in: Optional[str] = ...) -> Dict[str, Any]: ...
+            raise_highpass: bool = ..., format_in: Optional[str] = ...,
+            pre_event_from_file: bool = ...) -> Dict[str, Any]: ...
 def filter_gain(frequencies: _Array, dt: float, highpass: Optional[float],
                 lowpass: Optional[float], order: int, filter: str) -> _Float64: ...
 

@@ -108,7 +108,8 @@ class ProcessedRecord(Result):
 def process(record: RecordLike, highpass: Optional[float] = None,
             lowpass: Optional[float] = None, *, order: int = 4, filter: str = "acausal",
             taper: float = 0.0, pad: Union[str, float] = "auto", baseline: str = "none",
-            demean: bool = False, pre_event: Optional[float] = None, strip_pads: bool = False,
+            demean: bool = False, pre_event: Union[None, float, str] = None,
+            strip_pads: bool = False,
             corners: Optional[str] = None, snr_threshold: float = _core.SNR_THRESHOLD,
             raise_highpass: bool = False, dt: Optional[float] = None,
             unit: Optional[str] = None) -> ProcessedRecord:
@@ -141,8 +142,10 @@ def process(record: RecordLike, highpass: Optional[float] = None,
         integration (degree 6 without constant and linear terms, fitted to the displacement).
     demean : bool, default False
         Remove the mean of the whole record first.
-    pre_event : float, optional
-        Remove the mean of the first ``pre_event`` seconds instead (not with ``demean``).
+    pre_event : float or "file", optional
+        Remove the mean of the first ``pre_event`` seconds instead (not with ``demean``);
+        "file" takes the time before the trigger the record's file states (K-NET and KiK-net:
+        15 s), refused for a record whose file states none.
     strip_pads : bool, default False
         Cut the pads off the results.
     corners : str, optional
@@ -186,10 +189,13 @@ def process(record: RecordLike, highpass: Optional[float] = None,
     if corners not in (None, "auto"):
         raise ValueError(f"corners: {corners!r} is not 'auto' or None")
     format_in = record.format if isinstance(record, _core.Record) else None
+    from_file = isinstance(pre_event, str)
+    if from_file and pre_event != "file":
+        raise ValueError(f"pre_event: {pre_event!r} is not a time in seconds or 'file'")
     out = _core.process(samples, step, unit_of(record, unit), start, highpass, lowpass, order,
-                        filter, taper, pad, baseline, demean, pre_event, strip_pads,
-                        "auto" if corners == "auto" else "given", snr_threshold, raise_highpass,
-                        format_in)
+                        filter, taper, pad, baseline, demean, None if from_file else pre_event,
+                        strip_pads, "auto" if corners == "auto" else "given", snr_threshold,
+                        raise_highpass, format_in, from_file)
     for note in out["notes"]:
         if note["level"] == "warning":
             warnings.warn(note["message"], UserWarning, stacklevel=2)

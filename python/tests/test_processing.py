@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import structnum
-from conftest import _data_required
+from conftest import _data_required, same_bits
 
 # scipy is the reference (Debian's python3-scipy, which tools/install-deps.sh installs): skipped
 # without it, but failed where the references are required (continuous integration).
@@ -311,3 +311,14 @@ def test_raise_highpass_on_a_synthetic_drift():
                           raise_highpass=True)
     assert p.highpass > 0.02
     assert abs(p.displacement[-1]) <= structnum.DRIFT_FRACTION * np.max(np.abs(p.displacement))
+
+
+def test_pre_event_from_the_file_is_k_nets_fifteen_seconds(data):
+    record = structnum.read_record(data("records/formats/knet/AOM0051801241951.EW"))
+    stated = structnum.process(record, pre_event="file")
+    given = structnum.process(record, pre_event=15.0)
+    assert same_bits(stated.acceleration, given.acceleration)
+    with pytest.raises(ValueError, match="states no time before its trigger"):
+        structnum.process(record.samples, dt=record.dt, unit=record.unit, pre_event="file")
+    with pytest.raises(ValueError, match="not a time in seconds or 'file'"):
+        structnum.process(record, pre_event="header")
