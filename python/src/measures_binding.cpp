@@ -31,6 +31,45 @@ py::array_t<double> arrayOf(const std::array<double, N>& values) {
   return toArray(std::vector<double>(values.begin(), values.end()));
 }
 
+py::dict rotatedDict(const RotatedPeakMotions& r) {
+  py::dict out;
+  out["pga"] = arrayOf(r.pga);
+  out["pgv"] = arrayOf(r.pgv);
+  out["pgd"] = arrayOf(r.pgd);
+  return out;
+}
+
+py::dict rotdDict(const RotDPeakMotions& r) {
+  py::dict out;
+  out["rotd00"] = peaksDict(r.rotd00);
+  out["rotd50"] = peaksDict(r.rotd50);
+  out["rotd100"] = peaksDict(r.rotd100);
+  return out;
+}
+
+// Two records (or arrays at dt) paired by the API's rule and `f` of the pair, run without the
+// lock: its result as `toDict` gives it, with what pairing told (also issued as warnings).
+template <typename F, typename D>
+py::dict ofPair(py::handle first,
+                py::handle second,
+                std::optional<double> dt,
+                const std::optional<std::string>& unit,
+                bool padShorter,
+                F f,
+                D toDict) {
+  const Record a = componentArg(first, dt, second, "first");
+  const Record b = componentArg(second, dt, first, "second");
+  const PairOptions options = pairOptions(unit, padShorter);
+  decltype(f(a, b, options)) r;
+  {
+    py::gil_scoped_release release;
+    r = f(a, b, options);
+  }
+  py::dict out = toDict(r.result);
+  out["notes"] = notesList(r.pair.notes, true);
+  return out;
+}
+
 // A function of one record and its step, run without the lock.
 template <typename F>
 auto ofRecord(py::handle acc, double dt, F f) {
@@ -78,11 +117,7 @@ void bindPeakMotions(py::module_& m) {
           py::gil_scoped_release release;
           r = rotatedPeakMotions(span(a), span(b), dt);
         }
-        py::dict out;
-        out["pga"] = arrayOf(r.pga);
-        out["pgv"] = arrayOf(r.pgv);
-        out["pgd"] = arrayOf(r.pgd);
-        return out;
+        return rotatedDict(r);
       },
       py::arg("first"), py::arg("second"), py::arg("dt"));
   m.def(
@@ -95,33 +130,20 @@ void bindPeakMotions(py::module_& m) {
           py::gil_scoped_release release;
           r = rotDPeakMotions(span(a), span(b), dt);
         }
-        py::dict out;
-        out["rotd00"] = peaksDict(r.rotd00);
-        out["rotd50"] = peaksDict(r.rotd50);
-        out["rotd100"] = peaksDict(r.rotd100);
-        return out;
+        return rotdDict(r);
       },
       py::arg("first"), py::arg("second"), py::arg("dt"));
-  // Two records (or arrays at dt) paired by the API's rule, with what pairing told (also issued
-  // as warnings).
+  // Two records (or arrays at dt) paired by the API's rule.
   m.def(
       "rotated_pair_peak_motions",
       [](py::handle first, py::handle second, std::optional<double> dt,
          std::optional<std::string> unit, bool padShorter) {
-        const Record a = componentArg(first, dt, second, "first");
-        const Record b = componentArg(second, dt, first, "second");
-        const PairOptions options = pairOptions(unit, padShorter);
-        Paired<RotatedPeakMotions> r;
-        {
-          py::gil_scoped_release release;
-          r = rotatedPeakMotions(a, b, options);
-        }
-        py::dict out;
-        out["pga"] = arrayOf(r.result.pga);
-        out["pgv"] = arrayOf(r.result.pgv);
-        out["pgd"] = arrayOf(r.result.pgd);
-        out["notes"] = notesList(r.pair.notes, true);
-        return out;
+        return ofPair(
+            first, second, dt, unit, padShorter,
+            [](const Record& a, const Record& b, const PairOptions& o) {
+              return rotatedPeakMotions(a, b, o);
+            },
+            rotatedDict);
       },
       py::arg("first"), py::arg("second"), py::arg("dt") = py::none(), py::arg("unit") = py::none(),
       py::arg("pad_shorter") = false);
@@ -129,20 +151,12 @@ void bindPeakMotions(py::module_& m) {
       "rotd_pair_peak_motions",
       [](py::handle first, py::handle second, std::optional<double> dt,
          std::optional<std::string> unit, bool padShorter) {
-        const Record a = componentArg(first, dt, second, "first");
-        const Record b = componentArg(second, dt, first, "second");
-        const PairOptions options = pairOptions(unit, padShorter);
-        Paired<RotDPeakMotions> r;
-        {
-          py::gil_scoped_release release;
-          r = rotDPeakMotions(a, b, options);
-        }
-        py::dict out;
-        out["rotd00"] = peaksDict(r.result.rotd00);
-        out["rotd50"] = peaksDict(r.result.rotd50);
-        out["rotd100"] = peaksDict(r.result.rotd100);
-        out["notes"] = notesList(r.pair.notes, true);
-        return out;
+        return ofPair(
+            first, second, dt, unit, padShorter,
+            [](const Record& a, const Record& b, const PairOptions& o) {
+              return rotDPeakMotions(a, b, o);
+            },
+            rotdDict);
       },
       py::arg("first"), py::arg("second"), py::arg("dt") = py::none(), py::arg("unit") = py::none(),
       py::arg("pad_shorter") = false);
