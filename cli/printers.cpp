@@ -2,7 +2,6 @@
 #include "printers.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "text.hpp"
 
@@ -65,13 +64,6 @@ namespace {
 // The records (or pairs) named in a summary before "and N more".
 constexpr std::size_t kNamedInSummary = 5;
 
-// A duration or period in a summary: six significant digits (19.9, not 19.900000000000002).
-std::string seconds(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.6g", v);
-  return b;
-}
-
 // What the notes of one kind say of `n` records or pairs, before their names.
 std::string summaryOf(const std::vector<const RunNote*>& group, std::string_view noun) {
   const std::size_t n = group.size();
@@ -83,8 +75,8 @@ std::string summaryOf(const std::vector<const RunNote*>& group, std::string_view
         longest = std::max(longest, r->longestPeriod);
         shortest = std::min(shortest, r->duration);
       }
-      return many + " are shorter than some of their periods (the longest " + seconds(longest) +
-             " s, the shortest " + std::string(noun) + " " + seconds(shortest) + " s)";
+      return many + " are shorter than some of their periods (the longest " + readable(longest) +
+             " s, the shortest " + std::string(noun) + " " + readable(shortest) + " s)";
     }
     case NoteKind::unitConverted:
       return many + " have a component converted to the pair's unit";
