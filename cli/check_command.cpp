@@ -265,6 +265,12 @@ void runCheck(const CheckRequest& r) {
              std::to_string(c.minimumRecords) + "); the factor " + readable(c.suiteFactor) +
              " on every scale factor meets the rule with nothing to spare";
   std::fprintf(stderr, "structnum: %s\n", summary.c_str());
+  if (r.target.damping != 0.05) {
+    std::fprintf(stderr,
+                 "structnum: warning: the target is for %s %% damping; the rule compares 5 %% "
+                 "spectra\n",
+                 readable(100.0 * r.target.damping).c_str());
+  }
   if (m.singles > 0) {
     std::fprintf(stderr,
                  "structnum: warning: %zu entries of the suite are single components: their PSA "

@@ -203,7 +203,7 @@ void addTargetCommand(CLI::App& app) {
 
   CLI::App* asce7 = cmd->add_subcommand(
       "asce7",
-      "ASCE/SEI 7-22 two-period design response spectrum (11.4.5.2, eqs. 11.4-1 to 11.4-4: "
+      "ASCE/SEI 7-22 two-period design response spectrum (11.4.5.2: "
       "T0 = 0.2 SD1/SDS, TS = SD1/SDS), or with --mcer the MCER spectrum, 1.5 times it (11.4.6)");
   asce7->add_option("--sds", a->asce7.sds, "SDS [g], the design short-period parameter")
       ->required();

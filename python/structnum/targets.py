@@ -2,7 +2,7 @@
 a suite of scaled records.
 
 Targets are pseudo-acceleration spectra in g at ascending positive periods: ASCE/SEI 7-22's
-two-period design spectrum (11.4.5.2, eqs. 11.4-1 to 11.4-4) and its MCER spectrum (11.4.6, 1.5
+two-period design spectrum (11.4.5.2) and its MCER spectrum (11.4.6, 1.5
 times it), its multi-period spectrum as published (11.4.5.1), the EN 1998-1:2004 elastic spectra
 (3.2.2.2 horizontal with tables 3.2 and 3.3, 3.2.2.3 vertical with table 3.4), and tables of
 one's own, log-log between their periods. The numbers are the C++ API's, bit for bit.
@@ -150,7 +150,7 @@ def asce7_spectrum(sds: float, sd1: float, tl: float, periods: Optional[ArrayLik
     """ASCE/SEI 7-22 two-period design response spectrum (11.4.5.2), or its MCER spectrum.
 
     With T0 = 0.2 SD1 / SDS and TS = SD1 / SDS: SDS (0.4 + 0.6 T / T0) below T0, SDS up to TS,
-    SD1 / T up to TL, SD1 TL / T^2 beyond (eqs. 11.4-1 to 11.4-4); with ``mcer`` 1.5 times these
+    SD1 / T up to TL, SD1 TL / T^2 beyond; with ``mcer`` 1.5 times these
     (11.4.6). 5 % damping.
 
     Parameters
