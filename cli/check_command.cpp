@@ -261,8 +261,8 @@ void runCheck(const CheckRequest& r) {
     summary +=
         ", mean PGA " + readable(*c.meanPga) + " g against ag S " + readable(*c.requiredPga) + " g";
   }
-  summary += ", " + std::to_string(c.records) + " records (at least " +
-             std::to_string(c.minimumRecords) + "); the factor " + readable(c.suiteFactor) +
+  summary += ", " + count(c.records, "record") + " (at least " + std::to_string(c.minimumRecords) +
+             "); the factor " + readable(c.suiteFactor) +
              " on every scale factor meets the rule with nothing to spare";
   std::fprintf(stderr, "structnum: %s\n", summary.c_str());
   if (r.target.damping != 0.05) {
