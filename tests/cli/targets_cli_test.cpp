@@ -122,6 +122,31 @@ TEST_F(TargetTool, CheckOfTheSuiteScaledByItsSuiteFactorPasses) {
   EXPECT_TRUE(contains(p.err, ": the suite fails: 0 of ")) << p.err;
 }
 
+// ASCE 7-22's check averages each pair's RotD100 as the scale factor scales it: here one pair,
+// its mean at each period 1.5 times the RotD100 that `structnum rotd` prints.
+TEST_F(TargetTool, Asce7CheckTakesEachPairsRotD100) {
+  writeTwiceTheRecord();
+  write("pair.csv", "file_1,file_2,scale_factor\nrec.AT2,rec2.AT2,1.5\n");
+  const Outcome c = run("check pair.csv --code asce7 --target twice.csv --periods 0.1,2");
+  ASSERT_EQ(c.code, 0) << c.err;
+  const Outcome r = run("rotd rec.AT2 rec2.AT2 --periods 0.1,0.5,2");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto checked = csvRows(c.out);
+  const auto rotd = csvRows(r.out);
+  ASSERT_EQ(rotd[0][4], "rotd100_psa_g_5pct");
+  std::size_t matched = 0;
+  for (std::size_t k = 1; k < checked.size(); ++k) {
+    for (std::size_t j = 1; j < rotd.size(); ++j) {
+      if (checked[k][0] != rotd[j][0]) continue;
+      EXPECT_NEAR(std::stod(checked[k][3]), 1.5 * std::stod(rotd[j][4]),
+                  1e-9 * std::stod(checked[k][3]));
+      ++matched;
+    }
+  }
+  EXPECT_EQ(matched, 3U);
+  EXPECT_TRUE(contains(c.err, "1 record (at least 11)")) << c.err;
+}
+
 struct Refusal {
   const char* name;
   const char* args;
