@@ -74,6 +74,7 @@ from .response_spectra import (MAX_PERIOD_PER_STEP, MIN_PERIOD_PER_STEP, QUANTIT
                                sub_steps_for)
 from .targets import (PAIR_MEASURES, SUITE_CODES, ScaleResult, SuiteCheck, TargetSpectrum,
                       asce7_multi_period, asce7_period_range, asce7_spectrum, check_suite,
+                      check_suite_file,
                       ec8_corners, ec8_damping_correction, ec8_period_range, ec8_spectrum,
                       pair_psa, read_suite, read_target, record_psa, scale_factor, target_at,
                       write_target)
@@ -131,7 +132,8 @@ __all__ = [
     "TargetSpectrum", "ScaleResult", "SuiteCheck", "asce7_spectrum", "asce7_multi_period",
     "ec8_spectrum", "ec8_corners", "ec8_damping_correction", "read_target", "write_target",
     "target_at", "scale_factor", "record_psa", "pair_psa", "asce7_period_range",
-    "ec8_period_range", "check_suite", "read_suite", "PAIR_MEASURES", "SUITE_CODES",
+    "ec8_period_range", "check_suite", "read_suite", "check_suite_file", "PAIR_MEASURES",
+    "SUITE_CODES",
     # units
     "unit_name", "column_name", "report_factor", "acceleration_factor", "damping_token",
     "STANDARD_GRAVITY",

@@ -22,7 +22,7 @@ __all__ = ["TargetSpectrum", "ScaleResult", "SuiteCheck", "asce7_spectrum", "asc
            "ec8_spectrum", "ec8_corners", "ec8_damping_correction", "read_target",
            "write_target", "target_at", "scale_factor", "record_psa", "pair_psa",
            "asce7_period_range", "ec8_period_range", "check_suite", "read_suite",
-           "PAIR_MEASURES", "SUITE_CODES"]
+           "check_suite_file", "PAIR_MEASURES", "SUITE_CODES"]
 
 #: How a pair's spectrum is taken for scaling: RotD50, RotD100 (1-degree angles) or the
 #: geometric mean of the two components' PSA.
@@ -590,3 +590,66 @@ def read_suite(path: PathLike) -> List[Tuple[str, Optional[str], float]]:
     return _core.read_suite(path)
 
 
+
+
+def check_suite_file(path: PathLike, code: str, target: TargetSpectrum,
+                     period_range: Optional[Tuple[float, float]] = None,
+                     t1: Optional[float] = None) -> SuiteCheck:
+    """The code check of a suite file, its records read and their spectra computed, as the
+    tool's ``structnum check`` does.
+
+    ASCE 7-22 takes each pair's RotD100 (a single component its PSA); EN 1998-1 each component's
+    PSA and PGA. The spectra are at the target's damping, at the standard periods within the
+    range and its bounds.
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+        The suite file (header file_1, file_2, scale_factor), as read_suite reads it.
+    code : {"asce7", "ec8"}
+        The rule.
+    target : TargetSpectrum
+        The target.
+    period_range : tuple of float, optional
+        (lower, upper) [s]; for "asce7" this or ``t1``.
+    t1 : float, optional
+        The fundamental period [s]: "ec8" takes 0.2 T1 to 2 T1, "asce7" 0.2 T1 to 2 T1 as its
+        16.2.3.1 bounds from one first-mode period.
+
+    Returns
+    -------
+    SuiteCheck
+
+    Raises
+    ------
+    ValueError
+        For a bad suite file, a record that cannot be read, both or neither of period_range and
+        t1 (ec8: a period_range), or a range outside the target.
+    """
+    from .records import read_record
+
+    if (period_range is None) == (t1 is None):
+        raise ValueError("give period_range or t1, not both nor neither")
+    if code == "ec8" and period_range is not None:
+        raise ValueError("ec8: the range is 0.2 T1 to 2 T1 (3.2.3.1.2(4)c); give t1")
+    if period_range is None:
+        period_range = ec8_period_range(t1) if code == "ec8" else asce7_period_range(t1)
+    lower, upper = period_range
+    inside = STANDARD_PERIODS[(STANDARD_PERIODS > lower) & (STANDARD_PERIODS < upper)]
+    periods = np.unique(np.concatenate([[lower, upper], inside]))
+    entries = read_suite(path)
+    spectra, factors, pgas = [], [], []
+    for first, second, factor in entries:
+        a = read_record(first)
+        b = None if second is None else read_record(second)
+        if code == "asce7":
+            spectra.append(record_psa(a, periods, target.damping) if b is None
+                           else pair_psa(a, b, periods, "rotd100", target.damping))
+            factors.append(factor)
+            continue
+        for c in (a,) if b is None else (a, b):
+            spectra.append(record_psa(c, periods, target.damping))
+            factors.append(factor)
+            pgas.append(np.max(np.abs(c.samples)) * _core.acceleration_factor(c.unit, "g"))
+    return check_suite(code, target, periods, spectra, factors, period_range,
+                       pgas=pgas if code == "ec8" else None, records=len(entries))

@@ -2,6 +2,8 @@
 closed form and a brute-force minimisation, the code check against a suite built by hand, target
 files read and written back, and bad input refused naming the value."""
 
+import json
+
 import numpy as np
 import pytest
 from scipy.optimize import minimize_scalar
@@ -137,6 +139,24 @@ def test_record_and_pair_spectra_in_g(synthetic):
                        rtol=1e-15)
     assert np.all(targets.pair_psa(first, second, periods, "rotd100")
                   >= targets.pair_psa(first, second, periods, "rotd50"))
+
+
+def test_check_suite_file_is_the_tools_check(tool, data, tmp_path):
+    h1 = data("records/RSN8883_14383980_13849360.AT2")
+    h2 = data("records/RSN8883_14383980_13849090.AT2")
+    one = data("records/Rinaldi228.AT2")
+    suite = tmp_path / "suite.csv"
+    suite.write_text(f"file_1,file_2,scale_factor,misfit\n{h1},{h2},4.5,0\n{one},,0.8,0\n")
+    target = targets.ec8_spectrum(1, "C", 0.3)
+    targets.write_target(target, tmp_path / "t.csv")
+    for code, where in (("ec8", {"t1": 0.8}), ("asce7", {"period_range": (0.1, 2.0)})):
+        mine = targets.check_suite_file(suite, code, target, **where)
+        option = ["--t1", "0.8"] if code == "ec8" else ["--periods", "0.1,2"]
+        theirs = json.loads(tool("check", str(suite), "--code", code, "--target",
+                                 str(tmp_path / "t.csv"), "--format", "json", *option))
+        assert np.array_equal(mine.mean, [p["mean_g"] for p in theirs["periods"]])
+        assert mine.suite_factor == theirs["suite_factor"] and mine.passed == theirs["pass"]
+        assert mine.members == theirs["members"] == (3 if code == "ec8" else 2)
 
 
 @pytest.mark.parametrize("call, message", [
