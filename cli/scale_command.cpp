@@ -166,10 +166,12 @@ struct Scaled {
   std::string error;
 };
 
-// A file's name as a suite file beside `out` names it: relative to out's folder when out is a
-// file, else as given.
+// A file's name as a suite file beside `out` names it: as given where that is absolute,
+// relative to out's folder when out is a file, else as opened (from the current folder: a
+// --pairs file's relative paths joined to its folder).
 std::string suitePath(const std::string& opened, const std::string& given, const std::string& out) {
-  if (opened.empty() || !isFile(out) || fs::path(given).is_absolute()) return given;
+  if (opened.empty() || fs::path(given).is_absolute()) return given;
+  if (!isFile(out)) return opened;
   std::error_code ec;
   const fs::path folder = fs::absolute(out, ec).parent_path();
   const fs::path relative = fs::absolute(opened, ec).lexically_relative(folder);
