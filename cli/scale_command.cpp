@@ -178,10 +178,9 @@ std::string suitePath(const std::string& opened, const std::string& given, const
   return ec || relative.empty() ? given : relative.generic_string();
 }
 
-void runScale(const ScaleRequest& r) {
-  OutputFiles files(r.force);
-  const std::size_t out = files.reserveOut(r.out);
-  const std::size_t plot = r.plot.empty() ? 0 : files.reserve(r.plot, "--plot");
+// Every member read, its spectrum computed and scaled, on the process's threads.
+// Throws: InputError listing every member that cannot be used.
+std::vector<Scaled> scaleAll(const ScaleRequest& r) {
   std::vector<Scaled> all(r.members.size());
   parallelFor(all.size(), defaultJobs(), [&](std::size_t k) {
     const Member& m = r.members[k];
@@ -206,80 +205,102 @@ void runScale(const ScaleRequest& r) {
     if (!s.error.empty()) message += (message.empty() ? "" : "\nstructnum: ") + s.error;
   }
   if (!message.empty()) throw InputError(message);
+  return all;
+}
 
-  const std::string method = r.options.method == ScaleMethod::period ? "period" : "mse";
-  std::string text;
-  if (r.format == OutputFormat::json) {
-    Json root;
-    root["generator"] = "structnum " + std::string(structnum::version());
-    root["target"] = r.target.description;
-    root["damping"] = r.target.damping;
-    root["method"] = method;
-    if (r.options.method == ScaleMethod::period) root["period_s"] = r.options.period;
-    root["period_range_s"] = {r.options.periodMin, r.options.periodMax};
-    root["periods_s"] = r.periods;
-    if (!r.options.weights.empty()) root["weights"] = r.options.weights;
-    if (r.options.minFactor) root["scale_limits"] = {*r.options.minFactor, *r.options.maxFactor};
-    root["records"] = Json::array();
-    for (std::size_t k = 0; k < all.size(); ++k) {
-      const ScaleResult& s = all[k].result;
-      Json one;
-      one["file_1"] = suitePath(r.members[k].file1, r.members[k].given1, r.out);
-      one["file_2"] = suitePath(r.members[k].file2, r.members[k].given2, r.out);
-      one["measure"] = r.members[k].file2.empty() ? "psa" : std::string(name(r.measure));
-      one["scale_factor"] = s.factor;
-      one["unclamped_factor"] = s.unclamped;
-      one["clamped"] = s.clamped;
-      one["rms_ln_misfit"] = s.rmsLnMisfit;
-      one["max_ratio_difference"] = s.maxRatioDifference;
-      one["max_ratio_period_s"] = s.maxRatioPeriod;
-      one["psa_g"] = all[k].spectrum;
-      root["records"].push_back(std::move(one));
-    }
-    text = jsonDocument(root);
-  } else {
-    CsvTable csv({"file_1", "file_2", "measure", "method", "scale_factor", "unclamped_factor",
-                  "clamped", "rms_ln_misfit", "max_ratio_difference", "max_ratio_period_s",
-                  "periods_used"});
-    for (std::size_t k = 0; k < all.size(); ++k) {
-      const ScaleResult& s = all[k].result;
-      csv.text(suitePath(r.members[k].file1, r.members[k].given1, r.out))
-          .text(suitePath(r.members[k].file2, r.members[k].given2, r.out))
-          .text(r.members[k].file2.empty() ? "psa" : std::string(name(r.measure)))
-          .text(method)
-          .given(s.factor)
-          .given(s.unclamped)
-          .text(s.clamped ? "true" : "false")
-          .number(s.rmsLnMisfit)
-          .number(s.maxRatioDifference)
-          .given(s.maxRatioPeriod)
-          .given(static_cast<double>(s.periodsUsed));
-      csv.endRow();
-    }
-    text = csv.text();
+std::string methodName(const ScaleRequest& r) {
+  return r.options.method == ScaleMethod::period ? "period" : "mse";
+}
+
+std::string measureOf(const ScaleRequest& r, const Member& m) {
+  return m.file2.empty() ? "psa" : std::string(name(r.measure));
+}
+
+std::string scaleJson(const ScaleRequest& r, const std::vector<Scaled>& all) {
+  Json root;
+  root["generator"] = "structnum " + std::string(structnum::version());
+  root["target"] = r.target.description;
+  root["damping"] = r.target.damping;
+  root["method"] = methodName(r);
+  if (r.options.method == ScaleMethod::period) root["period_s"] = r.options.period;
+  root["period_range_s"] = {r.options.periodMin, r.options.periodMax};
+  root["periods_s"] = r.periods;
+  if (!r.options.weights.empty()) root["weights"] = r.options.weights;
+  if (r.options.minFactor) root["scale_limits"] = {*r.options.minFactor, *r.options.maxFactor};
+  root["records"] = Json::array();
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const ScaleResult& s = all[k].result;
+    const Member& m = r.members[k];
+    Json one;
+    one["file_1"] = suitePath(m.file1, m.given1, r.out);
+    one["file_2"] = suitePath(m.file2, m.given2, r.out);
+    one["measure"] = measureOf(r, m);
+    one["scale_factor"] = s.factor;
+    one["unclamped_factor"] = s.unclamped;
+    one["clamped"] = s.clamped;
+    one["rms_ln_misfit"] = s.rmsLnMisfit;
+    one["max_ratio_difference"] = s.maxRatioDifference;
+    one["max_ratio_period_s"] = s.maxRatioPeriod;
+    one["psa_g"] = all[k].spectrum;
+    root["records"].push_back(std::move(one));
   }
-  files.set(out, text);
-  if (!r.plot.empty()) {
-    std::vector<FigureSeries> series;
-    std::vector<double> mean(r.periods.size(), 0.0);
-    for (std::size_t k = 0; k < all.size(); ++k) {
-      FigureSeries s;
-      s.label = fs::path(r.members[k].given1).filename().string() + " x " +
-                readable(all[k].result.factor);
-      s.x = r.periods;
-      for (std::size_t j = 0; j < r.periods.size(); ++j) {
-        s.y.push_back(all[k].result.factor * all[k].spectrum[j]);
-        mean[j] += s.y.back() / static_cast<double>(all.size());
-      }
-      s.colour = 2 + k;
-      s.style = SeriesStyle::underlay;
-      series.push_back(std::move(s));
-    }
-    if (all.size() > 1)
-      series.push_back({"mean of the scaled", r.periods, mean, 1, SeriesStyle::solid});
-    files.set(plot, plotBytes(svgDocument(targetFigure(r.target, "Scaled to the target", series)),
-                              r.plot, "--plot"));
+  return jsonDocument(root);
+}
+
+std::string scaleCsv(const ScaleRequest& r, const std::vector<Scaled>& all) {
+  CsvTable csv({"file_1", "file_2", "measure", "method", "scale_factor", "unclamped_factor",
+                "clamped", "rms_ln_misfit", "max_ratio_difference", "max_ratio_period_s",
+                "periods_used"});
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const ScaleResult& s = all[k].result;
+    const Member& m = r.members[k];
+    csv.text(suitePath(m.file1, m.given1, r.out))
+        .text(suitePath(m.file2, m.given2, r.out))
+        .text(measureOf(r, m))
+        .text(methodName(r))
+        .given(s.factor)
+        .given(s.unclamped)
+        .text(s.clamped ? "true" : "false")
+        .number(s.rmsLnMisfit)
+        .number(s.maxRatioDifference)
+        .given(s.maxRatioPeriod)
+        .given(static_cast<double>(s.periodsUsed));
+    csv.endRow();
   }
+  return csv.text();
+}
+
+// The target, each scaled spectrum beneath it and, for several, their mean.
+std::string scalePlot(const ScaleRequest& r, const std::vector<Scaled>& all) {
+  std::vector<FigureSeries> series;
+  std::vector<double> mean(r.periods.size(), 0.0);
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    FigureSeries s;
+    s.label =
+        fs::path(r.members[k].given1).filename().string() + " x " + readable(all[k].result.factor);
+    s.x = r.periods;
+    for (std::size_t j = 0; j < r.periods.size(); ++j) {
+      s.y.push_back(all[k].result.factor * all[k].spectrum[j]);
+      mean[j] += s.y.back() / static_cast<double>(all.size());
+    }
+    s.colour = 2 + k;
+    s.style = SeriesStyle::underlay;
+    series.push_back(std::move(s));
+  }
+  if (all.size() > 1) {
+    series.push_back({"mean of the scaled", r.periods, mean, 1, SeriesStyle::solid});
+  }
+  return plotBytes(svgDocument(targetFigure(r.target, "Scaled to the target", series)), r.plot,
+                   "--plot");
+}
+
+void runScale(const ScaleRequest& r) {
+  OutputFiles files(r.force);
+  const std::size_t out = files.reserveOut(r.out);
+  const std::size_t plot = r.plot.empty() ? 0 : files.reserve(r.plot, "--plot");
+  const std::vector<Scaled> all = scaleAll(r);
+  files.set(out, r.format == OutputFormat::json ? scaleJson(r, all) : scaleCsv(r, all));
+  if (!r.plot.empty()) files.set(plot, scalePlot(r, all));
   files.commit();
   for (std::size_t k = 0; k < all.size(); ++k) {
     if (all[k].result.clamped) {
