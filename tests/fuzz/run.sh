@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the record readers, of the tool's list and file parsers, of record
-# processing and of the target and suite files (Clang, libFuzzer, ASan and UBSan, in a build tree of their own) and runs each for
-# SECONDS seconds (default 5), seeded from the real records beside the project. The corpus grows in a temporary folder, removed afterwards; an input that
+# processing and of the target and suite files (Clang, libFuzzer, ASan and UBSan, in a build tree
+# of their own) and runs each for SECONDS seconds (default 5), seeded from the real records beside
+# the project. The corpus grows in a temporary folder, removed afterwards; an input that
 # fails is kept under BUILD/fuzz-artifacts/. An allocation beyond the limits fails the run.
 #   tests/fuzz/run.sh [SECONDS]      (STRUCTNUM_FUZZ_BUILD: the build tree, default build-fuzz)
 set -euo pipefail
