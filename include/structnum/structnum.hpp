@@ -23,6 +23,7 @@
 #include "structnum/sections.hpp"
 #include "structnum/shape_table.hpp"
 #include "structnum/spectra.hpp"
+#include "structnum/targets.hpp"
 #include "structnum/units.hpp"
 #include "structnum/version.hpp"
 
