@@ -17,6 +17,8 @@ void addRotdCommand(CLI::App& app);
 void addInelasticCommand(CLI::App& app);
 void addProcessCommand(CLI::App& app);
 void addHistoryCommand(CLI::App& app);
+void addIndexCommand(CLI::App& app);
+void addSelectCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 

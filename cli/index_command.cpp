@@ -75,7 +75,6 @@ void addIndexCommand(CLI::App& app) {
       "measures, the spectra of every record and the RotD50 and RotD100 of every pair at the 111 "
       "standard periods (g, 5 % and --dampings). Files already indexed with the same content are "
       "skipped; each batch is committed in its own transaction, so an interrupted build resumes.");
-  cmd->usage("structnum index DIR... --db FILE [--dampings LIST] [--jobs N]");
   cmd->footer(
       "Pairs: files of one folder whose names differ only in the component (EW/NS, HNE/HNN, "
       "...180/...270) and whose headers agree; see docs/index-schema.md.\nExample:\n  "

@@ -19,6 +19,7 @@
 
 #include "structnum/records.hpp"
 #include "structnum/spectra.hpp"
+#include "structnum/targets.hpp"
 
 namespace structnum {
 
@@ -30,7 +31,8 @@ inline constexpr int kRecordIndexSchemaVersion = 1;
 // stems are equal are components of one recording. The component is, the first that applies:
 //  - an extension EW, NS or UD with an optional digit (K-NET: ".EW"; KiK-net: ".EW2", the digit
 //    the sensor, kept in the stem so that surface and borehole stay apart);
-//  - the last dot-separated field that is a channel code of two letters and E, N, Z, 1, 2 or 3
+//  - the last dot-separated field, the extension aside, that is a channel code (a band letter, an instrument letter N, L, G or H, and E, N, Z, 1, 2
+//    or 3)
 //    ("HI.ARS1..HNE.D.20190728...": the last letter);
 //  - after dropping up to two final extensions of at most four letters and digits with a letter
 //    among them (".AT2", ".smc", ".V2"): a direction word NS, EW, UD, UP, N, E, Z, V, H1, H2, X, Y
@@ -107,18 +109,13 @@ IndexSummary buildRecordIndex(std::span<const std::filesystem::path> inputs,
                               const std::filesystem::path& database,
                               const IndexOptions& options = {});
 
-// The measure of a pair that selection and scaling compare with the target.
-enum class PairMeasure { rotd50, rotd100, geomean };
-std::string_view name(PairMeasure measure) noexcept;  // "rotd50", "rotd100", "geomean"
-std::optional<PairMeasure> parsePairMeasure(std::string_view text);
-
 struct SelectionRequest {
-  // The target spectrum in g at increasing positive periods, interpolated log-log.
-  std::vector<double> targetPeriods, targetValues;
+  // The target spectrum in g, read at the index's periods by targetAt (log-log).
+  TargetSpectrum target;
   std::size_t count = 11;
   // The periods compared: those of the index within [periodFrom, periodTo], inside the target's.
   double periodFrom = 0.1, periodTo = 4.0;
-  // The scale factor's bounds: the least-squares factor is clamped to them.
+  // The scale factor's bounds: the least-squares factor of scaleFactor() is clamped to them.
   double scaleMin = 0.5, scaleMax = 4.0;
   std::size_t maxPerEvent = 0;  // 0: no limit
   std::optional<double> magnitudeMin, magnitudeMax;  // pairs without a magnitude then excluded
@@ -130,14 +127,17 @@ struct SelectionRequest {
 struct ScaledPair {
   long long pairId = 0;
   std::string file1, file2;  // as indexed
+  int channel1 = 0, channel2 = 0;  // within a file of several channels, else 0
   std::string station, event;
   std::optional<double> magnitude;
   double scaleFactor = 0.0;
+  bool clamped = false;  // the least-squares factor was outside the bounds
   // The root mean square over the periods compared of ln(target) - ln(scale * spectrum).
   double misfit = 0.0;
   std::vector<double> spectrum;  // the measure at every period of the index, in g, unscaled
-  // The measures RotD100 and the geometric mean as well, for the code checks (unscaled).
-  std::vector<double> rotd100, rotd50;
+  // The measures and the components' spectra, for the code checks (unscaled, in g).
+  std::vector<double> rotd50, rotd100, psa1, psa2;
+  double pga1 = 0.0, pga2 = 0.0;  // the components' peak ground accelerations [g]
 };
 
 struct Selection {
@@ -149,12 +149,12 @@ struct Selection {
 };
 
 // Ranks every pair of the index that passes the constraints by its misfit under its scale factor
-// (ln s = the mean of ln(target) - ln(spectrum) over the periods compared, then clamped to the
-// bounds), ties by pair id, and picks the best `count`, at most maxPerEvent of one event (a pair's
+// (scaleFactor's least squares over the periods compared, uniform weights: ln s = the mean of
+// ln(target) - ln(spectrum), then clamped to the bounds), ties by pair id, and picks the best `count`, at most maxPerEvent of one event (a pair's
 // event: the event time its files state, else the event its title names). The database is opened
 // read-only.
-// Throws: std::invalid_argument for a target that is not increasing and positive, a period range
-// empty or outside the target, scale bounds not 0 < min <= max, count 0; RecordIndexError for a
+// Throws: std::invalid_argument for a target checkTarget refuses, a period range empty or
+// outside the target, scale bounds not 0 < min <= max, count 0; RecordIndexError for a
 // database that is not an index of this version, and when fewer than `count` pairs are left
 // by the constraints (naming how many).
 Selection selectRecords(const std::filesystem::path& database, const SelectionRequest& request);

@@ -47,6 +47,7 @@ bool isSkipped(const fs::path& file) {
          name.ends_with("-journal");
 }
 
+// Every record file under the inputs, by its absolute path.
 std::vector<fs::path> findFiles(std::span<const fs::path> inputs, const fs::path& database) {
   std::vector<fs::path> files;
   std::error_code ec;
@@ -71,6 +72,7 @@ std::vector<fs::path> findFiles(std::span<const fs::path> inputs, const fs::path
       files.push_back(it->path());
     }
   }
+  for (fs::path& file : files) file = fs::absolute(file).lexically_normal();
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
   return files;
@@ -262,7 +264,7 @@ std::size_t countRows(Database& db, const char* table) {
 
 bool isUnder(const std::string& path, std::span<const fs::path> inputs) {
   for (const fs::path& input : inputs) {
-    const std::string folder = input.generic_string();
+    const std::string folder = fs::absolute(input).lexically_normal().generic_string();
     if (path == folder) return true;
     const std::string prefix = folder.ends_with("/") ? folder : folder + "/";
     if (fs::is_directory(input) && path.starts_with(prefix)) return true;

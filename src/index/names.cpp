@@ -31,9 +31,11 @@ bool isDirectionExtension(const std::string& ext) {
   return (d == "EW" || d == "NS" || d == "UD") && (ext.size() == 2 || isDigit(ext[2]));
 }
 
-// A channel code: two letters and E, N, Z, 1, 2 or 3.
+// A channel code of an accelerometer or seismometer: a band letter, an instrument letter N, L, G or
+// H, and E, N, Z, 1, 2 or 3 (HNE, BHN, HN1).
 bool isChannelCode(const std::string& field) {
-  if (field.size() != 3 || !isAlpha(field[0]) || !isAlpha(field[1])) return false;
+  if (field.size() != 3 || !isAlpha(field[0])) return false;
+  if (std::string_view("NLGH").find(field[1]) == std::string_view::npos) return false;
   return std::string_view("ENZ123").find(field[2]) != std::string_view::npos;
 }
 
@@ -66,12 +68,12 @@ ComponentName componentOfName(std::string_view fileName) {
               name.substr(lastDot + 1, 2)};
     }
   }
-  // The last dot-separated field that is a channel code.
+  // The last dot-separated field but the extension that is a channel code.
   std::size_t end = up.size();
   while (end > 0) {
     const std::size_t dot = up.rfind('.', end - 1);
     const std::size_t begin = dot == std::string::npos ? 0 : dot + 1;
-    if (begin > 0 && isChannelCode(up.substr(begin, end - begin))) {
+    if (begin > 0 && end < up.size() && isChannelCode(up.substr(begin, end - begin))) {
       return {name.substr(0, end - 1) + "*" + name.substr(end), name.substr(begin, 3)};
     }
     if (dot == std::string::npos) break;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "index/database.hpp"
-#include "structnum/elementary.hpp"
 #include "structnum/record_index.hpp"
 
 namespace structnum {
@@ -21,27 +20,8 @@ using internal::Statement;
 std::string shown(double v) { return internal::exactText(v); }
 
 void checkRequest(const SelectionRequest& r) {
-  const std::vector<double>& t = r.targetPeriods;
-  if (t.size() < 2 || t.size() != r.targetValues.size()) {
-    throw std::invalid_argument("targetPeriods: " + std::to_string(t.size()) + " periods and " +
-                                std::to_string(r.targetValues.size()) +
-                                " values; give at least 2 of each, as many values as periods");
-  }
-  for (std::size_t k = 0; k < t.size(); ++k) {
-    if (!(t[k] > 0.0) || !std::isfinite(t[k])) {
-      throw std::invalid_argument("targetPeriods: period " + std::to_string(k + 1) + " is " +
-                                  shown(t[k]) + "; periods must be positive and finite");
-    }
-    if (k > 0 && !(t[k] > t[k - 1])) {
-      throw std::invalid_argument("targetPeriods: period " + std::to_string(k + 1) + " (" +
-                                  shown(t[k]) + " s) does not increase from " + shown(t[k - 1]) +
-                                  " s");
-    }
-    if (!(r.targetValues[k] > 0.0) || !std::isfinite(r.targetValues[k])) {
-      throw std::invalid_argument("targetValues: value " + std::to_string(k + 1) + " is " +
-                                  shown(r.targetValues[k]) + "; values must be positive");
-    }
-  }
+  checkTarget(r.target);
+  const std::vector<double>& t = r.target.periods;
   if (!(r.periodFrom > 0.0) || !(r.periodFrom < r.periodTo) || !std::isfinite(r.periodTo)) {
     throw std::invalid_argument("periods: " + shown(r.periodFrom) + " to " + shown(r.periodTo) +
                                 " s is no range; give 0 < from < to");
@@ -62,35 +42,7 @@ void checkRequest(const SelectionRequest& r) {
   }
 }
 
-// The target at `period`, linear in log-log between its points (inside its periods).
-double targetAt(const SelectionRequest& r, double period) {
-  const std::vector<double>& t = r.targetPeriods;
-  const auto upper = std::lower_bound(t.begin(), t.end(), period);
-  const auto k = static_cast<std::size_t>(upper - t.begin());
-  if (k < t.size() && t[k] == period) return r.targetValues[k];
-  const double x0 = elementary::log(t[k - 1]), x1 = elementary::log(t[k]);
-  const double y0 = elementary::log(r.targetValues[k - 1]);
-  const double y1 = elementary::log(r.targetValues[k]);
-  return elementary::exp(y0 + (y1 - y0) * (elementary::log(period) - x0) / (x1 - x0));
-}
-
 }  // namespace
-
-std::string_view name(PairMeasure measure) noexcept {
-  switch (measure) {
-    case PairMeasure::rotd50: return "rotd50";
-    case PairMeasure::rotd100: return "rotd100";
-    case PairMeasure::geomean: return "geomean";
-  }
-  return "rotd50";
-}
-
-std::optional<PairMeasure> parsePairMeasure(std::string_view text) {
-  for (const PairMeasure m : {PairMeasure::rotd50, PairMeasure::rotd100, PairMeasure::geomean}) {
-    if (text == name(m)) return m;
-  }
-  return std::nullopt;
-}
 
 Selection selectRecords(const std::filesystem::path& database, const SelectionRequest& request) {
   checkRequest(request);
@@ -104,13 +56,22 @@ Selection selectRecords(const std::filesystem::path& database, const SelectionRe
   Selection out;
   out.periods = internal::parseNumberList(*internal::metaValue(db, "periods"));
   out.target.assign(out.periods.size(), 0.0);
+  const std::vector<double>& t = request.target.periods;
+  std::vector<double> inside;
+  std::size_t firstInside = out.periods.size();
+  for (std::size_t j = 0; j < out.periods.size(); ++j) {
+    if (out.periods[j] >= t.front() && out.periods[j] <= t.back()) {
+      if (firstInside == out.periods.size()) firstInside = j;
+      inside.push_back(out.periods[j]);
+    }
+  }
+  const std::vector<double> atInside = targetAt(request.target, inside);
+  std::copy(atInside.begin(), atInside.end(), out.target.begin() + static_cast<long>(firstInside));
   std::vector<std::size_t> compared;
   for (std::size_t j = 0; j < out.periods.size(); ++j) {
-    const double t = out.periods[j];
-    if (t >= request.targetPeriods.front() && t <= request.targetPeriods.back()) {
-      out.target[j] = targetAt(request, t);
+    if (out.periods[j] >= request.periodFrom && out.periods[j] <= request.periodTo) {
+      compared.push_back(j);
     }
-    if (t >= request.periodFrom && t <= request.periodTo) compared.push_back(j);
   }
   if (compared.empty()) {
     throw std::invalid_argument("periods: no period of the index lies within " +
@@ -119,14 +80,16 @@ Selection selectRecords(const std::filesystem::path& database, const SelectionRe
   }
   out.firstCompared = compared.front();
   out.lastCompared = compared.back();
-  std::vector<double> lnTarget;
-  for (const std::size_t j : compared) lnTarget.push_back(elementary::log(out.target[j]));
-  const double lnMin = elementary::log(request.scaleMin);
-  const double lnMax = elementary::log(request.scaleMax);
+  ScaleOptions scaling;
+  scaling.method = ScaleMethod::leastSquares;
+  scaling.periodMin = request.periodFrom;
+  scaling.periodMax = request.periodTo;
+  scaling.minFactor = request.scaleMin;
+  scaling.maxFactor = request.scaleMax;
 
   Statement s(db,
               "SELECT p.pair_id, f1.path, f2.path, p.station, p.event, p.magnitude, "
-              "s.rotd50_g, s.rotd100_g, s1.psa_g, s2.psa_g "
+              "s.rotd50_g, s.rotd100_g, s1.psa_g, s2.psa_g, r1.pga_g, r2.pga_g, r1.channel, r2.channel "
               "FROM pairs p JOIN pair_spectra s ON s.pair_id = p.pair_id AND s.damping = ? "
               "JOIN records r1 ON r1.record_id = p.record_1 "
               "JOIN records r2 ON r2.record_id = p.record_2 "
@@ -136,7 +99,6 @@ Selection selectRecords(const std::filesystem::path& database, const SelectionRe
               "ORDER BY p.pair_id");
   s.bind(1, request.damping);
   std::vector<ScaledPair> ranked;
-  const std::size_t n = compared.size();
   while (s.step()) {
     std::optional<double> magnitude;
     if (!s.isNull(5)) magnitude = s.real(5);
@@ -151,36 +113,30 @@ Selection selectRecords(const std::filesystem::path& database, const SelectionRe
     p.magnitude = magnitude;
     p.rotd50 = s.doubles(6);
     p.rotd100 = s.doubles(7);
+    p.psa1 = s.doubles(8);
+    p.psa2 = s.doubles(9);
+    p.pga1 = s.real(10);
+    p.pga2 = s.real(11);
+    p.channel1 = static_cast<int>(s.integer(12));
+    p.channel2 = static_cast<int>(s.integer(13));
     switch (request.measure) {
       case PairMeasure::rotd50: p.spectrum = p.rotd50; break;
       case PairMeasure::rotd100: p.spectrum = p.rotd100; break;
-      case PairMeasure::geomean: {
-        const std::vector<double> a = s.doubles(8), b = s.doubles(9);
-        p.spectrum.resize(a.size());
-        for (std::size_t j = 0; j < a.size(); ++j) p.spectrum[j] = std::sqrt(a[j] * b[j]);
+      case PairMeasure::geomean:
+        p.spectrum.resize(p.psa1.size());
+        for (std::size_t j = 0; j < p.psa1.size(); ++j) {
+          p.spectrum[j] = std::sqrt(p.psa1[j] * p.psa2[j]);
+        }
         break;
-      }
     }
-    // ln s: the mean of the residuals, clamped; the misfit: their root mean square after it.
-    std::vector<double> residual(n);
+    // A spectrum of zeros in the range (a record of zeros) has no factor: left out.
     bool positive = true;
-    double sum = 0.0;
-    for (std::size_t k = 0; k < n; ++k) {
-      const double v = p.spectrum[compared[k]];
-      positive = positive && v > 0.0;
-      if (!positive) break;
-      residual[k] = lnTarget[k] - elementary::log(v);
-      sum += residual[k];
-    }
+    for (const std::size_t j : compared) positive = positive && p.spectrum[j] > 0.0;
     if (!positive) continue;
-    const double lnScale = std::clamp(sum / static_cast<double>(n), lnMin, lnMax);
-    double squares = 0.0;
-    for (std::size_t k = 0; k < n; ++k) {
-      const double e = residual[k] - lnScale;
-      squares += e * e;
-    }
-    p.scaleFactor = elementary::exp(lnScale);
-    p.misfit = std::sqrt(squares / static_cast<double>(n));
+    const ScaleResult fit = scaleFactor(request.target, out.periods, p.spectrum, scaling);
+    p.scaleFactor = fit.factor;
+    p.clamped = fit.clamped;
+    p.misfit = fit.rmsLnMisfit;
     ranked.push_back(std::move(p));
   }
   out.candidates = ranked.size();
