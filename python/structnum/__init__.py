@@ -20,7 +20,9 @@ modules, each re-exported here:
   tables for plots, modal combination, direction angles and section properties;
 - :mod:`structnum.figures`: figures drawn as SVG by the library's renderer, as the tool draws
   them;
-- :mod:`structnum.units`: the units and column names of reports.
+- :mod:`structnum.units`: the units and column names of reports;
+- :mod:`structnum.selection`: the record index in SQLite and the selection of a suite of pairs
+  for a target spectrum (pandas DataFrames).
 
 Arrays of float64 in C order are read where they lie (no copy); anything else numpy reads as
 real numbers is converted once. Every computation runs with the interpreter's lock released, so
@@ -70,6 +72,7 @@ from .response_spectra import (MAX_PERIOD_PER_STEP, MIN_PERIOD_PER_STEP, QUANTIT
                                STANDARD_PERIODS, BatchError, ReportedSpectrum, Spectrum,
                                default_jobs, frequency_list, response_spectrum, spectra,
                                sub_steps_for)
+from .selection import INDEX_SCHEMA_VERSION, build_index, read_index, select
 from .units import (STANDARD_GRAVITY, acceleration_factor, column_name, damping_token,
                     report_factor, unit_name)
 
@@ -120,6 +123,8 @@ __all__ = [
     "section_properties",
     # figures
     "FIGURE_PALETTE", "render_svg", "write_svg",
+    # selection
+    "INDEX_SCHEMA_VERSION", "build_index", "select", "read_index",
     # units
     "unit_name", "column_name", "report_factor", "acceleration_factor", "damping_token",
     "STANDARD_GRAVITY",
