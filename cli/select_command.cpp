@@ -169,10 +169,12 @@ void runSelect(const SelectArgs& a) {
     root["suite"] = Json::array();
     for (std::size_t k = 0; k < s.suite.size(); ++k) {
       const ScaledPair& p = s.suite[k];
-      Json one{{"rank", k + 1},        {"file_1", p.file1},       {"file_2", p.file2},
-               {"scale_factor", p.scaleFactor}, {"misfit", p.misfit}, {"clamped", p.clamped},
-               {"pair_id", p.pairId},  {"station", p.station},    {"event", p.event},
-               {"channel_1", p.channel1}, {"channel_2", p.channel2}};
+      Json one{{"rank", k + 1},          {"file_1", p.file1},
+               {"file_2", p.file2},      {"scale_factor", p.scaleFactor},
+               {"misfit", p.misfit},     {"clamped", p.clamped},
+               {"pair_id", p.pairId},    {"station", p.station},
+               {"event", p.event},       {"channel_1", p.channel1},
+               {"channel_2", p.channel2}};
       one["magnitude"] = p.magnitude ? Json(*p.magnitude) : Json(nullptr);
       root["suite"].push_back(std::move(one));
     }
@@ -241,7 +243,8 @@ void addSelectCommand(CLI::App& app) {
   cmd->add_option("--measure", a->measure, "rotd50 (default), rotd100 or geomean");
   cmd->add_option("--damping", a->damping, "Damping of the spectra compared (default 0.05)");
   cmd->add_option("--code", a->codes, "Code checks of the suite over --periods: asce7, ec8");
-  cmd->add_option("--format", a->format, "Output format (default: json for --out *.json, else csv)");
+  cmd->add_option("--format", a->format,
+                  "Output format (default: json for --out *.json, else csv)");
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
   cmd->add_option("--plot", a->plot, "An SVG plot of the target, the scaled spectra and the mean");
   cmd->add_flag("--force", a->force, "Replace an output file that is read-only");

@@ -31,9 +31,9 @@ inline constexpr int kRecordIndexSchemaVersion = 1;
 // stems are equal are components of one recording. The component is, the first that applies:
 //  - an extension EW, NS or UD with an optional digit (K-NET: ".EW"; KiK-net: ".EW2", the digit
 //    the sensor, kept in the stem so that surface and borehole stay apart);
-//  - the last dot-separated field, the extension aside, that is a channel code (a band letter, an instrument letter N, L, G or H, and E, N, Z, 1, 2
-//    or 3)
-//    ("HI.ARS1..HNE.D.20190728...": the last letter);
+//  - the last dot-separated field, the extension aside, that is a channel code: a band letter,
+//    an instrument letter N, L, G or H, and E, N, Z, 1, 2 or 3 ("HI.ARS1..HNE.D.20190728...":
+//    the last letter);
 //  - after dropping up to two final extensions of at most four letters and digits with a letter
 //    among them (".AT2", ".smc", ".V2"): a direction word NS, EW, UD, UP, N, E, Z, V, H1, H2, X, Y
 //    at the end after '_', '-' or '.' ("elCentro_NS", "..._RawAcc_E"), else the last one to three
@@ -77,11 +77,11 @@ struct IndexOptions {
 };
 
 struct IndexSummary {
-  std::size_t files = 0;      // record files found
-  std::size_t unchanged = 0;  // of them, already indexed with the same content
-  std::size_t indexed = 0;    // read and stored this time
-  std::size_t failed = 0;     // stored with their error (of those read this time)
-  std::size_t removed = 0;    // indexed before under a folder given, and now gone
+  std::size_t files = 0;               // record files found
+  std::size_t unchanged = 0;           // of them, already indexed with the same content
+  std::size_t indexed = 0;             // read and stored this time
+  std::size_t failed = 0;              // stored with their error (of those read this time)
+  std::size_t removed = 0;             // indexed before under a folder given, and now gone
   std::size_t records = 0, pairs = 0;  // in the database after the build
 };
 
@@ -117,7 +117,7 @@ struct SelectionRequest {
   double periodFrom = 0.1, periodTo = 4.0;
   // The scale factor's bounds: the least-squares factor of scaleFactor() is clamped to them.
   double scaleMin = 0.5, scaleMax = 4.0;
-  std::size_t maxPerEvent = 0;  // 0: no limit
+  std::size_t maxPerEvent = 0;                       // 0: no limit
   std::optional<double> magnitudeMin, magnitudeMax;  // pairs without a magnitude then excluded
   PairMeasure measure = PairMeasure::rotd50;
   double damping = 0.05;
@@ -126,7 +126,7 @@ struct SelectionRequest {
 // One candidate pair scaled to the target.
 struct ScaledPair {
   long long pairId = 0;
-  std::string file1, file2;  // as indexed
+  std::string file1, file2;        // as indexed
   int channel1 = 0, channel2 = 0;  // within a file of several channels, else 0
   std::string station, event;
   std::optional<double> magnitude;
@@ -141,22 +141,21 @@ struct ScaledPair {
 };
 
 struct Selection {
-  std::vector<double> periods;          // the index's periods
-  std::vector<double> target;           // the target at them (0 outside the target's periods)
+  std::vector<double> periods;  // the index's periods
+  std::vector<double> target;   // the target at them (0 outside the target's periods)
   std::size_t firstCompared = 0, lastCompared = 0;  // the periods compared: [first, last]
-  std::size_t candidates = 0;           // pairs passing the constraints
-  std::vector<ScaledPair> suite;        // the chosen pairs, best first
+  std::size_t candidates = 0;                       // pairs passing the constraints
+  std::vector<ScaledPair> suite;                    // the chosen pairs, best first
 };
 
 // Ranks every pair of the index that passes the constraints by its misfit under its scale factor
 // (scaleFactor's least squares over the periods compared, uniform weights: ln s = the mean of
-// ln(target) - ln(spectrum), then clamped to the bounds), ties by pair id, and picks the best `count`, at most maxPerEvent of one event (a pair's
-// event: the event time its files state, else the event its title names). The database is opened
-// read-only.
-// Throws: std::invalid_argument for a target checkTarget refuses, a period range empty or
-// outside the target, scale bounds not 0 < min <= max, count 0; RecordIndexError for a
-// database that is not an index of this version, and when fewer than `count` pairs are left
-// by the constraints (naming how many).
+// ln(target) - ln(spectrum), then clamped to the bounds), ties by pair id, and picks the best
+// `count`, at most maxPerEvent of one event (a pair's event: the event time its files state, else
+// the event its title names). The database is opened read-only. Throws: std::invalid_argument for a
+// target checkTarget refuses, a period range empty or outside the target, scale bounds not 0 < min
+// <= max, count 0; RecordIndexError for a database that is not an index of this version, and when
+// fewer than `count` pairs are left by the constraints (naming how many).
 Selection selectRecords(const std::filesystem::path& database, const SelectionRequest& request);
 
 }  // namespace structnum

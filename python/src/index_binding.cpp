@@ -36,7 +36,8 @@ py::dict buildIndex(const std::vector<std::string>& inputs,
   options.batchSize = batchSize;
   if (units) {
     options.unit = parseAccelerationUnit(*units);
-    if (!options.unit) throw std::invalid_argument("units: '" + *units + "' is not g, cm/s2 or m/s2");
+    if (!options.unit)
+      throw std::invalid_argument("units: '" + *units + "' is not g, cm/s2 or m/s2");
   }
   const std::vector<std::filesystem::path> paths(inputs.begin(), inputs.end());
   IndexSummary s;

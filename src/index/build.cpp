@@ -61,8 +61,8 @@ std::vector<fs::path> findFiles(std::span<const fs::path> inputs, const fs::path
       throw std::invalid_argument("inputs: '" + input.string() +
                                   "' is neither a folder nor a file");
     }
-    for (auto it = fs::recursive_directory_iterator(input); it != fs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = fs::recursive_directory_iterator(input);
+         it != fs::recursive_directory_iterator(); ++it) {
       if (it->is_directory() && it->path().filename().string().starts_with(".")) {
         it.disable_recursion_pending();
         continue;
@@ -97,22 +97,27 @@ struct Writer {
   explicit Writer(Database& db)
       : deleteByPath(db, "DELETE FROM files WHERE path = ?"),
         deleteByRecording(db, "DELETE FROM files WHERE recording = ?"),
-        insertFile(db, "INSERT INTO files (path, recording, content_hash, size_bytes, format, "
-                       "error, note) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        insertRecord(db, "INSERT INTO records (file_id, channel, title, station, component, "
-                         "vertical, sensor, event_time, event, magnitude_text, magnitude, "
-                         "file_unit, time_step_s, samples, duration_s, pga_g, pgv_cm_s, pgd_cm, "
-                         "arias_m_s, d5_75_s, d5_95_s, cav_cm_s, cav5_cm_s, cav_std_cm_s, "
-                         "spectrum_intensity_cm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        insertRecordSpectrum(db, "INSERT INTO record_spectra (record_id, damping, psa_g) VALUES "
-                                 "(?, ?, ?)"),
-        insertPair(db, "INSERT INTO pairs (record_1, record_2, station, event, magnitude, "
-                       "time_step_s, samples, duration_s, pga_rotd50_g, pga_rotd100_g, "
-                       "pgv_rotd50_cm_s, pgv_rotd100_cm_s) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?)"),
-        insertPairSpectrum(db, "INSERT INTO pair_spectra (pair_id, damping, rotd50_g, rotd100_g) "
-                               "VALUES (?, ?, ?, ?)"),
+        insertFile(db,
+                   "INSERT INTO files (path, recording, content_hash, size_bytes, format, "
+                   "error, note) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        insertRecord(db,
+                     "INSERT INTO records (file_id, channel, title, station, component, "
+                     "vertical, sensor, event_time, event, magnitude_text, magnitude, "
+                     "file_unit, time_step_s, samples, duration_s, pga_g, pgv_cm_s, pgd_cm, "
+                     "arias_m_s, d5_75_s, d5_95_s, cav_cm_s, cav5_cm_s, cav_std_cm_s, "
+                     "spectrum_intensity_cm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        insertRecordSpectrum(db,
+                             "INSERT INTO record_spectra (record_id, damping, psa_g) VALUES "
+                             "(?, ?, ?)"),
+        insertPair(db,
+                   "INSERT INTO pairs (record_1, record_2, station, event, magnitude, "
+                   "time_step_s, samples, duration_s, pga_rotd50_g, pga_rotd100_g, "
+                   "pgv_rotd50_cm_s, pgv_rotd100_cm_s) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                   "?, ?)"),
+        insertPairSpectrum(db,
+                           "INSERT INTO pair_spectra (pair_id, damping, rotd50_g, rotd100_g) "
+                           "VALUES (?, ?, ?, ?)"),
         db_(db) {}
 
   void write(const RecordingRows& rows, std::span<const double> dampings) {
@@ -292,7 +297,8 @@ IndexSummary buildRecordIndex(std::span<const fs::path> inputs,
   }
   db.exec("PRAGMA journal_mode = WAL");
   db.exec("PRAGMA synchronous = NORMAL");
-  const std::vector<double> periods = internal::parseNumberList(*internal::metaValue(db, "periods"));
+  const std::vector<double> periods =
+      internal::parseNumberList(*internal::metaValue(db, "periods"));
   const std::string storedDampings = internal::metaValue(db, "dampings").value_or("0.05");
   const std::vector<double> dampings = mergedDampings(options.dampings, storedDampings);
   const bool newDampings = joined(dampings) != storedDampings;
@@ -326,8 +332,8 @@ IndexSummary buildRecordIndex(std::span<const fs::path> inputs,
       current.insert(key);
       const auto it = stored.find(key);
       const FoundFile& f = found[foundIndex[file]];
-      upToDate = upToDate && it != stored.end() && !f.hash.empty() &&
-                 it->second.first == f.hash && it->second.second == groups[g].stem;
+      upToDate = upToDate && it != stored.end() && !f.hash.empty() && it->second.first == f.hash &&
+                 it->second.second == groups[g].stem;
     }
     if (upToDate) {
       summary.unchanged += groups[g].files.size();
@@ -372,7 +378,8 @@ IndexSummary buildRecordIndex(std::span<const fs::path> inputs,
     }
   });
   try {
-    for (std::size_t first = 0; first < stale.size() && !queue.error(); first += options.batchSize) {
+    for (std::size_t first = 0; first < stale.size() && !queue.error();
+         first += options.batchSize) {
       const std::size_t n = std::min(options.batchSize, stale.size() - first);
       std::vector<RecordingRows> batch(n);
       parallelFor(n, options.jobs, [&](std::size_t k) {

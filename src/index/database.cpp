@@ -263,8 +263,9 @@ std::optional<std::string> metaValue(Database& db, std::string_view key) {
 }
 
 void setMetaValue(Database& db, std::string_view key, std::string_view value) {
-  Statement s(db, "INSERT INTO meta (key, value) VALUES (?, ?) "
-                  "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+  Statement s(db,
+              "INSERT INTO meta (key, value) VALUES (?, ?) "
+              "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
   s.bind(1, key).bind(2, value);
   s.step();
 }

@@ -52,7 +52,7 @@ bool isFormatExtension(std::string_view ext) {
 }
 
 constexpr std::array<std::string_view, 12> kDirectionWords = {"NS", "EW", "UD", "UP", "H1", "H2",
-                                                               "N",  "E",  "Z",  "V",  "X",  "Y"};
+                                                              "N",  "E",  "Z",  "V",  "X",  "Y"};
 
 }  // namespace
 
@@ -115,8 +115,8 @@ bool isVerticalComponent(std::string_view component) {
     if (u.size() == 3 && isChannelCode(u)) break;  // HN1, HN2, HN3
     u.pop_back();
   }
-  if (u == "UD" || u == "UP" || u == "Z" || u == "V" || u == "U-D" || u == "UPDN" ||
-      u == "VERT" || u == "VERTICAL" || u == "DOWN") {
+  if (u == "UD" || u == "UP" || u == "Z" || u == "V" || u == "U-D" || u == "UPDN" || u == "VERT" ||
+      u == "VERTICAL" || u == "DOWN") {
     return true;
   }
   if (u.size() == 3 && isChannelCode(u) && u[2] == 'Z') return true;

@@ -227,8 +227,7 @@ RecordingRows computeRecording(const RecordFileGroup& group,
   for (std::size_t k = 0; k < out.records.size(); ++k) {
     if (paired[k]) continue;
     try {
-      const Spectrum s =
-          spectrum(records[k].samples, records[k].timeStep, frequencies, dampings);
+      const Spectrum s = spectrum(records[k].samples, records[k].timeStep, frequencies, dampings);
       for (std::size_t d = 0; d < dampings.size(); ++d) out.records[k].psa.push_back(psaOf(s, d));
     } catch (const std::bad_alloc&) {
       throw;

@@ -87,16 +87,17 @@ Selection selectRecords(const std::filesystem::path& database, const SelectionRe
   scaling.minFactor = request.scaleMin;
   scaling.maxFactor = request.scaleMax;
 
-  Statement s(db,
-              "SELECT p.pair_id, f1.path, f2.path, p.station, p.event, p.magnitude, "
-              "s.rotd50_g, s.rotd100_g, s1.psa_g, s2.psa_g, r1.pga_g, r2.pga_g, r1.channel, r2.channel "
-              "FROM pairs p JOIN pair_spectra s ON s.pair_id = p.pair_id AND s.damping = ? "
-              "JOIN records r1 ON r1.record_id = p.record_1 "
-              "JOIN records r2 ON r2.record_id = p.record_2 "
-              "JOIN files f1 ON f1.file_id = r1.file_id JOIN files f2 ON f2.file_id = r2.file_id "
-              "JOIN record_spectra s1 ON s1.record_id = p.record_1 AND s1.damping = s.damping "
-              "JOIN record_spectra s2 ON s2.record_id = p.record_2 AND s2.damping = s.damping "
-              "ORDER BY p.pair_id");
+  Statement s(
+      db,
+      "SELECT p.pair_id, f1.path, f2.path, p.station, p.event, p.magnitude, "
+      "s.rotd50_g, s.rotd100_g, s1.psa_g, s2.psa_g, r1.pga_g, r2.pga_g, r1.channel, r2.channel "
+      "FROM pairs p JOIN pair_spectra s ON s.pair_id = p.pair_id AND s.damping = ? "
+      "JOIN records r1 ON r1.record_id = p.record_1 "
+      "JOIN records r2 ON r2.record_id = p.record_2 "
+      "JOIN files f1 ON f1.file_id = r1.file_id JOIN files f2 ON f2.file_id = r2.file_id "
+      "JOIN record_spectra s1 ON s1.record_id = p.record_1 AND s1.damping = s.damping "
+      "JOIN record_spectra s2 ON s2.record_id = p.record_2 AND s2.damping = s.damping "
+      "ORDER BY p.pair_id");
   s.bind(1, request.damping);
   std::vector<ScaledPair> ranked;
   while (s.step()) {
@@ -120,8 +121,12 @@ Selection selectRecords(const std::filesystem::path& database, const SelectionRe
     p.channel1 = static_cast<int>(s.integer(12));
     p.channel2 = static_cast<int>(s.integer(13));
     switch (request.measure) {
-      case PairMeasure::rotd50: p.spectrum = p.rotd50; break;
-      case PairMeasure::rotd100: p.spectrum = p.rotd100; break;
+      case PairMeasure::rotd50:
+        p.spectrum = p.rotd50;
+        break;
+      case PairMeasure::rotd100:
+        p.spectrum = p.rotd100;
+        break;
       case PairMeasure::geomean:
         p.spectrum.resize(p.psa1.size());
         for (std::size_t j = 0; j < p.psa1.size(); ++j) {
@@ -140,9 +145,8 @@ Selection selectRecords(const std::filesystem::path& database, const SelectionRe
     ranked.push_back(std::move(p));
   }
   out.candidates = ranked.size();
-  std::stable_sort(ranked.begin(), ranked.end(), [](const ScaledPair& a, const ScaledPair& b) {
-    return a.misfit < b.misfit;
-  });
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const ScaledPair& a, const ScaledPair& b) { return a.misfit < b.misfit; });
   std::map<std::string, std::size_t> perEvent;
   for (ScaledPair& p : ranked) {
     if (out.suite.size() == request.count) break;

@@ -41,8 +41,8 @@ inline std::vector<std::string> databaseRows(const std::filesystem::path& path) 
   for (const std::string& table :
        queryTexts(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
     std::vector<std::string> columns;
-    for (const std::string& c : queryTexts(db, "SELECT name FROM pragma_table_info('" + table +
-                                                   "') ORDER BY cid")) {
+    for (const std::string& c :
+         queryTexts(db, "SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid")) {
       columns.push_back("quote(" + c + ")");
     }
     std::string list;

@@ -27,9 +27,8 @@ class RecordIndexTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("structnum_index_" + std::string(::testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name()));
+           ("structnum_index_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     for (std::size_t k = 0; k < kPairs; ++k) structnum::testing::writeSyntheticPair(records(), k);
     std::ofstream(records() / "P9999_BAD090.AT2") << "not a record\n";
@@ -39,7 +38,9 @@ class RecordIndexTest : public ::testing::Test {
   fs::path records() const { return dir_ / "records"; }
   fs::path db(const char* name = "index.sqlite") const { return dir_ / name; }
 
-  structnum::IndexSummary build(const fs::path& database, unsigned jobs = 2, std::size_t batch = 4) {
+  structnum::IndexSummary build(const fs::path& database,
+                                unsigned jobs = 2,
+                                std::size_t batch = 4) {
     structnum::IndexOptions options;
     options.jobs = jobs;
     options.batchSize = batch;
@@ -67,8 +68,9 @@ TEST_F(RecordIndexTest, StoresEveryPairAndTheBadFileWithItsError) {
   const auto bad = queryTexts(h, "SELECT error FROM files WHERE path LIKE '%BAD090.AT2'");
   ASSERT_EQ(bad.size(), 1U);
   EXPECT_NE(bad[0].find("BAD090.AT2"), std::string::npos) << bad[0];
-  EXPECT_EQ(queryTexts(h, "SELECT count(*) FROM records r JOIN files f USING (file_id) "
-                          "WHERE f.error IS NOT NULL")[0],
+  EXPECT_EQ(queryTexts(h,
+                       "SELECT count(*) FROM records r JOIN files f USING (file_id) "
+                       "WHERE f.error IS NOT NULL")[0],
             "0");
   EXPECT_EQ(queryTexts(h, "SELECT DISTINCT station FROM pairs WHERE station = 'Station-4'").size(),
             1U);
@@ -101,9 +103,8 @@ TEST_F(RecordIndexTest, SpectraAreTheLibrarysBitForBit) {
     EXPECT_EQ(p.file2, fs::absolute(h2).lexically_normal().generic_string());
     for (const auto& [file, stored] : {std::pair{h1, p.psa1}, std::pair{h2, p.psa2}}) {
       const structnum::Record r = structnum::readRecord(file);
-      EXPECT_EQ(stored, structnum::spectrum(r.samples, r.timeStep, frequencies, dampings)
-                            .curves[0]
-                            .psa);
+      EXPECT_EQ(stored,
+                structnum::spectrum(r.samples, r.timeStep, frequencies, dampings).curves[0].psa);
     }
     for (std::size_t j = 0; j < p.rotd50.size(); ++j) {
       EXPECT_LE(p.rotd50[j], p.rotd100[j]);
@@ -150,9 +151,9 @@ TEST_F(RecordIndexTest, ADatabaseOfAnotherKindOrVersionIsLeftAsItIs) {
   {
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(db("other.sqlite").string().c_str(), &h), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(h, "CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(h);
   }
   std::ofstream(db("text.sqlite")) << "period_s,psa_g\n";

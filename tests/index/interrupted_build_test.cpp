@@ -78,7 +78,8 @@ TEST(InterruptedIndexBuild, ResumesToTheSameDatabase) {
   if (WIFSIGNALED(status)) {
     EXPECT_LT(atKill, static_cast<long>(2 * kPairs)) << "killed after the last batch";
   } else {
-    std::printf("note: the build ended before it was killed; the resumed build is checked anyway\n");
+    std::printf(
+        "note: the build ended before it was killed; the resumed build is checked anyway\n");
   }
   ASSERT_TRUE(WIFEXITED(waitFor(startIndex(dir / "records", killed))));
   EXPECT_EQ(structnum::testing::databaseRows(killed), structnum::testing::databaseRows(whole));
