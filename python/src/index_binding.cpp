@@ -22,7 +22,11 @@ namespace py = pybind11;
 
 namespace {
 
-#if defined(STRUCTNUM_SQLITE)
+#if !defined(STRUCTNUM_SQLITE)
+[[noreturn]] void withoutSqlite() {
+  throw std::runtime_error("structnum is built without SQLite (STRUCTNUM_SQLITE): no record index");
+}
+#endif
 
 py::dict buildIndex(const std::vector<std::string>& inputs,
                     const std::string& database,
@@ -30,6 +34,7 @@ py::dict buildIndex(const std::vector<std::string>& inputs,
                     unsigned jobs,
                     std::size_t batchSize,
                     const std::optional<std::string>& units) {
+#if defined(STRUCTNUM_SQLITE)
   IndexOptions options;
   options.dampings = dampings;
   if (jobs > 0) options.jobs = jobs;
@@ -54,6 +59,11 @@ py::dict buildIndex(const std::vector<std::string>& inputs,
   d["records"] = s.records;
   d["pairs"] = s.pairs;
   return d;
+#else
+  static_cast<void>(inputs), static_cast<void>(database), static_cast<void>(dampings);
+  static_cast<void>(jobs), static_cast<void>(batchSize), static_cast<void>(units);
+  withoutSqlite();
+#endif
 }
 
 py::dict select(const std::string& database,
@@ -70,6 +80,7 @@ py::dict select(const std::string& database,
                 std::optional<double> magnitudeMax,
                 const std::string& measure,
                 double damping) {
+#if defined(STRUCTNUM_SQLITE)
   SelectionRequest request;
   if (targetFile) {
     request.target = readTargetFile(*targetFile);
@@ -118,14 +129,24 @@ py::dict select(const std::string& database,
   }
   d["suite"] = suite;
   return d;
-}
-
+#else
+  static_cast<void>(database), static_cast<void>(targetFile), static_cast<void>(targetPeriods);
+  static_cast<void>(targetValues), static_cast<void>(count), static_cast<void>(periodFrom);
+  static_cast<void>(periodTo), static_cast<void>(scaleMin), static_cast<void>(scaleMax);
+  static_cast<void>(maxPerEvent), static_cast<void>(magnitudeMin);
+  static_cast<void>(magnitudeMax), static_cast<void>(measure), static_cast<void>(damping);
+  withoutSqlite();
 #endif
+}
 
 }  // namespace
 
 void bindIndex(py::module_& m) {
 #if defined(STRUCTNUM_SQLITE)
+  m.attr("RECORD_INDEX") = true;
+#else
+  m.attr("RECORD_INDEX") = false;
+#endif
   m.def("build_record_index", &buildIndex, py::arg("inputs"), py::arg("database"),
         py::arg("dampings"), py::arg("jobs"), py::arg("batch_size"), py::arg("units"));
   m.def("select_records", &select, py::arg("database"), py::arg("target_file"),
@@ -133,13 +154,6 @@ void bindIndex(py::module_& m) {
         py::arg("period_from"), py::arg("period_to"), py::arg("scale_min"), py::arg("scale_max"),
         py::arg("max_per_event"), py::arg("magnitude_min"), py::arg("magnitude_max"),
         py::arg("measure"), py::arg("damping"));
-#else
-  const auto absent = [](py::args, py::kwargs) -> py::object {
-    throw std::runtime_error("structnum is built without SQLite (STRUCTNUM_SQLITE)");
-  };
-  m.def("build_record_index", absent);
-  m.def("select_records", absent);
-#endif
 }
 
 }  // namespace structnum::python

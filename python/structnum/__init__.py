@@ -72,7 +72,7 @@ from .response_spectra import (MAX_PERIOD_PER_STEP, MIN_PERIOD_PER_STEP, QUANTIT
                                STANDARD_PERIODS, BatchError, ReportedSpectrum, Spectrum,
                                default_jobs, frequency_list, response_spectrum, spectra,
                                sub_steps_for)
-from .selection import INDEX_SCHEMA_VERSION, build_index, read_index, select
+from .selection import INDEX_SCHEMA_VERSION, RECORD_INDEX, build_index, read_index, select
 from .units import (STANDARD_GRAVITY, acceleration_factor, column_name, damping_token,
                     report_factor, unit_name)
 
@@ -124,7 +124,7 @@ __all__ = [
     # figures
     "FIGURE_PALETTE", "render_svg", "write_svg",
     # selection
-    "INDEX_SCHEMA_VERSION", "build_index", "select", "read_index",
+    "INDEX_SCHEMA_VERSION", "RECORD_INDEX", "build_index", "select", "read_index",
     # units
     "unit_name", "column_name", "report_factor", "acceleration_factor", "damping_token",
     "STANDARD_GRAVITY",

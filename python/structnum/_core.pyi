@@ -238,7 +238,9 @@ def _data_address(value: _Array) -> int: ...
 # figures
 def render_svg(figure: Dict[str, Any]) -> str: ...
 
-# The record index (structnum.selection)
+# The record index (structnum.selection): False in a build without SQLite, whose two functions
+# raise RuntimeError.
+RECORD_INDEX: bool
 def build_record_index(inputs: List[str], database: str, dampings: List[float], jobs: int,
                        batch_size: int, units: Optional[str]) -> Dict[str, int]: ...
 def select_records(database: str, target_file: Optional[str], target_periods: List[float],

@@ -17,10 +17,14 @@ import numpy as np
 
 from . import _core
 
-__all__ = ["INDEX_SCHEMA_VERSION", "build_index", "select", "read_index"]
+__all__ = ["INDEX_SCHEMA_VERSION", "RECORD_INDEX", "build_index", "select", "read_index"]
 
 #: The schema version of the index's tables (PRAGMA user_version).
 INDEX_SCHEMA_VERSION: int = 1
+
+#: Whether this build has the record index (SQLite); without it :func:`build_index` and
+#: :func:`select` raise RuntimeError (:func:`read_index` needs only the standard library).
+RECORD_INDEX: bool = _core.RECORD_INDEX
 
 _Path = Union[str, "os.PathLike[str]"]
 
@@ -56,6 +60,8 @@ def build_index(inputs: Union[_Path, Sequence[_Path]], database: _Path,
     ValueError
         For a database of another schema version or kind (left as it is), a folder that does not
         exist, a damping outside [0, 1).
+    RuntimeError
+        In a build without SQLite (:data:`RECORD_INDEX` false).
     """
     import pandas as pd
 
@@ -113,6 +119,8 @@ def select(database: _Path, target: Union[_Path, Tuple[Sequence[float], Sequence
     ValueError
         For a bad target, a period range outside it, bad bounds, a database that is not an index
         of this version, and fewer pairs left by the constraints than ``count``.
+    RuntimeError
+        In a build without SQLite (:data:`RECORD_INDEX` false).
     """
     import pandas as pd
 

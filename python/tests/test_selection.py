@@ -14,6 +14,9 @@ import structnum
 
 PAIRS = 18
 
+pytestmark = pytest.mark.skipif(not structnum.RECORD_INDEX,
+                                reason="this build has no record index (no SQLite)")
+
 
 def _write_pair(folder, k, samples=800, per_event=3):
     event = k // per_event

@@ -13,6 +13,7 @@
 #include "structnum/record_index.hpp"
 #include "structnum/records.hpp"
 #include "structnum/spectra.hpp"
+#include "support/test_data.hpp"
 #include "synthetic_records.hpp"
 
 namespace {
@@ -201,6 +202,39 @@ TEST_F(RecordIndexTest, SelectionHonoursItsConstraints) {
   // A range outside the target.
   request.periodFrom = 0.005;
   EXPECT_THROW(structnum::selectRecords(db(), request), std::invalid_argument);
+}
+
+// The real records beside the project: every pair their names and headers make, and none else.
+TEST(RecordIndexOfRealRecords, PairsTheComponentsOfEachFormat) {
+  STRUCTNUM_REQUIRE_DATA("records/formats/knet/AOM0051801241951.EW");
+  const fs::path db = structnum::testing::privateTempPath("index_real.sqlite");
+  const std::vector<fs::path> inputs{structnum::testing::dataDir() / "records"};
+  const structnum::IndexSummary s = structnum::buildRecordIndex(inputs, db);
+  EXPECT_EQ(s.failed, 0U);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.string().c_str(), &h), SQLITE_OK);
+  const std::vector<std::string> pairs = queryTexts(
+      h,
+      "SELECT replace(f1.path, rtrim(f1.path, replace(f1.path, '/', '')), '') || ' ' || "
+      "replace(f2.path, rtrim(f2.path, replace(f2.path, '/', '')), '') FROM pairs p "
+      "JOIN records r1 ON r1.record_id = p.record_1 JOIN records r2 ON r2.record_id = p.record_2 "
+      "JOIN files f1 ON f1.file_id = r1.file_id JOIN files f2 ON f2.file_id = r2.file_id "
+      "ORDER BY f1.path");
+  sqlite3_close(h);
+  fs::remove(db);
+  fs::remove(db.string() + "-wal");
+  fs::remove(db.string() + "-shm");
+  const std::vector<std::string> expected = {
+      "A-CAT090.AT2.smc A-CAT180.AT2.smc",
+      "RSN6_IMPVALL.I_I-ELC180.AT2 RSN6_IMPVALL.I_I-ELC270.AT2",
+      "RSN8883_14383980_13849090.AT2 RSN8883_14383980_13849360.AT2",
+      "Rinaldi228.AT2 Rinaldi318.AT2",
+      "ce36456p_CE36456.V2 ce36456p_CE36456.V2",  // two horizontal channels of one file
+      "HI.ARS1..HNE.D.20190728.160908.C.ACC.ASC HI.ARS1..HNN.D.20190728.160908.C.ACC.ASC",
+      "AICH040010061330.EW2 AICH040010061330.NS2",
+      "AOM0051801241951.EW AOM0051801241951.NS",
+  };
+  EXPECT_EQ(pairs, expected);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "database_dump.hpp"
+#include "support/test_data.hpp"
 #include "synthetic_records.hpp"
 
 namespace {
@@ -58,7 +59,7 @@ long committedFiles(const fs::path& db) {
 }
 
 TEST(InterruptedIndexBuild, ResumesToTheSameDatabase) {
-  const fs::path dir = fs::temp_directory_path() / "structnum_interrupted_index";
+  const fs::path dir = structnum::testing::privateTempPath("interrupted_index");
   fs::remove_all(dir);
   for (std::size_t k = 0; k < kPairs; ++k) {
     structnum::testing::writeSyntheticPair(dir / "records", k, 4000);
