@@ -2,6 +2,7 @@
 # same database with sqlite3 and numpy, the tables read back, and bad input through the tool
 # (exit 2, the database unchanged).
 import hashlib
+import io
 import math
 import os
 import sqlite3
@@ -187,3 +188,18 @@ def test_the_tool_writes_the_suite_the_function_gives(index, tool_path, tmp_path
     np.testing.assert_array_equal(written["scale_factor"], suite["scale_factor"])
     assert "asce7 check" in run.stderr
     assert (tmp_path / "suite.svg").read_text().startswith("<?xml")
+    # The code check of the suite as select makes it is the one `check` makes of the suite file.
+    chosen = subprocess.run([tool_path, "select", "--db", str(index), "--target", str(target),
+                             "--count", "4", "--max-per-event", "1", "--code", "asce7",
+                             "--format", "json"], capture_output=True, text=True, cwd=tmp_path)
+    import json
+
+    selected = json.loads(chosen.stdout)["checks"][0]
+    checked = subprocess.run([tool_path, "check", "suite.csv", "--code", "asce7", "--target",
+                              str(target), "--periods", "0.1,4"], capture_output=True, text=True,
+                             cwd=tmp_path)
+    assert checked.returncode == 0, checked.stderr
+    rows = pd.read_csv(io.StringIO(checked.stdout))
+    np.testing.assert_allclose(rows["mean_g"], [p["mean_g"] for p in selected["periods"]],
+                               rtol=1e-9)
+    assert list(rows["pass"]) == [p["pass"] for p in selected["periods"]]

@@ -251,7 +251,8 @@ SuiteCheck checkSuite(SuiteCode code,
                    ? "ASCE 7-22 16.2.3.2: the average of the pairs' maximum-direction (RotD100) "
                      "spectra not below 90 % of the target at any period of the range of 16.2.3.1; "
                      "at least 11 ground motions (16.2.2)"
-                   : "EN 1998-1 3.2.3.1.2(4): the mean of the 5 % spectra of all time histories "
+                   : "EN 1998-1 3.2.3.1.2(4) (3.2.3.1.3(4) for recorded accelerograms): the mean "
+                     "of the 5 % spectra of all time histories "
                      "not below 90 % of the elastic spectrum from 0.2 T1 to 2 T1 (c), the mean of "
                      "their zero-period values not below ag S (b), at least 3 accelerograms (a)";
   const std::span<const double> used = periods.subspan(from, to - from);
