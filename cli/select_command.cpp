@@ -13,6 +13,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "output.hpp"
+#include "png_output.hpp"
 #include "printers.hpp"
 #include "structnum/elementary.hpp"
 #include "text.hpp"
@@ -95,7 +96,9 @@ Json checkJson(const SuiteCheck& c) {
 Figure suiteFigure(const SelectArgs& a, const Selection& s) {
   Figure f;
   f.title = "Suite of " + std::to_string(s.suite.size()) + " pairs (" + a.measure + ", scaled)";
-  f.subtitle = a.target;
+  f.subtitle = a.target + ", " + shortest(s.periods[s.firstCompared]) + " to " +
+               shortest(s.periods[s.lastCompared]) + " s, of " + std::to_string(s.candidates) +
+               " candidates";
   f.x = {AxisKind::logarithmic, "Period [s]", std::nullopt};
   f.y = {AxisKind::logarithmic, "Pseudo-acceleration [g]", std::nullopt};
   std::vector<double> x, mean, lower, upper;
@@ -126,8 +129,8 @@ Figure suiteFigure(const SelectArgs& a, const Selection& s) {
                              s.target.begin() + static_cast<long>(s.lastCompared) + 1);
   f.series.push_back({"target", x, target, 0, SeriesStyle::solid});
   f.series.push_back({"mean (geometric)", x, mean, 1, SeriesStyle::solid});
-  f.series.push_back({"mean x/÷ exp(1 sigma of ln)", x, upper, 1, SeriesStyle::dashed});
-  f.series.push_back({"", x, lower, 1, SeriesStyle::dashed});
+  f.series.push_back({"mean × exp(σ of ln)", x, upper, 1, SeriesStyle::dashed});
+  f.series.push_back({"mean ÷ exp(σ of ln)", x, lower, 1, SeriesStyle::dotted});
   return f;
 }
 
@@ -147,6 +150,7 @@ void runSelect(const SelectArgs& a) {
   request.damping = a.damping;
   std::vector<SuiteCode> codes;
   for (const std::string& c : a.codes) codes.push_back(parseSuiteCode(c));
+  if (!a.plot.empty()) checkPlotName(a.plot, "--plot");
   OutputFiles files(a.force);
   const std::size_t textOutput = files.reserveOut(a.out);
   const std::size_t plotOutput = a.plot.empty() ? 0 : files.reserve(a.plot, "--plot");
@@ -200,7 +204,9 @@ void runSelect(const SelectArgs& a) {
     text = t.text();
   }
   files.set(textOutput, text);
-  if (!a.plot.empty()) files.set(plotOutput, svgDocument(suiteFigure(a, s)));
+  if (!a.plot.empty()) {
+    files.set(plotOutput, plotBytes(svgDocument(suiteFigure(a, s)), a.plot, "--plot"));
+  }
   files.commit();
   std::fprintf(stderr, "structnum: %zu pairs chosen of %zu candidates\n", s.suite.size(),
                s.candidates);
@@ -246,7 +252,7 @@ void addSelectCommand(CLI::App& app) {
   cmd->add_option("--format", a->format,
                   "Output format (default: json for --out *.json, else csv)");
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
-  cmd->add_option("--plot", a->plot, "An SVG plot of the target, the scaled spectra and the mean");
+  cmd->add_option("--plot", a->plot, "A plot (.svg or .png) of the target, the scaled spectra, their mean and +-1 sigma");
   cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
   cmd->callback([a] {
 #if defined(STRUCTNUM_SQLITE)

@@ -152,10 +152,12 @@ struct Selection {
 // (scaleFactor's least squares over the periods compared, uniform weights: ln s = the mean of
 // ln(target) - ln(spectrum), then clamped to the bounds), ties by pair id, and picks the best
 // `count`, at most maxPerEvent of one event (a pair's event: the event time its files state, else
-// the event its title names). The database is opened read-only. Throws: std::invalid_argument for a
-// target checkTarget refuses, a period range empty or outside the target, scale bounds not 0 < min
-// <= max, count 0; RecordIndexError for a database that is not an index of this version, and when
-// fewer than `count` pairs are left by the constraints (naming how many).
+// the event its title names). The database is opened read-only.
+//
+// Throws: std::invalid_argument for a target checkTarget refuses, a period range empty or outside
+// the target, scale bounds not 0 < min <= max, count 0; RecordIndexError for a database that is
+// not an index of this version or holds no spectra at the damping, and when fewer than `count`
+// pairs are left by the constraints (naming how many).
 Selection selectRecords(const std::filesystem::path& database, const SelectionRequest& request);
 
 }  // namespace structnum

@@ -127,6 +127,8 @@ def test_bad_selections_raise(index):
         structnum.select(index, TARGET, periods=(0.005, 4.0))
     with pytest.raises(ValueError):
         structnum.select(index, ([1.0, 0.5], [1.0, 1.0]))
+    with pytest.raises(ValueError, match="0.1 is not in the index, which holds 0.02,0.05"):
+        structnum.select(index, TARGET, damping=0.1)
 
 
 @pytest.fixture

@@ -53,6 +53,12 @@ Selection selectRecords(const std::filesystem::path& database, const SelectionRe
   if (!internal::holdsIndex(db)) {
     throw RecordIndexError(database.string() + ": an empty database, not a record index");
   }
+  const std::string dampings = internal::metaValue(db, "dampings").value_or("0.05");
+  const std::vector<double> stored = internal::parseNumberList(dampings);
+  if (std::find(stored.begin(), stored.end(), request.damping) == stored.end()) {
+    throw RecordIndexError("damping: " + shown(request.damping) + " is not in the index, " +
+                           "which holds " + dampings + " (structnum index --dampings adds one)");
+  }
   Selection out;
   out.periods = internal::parseNumberList(*internal::metaValue(db, "periods"));
   out.target.assign(out.periods.size(), 0.0);
