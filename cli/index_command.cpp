@@ -28,6 +28,7 @@ struct IndexArgs {
   bool quiet = false;
 };
 
+#if defined(STRUCTNUM_SQLITE)
 unsigned jobsOf(const std::string& j) {
   if (j.empty() || j.size() > 4 || j.find_first_not_of("0123456789") != std::string::npos ||
       std::stoi(j) < 1) {
@@ -36,7 +37,6 @@ unsigned jobsOf(const std::string& j) {
   return static_cast<unsigned>(std::stoi(j));
 }
 
-#if defined(STRUCTNUM_SQLITE)
 void runIndex(const IndexArgs& a) {
   IndexOptions options;
   if (!a.dampings.empty()) options.dampings = parseList(a.dampings, "--dampings");
@@ -90,6 +90,7 @@ void addIndexCommand(CLI::App& app) {
 #if defined(STRUCTNUM_SQLITE)
     runIndex(*a);
 #else
+    static_cast<void>(a);
     throw InputError("index: this structnum is built without SQLite (STRUCTNUM_SQLITE)");
 #endif
   });

@@ -258,6 +258,7 @@ void addSelectCommand(CLI::App& app) {
 #if defined(STRUCTNUM_SQLITE)
     runSelect(*a);
 #else
+    static_cast<void>(a);
     throw InputError("select: this structnum is built without SQLite (STRUCTNUM_SQLITE)");
 #endif
   });
