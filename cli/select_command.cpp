@@ -252,7 +252,8 @@ void addSelectCommand(CLI::App& app) {
   cmd->add_option("--format", a->format,
                   "Output format (default: json for --out *.json, else csv)");
   cmd->add_option("--out,-o", a->out, "Output file (default standard output)");
-  cmd->add_option("--plot", a->plot, "A plot (.svg or .png) of the target, the scaled spectra, their mean and +-1 sigma");
+  cmd->add_option("--plot", a->plot,
+                  "Plot (.svg, .png) of the target, the scaled spectra, the mean and +-1 sigma");
   cmd->add_flag("--force", a->force, "Replace an output file that is read-only");
   cmd->callback([a] {
 #if defined(STRUCTNUM_SQLITE)
