@@ -73,7 +73,7 @@ def build_index(inputs: Union[_Path, Sequence[_Path]], database: _Path,
     return pd.DataFrame([summary])
 
 
-def select(database: _Path, target: Union[_Path, Tuple[Sequence[float], Sequence[float]]],
+def select(database: _Path, target: Union[_Path, Any, Tuple[Sequence[float], Sequence[float]]],
            count: int = 11, periods: Tuple[float, float] = (0.1, 4.0),
            scale: Tuple[float, float] = (0.5, 4.0), max_per_event: Optional[int] = None,
            magnitude: Optional[Tuple[float, float]] = None, measure: str = "rotd50",
@@ -89,8 +89,9 @@ def select(database: _Path, target: Union[_Path, Tuple[Sequence[float], Sequence
     ----------
     database : path
         The index.
-    target : path or (periods, values)
-        A target CSV file (period_s,psa_g) or the periods [s] and values [g].
+    target : path, TargetSpectrum or (periods, values)
+        A target CSV file (period_s,psa_g), a :class:`structnum.TargetSpectrum`, or the periods
+        [s] and values [g].
     count : int
         Pairs in the suite.
     periods : (float, float)
@@ -130,8 +131,10 @@ def select(database: _Path, target: Union[_Path, Tuple[Sequence[float], Sequence
         target_values: Sequence[float] = []
     else:
         target_file = None
-        target_periods = [float(t) for t in target[0]]
-        target_values = [float(v) for v in target[1]]
+        periods_and_values = ((target.periods, target.values) if hasattr(target, "periods")
+                              else target)
+        target_periods = [float(t) for t in periods_and_values[0]]
+        target_values = [float(v) for v in periods_and_values[1]]
     low, high = magnitude if magnitude is not None else (None, None)
     result = _core.select_records(os.fspath(database), target_file, target_periods,
                                   target_values, int(count), float(periods[0]),

@@ -106,6 +106,14 @@ def test_selection_is_the_brute_force_ranking(index, count, periods, scale, max_
     assert suite.attrs["candidates"] == PAIRS
 
 
+def test_a_design_target_selects_as_its_table(index):
+    target = structnum.asce7_spectrum(1.0, 0.6, 8.0, structnum.STANDARD_PERIODS)
+    by_object = structnum.select(index, target, count=4)
+    by_table = structnum.select(index, (target.periods, target.values), count=4)
+    assert list(by_object["pair_id"]) == list(by_table["pair_id"])
+    np.testing.assert_array_equal(by_object.attrs["target"], target.values)
+
+
 @pytest.mark.filterwarnings("ignore:.*longer than the record")
 def test_the_index_reads_back_with_sqlite3(index):
     tables = structnum.read_index(index)
