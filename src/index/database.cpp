@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -272,8 +273,8 @@ void setMetaValue(Database& db, std::string_view key, std::string_view value) {
 
 std::string exactText(double value) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  return buffer;
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc{} ? std::string(buffer, end) : std::string("nan");
 }
 
 std::vector<double> parseNumberList(const std::string& text) {

@@ -93,7 +93,7 @@ void createIndexTables(Database& db, std::span<const double> periods, std::strin
 std::optional<std::string> metaValue(Database& db, std::string_view key);
 void setMetaValue(Database& db, std::string_view key, std::string_view value);
 
-// Numbers written so that reading them back gives the same double: "%.17g".
+// Numbers written so that reading them back gives the same double: the shortest such text.
 std::string exactText(double value);
 std::vector<double> parseNumberList(const std::string& text);
 

@@ -139,6 +139,28 @@ TEST_F(RecordIndexTest, ASecondBuildReadsOnlyWhatChanged) {
   EXPECT_EQ(changed.records, 2 * kPairs - 1);
 }
 
+// A damping asked for later makes every recording stale once; it is kept from then on.
+TEST_F(RecordIndexTest, ADampingAddedLaterIsComputedForEveryRecording) {
+  build(db());
+  structnum::SelectionRequest request;
+  request.target.periods = {0.01, 20.0};
+  request.target.values = {0.5, 0.05};
+  request.count = 2;
+  request.damping = 0.1;
+  EXPECT_THROW(structnum::selectRecords(db(), request), structnum::RecordIndexError);
+  structnum::IndexOptions options;
+  options.dampings = {0.1};
+  const std::vector<fs::path> inputs{records()};
+  EXPECT_EQ(structnum::buildRecordIndex(inputs, db(), options).indexed, 2 * kPairs + 1);
+  EXPECT_EQ(build(db()).indexed, 0U);
+  EXPECT_EQ(structnum::selectRecords(db(), request).suite.size(), 2U);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db().string().c_str(), &h), SQLITE_OK);
+  EXPECT_EQ(queryTexts(h, "SELECT value FROM meta WHERE key = 'dampings'")[0], "0.05,0.1");
+  EXPECT_EQ(queryTexts(h, "SELECT count(*) FROM pair_spectra")[0], std::to_string(2 * kPairs));
+  sqlite3_close(h);
+}
+
 TEST_F(RecordIndexTest, ADatabaseOfAnotherKindOrVersionIsLeftAsItIs) {
   {
     build(db());
