@@ -20,6 +20,8 @@ void addHistoryCommand(CLI::App& app);
 void addTargetCommand(CLI::App& app);
 void addScaleCommand(CLI::App& app);
 void addCheckCommand(CLI::App& app);
+void addIndexCommand(CLI::App& app);
+void addSelectCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 

@@ -38,6 +38,8 @@ int run(int argc, char** argv) {
   structnum::cli::addTargetCommand(app);
   structnum::cli::addScaleCommand(app);
   structnum::cli::addCheckCommand(app);
+  structnum::cli::addIndexCommand(app);
+  structnum::cli::addSelectCommand(app);
   // A first word that is neither an option nor a command is named, rather than reported as a
   // missing command.
   if (argc > 1 && argv[1][0] != '-') {

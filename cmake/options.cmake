@@ -46,6 +46,18 @@ else()
 endif()
 option(STRUCTNUM_PNG "The tool's plots also as PNG, through librsvg where found" ${structnum_png_default})
 
+# The record index and the selection from it (structnum_index, the tool's `index` and `select`,
+# the Python structnum.selection), through SQLite (libsqlite3-dev) where find_package finds it;
+# without it they are left out and the tool's two commands say so. Off by default in cross and
+# 32-bit builds, where find_package would find the build machine's 64-bit library.
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(structnum_sqlite_default ON)
+else()
+  set(structnum_sqlite_default OFF)
+endif()
+option(STRUCTNUM_SQLITE "The record index in SQLite, where find_package(SQLite3) finds it"
+  ${structnum_sqlite_default})
+
 # The tests.
 # The elementary functions against MPFR on random arguments: a longer check for continuous
 # integration and for changes to src/core/elementary (needs libmpfr-dev; native builds only).

@@ -12,10 +12,12 @@
 #   --bench  also numba (python3-numba), for the baseline of bench/inelastic_vs_newmark_numba.py
 set -euo pipefail
 # libmpfr-dev: the tests' reference for the elementary functions (the library never links it);
-# librsvg2-dev: the tool's PNG plots (STRUCTNUM_PNG).
+# librsvg2-dev: the tool's PNG plots (STRUCTNUM_PNG); libsqlite3-dev: the record index
+# (STRUCTNUM_SQLITE).
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libmpfr-dev
   python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-venv python3-pip
-  python3-dask python3-distributed python3-pandas python3-scipy ccache librsvg2-dev)
+  python3-dask python3-distributed python3-pandas python3-scipy ccache librsvg2-dev
+  libsqlite3-dev)
 cross=0
 for arg in "$@"; do
   case "$arg" in

@@ -21,6 +21,7 @@ void bindFigures(pybind11::module_& m);     // figures drawn as SVG
 void bindInelastic(pybind11::module_& m);   // inelastic response and spectra
 void bindProcessing(pybind11::module_& m);  // record processing: filters, baselines, integration
 void bindTargets(pybind11::module_& m);     // design targets, scaling, code checks of a suite
+void bindIndex(pybind11::module_& m);       // the record index in SQLite and the selection
 
 }  // namespace structnum::python
 

@@ -22,7 +22,9 @@ modules, each re-exported here:
   them;
 - :mod:`structnum.units`: the units and column names of reports;
 - :mod:`structnum.targets`: design target spectra (ASCE 7-22, EN 1998-1, tables), the scaling of
-  a record's spectrum to a target and the code checks of a suite of scaled records.
+  a record's spectrum to a target and the code checks of a suite of scaled records;
+- :mod:`structnum.selection`: the record index in SQLite and the selection of a suite of pairs
+  for a target spectrum (pandas DataFrames).
 
 Arrays of float64 in C order are read where they lie (no copy); anything else numpy reads as
 real numbers is converted once. Every computation runs with the interpreter's lock released, so
@@ -72,6 +74,7 @@ from .response_spectra import (MAX_PERIOD_PER_STEP, MIN_PERIOD_PER_STEP, QUANTIT
                                STANDARD_PERIODS, BatchError, ReportedSpectrum, Spectrum,
                                default_jobs, frequency_list, response_spectrum, spectra,
                                sub_steps_for)
+from .selection import INDEX_SCHEMA_VERSION, RECORD_INDEX, build_index, read_index, select
 from .targets import (PAIR_MEASURES, SUITE_CODES, ScaleResult, SuiteCheck, TargetSpectrum,
                       asce7_multi_period, asce7_period_range, asce7_spectrum, check_suite,
                       check_suite_file,
@@ -134,6 +137,8 @@ __all__ = [
     "target_at", "scale_factor", "record_psa", "pair_psa", "asce7_period_range",
     "ec8_period_range", "check_suite", "read_suite", "check_suite_file", "PAIR_MEASURES",
     "SUITE_CODES",
+    # selection
+    "INDEX_SCHEMA_VERSION", "RECORD_INDEX", "build_index", "select", "read_index",
     # units
     "unit_name", "column_name", "report_factor", "acceleration_factor", "damping_token",
     "STANDARD_GRAVITY",

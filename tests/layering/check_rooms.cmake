@@ -29,10 +29,13 @@ set(allowed_exports "core;${kernels};exports;public")
 set(allowed_api "core;${kernels};parallel;api;public")
 set(allowed_records "core;records;public")
 set(allowed_figures "core;figures;public")
+# The record index (src/index): policy on the public API alone (records, pairs, spectra, the
+# pool), with SQLite.
+set(allowed_index "index;public")
 set(allowed_cli "cli;public")
 set(allowed_python "python;public")
 set(allowed_public "public")
-set(allowed_tests "core;${kernels};exports;parallel;api;records;figures;cli;public;tests")
+set(allowed_tests "core;${kernels};exports;parallel;api;records;figures;index;cli;public;tests")
 set(allowed_bench "core;${kernels};parallel;api;public;bench")
 set(allowed_examples "public;examples")
 # The top-level folders that are rooms themselves (src/ holds one room a folder, include/ is the
