@@ -128,9 +128,14 @@ Members computeMembers(const CheckRequest& r) {
     const SuiteEntry& e = r.entries[k];
     One& one = all[k];
     try {
-      const Record first = readOneRecord(e.first.string(), r.recordOptions);
+      const auto read = [&](const std::filesystem::path& file, int channel) {
+        RecordOptions options = r.recordOptions;
+        if (channel > 0) options.channel = channel;
+        return readOneRecord(file.string(), options);
+      };
+      const Record first = read(e.first, e.firstChannel);
       std::optional<Record> second;
-      if (!e.second.empty()) second = readOneRecord(e.second.string(), r.recordOptions);
+      if (!e.second.empty()) second = read(e.second, e.secondChannel);
       if (r.code == SuiteCode::asce7) {
         one.spectra.push_back(
             second ? pairPsa(first, *second, r.periods, PairMeasure::rotd100, r.target.damping)

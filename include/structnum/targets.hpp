@@ -284,6 +284,9 @@ SuiteCheck checkSuite(SuiteCode code,
 struct SuiteEntry {
   std::filesystem::path first, second;  // second empty for a single component
   double scaleFactor = 1.0;
+  // The channel of each file, from 1, where a file holds several (the optional columns
+  // channel_1 and channel_2); 0 for a file of one record, or where the columns are absent.
+  int firstChannel = 0, secondChannel = 0;
 };
 // Throws: std::invalid_argument for a file that cannot be read, a missing column, a scale factor
 // not positive and finite (naming its line), no rows.

@@ -252,7 +252,7 @@ void bindTargets(py::module_& m) {
           out.append(py::make_tuple(
               e.first.string(),
               e.second.empty() ? py::object(py::none()) : py::object(py::str(e.second.string())),
-              e.scaleFactor));
+              e.scaleFactor, e.firstChannel, e.secondChannel));
         }
         return out;
       },

@@ -569,8 +569,9 @@ def check_suite(code: str, target: TargetSpectrum, periods: ArrayLike,
     return SuiteCheck(**d)
 
 
-def read_suite(path: PathLike) -> List[Tuple[str, Optional[str], float]]:
-    """The rows of a suite file: a CSV whose header names file_1, file_2 and scale_factor.
+def read_suite(path: PathLike) -> List[Tuple[str, Optional[str], float, int, int]]:
+    """The rows of a suite file: a CSV whose header names file_1, file_2 and scale_factor, and
+    may name channel_1 and channel_2 (as ``select`` writes them).
 
     Parameters
     ----------
@@ -580,12 +581,14 @@ def read_suite(path: PathLike) -> List[Tuple[str, Optional[str], float]]:
     Returns
     -------
     list of tuple
-        (file_1, file_2 or None, scale_factor) per row.
+        (file_1, file_2 or None, scale_factor, channel_1, channel_2) per row: the channels from
+        1 in files of several, 0 for a file of one record or where the columns are absent.
 
     Raises
     ------
     ValueError
-        For a missing column, a scale factor not positive, or no rows.
+        For a missing column, a scale factor not positive, a channel not a whole number, or no
+        rows.
     """
     return _core.read_suite(path)
 
@@ -639,9 +642,9 @@ def check_suite_file(path: PathLike, code: str, target: TargetSpectrum,
     periods = np.unique(np.concatenate([[lower, upper], inside]))
     entries = read_suite(path)
     spectra, factors, pgas = [], [], []
-    for first, second, factor in entries:
-        a = read_record(first)
-        b = None if second is None else read_record(second)
+    for first, second, factor, channel1, channel2 in entries:
+        a = read_record(first, channel=channel1 or None)
+        b = None if second is None else read_record(second, channel=channel2 or None)
         if code == "asce7":
             spectra.append(record_psa(a, periods, target.damping) if b is None
                            else pair_psa(a, b, periods, "rotd100", target.damping))

@@ -295,7 +295,7 @@ std::vector<SuiteEntry> readSuiteFile(const std::filesystem::path& path) {
   const auto lines = internal::csvLines(path, "suite file");
   const std::string where = "suite file " + path.string();
   std::vector<SuiteEntry> entries;
-  std::optional<std::size_t> first, second, scale;
+  std::optional<std::size_t> first, second, scale, channel1, channel2;
   bool header = false;
   const std::filesystem::path folder = path.parent_path();
   for (const auto& [lineNumber, line] : lines) {
@@ -308,6 +308,8 @@ std::vector<SuiteEntry> readSuiteFile(const std::filesystem::path& path) {
         if (row[k] == "file_1" && !first) first = k;
         if (row[k] == "file_2" && !second) second = k;
         if (row[k] == "scale_factor" && !scale) scale = k;
+        if (row[k] == "channel_1" && !channel1) channel1 = k;
+        if (row[k] == "channel_2" && !channel2) channel2 = k;
       }
       if (!first || !second || !scale) {
         fail(at + ": the header must name file_1, file_2 and scale_factor");
@@ -332,6 +334,16 @@ std::vector<SuiteEntry> readSuiteFile(const std::filesystem::path& path) {
     entry.first = resolve(row[*first]);
     if (!row[*second].empty()) entry.second = resolve(row[*second]);
     entry.scaleFactor = *f;
+    const auto channel = [&](const std::optional<std::size_t>& column, const char* name) {
+      if (!column || *column >= row.size() || row[*column].empty()) return 0;
+      const auto c = internal::csvNumber(row[*column]);
+      if (!c || *c < 0.0 || *c > 1000.0 || *c != std::floor(*c)) {
+        fail(at + ": " + name + " '" + row[*column] + "' must be a channel number from 1, or 0");
+      }
+      return static_cast<int>(*c);
+    };
+    entry.firstChannel = channel(channel1, "channel_1");
+    entry.secondChannel = channel(channel2, "channel_2");
     entries.push_back(std::move(entry));
   }
   if (entries.empty()) fail(where + ": no records listed");

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "structnum/records.hpp"
 #include "structnum/spectra.hpp"
 #include "structnum/targets.hpp"
+#include "support/test_data.hpp"
 #include "tool_test.hpp"
 
 namespace structnum::testing {
@@ -145,6 +147,32 @@ TEST_F(TargetTool, Asce7CheckTakesEachPairsRotD100) {
   }
   EXPECT_EQ(matched, 3U);
   EXPECT_TRUE(contains(c.err, "1 record (at least 11)")) << c.err;
+}
+
+// A pair from one file of several channels, as `select` writes it (the same file twice, the
+// channels named): the check reads each channel, and its mean is that pair's RotD100.
+TEST_F(TargetTool, CheckReadsTheChannelsOfAFileOfSeveral) {
+  STRUCTNUM_REQUIRE_DATA("records/formats/dmg/ce36456p_CE36456.V2");
+  const std::string dmg = (dataDir() / "records/formats/dmg/ce36456p_CE36456.V2").string();
+  write("t.csv", "period_s,psa_g\n0.05,1\n5,1\n");
+  write("pair.csv",
+        "file_1,file_2,scale_factor,channel_1,channel_2\n" + dmg + "," + dmg + ",2,1,3\n");
+  const Outcome c = run("check pair.csv --code asce7 --target t.csv --periods 0.1,2");
+  ASSERT_EQ(c.code, 0) << c.err;
+  RecordOptions first, second;
+  first.channel = 1;
+  second.channel = 3;
+  const std::vector<double> periods = {0.1, 2.0};
+  const std::vector<double> r100 =
+      pairPsa(readRecord(dmg, first), readRecord(dmg, second), periods, PairMeasure::rotd100);
+  const auto rows = csvRows(c.out);
+  ASSERT_EQ(rows[1][0], "0.1");
+  EXPECT_NEAR(std::stod(rows[1][3]), 2.0 * r100[0], 1e-9 * r100[0]);
+  EXPECT_NEAR(std::stod(rows.back()[3]), 2.0 * r100[1], 1e-9 * r100[1]);
+  write("bad.csv", "file_1,file_2,scale_factor,channel_1\n" + dmg + ",,1,1.5\n");
+  const Outcome b = run("check bad.csv --code asce7 --target t.csv --periods 0.1,2");
+  EXPECT_EQ(b.code, 2);
+  EXPECT_TRUE(contains(b.err, "channel_1 '1.5'")) << b.err;
 }
 
 struct Refusal {
