@@ -1,0 +1,138 @@
+// The wavelet iteration of one component: the exact spectrum with each period's peak time and
+// sign, the wavelets placed at those times, the system of their responses solved for the
+// amplitudes, the record adjusted by the relaxed amplitudes; the best iterate kept.
+#include "api/matching_iteration.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace structnum::internal {
+
+namespace {
+
+// An iteration that is no better than the best for this many iterations has stalled; one whose
+// largest misfit grows beyond kDiverged times the best has diverged.
+constexpr std::size_t kStallIterations = 5;
+constexpr double kDiverged = 2.0;
+
+struct Work {
+  std::vector<double> history;
+  std::vector<detail::PeakResponse> peaks;
+  std::vector<double> psa, matrix, rhs, waveletWork, normal, normalRhs;
+  std::vector<std::vector<double>> wavelets;
+  std::vector<detail::SampleRange> ranges;
+};
+
+Work workFor(const MatchSetup& s) {
+  Work w;
+  const std::int32_t most = *std::max_element(s.subSteps.begin(), s.subSteps.end());
+  const std::size_t n = s.periods.size();
+  w.history.resize(2 * (static_cast<std::size_t>(s.nSamples) * static_cast<std::size_t>(most) + 1));
+  w.peaks.resize(n);
+  w.psa.resize(n);
+  w.matrix.resize(n * n);
+  w.rhs.resize(n);
+  w.normal.resize(n * n);
+  w.normalRhs.resize(n);
+  w.waveletWork.resize(2 * static_cast<std::size_t>(s.nSamples));
+  w.wavelets.resize(n);
+  w.ranges.resize(n);
+  return w;
+}
+
+void peaksOf(const MatchSetup& s, const std::vector<double>& record, Work& w) {
+  for (std::size_t i = 0; i < s.periods.size(); ++i) {
+    w.peaks[i] = detail::peakResponse(record.data(), s.nSamples - 1, s.timeStep, s.subSteps[i],
+                                      s.oscillators[i], w.history.data());
+    w.psa[i] = w.peaks[i].displacement * s.oscillators[i].omega2;
+  }
+}
+
+// The wavelets at the peak times and the system of their responses; false where it is singular.
+bool adjust(const MatchSetup& s,
+            std::span<const double> target,
+            std::vector<double>& record,
+            Work& w) {
+  const std::size_t n = s.periods.size();
+  for (std::size_t j = 0; j < n; ++j) {
+    const double tPeak =
+        static_cast<double>(w.peaks[j].point) * (s.timeStep / static_cast<double>(s.subSteps[j]));
+    w.ranges[j] = detail::waveletRange(s.wavelets[j], tPeak, s.timeStep, s.nSamples);
+    w.wavelets[j].resize(static_cast<std::size_t>(w.ranges[j].last - w.ranges[j].first + 1));
+    detail::sampleWavelet(s.wavelets[j], tPeak, s.timeStep, s.nSamples, w.ranges[j],
+                          w.wavelets[j].data(), w.waveletWork.data());
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x =
+          detail::responseAt(w.wavelets[j].data(), w.ranges[j], s.timeStep, s.subSteps[i],
+                             s.oscillators[i], w.peaks[i].point, w.history.data());
+      w.matrix[i + j * n] = x * s.oscillators[i].omega2 * w.peaks[i].sign;
+    }
+    w.rhs[j] = target[j] - w.psa[j];
+  }
+  if (!detail::solveDamped(w.matrix.data(), w.rhs.data(), static_cast<std::int32_t>(n),
+                           s.options.regularization, w.normal.data(), w.normalRhs.data())) {
+    return false;
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    const double b = s.options.relaxation * w.rhs[j];
+    const std::vector<double>& wavelet = w.wavelets[j];
+    const std::size_t first = static_cast<std::size_t>(w.ranges[j].first);
+    for (std::size_t k = 0; k < wavelet.size(); ++k) {
+      record[first + k] = record[first + k] + b * wavelet[k];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Iterated iterateWavelets(const MatchSetup& s,
+                         std::vector<double> record,
+                         std::span<const double> target,
+                         int maxIterations,
+                         bool watch) {
+  Work w = workFor(s);
+  Iterated r;
+  const std::int32_t n = static_cast<std::int32_t>(s.periods.size());
+  for (std::size_t it = 0;; ++it) {
+    peaksOf(s, record, w);
+    const detail::Misfit m = detail::misfitOf(w.psa.data(), target.data(), n);
+    r.iterations.push_back({m.largest, m.mean});
+    if (it == 0 || m.largest < r.bestMisfit.largest) {
+      r.best = record;
+      r.bestIteration = it;
+      r.bestMisfit = m;
+    }
+    if (m.largest < s.options.largestMisfit && m.mean < s.options.meanMisfit) {
+      r.stop = MatchStop::converged;
+      r.best = record;
+      r.bestIteration = it;
+      r.bestMisfit = m;
+      break;
+    }
+    if (it >= static_cast<std::size_t>(maxIterations)) {
+      r.stop = MatchStop::iterationLimit;
+      break;
+    }
+    if (watch && m.largest > kDiverged * r.bestMisfit.largest) {
+      r.stop = MatchStop::diverged;
+      break;
+    }
+    if (watch && it - r.bestIteration >= kStallIterations) {
+      r.stop = MatchStop::stalled;
+      break;
+    }
+    // The peaks are found on the record as it is; the system is in the rows of the peaks
+    // (psa scaled by sign: a row's change brings its peak to the target).
+    if (!adjust(s, target, record, w)) {
+      r.stop = MatchStop::stalled;
+      break;
+    }
+  }
+  return r;
+}
+
+}  // namespace structnum::internal
