@@ -11,10 +11,14 @@ namespace structnum::internal {
 
 namespace {
 
-// An iteration that is no better than the best for this many iterations has stalled; one whose
-// largest misfit grows beyond kDiverged times the best has diverged.
-constexpr std::size_t kStallIterations = 5;
-constexpr double kDiverged = 2.0;
+// An iteration that is no better than the best for this many iterations has stalled. An iterate
+// whose largest misfit is more than kDiverging times the best's is left: the iteration goes on
+// from the best with half the relaxation, and has diverged once that is below
+// kSmallestRelaxation of the given one. (Iterates a little worse than the best are kept: the
+// largest misfit moves from period to period on its way down.)
+constexpr std::size_t kStallIterations = 8;
+constexpr double kDiverging = 2.0;
+constexpr double kSmallestRelaxation = 1.0 / 16.0;
 
 struct Work {
   std::vector<double> history;
@@ -52,6 +56,7 @@ void peaksOf(const MatchSetup& s, const std::vector<double>& record, Work& w) {
 // The wavelets at the peak times and the system of their responses; false where it is singular.
 bool adjust(const MatchSetup& s,
             std::span<const double> target,
+            double relaxation,
             std::vector<double>& record,
             Work& w) {
   const std::size_t n = s.periods.size();
@@ -77,7 +82,7 @@ bool adjust(const MatchSetup& s,
     return false;
   }
   for (std::size_t j = 0; j < n; ++j) {
-    const double b = s.options.relaxation * w.rhs[j];
+    const double b = relaxation * w.rhs[j];
     const std::vector<double>& wavelet = w.wavelets[j];
     const std::size_t first = static_cast<std::size_t>(w.ranges[j].first);
     for (std::size_t k = 0; k < wavelet.size(); ++k) {
@@ -97,6 +102,7 @@ Iterated iterateWavelets(const MatchSetup& s,
   Work w = workFor(s);
   Iterated r;
   const std::int32_t n = static_cast<std::int32_t>(s.periods.size());
+  double relaxation = s.options.relaxation;
   for (std::size_t it = 0;; ++it) {
     peaksOf(s, record, w);
     const detail::Misfit m = detail::misfitOf(w.psa.data(), target.data(), n);
@@ -117,17 +123,22 @@ Iterated iterateWavelets(const MatchSetup& s,
       r.stop = MatchStop::iterationLimit;
       break;
     }
-    if (watch && m.largest > kDiverged * r.bestMisfit.largest) {
-      r.stop = MatchStop::diverged;
-      break;
-    }
     if (watch && it - r.bestIteration >= kStallIterations) {
       r.stop = MatchStop::stalled;
       break;
     }
+    if (watch && m.largest > kDiverging * r.bestMisfit.largest) {
+      relaxation = relaxation * 0.5;
+      if (relaxation < kSmallestRelaxation * s.options.relaxation) {
+        r.stop = MatchStop::diverged;
+        break;
+      }
+      record = r.best;
+      peaksOf(s, record, w);
+    }
     // The peaks are found on the record as it is; the system is in the rows of the peaks
     // (psa scaled by sign: a row's change brings its peak to the target).
-    if (!adjust(s, target, record, w)) {
+    if (!adjust(s, target, relaxation, record, w)) {
       r.stop = MatchStop::stalled;
       break;
     }

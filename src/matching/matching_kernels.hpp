@@ -48,7 +48,9 @@ SampleRange waveletRange(const Wavelet& w,
 // (t - tPeak + shift) / gamma, so that the record's velocity and displacement integrated from rest
 // by the trapezoidal rule (as the record measures integrate) end at zero to rounding: the
 // tapered cosine's integrals are small but not zero (and less so where the record cuts the
-// wavelet off), and the terms remove them. `work` holds 2 (last - first + 1) doubles.
+// wavelet off), and the terms remove them. The first and last values are zero where they are not
+// the record's ends (the taper there is below 1e-7), so that an oscillator at rest at sample
+// `first` follows the record as a whole would. `work` holds 2 (last - first + 1) doubles.
 void sampleWavelet(const Wavelet& w,
                    double tPeak,
                    double timeStep,

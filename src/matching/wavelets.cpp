@@ -1,6 +1,7 @@
 // The improved tapered cosine wavelets of Al Atik and Abrahamson (2010), sampled on a record's
 // steps and brought to rest at its end.
 #include <cmath>
+#include <initializer_list>
 
 #include "core/constants.hpp"
 #include "core/elementary.hpp"
@@ -69,6 +70,16 @@ void sampleWavelet(const Wavelet& w,
     taper[k] = e;
     tilted[k] = e * r;
     values[k] = cr::cos(w.omegaPrime * u) * e;
+  }
+  // The ends within the record are zero, so that the oscillators start at rest at the first
+  // sample and the record beyond the last is untouched.
+  for (const std::int32_t k : {std::int32_t{0}, n - 1}) {
+    const std::int32_t sample = range.first + k;
+    if (sample > 0 && sample < nSamples - 1) {
+      taper[k] = 0.0;
+      tilted[k] = 0.0;
+      values[k] = 0.0;
+    }
   }
   // c1 taper + c2 tilted cancels the wavelet's end velocity and displacement (Cramer's rule).
   const EndMotion m0 = endMotion(values, range, timeStep, nSamples);
