@@ -24,6 +24,7 @@
 #include "structnum/sections.hpp"
 #include "structnum/shape_table.hpp"
 #include "structnum/spectra.hpp"
+#include "structnum/targets.hpp"
 #include "structnum/units.hpp"
 #include "structnum/version.hpp"
 

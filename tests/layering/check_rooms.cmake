@@ -15,7 +15,7 @@
 # including file, then under src/, include/, the including room's own folder and cli/.
 #   cmake -DROOT=<source tree> -P check_rooms.cmake
 cmake_policy(VERSION 3.16)
-set(kernels spectra plotting combine orient sections measures inelastic processing matching)
+set(kernels spectra plotting combine orient sections measures inelastic processing targets matching)
 set(allowed_core "core")
 foreach(k IN LISTS kernels)
   set(allowed_${k} "core;${k}")
