@@ -41,6 +41,7 @@
 #include "structnum/measures.hpp"
 #include "structnum/notes.hpp"
 #include "structnum/records.hpp"
+#include "structnum/targets.hpp"
 
 namespace structnum {
 
@@ -125,7 +126,7 @@ struct MatchResult {
 std::vector<double> matchPeriods(const MatchOptions& options);
 
 // The record (ground acceleration in `unit` at timeStep) matched to the target (periods [s],
-// ascending, and PSA [g] at options.damping, log-log interpolated between them).
+// ascending, and PSA [g] at options.damping, log-log interpolated between them, as targetAt).
 // Throws: std::invalid_argument for fewer than 2 samples or a non-finite one, a step not positive
 // and finite, a target of fewer than 2 points, periods not ascending or values not positive, a
 // target that does not cover the range (naming both), a range beyond the Nyquist period 2 dt or
@@ -139,6 +140,15 @@ MatchResult matchRecord(std::span<const double> record,
                         std::span<const double> targetValues,
                         const MatchOptions& options = {});
 
+// The same, to a target of targets.hpp (its periods and values; its damping must be the
+// options').
+// Throws: also when the target's damping differs from options.damping.
+MatchResult matchRecord(std::span<const double> record,
+                        double timeStep,
+                        AccelerationUnit unit,
+                        const TargetSpectrum& target,
+                        const MatchOptions& options = {});
+
 // The pair (the same length and step) matched so that its RotDnn meets the target.
 // Throws: as matchRecord for either component, for components of different lengths and for a
 // percentile outside [0, 100].
@@ -148,6 +158,12 @@ MatchResult matchPair(std::span<const double> first,
                       AccelerationUnit unit,
                       std::span<const double> targetPeriods,
                       std::span<const double> targetValues,
+                      const MatchOptions& options = {});
+MatchResult matchPair(std::span<const double> first,
+                      std::span<const double> second,
+                      double timeStep,
+                      AccelerationUnit unit,
+                      const TargetSpectrum& target,
                       const MatchOptions& options = {});
 
 }  // namespace structnum

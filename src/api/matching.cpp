@@ -62,24 +62,6 @@ namespace internal {
 
 namespace {
 
-// The target log-log interpolated at each period, in g.
-std::vector<double> targetAtPeriods(std::span<const double> periods,
-                                    std::span<const double> targetValues,
-                                    std::span<const double> at) {
-  std::vector<double> values(at.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < at.size(); ++i) {
-    while (k + 2 < periods.size() && periods[k + 1] < at[i]) ++k;
-    const double x0 = detail::cr::log(periods[k]), x1 = detail::cr::log(periods[k + 1]);
-    const double y0 = detail::cr::log(targetValues[k]), y1 = detail::cr::log(targetValues[k + 1]);
-    const double x = detail::cr::log(at[i]);
-    values[i] = detail::cr::exp(y0 + (y1 - y0) * ((x - x0) / (x1 - x0)));
-    if (at[i] == periods[k]) values[i] = targetValues[k];
-    if (at[i] == periods[k + 1]) values[i] = targetValues[k + 1];
-  }
-  return values;
-}
-
 void checkTarget(std::span<const double> periods,
                  std::span<const double> values,
                  const MatchOptions& o) {
@@ -186,10 +168,13 @@ MatchSetup matchSetup(std::size_t samples,
   s.unit = unit;
   s.nSamples = static_cast<std::int32_t>(samples);
   s.periods = matchPeriods(options);
-  const std::vector<double> inG = targetAtPeriods(targetPeriods, targetValues, s.periods);
+  TargetSpectrum t;
+  t.periods.assign(targetPeriods.begin(), targetPeriods.end());
+  t.values.assign(targetValues.begin(), targetValues.end());
+  const std::vector<double> inG = targetAt(t, s.periods);
   const double fromG = accelerationFactor(AccelerationUnit::g, unit);
   for (const double v : inG) s.target.push_back(v * fromG);
-  for (const double t : s.periods) s.frequencies.push_back(1.0 / t);
+  for (const double p : s.periods) s.frequencies.push_back(1.0 / p);
   for (const double f : s.frequencies) {
     s.oscillators.push_back(detail::oscillatorAt(f, options.damping));
     s.subSteps.push_back(subStepsFor(SubSteps::automatic, f, timeStep));
@@ -305,6 +290,26 @@ MatchResult matchRecord(std::span<const double> record,
   r.meanMisfit = m.mean;
   r.notes = internal::stopNotes(r.stop, r, options, options.maxIterations);
   return r;
+}
+
+namespace internal {
+
+void checkTargetDamping(const TargetSpectrum& target, const MatchOptions& options) {
+  if (target.damping != options.damping) {
+    fail("the target is at damping " + show(target.damping) + ", the match at " +
+         show(options.damping) + "; give the target's damping");
+  }
+}
+
+}  // namespace internal
+
+MatchResult matchRecord(std::span<const double> record,
+                        double timeStep,
+                        AccelerationUnit unit,
+                        const TargetSpectrum& target,
+                        const MatchOptions& options) {
+  internal::checkTargetDamping(target, options);
+  return matchRecord(record, timeStep, unit, target.periods, target.values, options);
 }
 
 }  // namespace structnum

@@ -33,6 +33,9 @@ MatchSetup matchSetup(std::size_t samples,
                       std::span<const double> targetValues,
                       const MatchOptions& options);
 
+// A target's damping against the options'.
+void checkTargetDamping(const TargetSpectrum& target, const MatchOptions& options);
+
 // The checks of one component.
 void checkRecord(std::span<const double> record, double timeStep, const char* what);
 

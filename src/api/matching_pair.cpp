@@ -135,4 +135,14 @@ MatchResult matchPair(std::span<const double> first,
   return r;
 }
 
+MatchResult matchPair(std::span<const double> first,
+                      std::span<const double> second,
+                      double timeStep,
+                      AccelerationUnit unit,
+                      const TargetSpectrum& target,
+                      const MatchOptions& options) {
+  internal::checkTargetDamping(target, options);
+  return matchPair(first, second, timeStep, unit, target.periods, target.values, options);
+}
+
 }  // namespace structnum

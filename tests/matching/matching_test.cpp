@@ -17,6 +17,7 @@
 #include "structnum/records.hpp"
 #include "structnum/rotd.hpp"
 #include "structnum/spectra.hpp"
+#include "structnum/targets.hpp"
 #include "support/test_data.hpp"
 
 namespace structnum {
@@ -288,6 +289,39 @@ TEST(Matching, BadInputIsRefusedWithItsReason) {
   EXPECT_THROW(matchPair(record, std::vector<double>(2000, 0.1), 0.01, AccelerationUnit::g,
                          t.periods, t.values),
                std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace structnum
+
+namespace structnum {
+namespace {
+
+// The design spectra of targets.hpp as targets: ASCE 7 and EN 1998-1 (up to its 4 s).
+TEST(Matching, DesignSpectraOfTheTargetsAreMet) {
+  STRUCTNUM_REQUIRE_DATA("records/RSN6_IMPVALL.I_I-ELC180.AT2");
+  const Record r = dataRecord("RSN6_IMPVALL.I_I-ELC180.AT2");
+  std::vector<double> periods;
+  for (int k = 0; k <= 100; ++k) periods.push_back(0.02 * std::pow(200.0, k / 100.0));  // to 4 s
+  Asce7Parameters asce;
+  asce.sds = 1.0;
+  asce.sd1 = 0.6;
+  asce.tl = 8.0;
+  Ec8Parameters ec;
+  ec.agR = 0.3;
+  ec.ground = 'B';
+  for (const TargetSpectrum& t : {asce7Spectrum(asce, periods), ec8Spectrum(ec, periods)}) {
+    SCOPED_TRACE(t.description);
+    MatchOptions o;
+    o.lastPeriod = 4.0;
+    const MatchResult m = matchRecord(r.samples, r.timeStep, AccelerationUnit::g, t, o);
+    EXPECT_EQ(m.stop, MatchStop::converged);
+    EXPECT_LT(m.largestMisfit, o.largestMisfit);
+    EXPECT_EQ(m.target.front(), targetAt(t, std::vector<double>{0.05})[0]);
+    o.damping = 0.02;
+    EXPECT_THROW(matchRecord(r.samples, r.timeStep, AccelerationUnit::g, t, o),
+                 std::invalid_argument);
+  }
 }
 
 }  // namespace
