@@ -17,6 +17,7 @@ void addRotdCommand(CLI::App& app);
 void addInelasticCommand(CLI::App& app);
 void addProcessCommand(CLI::App& app);
 void addHistoryCommand(CLI::App& app);
+void addMatchCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 
