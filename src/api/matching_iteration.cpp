@@ -4,8 +4,11 @@
 #include "api/matching_iteration.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "spectra/history_pass.hpp"
 
 namespace structnum::internal {
 
@@ -16,23 +19,22 @@ namespace {
 // from the best with half the relaxation, and has diverged once that is below
 // kSmallestRelaxation of the given one. (Iterates a little worse than the best are kept: the
 // largest misfit moves from period to period on its way down.)
-constexpr std::size_t kStallIterations = 8;
+constexpr std::size_t kStallIterations = 12;
 constexpr double kDiverging = 2.0;
 constexpr double kSmallestRelaxation = 1.0 / 16.0;
+// The points of each oscillator's history a window of the pass holds.
+constexpr std::size_t kWindowPoints = 1024;
 
 struct Work {
-  std::vector<double> history;
   std::vector<detail::PeakResponse> peaks;
   std::vector<double> psa, matrix, rhs, waveletWork, normal, normalRhs;
-  std::vector<std::vector<double>> wavelets;
+  std::vector<std::vector<double>> wavelets, hats, starts;
   std::vector<detail::SampleRange> ranges;
 };
 
 Work workFor(const MatchSetup& s) {
   Work w;
-  const std::int32_t most = *std::max_element(s.subSteps.begin(), s.subSteps.end());
   const std::size_t n = s.periods.size();
-  w.history.resize(2 * (static_cast<std::size_t>(s.nSamples) * static_cast<std::size_t>(most) + 1));
   w.peaks.resize(n);
   w.psa.resize(n);
   w.matrix.resize(n * n);
@@ -41,14 +43,56 @@ Work workFor(const MatchSetup& s) {
   w.normalRhs.resize(n);
   w.waveletWork.resize(2 * static_cast<std::size_t>(s.nSamples));
   w.wavelets.resize(n);
+  w.hats.resize(n);
+  w.starts.resize(n);
+  std::vector<double> unit(static_cast<std::size_t>(s.nSamples));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t points =
+        static_cast<std::size_t>(s.nSamples - 1) * static_cast<std::size_t>(s.subSteps[i]) + 1;
+    w.hats[i].resize(points);
+    w.starts[i].resize(points);
+    detail::hatResponses(s.nSamples, s.timeStep, s.subSteps[i], s.oscillators[i], w.hats[i].data(),
+                         w.starts[i].data(), unit.data());
+  }
   w.ranges.resize(n);
   return w;
 }
 
+// The peaks by the history pass: the oscillators in the processor's lanes, each point of a
+// lane's history the scalar reference's bit for bit, scanned for the first largest |x| (the
+// peak scalarPeaks finds, with its point and sign).
 void peaksOf(const MatchSetup& s, const std::vector<double>& record, Work& w) {
+  const double* records[] = {record.data()};
+  const std::int32_t nIntervals = s.nSamples - 1;
+  detail::HistoryPass pass = detail::makeHistoryPass(records, nIntervals, s.timeStep, s.oscillators,
+                                                     s.subSteps, kWindowPoints, true, false, false);
+  for (detail::PeakResponse& p : w.peaks) p = {0.0, 0, 1.0};
+  std::vector<double> signedPeak(s.periods.size(), 0.0);
+  const auto width = static_cast<std::size_t>(pass.width);
+  const std::int32_t windows = (nIntervals + pass.windowSteps - 1) / pass.windowSteps;
+  for (std::int32_t window = 0; window < windows; ++window) {
+    const std::int32_t steps = pass.advance(window);
+    for (std::size_t g = 0; g < pass.groups(); ++g) {
+      const detail::HistoryVector& v = pass.vectors[g];
+      const std::size_t n = static_cast<std::size_t>(steps) * static_cast<std::size_t>(v.subSteps);
+      const std::int32_t firstPoint = window * pass.windowSteps * v.subSteps + 1;
+      for (std::size_t l = 0; l < static_cast<std::size_t>(pass.realLanes[g]); ++l) {
+        const auto o = static_cast<std::size_t>(pass.lanes[g * width + l]);
+        detail::PeakResponse& peak = w.peaks[o];
+        for (std::size_t t = 0; t < n; ++t) {
+          const double x = v.displacement[t * width + l];
+          const double magnitude = std::fabs(x);
+          if (peak.displacement < magnitude) {
+            peak.displacement = magnitude;
+            peak.point = firstPoint + static_cast<std::int32_t>(t);
+            signedPeak[o] = x;
+          }
+        }
+      }
+    }
+  }
   for (std::size_t i = 0; i < s.periods.size(); ++i) {
-    w.peaks[i] = detail::peakResponse(record.data(), s.nSamples - 1, s.timeStep, s.subSteps[i],
-                                      s.oscillators[i], w.history.data());
+    w.peaks[i].sign = signedPeak[i] < 0.0 ? -1.0 : 1.0;
     w.psa[i] = w.peaks[i].displacement * s.oscillators[i].omega2;
   }
 }
@@ -71,8 +115,8 @@ bool adjust(const MatchSetup& s,
   for (std::size_t j = 0; j < n; ++j) {
     for (std::size_t i = 0; i < n; ++i) {
       const double x =
-          detail::responseAt(w.wavelets[j].data(), w.ranges[j], s.timeStep, s.subSteps[i],
-                             s.oscillators[i], w.peaks[i].point, w.history.data());
+          detail::responseByHats(w.wavelets[j].data(), w.ranges[j], s.subSteps[i], w.peaks[i].point,
+                                 w.hats[i].data(), w.starts[i].data());
       w.matrix[i + j * n] = x * s.oscillators[i].omega2 * w.peaks[i].sign;
     }
     w.rhs[j] = target[j] - w.psa[j];

@@ -100,6 +100,32 @@ double responseAt(const double* values,
                   std::int32_t point,
                   double* history) noexcept;
 
+// The responses of oscillator o (subSteps sub-steps per record step) to a unit sample of a
+// record of nSamples samples at timeStep, the record being linear between its samples: `hat`
+// gets the displacement at every sub-step point of the record [0, 1, 0, ..., 0] (a unit sample
+// at sample 1), `start` that of [1, 0, ..., 0] (at sample 0); (nSamples - 1) subSteps + 1 points
+// each. The oscillator is linear and its step the same at every record step, so the response to
+// any record at point p is the sum over its samples k of a_k hat[p - (k - 1) subSteps] (start[p]
+// for k = 0, and nothing from a sample k with (k - 1) subSteps >= p): responseByHats. `work`
+// holds nSamples doubles.
+void hatResponses(std::int32_t nSamples,
+                  double timeStep,
+                  std::int32_t subSteps,
+                  const Oscillator& o,
+                  double* hat,
+                  double* start,
+                  double* work) noexcept;
+
+// The displacement at sub-step point `point` under a record that is values[0 .. last - first]
+// over samples first..last and zero elsewhere, from the hat responses: responseAt's value to
+// rounding, at the cost of a dot product over the samples.
+double responseByHats(const double* values,
+                      SampleRange range,
+                      std::int32_t subSteps,
+                      std::int32_t point,
+                      const double* hat,
+                      const double* start) noexcept;
+
 // Solves a x = b in place by Gaussian elimination with partial pivoting: a is n x n,
 // column-major (a[i + j n] the row i, column j), overwritten by its factors; b becomes x. Returns
 // false (b then unspecified) when a pivot is zero or not finite.

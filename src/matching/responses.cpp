@@ -59,6 +59,42 @@ double responseAt(const double* values,
   return decay * (x * c + (v + xiOmega * x) / o.omegaD * s);
 }
 
+void hatResponses(std::int32_t nSamples,
+                  double timeStep,
+                  std::int32_t subSteps,
+                  const Oscillator& o,
+                  double* hat,
+                  double* start,
+                  double* work) noexcept {
+  for (std::int32_t k = 0; k < nSamples; ++k) work[k] = 0.0;
+  if (nSamples > 1) work[1] = 1.0;
+  oscillatorHistory(work, nSamples - 1, timeStep, subSteps, o, hat, nullptr, nullptr);
+  work[0] = 1.0;
+  if (nSamples > 1) work[1] = 0.0;
+  oscillatorHistory(work, nSamples - 1, timeStep, subSteps, o, start, nullptr, nullptr);
+}
+
+double responseByHats(const double* values,
+                      SampleRange range,
+                      std::int32_t subSteps,
+                      std::int32_t point,
+                      const double* hat,
+                      const double* start) noexcept {
+  double sum = 0.0;
+  std::int32_t k = range.first;
+  if (k == 0) {
+    sum = values[0] * start[point];
+    k = 1;
+  }
+  // Samples k with (k - 1) subSteps < point reach the point.
+  const std::int32_t reach = (point - 1) / subSteps + 1;
+  const std::int32_t end = range.last < reach ? range.last : reach;
+  const double* h = hat + point + subSteps;
+  const double* v = values - range.first;
+  for (; k <= end; ++k) sum = sum + v[k] * h[-k * subSteps];
+  return sum;
+}
+
 bool solveLinear(double* a, double* b, std::int32_t n) noexcept {
   auto at = [&](std::int32_t i, std::int32_t j) -> double& { return a[i + j * n]; };
   for (std::int32_t k = 0; k < n; ++k) {

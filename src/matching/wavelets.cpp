@@ -63,13 +63,34 @@ void sampleWavelet(const Wavelet& w,
   double* taper = work;
   double* tilted = work + n;
   const double centre = tPeak - w.shift;
+  // cos(w' u) and exp(-(u / gamma)^2) at u = u0 + k dt by recurrences from their values at u0
+  // (the library's functions): a rotation by w' dt, and the taper's ratio from one sample to the
+  // next, exp(-(2 u dt + dt^2) / gamma^2), itself multiplied by exp(-2 dt^2 / gamma^2) each step.
+  // Each value is refreshed from the functions every kRefresh samples, so that the recurrences'
+  // rounding stays near that of the functions.
+  constexpr std::int32_t kRefresh = 64;
+  const double g2 = w.gamma * w.gamma;
+  const auto [rs, rc] = cr::sinCos(w.omegaPrime * timeStep);
+  const double ratioStep = cr::exp(0.0 - 2.0 * timeStep * timeStep / g2);
+  double c = 0.0, sn = 0.0, e = 0.0, ratio = 0.0;
   for (std::int32_t k = 0; k < n; ++k) {
     const double u = static_cast<double>(range.first + k) * timeStep - centre;
-    const double r = u / w.gamma;
-    const double e = cr::exp(0.0 - r * r);
+    if (k % kRefresh == 0) {
+      const auto [s0, c0] = cr::sinCos(w.omegaPrime * u);
+      c = c0;
+      sn = s0;
+      const double r = u / w.gamma;
+      e = cr::exp(0.0 - r * r);
+      ratio = cr::exp(0.0 - (2.0 * u * timeStep + timeStep * timeStep) / g2);
+    }
     taper[k] = e;
-    tilted[k] = e * r;
-    values[k] = cr::cos(w.omegaPrime * u) * e;
+    tilted[k] = e * (u / w.gamma);
+    values[k] = c * e;
+    const double cNext = c * rc - sn * rs;
+    sn = sn * rc + c * rs;
+    c = cNext;
+    e = e * ratio;
+    ratio = ratio * ratioStep;
   }
   // The ends within the record are zero, so that the oscillators start at rest at the first
   // sample and the record beyond the last is untouched.

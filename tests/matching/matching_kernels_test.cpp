@@ -108,7 +108,8 @@ TEST(MatchingKernels, PeakResponseIsScalarPeaksWithItsTime) {
 }
 
 // The response at points before the wavelet, within it and after it (free vibration), against
-// the history of the oscillator over the whole record.
+// the history of the oscillator over the whole record; and the same as a sum of the responses
+// to unit samples.
 TEST(MatchingKernels, ResponseAtAPointIsTheWholeHistorysValue) {
   for (const double fOsc : {0.5, 3.0, 25.0}) {
     const Oscillator o = oscillatorAt(fOsc, 0.05);
@@ -121,6 +122,8 @@ TEST(MatchingKernels, ResponseAtAPointIsTheWholeHistorysValue) {
     for (const double x : whole) peak = std::fmax(peak, std::fabs(x));
     const std::vector<double> inRange(a.begin() + range.first, a.begin() + range.last + 1);
     std::vector<double> work(2 * (inRange.size() * m + 1));
+    std::vector<double> hat(whole.size()), start(whole.size()), unit(kSamples);
+    hatResponses(kSamples, kStep, m, o, hat.data(), start.data(), unit.data());
     for (const std::int32_t sample : {range.first / 2, range.first, (range.first + range.last) / 2,
                                       range.last, range.last + 150, kSamples - 1}) {
       for (const std::int32_t j : {0, m - 1}) {
@@ -128,6 +131,9 @@ TEST(MatchingKernels, ResponseAtAPointIsTheWholeHistorysValue) {
         if (point < 0) continue;
         const double x = responseAt(inRange.data(), range, kStep, m, o, point, work.data());
         EXPECT_NEAR(x, whole[point], 1e-12 * peak) << "point " << point;
+        const double byHats =
+            responseByHats(inRange.data(), range, m, point, hat.data(), start.data());
+        EXPECT_NEAR(byHats, whole[point], 1e-12 * peak) << "point " << point;
         if (point <= range.last * m) {
           EXPECT_EQ(x, whole[point]) << "point " << point;
         }
