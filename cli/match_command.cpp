@@ -205,8 +205,8 @@ std::string recordsPlot(const MatchResult& m,
                         double dt,
                         AccelerationUnit unit) {
   StackedFigure f;
-  f.title = "original and matched records";
-  f.subtitle = "acceleration [" + std::string(name(unit)) + "]";
+  f.title = "original and matched: " + names.front() + (names.size() > 1 ? ", " + names[1] : "");
+  f.subtitle = "ground acceleration against time";
   for (std::size_t c = 0; c < m.components.size(); ++c) {
     for (int which = 0; which < 2; ++which) {
       const std::vector<double>& a = which == 0 ? originals[c] : m.components[c].acceleration;
@@ -215,7 +215,9 @@ std::string recordsPlot(const MatchResult& m,
       p.figure.y.kind = AxisKind::linear;
       const bool last = c + 1 == m.components.size() && which == 1;
       p.figure.x.label = last ? "time [s]" : "";
-      p.figure.y.label = (which == 0 ? "original " : "matched ") + names[c];
+      p.figure.y.label = (which == 0 ? "original" : "matched") +
+                         (m.components.size() > 1 ? " H" + std::to_string(c + 1) : "") + " [" +
+                         std::string(name(unit)) + "]";
       FigureSeries s;
       s.label = which == 0 ? "original" : "matched";
       s.colour = which == 0 ? 2 : 1;
@@ -299,7 +301,7 @@ void run(const MatchArguments& a) {
       a.plotRecords.empty() ? 0 : files.reserve(a.plotRecords, "--plot-records");
   const Record first = recordOf(a.record, a, options);
   std::vector<Record> records{first};
-  std::vector<std::string> names{a.record};
+  std::vector<std::string> names{std::filesystem::path(a.record).filename().string()};
   MatchResult m;
   AccelerationUnit unit = *first.unit;
   std::vector<std::vector<double>> originals;
@@ -310,7 +312,7 @@ void run(const MatchArguments& a) {
       m = matchRecord(first.samples, first.timeStep, unit, target.periods, target.values, options);
     } else {
       records.push_back(recordOf(a.pair, a, options));
-      names.push_back(a.pair);
+      names.push_back(std::filesystem::path(a.pair).filename().string());
       const ComponentPair p = pairComponents(records[0], records[1]);
       std::fputs(processingNoteLines(p.notes, a.record + " and " + a.pair).c_str(), stderr);
       unit = p.unit.value_or(unit);
@@ -319,7 +321,7 @@ void run(const MatchArguments& a) {
       m = matchPair(p.first, p.second, p.timeStep, unit, target.periods, target.values, options);
     }
   } catch (const std::invalid_argument& e) {
-    throw InputError(names.back() + ": " + e.what());
+    throw InputError((a.pair.empty() ? a.record : a.record + " and " + a.pair) + ": " + e.what());
   }
   const double dt = records.front().timeStep;
   std::fputs(processingNoteLines(m.notes, a.record).c_str(), stderr);
