@@ -17,6 +17,9 @@ void addRotdCommand(CLI::App& app);
 void addInelasticCommand(CLI::App& app);
 void addProcessCommand(CLI::App& app);
 void addHistoryCommand(CLI::App& app);
+void addTargetCommand(CLI::App& app);
+void addScaleCommand(CLI::App& app);
+void addCheckCommand(CLI::App& app);
 void addMatchCommand(CLI::App& app);
 
 }  // namespace structnum::cli

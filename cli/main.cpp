@@ -35,6 +35,9 @@ int run(int argc, char** argv) {
   structnum::cli::addInelasticCommand(app);
   structnum::cli::addProcessCommand(app);
   structnum::cli::addHistoryCommand(app);
+  structnum::cli::addTargetCommand(app);
+  structnum::cli::addScaleCommand(app);
+  structnum::cli::addCheckCommand(app);
   structnum::cli::addMatchCommand(app);
   // A first word that is neither an option nor a command is named, rather than reported as a
   // missing command.

@@ -2,7 +2,7 @@
 // suite of scaled records.
 //
 // Targets are pseudo-acceleration spectra in g at ascending positive periods:
-//  - ASCE/SEI 7-22 §11.4.5.2 (the two-period design response spectrum, eqs. 11.4-1 to 11.4-4),
+//  - ASCE/SEI 7-22 §11.4.5.2 (the two-period design response spectrum),
 //    with §11.4.6 (the MCER response spectrum, 1.5 times the design one); the multi-period
 //    spectrum of §11.4.5.1 as the table of periods and values it is published as;
 //  - EN 1998-1:2004 §3.2.2.2 (the horizontal elastic response spectrum, eqs. 3.2 to 3.6, with S,
@@ -34,17 +34,17 @@ struct TargetSpectrum {
   std::vector<double> values;  // pseudo-acceleration in g
   double damping = 0.05;
   std::string description;  // the source and its parameters, one line
-  // The value at period 0 [g] where the source states one: 0.4 SDS (ASCE 7, eq. 11.4-1 at T = 0),
-  // ag S (EN 1998-1 eq. 3.2 at T = 0), avg for the vertical, a table's row at period 0.
+  // The value at period 0 [g] where the source states one: 0.4 SDS (ASCE 7, the first branch at T =
+  // 0), ag S (EN 1998-1 eq. 3.2 at T = 0), avg for the vertical, a table's row at period 0.
   std::optional<double> peakGroundAcceleration;
 };
 
 // ASCE/SEI 7-22 two-period design response spectrum (§11.4.5.2), T0 = 0.2 SD1 / SDS and
 // TS = SD1 / SDS:
-//   Sa = SDS (0.4 + 0.6 T / T0)  for T < T0         (eq. 11.4-1)
-//   Sa = SDS                     for T0 <= T <= TS  (eq. 11.4-2)
-//   Sa = SD1 / T                 for TS < T <= TL   (eq. 11.4-3)
-//   Sa = SD1 TL / T^2            for T > TL         (eq. 11.4-4)
+//   Sa = SDS (0.4 + 0.6 T / T0)  for T < T0
+//   Sa = SDS                     for T0 <= T <= TS
+//   Sa = SD1 / T                 for TS < T <= TL
+//   Sa = SD1 TL / T^2            for T > TL
 // and with mcer the MCER spectrum, 1.5 times these values (§11.4.6). 5 % damping.
 struct Asce7Parameters {
   double sds = 0.0;  // g
@@ -209,7 +209,8 @@ enum class SuiteCode {
   // ASCE/SEI 7-22 §16.2.3.2: the average of the pairs' maximum-direction (RotD100) spectra, as
   // scaled, not below 90 % of the target at any period of the range of §16.2.3.1.
   asce7,
-  // EN 1998-1:2004 §3.2.3.1.2(4): the mean of the components' 5 % spectra, as scaled, not below
+  // EN 1998-1:2004 §3.2.3.1.2(4), which §3.2.3.1.3(4) applies to recorded accelerograms: the mean
+  // of the components' 5 % spectra, as scaled, not below
   // 90 % of the elastic spectrum at any period from 0.2 T1 to 2 T1 (c), and the mean of their
   // zero-period values (peak ground accelerations) not below ag S (b); at least 3 records (a).
   ec8,

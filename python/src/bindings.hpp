@@ -20,6 +20,7 @@ void bindShapeTable(pybind11::module_& m);  // sections by designation from a sh
 void bindFigures(pybind11::module_& m);     // figures drawn as SVG
 void bindInelastic(pybind11::module_& m);   // inelastic response and spectra
 void bindProcessing(pybind11::module_& m);  // record processing: filters, baselines, integration
+void bindTargets(pybind11::module_& m);     // design targets, scaling, code checks of a suite
 void bindMatching(pybind11::module_& m);    // spectral matching in the time domain
 
 }  // namespace structnum::python

@@ -22,7 +22,9 @@ modules, each re-exported here:
   tables for plots, modal combination, direction angles and section properties;
 - :mod:`structnum.figures`: figures drawn as SVG by the library's renderer, as the tool draws
   them;
-- :mod:`structnum.units`: the units and column names of reports.
+- :mod:`structnum.units`: the units and column names of reports;
+- :mod:`structnum.targets`: design target spectra (ASCE 7-22, EN 1998-1, tables), the scaling of
+  a record's spectrum to a target and the code checks of a suite of scaled records.
 
 Arrays of float64 in C order are read where they lie (no copy); anything else numpy reads as
 real numbers is converted once. Every computation runs with the interpreter's lock released, so
@@ -75,6 +77,12 @@ from .response_spectra import (MAX_PERIOD_PER_STEP, MIN_PERIOD_PER_STEP, QUANTIT
                                STANDARD_PERIODS, BatchError, ReportedSpectrum, Spectrum,
                                default_jobs, frequency_list, response_spectrum, spectra,
                                sub_steps_for)
+from .targets import (PAIR_MEASURES, SUITE_CODES, ScaleResult, SuiteCheck, TargetSpectrum,
+                      asce7_multi_period, asce7_period_range, asce7_spectrum, check_suite,
+                      check_suite_file,
+                      ec8_corners, ec8_damping_correction, ec8_period_range, ec8_spectrum,
+                      pair_psa, read_suite, read_target, record_psa, scale_factor, target_at,
+                      write_target)
 from .units import (STANDARD_GRAVITY, acceleration_factor, column_name, damping_token,
                     report_factor, unit_name)
 
@@ -128,6 +136,12 @@ __all__ = [
     "section_properties",
     # figures
     "FIGURE_PALETTE", "render_svg", "write_svg",
+    # targets
+    "TargetSpectrum", "ScaleResult", "SuiteCheck", "asce7_spectrum", "asce7_multi_period",
+    "ec8_spectrum", "ec8_corners", "ec8_damping_correction", "read_target", "write_target",
+    "target_at", "scale_factor", "record_psa", "pair_psa", "asce7_period_range",
+    "ec8_period_range", "check_suite", "read_suite", "check_suite_file", "PAIR_MEASURES",
+    "SUITE_CODES",
     # units
     "unit_name", "column_name", "report_factor", "acceleration_factor", "damping_token",
     "STANDARD_GRAVITY",

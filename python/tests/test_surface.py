@@ -19,7 +19,7 @@ from conftest import DT, same_bits
 
 MODULES = {"_common", "_core", "records", "response_spectra", "histories", "rotated", "measures",
            "fourier", "plotting", "combination", "sections", "figures", "units", "inelastic",
-           "processing", "matching"}
+           "processing", "targets", "matching"}
 
 
 def _package_modules():

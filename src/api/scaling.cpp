@@ -54,21 +54,45 @@ double toG(const std::optional<AccelerationUnit>& unit) {
   return unit ? accelerationFactor(*unit, AccelerationUnit::g) : 1.0;
 }
 
-}  // namespace
-
-ScaleResult scaleFactor(const TargetSpectrum& target,
-                        std::span<const double> periods,
-                        std::span<const double> spectrum,
-                        const ScaleOptions& options) {
+// The checks of checkSuite's inputs but the range's.
+void checkSuiteInputs(const TargetSpectrum& target,
+                      std::span<const double> periods,
+                      std::span<const std::vector<double>> spectra,
+                      std::span<const double> scaleFactors,
+                      std::span<const double> peakGroundAccelerations) {
   checkTarget(target);
-  checkSpectrum(periods, spectrum);
-  internal::checkRangeInTarget(target, options.periodMin, options.periodMax);
-  const auto [from, to] = inRange(periods, options.periodMin, options.periodMax);
-  const std::size_t n = to - from;
+  internal::checkTargetPeriods(periods, "periods");
+  if (spectra.empty()) fail("suite: no member");
+  if (scaleFactors.size() != spectra.size()) {
+    fail("scale factors: " + std::to_string(scaleFactors.size()) + " for " +
+         std::to_string(spectra.size()) + " members");
+  }
+  for (std::size_t k = 0; k < spectra.size(); ++k) {
+    if (spectra[k].size() != periods.size()) {
+      fail("suite member " + std::to_string(k + 1) + ": " + std::to_string(spectra[k].size()) +
+           " values for " + std::to_string(periods.size()) + " periods");
+    }
+    internal::checkPositiveValues(spectra[k], "suite spectrum values");
+  }
+  internal::checkPositiveValues(scaleFactors, "scale factors");
+  if (!peakGroundAccelerations.empty()) {
+    if (peakGroundAccelerations.size() != spectra.size()) {
+      fail("peak ground accelerations: " + std::to_string(peakGroundAccelerations.size()) +
+           " for " + std::to_string(spectra.size()) + " members");
+    }
+    internal::checkPositiveValues(peakGroundAccelerations, "peak ground accelerations");
+  }
+}
+
+// The weights (one per period, those from `from` to `to` in the range) and the factor's limits.
+void checkScaleOptions(const ScaleOptions& options,
+                       std::size_t periods,
+                       std::size_t from,
+                       std::size_t to) {
   if (!options.weights.empty()) {
-    if (options.weights.size() != periods.size()) {
+    if (options.weights.size() != periods) {
       fail("weights: " + std::to_string(options.weights.size()) + " for " +
-           std::to_string(periods.size()) + " periods");
+           std::to_string(periods) + " periods");
     }
     double sum = 0.0;
     for (std::size_t i = 0; i < options.weights.size(); ++i) {
@@ -91,6 +115,20 @@ ScaleResult scaleFactor(const TargetSpectrum& target,
     fail("scale factor limits: " + show(*options.minFactor) + " is above " +
          show(*options.maxFactor));
   }
+}
+
+}  // namespace
+
+ScaleResult scaleFactor(const TargetSpectrum& target,
+                        std::span<const double> periods,
+                        std::span<const double> spectrum,
+                        const ScaleOptions& options) {
+  checkTarget(target);
+  checkSpectrum(periods, spectrum);
+  internal::checkRangeInTarget(target, options.periodMin, options.periodMax);
+  const auto [from, to] = inRange(periods, options.periodMin, options.periodMax);
+  const std::size_t n = to - from;
+  checkScaleOptions(options, periods.size(), from, to);
   const std::span<const double> used = periods.subspan(from, n);
   const std::vector<double> t = targetAt(target, used);
   const double* w = options.weights.empty() ? nullptr : options.weights.data() + from;
@@ -214,30 +252,9 @@ SuiteCheck checkSuite(SuiteCode code,
                       std::span<const double> scaleFactors,
                       std::span<const double> peakGroundAccelerations,
                       std::size_t records) {
-  checkTarget(target);
-  internal::checkTargetPeriods(periods, "periods");
-  if (spectra.empty()) fail("suite: no member");
-  if (scaleFactors.size() != spectra.size()) {
-    fail("scale factors: " + std::to_string(scaleFactors.size()) + " for " +
-         std::to_string(spectra.size()) + " members");
-  }
-  for (std::size_t k = 0; k < spectra.size(); ++k) {
-    if (spectra[k].size() != periods.size()) {
-      fail("suite member " + std::to_string(k + 1) + ": " + std::to_string(spectra[k].size()) +
-           " values for " + std::to_string(periods.size()) + " periods");
-    }
-    internal::checkPositiveValues(spectra[k], "suite spectrum values");
-  }
-  internal::checkPositiveValues(scaleFactors, "scale factors");
+  checkSuiteInputs(target, periods, spectra, scaleFactors, peakGroundAccelerations);
   const bool pgaRule = code == SuiteCode::ec8 && !peakGroundAccelerations.empty() &&
                        target.peakGroundAcceleration.has_value();
-  if (!peakGroundAccelerations.empty()) {
-    if (peakGroundAccelerations.size() != spectra.size()) {
-      fail("peak ground accelerations: " + std::to_string(peakGroundAccelerations.size()) +
-           " for " + std::to_string(spectra.size()) + " members");
-    }
-    internal::checkPositiveValues(peakGroundAccelerations, "peak ground accelerations");
-  }
   internal::checkRangeInTarget(target, range.lower, range.upper);
   const auto [from, to] = inRange(periods, range.lower, range.upper);
 
@@ -251,7 +268,8 @@ SuiteCheck checkSuite(SuiteCode code,
                    ? "ASCE 7-22 16.2.3.2: the average of the pairs' maximum-direction (RotD100) "
                      "spectra not below 90 % of the target at any period of the range of 16.2.3.1; "
                      "at least 11 ground motions (16.2.2)"
-                   : "EN 1998-1 3.2.3.1.2(4): the mean of the 5 % spectra of all time histories "
+                   : "EN 1998-1 3.2.3.1.2(4) (3.2.3.1.3(4) for recorded accelerograms): the mean "
+                     "of the 5 % spectra of all time histories "
                      "not below 90 % of the elastic spectrum from 0.2 T1 to 2 T1 (c), the mean of "
                      "their zero-period values not below ag S (b), at least 3 accelerograms (a)";
   const std::span<const double> used = periods.subspan(from, to - from);
@@ -286,53 +304,6 @@ SuiteCheck checkSuite(SuiteCode code,
   check.pass = pass && check.records >= check.minimumRecords;
   check.suiteFactor = suiteFactor;
   return check;
-}
-
-std::vector<SuiteEntry> readSuiteFile(const std::filesystem::path& path) {
-  const auto lines = internal::csvLines(path, "suite file");
-  const std::string where = "suite file " + path.string();
-  std::vector<SuiteEntry> entries;
-  std::optional<std::size_t> first, second, scale;
-  bool header = false;
-  const std::filesystem::path folder = path.parent_path();
-  for (const auto& [lineNumber, line] : lines) {
-    if (line.front() == '#') continue;
-    const auto row = internal::csvFields(line);
-    const std::string at = where + " line " + std::to_string(lineNumber);
-    if (!header) {
-      header = true;
-      for (std::size_t k = 0; k < row.size(); ++k) {
-        if (row[k] == "file_1" && !first) first = k;
-        if (row[k] == "file_2" && !second) second = k;
-        if (row[k] == "scale_factor" && !scale) scale = k;
-      }
-      if (!first || !second || !scale) {
-        fail(at + ": the header must name file_1, file_2 and scale_factor");
-      }
-      continue;
-    }
-    const std::size_t needed = std::max({*first, *second, *scale}) + 1;
-    if (row.size() < needed) {
-      fail(at + ": " + std::to_string(row.size()) + " fields, " + std::to_string(needed) +
-           " needed");
-    }
-    if (row[*first].empty()) fail(at + ": file_1 is empty");
-    const auto f = internal::csvNumber(row[*scale]);
-    if (!f || !std::isfinite(*f) || *f <= 0.0) {
-      fail(at + ": scale_factor '" + row[*scale] + "' must be a positive number");
-    }
-    SuiteEntry entry;
-    const auto resolve = [&](const std::string& text) {
-      const std::filesystem::path p(text);
-      return p.is_absolute() ? p : folder / p;
-    };
-    entry.first = resolve(row[*first]);
-    if (!row[*second].empty()) entry.second = resolve(row[*second]);
-    entry.scaleFactor = *f;
-    entries.push_back(std::move(entry));
-  }
-  if (entries.empty()) fail(where + ": no records listed");
-  return entries;
 }
 
 }  // namespace structnum
