@@ -149,8 +149,9 @@ def match(record: RecordLike, target: Any, periods: Sequence[float] = (0.05, 5.0
         The record, or its samples at the step ``dt`` in ``unit``.
     target : object, dict or tuple
         The target PSA [g]: an object with ``periods`` [s] and ``values`` [g] (and
-        ``damping``), such as a target spectrum, a dict of them, or (periods, values); log-log
-        between its periods, which must cover the range.
+        ``damping``), such as a :class:`TargetSpectrum` of :mod:`structnum.targets`, a dict
+        of them, or (periods, values); log-log between its periods, which must cover the
+        range.
     periods : sequence of float, default (0.05, 5.0)
         The range matched, (first, last) [s].
     damping : float, optional

@@ -122,3 +122,13 @@ def test_unmet_limits_warn_and_return_the_best(data):
     assert m.stop == "iteration-limit"
     assert m.notes[0]["kind"] == "match-not-met"
     assert m.iterations[m.best_iteration][0] == min(i[0] for i in m.iterations)
+
+
+def test_the_targets_of_structnum_targets_are_taken(data):
+    r = structnum.read_record(data(RECORDS[0]))
+    target = structnum.asce7_spectrum(1.0, 0.6, 8.0, TARGET_PERIODS)
+    m = structnum.match(r, target)
+    same = structnum.match(r, (target.periods, target.values), damping=target.damping)
+    assert m.stop == "converged"
+    np.testing.assert_array_equal(m.acceleration, same.acceleration)
+    np.testing.assert_allclose(m.target, asce7(m.periods), rtol=3e-3)
