@@ -26,6 +26,7 @@
 #include "structnum/records.hpp"
 #include "structnum/targets.hpp"
 #include "structnum/units.hpp"
+#include "target_inputs.hpp"
 #include "text.hpp"
 #include "written.hpp"
 
@@ -280,12 +281,7 @@ void run(const MatchArguments& a) {
     throw InputError("--periods: give the range as two periods, FIRST,LAST (s): '" + a.periods +
                      "'");
   }
-  TargetSpectrum target;
-  try {
-    target = readTargetFile(a.target);
-  } catch (const std::invalid_argument& e) {
-    throw InputError("--target: " + std::string(e.what()));
-  }
+  const TargetSpectrum target = loadTarget(a.target);
   MatchOptions options = a.options;
   options.firstPeriod = range[0];
   options.lastPeriod = range[1];
@@ -361,8 +357,9 @@ void addMatchCommand(CLI::App& app) {
       "a period range; a pair, so that its RotD100 (or RotDnn) does.");
   cmd->add_option("RECORD", a->record, "The record, " + recordFormatsHelp())->required();
   cmd->add_option("--target", a->target,
-                  "The target: CSV of period_s,psa_g (psa in g; '# damping: 0.05' sets its "
-                  "damping), log-log between its periods")
+                  "The target: CSV of period_s,psa_g as structnum target writes it (or a table "
+                  "of one's own; '# damping: 0.05' sets its damping), log-log between its "
+                  "periods")
       ->required();
   cmd->add_option("--periods", a->periods, "The range matched, FIRST,LAST in s (default 0.05,5)");
   cmd->add_option("--damping", a->damping, "Damping ratio (default: the target's, else 0.05)");
@@ -407,6 +404,7 @@ void addMatchCommand(CLI::App& app) {
       "Bad input (a target short of the range, a range beyond the Nyquist period or the usable "
       "band, a record shorter than the longest period) exits with status 2; a match that stops "
       "short of its limits is written with a warning.\nExample:\n"
+      "  structnum target asce7 --sds 1.0 --sd1 0.6 --tl 8 --out asce7.csv\n"
       "  structnum match RSN6_IMPVALL.I_I-ELC180.AT2 --target asce7.csv --periods 0.05,5 "
       "--out matched.AT2 --report match.json --plot spectra.svg");
   cmd->callback([a] { run(*a); });

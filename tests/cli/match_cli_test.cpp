@@ -129,6 +129,21 @@ TEST_F(MatchTool, PairMeetsItsRotD100) {
   EXPECT_EQ(j["rotd_percentile"], 100.0);
 }
 
+// The target `structnum target` writes is the one --target reads.
+TEST_F(MatchTool, TargetOfTheTargetCommandIsMet) {
+  STRUCTNUM_REQUIRE_DATA("records/RSN6_IMPVALL.I_I-ELC180.AT2");
+  const Outcome t = run("target asce7 --sds 1.0 --sd1 0.6 --tl 8 --out asce7.csv");
+  ASSERT_EQ(t.code, 0) << t.err;
+  const Outcome o = run("match " + record("RSN6_IMPVALL.I_I-ELC180.AT2") +
+                        " --target asce7.csv --out m.AT2 --round-trip --report m.json");
+  ASSERT_EQ(o.code, 0) << o.err;
+  const nlohmann::json j = nlohmann::json::parse(file("m.json"));
+  EXPECT_EQ(j["stop"], "converged");
+  EXPECT_NE(j["target"].get<std::string>().find("ASCE 7-22"), std::string::npos);
+  const structnum::Record m = readRecord(dir_ / "m.AT2");
+  EXPECT_LT(largestMisfit(psaAt(m.samples, m.timeStep, j["periods_s"]), j["target_psa"]), 0.10);
+}
+
 TEST_F(MatchTool, BadInputExitsWithItsReason) {
   STRUCTNUM_REQUIRE_DATA("records/RSN6_IMPVALL.I_I-ELC180.AT2");
   writeTarget();
