@@ -22,6 +22,7 @@ void addScaleCommand(CLI::App& app);
 void addCheckCommand(CLI::App& app);
 void addIndexCommand(CLI::App& app);
 void addSelectCommand(CLI::App& app);
+void addMatchCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 

@@ -40,6 +40,7 @@ int run(int argc, char** argv) {
   structnum::cli::addCheckCommand(app);
   structnum::cli::addIndexCommand(app);
   structnum::cli::addSelectCommand(app);
+  structnum::cli::addMatchCommand(app);
   // A first word that is neither an option nor a command is named, rather than reported as a
   // missing command.
   if (argc > 1 && argv[1][0] != '-') {

@@ -102,6 +102,8 @@ std::string summaryOf(const std::vector<const RunNote*>& group, std::string_view
       return many + " have their corners chosen from the signal-to-noise ratio";
     case NoteKind::highpassRaised:
       return many + " have their high-pass corner raised against drift";
+    case NoteKind::matchNotMet:
+      return many + " stopped short of the misfit limits of their match";
   }
   return many + " have notes";
 }

@@ -31,6 +31,7 @@ enum class NoteKind {
   periodsBeyondUsableBand,  // periods longer than a high-pass filter leaves usable
   cornersChosen,            // corners chosen from a record's signal-to-noise ratio
   highpassRaised,           // a high-pass corner raised for the drift of the displacement
+  matchNotMet,              // a spectral match that stopped short of its misfit limits
 };
 
 struct Note {
@@ -43,7 +44,8 @@ struct Note {
 std::string_view name(NoteLevel level) noexcept;
 // "unit-converted", "time-step-rounded", "samples-dropped", "samples-padded", "starts-aligned",
 // "start-unknown", "periods-beyond-record", "pads-kept", "no-high-pass", "residual-drift",
-// "periods-beyond-usable-band", "corners-chosen", "highpass-raised".
+// "periods-beyond-usable-band", "corners-chosen", "highpass-raised",
+// "match-not-met".
 std::string_view name(NoteKind kind) noexcept;
 
 // The most sub-steps per record step that SubSteps::automatic is taken to (ceil(10 dt / T) for

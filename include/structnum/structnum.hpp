@@ -11,6 +11,7 @@
 #include "structnum/gmrot.hpp"
 #include "structnum/histories.hpp"
 #include "structnum/inelastic.hpp"
+#include "structnum/matching.hpp"
 #include "structnum/measures.hpp"
 #include "structnum/notes.hpp"
 #include "structnum/orient.hpp"

@@ -22,6 +22,7 @@ void bindInelastic(pybind11::module_& m);   // inelastic response and spectra
 void bindProcessing(pybind11::module_& m);  // record processing: filters, baselines, integration
 void bindTargets(pybind11::module_& m);     // design targets, scaling, code checks of a suite
 void bindIndex(pybind11::module_& m);       // the record index in SQLite and the selection
+void bindMatching(pybind11::module_& m);    // spectral matching in the time domain
 
 }  // namespace structnum::python
 

@@ -87,6 +87,7 @@ PYBIND11_MODULE(_core, m) {
   bindProcessing(m);
   bindTargets(m);
   bindIndex(m);
+  bindMatching(m);
   // Where the conversion of an argument reads its values: the caller's own array's data pointer
   // when it is float64 and C-contiguous (the tests check that no copy is made).
   m.def("_data_address", [](py::handle value) {

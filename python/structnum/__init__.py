@@ -16,6 +16,8 @@ modules, each re-exported here:
   constant-strength spectra;
 - :mod:`structnum.processing`: record processing: baselines, taper, pads, Butterworth filters
   and integration to velocity and displacement (:func:`process`);
+- :mod:`structnum.matching`: spectral matching in the time domain to a target spectrum
+  (:func:`match`);
 - :mod:`structnum.plotting`, :mod:`structnum.combination`, :mod:`structnum.sections`: spectrum
   tables for plots, modal combination, direction angles and section properties;
 - :mod:`structnum.figures`: figures drawn as SVG by the library's renderer, as the tool draws
@@ -55,6 +57,9 @@ from .measures import (PeakMotions, RecordMeasures, RotatedPeakMotions, RotDPeak
                        husid_curve, husid_time, peak_motions, record_measures,
                        rotated_peak_motions, rotd_peak_motions, significant_duration,
                        spectrum_intensity, spectrum_intensity_periods)
+from .matching import (MATCH_ITERATIONS, MATCH_LARGEST_MISFIT, MATCH_MEAN_MISFIT,
+                       MATCH_PERIODS_PER_DECADE, MATCH_REGULARIZATION, MATCH_RELAXATION,
+                       MatchedComponent, MatchResult, match)
 from .plotting import (AxisLayout, PlotLayout, SpectrumTable, broaden, peak_flags, plot_layout,
                        scaled)
 from .processing import (DRIFT_FRACTION, FILTER_CONVENTIONS, HIGHPASS_RAISE_FACTOR,
@@ -120,6 +125,9 @@ __all__ = [
     "ProcessedRecord", "process", "filter_gain", "FILTER_CONVENTIONS", "MAX_FILTER_ORDER",
     "MAX_DETREND_DEGREE", "USABLE_PERIOD_FACTOR", "SNR_THRESHOLD", "SNR_BAND", "DRIFT_FRACTION",
     "HIGHPASS_RAISE_FACTOR", "MAX_HIGHPASS_RAISES",
+    # matching
+    "MatchedComponent", "MatchResult", "match", "MATCH_LARGEST_MISFIT", "MATCH_MEAN_MISFIT",
+    "MATCH_RELAXATION", "MATCH_REGULARIZATION", "MATCH_ITERATIONS", "MATCH_PERIODS_PER_DECADE",
     # plotting
     "SpectrumTable", "AxisLayout", "PlotLayout", "peak_flags", "broaden", "scaled",
     "plot_layout",

@@ -203,6 +203,18 @@ def process(samples: _Array, dt: float, unit: str, start_time: float, highpass: 
 def filter_gain(frequencies: _Array, dt: float, highpass: Optional[float],
                 lowpass: Optional[float], order: int, filter: str) -> _Float64: ...
 
+# spectral matching
+MATCH_LARGEST_MISFIT: float
+MATCH_MEAN_MISFIT: float
+MATCH_RELAXATION: float
+MATCH_REGULARIZATION: float
+MATCH_ITERATIONS: int
+MATCH_PERIODS_PER_DECADE: int
+def match_record(samples: _Array, dt: float, unit: str, periods: _Array, values: _Array,
+                 options: Dict[str, Any]) -> Dict[str, Any]: ...
+def match_pair(first: Any, second: Any, dt: Optional[float], unit: Optional[str],
+               periods: _Array, values: _Array, options: Dict[str, Any]) -> Dict[str, Any]: ...
+
 # plotting
 def peak_flags(ordinates: _Array, broadening_percent: float) -> npt.NDArray[np.int32]: ...
 def broaden(abscissae: _Array, curves: _Array, flags: Optional[_Array], curve: Optional[int],

@@ -19,7 +19,7 @@ from conftest import DT, same_bits
 
 MODULES = {"_common", "_core", "records", "response_spectra", "histories", "rotated", "measures",
            "fourier", "plotting", "combination", "sections", "figures", "units", "inelastic",
-           "processing", "targets", "selection"}
+           "processing", "targets", "selection", "matching"}
 
 
 def _package_modules():

@@ -47,6 +47,8 @@ std::string_view name(NoteKind kind) noexcept {
       return "corners-chosen";
     case NoteKind::highpassRaised:
       return "highpass-raised";
+    case NoteKind::matchNotMet:
+      return "match-not-met";
   }
   return "note";
 }

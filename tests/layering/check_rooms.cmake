@@ -15,7 +15,7 @@
 # including file, then under src/, include/, the including room's own folder and cli/.
 #   cmake -DROOT=<source tree> -P check_rooms.cmake
 cmake_policy(VERSION 3.16)
-set(kernels spectra plotting combine orient sections measures inelastic processing targets)
+set(kernels spectra plotting combine orient sections measures inelastic processing targets matching)
 set(allowed_core "core")
 foreach(k IN LISTS kernels)
   set(allowed_${k} "core;${k}")
@@ -23,6 +23,9 @@ endforeach()
 # Record processing (src/processing) filters in the frequency domain by the measures room's
 # transform and integrates by its trapezoid rule: the one kernel room over another.
 set(allowed_processing "core;measures;processing")
+# Spectral matching (src/matching) steps the spectra room's oscillator for the peaks, their times
+# and the wavelets' responses: the one kernel room over the spectra room.
+set(allowed_matching "core;spectra;matching")
 # The parallel loops and the processor probe (src/parallel): the ground and the public headers.
 set(allowed_parallel "core;parallel;public")
 set(allowed_exports "core;${kernels};exports;public")

@@ -1,0 +1,193 @@
+// The wavelet iteration of one component: the exact spectrum with each period's peak time and
+// sign, the wavelets placed at those times, the system of their responses solved for the
+// amplitudes, the record adjusted by the relaxed amplitudes; the best iterate kept.
+#include "api/matching_iteration.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "spectra/history_pass.hpp"
+
+namespace structnum::internal {
+
+namespace {
+
+// An iteration that is no better than the best for this many iterations has stalled. An iterate
+// whose largest misfit is more than kDiverging times the best's is left: the iteration goes on
+// from the best with half the relaxation, and has diverged once that is below
+// kSmallestRelaxation of the given one. (Iterates a little worse than the best are kept: the
+// largest misfit moves from period to period on its way down.)
+constexpr std::size_t kStallIterations = 12;
+constexpr double kDiverging = 2.0;
+constexpr double kSmallestRelaxation = 1.0 / 16.0;
+// The points of each oscillator's history a window of the pass holds.
+constexpr std::size_t kWindowPoints = 1024;
+
+struct Work {
+  std::vector<detail::PeakResponse> peaks;
+  std::vector<double> psa, matrix, rhs, waveletWork, normal, normalRhs;
+  std::vector<std::vector<double>> wavelets, hats, starts;
+  std::vector<detail::SampleRange> ranges;
+};
+
+Work workFor(const MatchSetup& s) {
+  Work w;
+  const std::size_t n = s.periods.size();
+  w.peaks.resize(n);
+  w.psa.resize(n);
+  w.matrix.resize(n * n);
+  w.rhs.resize(n);
+  w.normal.resize(n * n);
+  w.normalRhs.resize(n);
+  w.waveletWork.resize(2 * static_cast<std::size_t>(s.nSamples));
+  w.wavelets.resize(n);
+  w.hats.resize(n);
+  w.starts.resize(n);
+  std::vector<double> unit(static_cast<std::size_t>(s.nSamples));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t points =
+        static_cast<std::size_t>(s.nSamples - 1) * static_cast<std::size_t>(s.subSteps[i]) + 1;
+    w.hats[i].resize(points);
+    w.starts[i].resize(points);
+    detail::hatResponses(s.nSamples, s.timeStep, s.subSteps[i], s.oscillators[i], w.hats[i].data(),
+                         w.starts[i].data(), unit.data());
+  }
+  w.ranges.resize(n);
+  return w;
+}
+
+// The peaks by the history pass: the oscillators in the processor's lanes, each point of a
+// lane's history the scalar reference's bit for bit, scanned for the first largest |x| (the
+// peak scalarPeaks finds, with its point and sign).
+void peaksOf(const MatchSetup& s, const std::vector<double>& record, Work& w) {
+  const double* records[] = {record.data()};
+  const std::int32_t nIntervals = s.nSamples - 1;
+  detail::HistoryPass pass = detail::makeHistoryPass(records, nIntervals, s.timeStep, s.oscillators,
+                                                     s.subSteps, kWindowPoints, true, false, false);
+  for (detail::PeakResponse& p : w.peaks) p = {0.0, 0, 1.0};
+  std::vector<double> signedPeak(s.periods.size(), 0.0);
+  const auto width = static_cast<std::size_t>(pass.width);
+  const std::int32_t windows = (nIntervals + pass.windowSteps - 1) / pass.windowSteps;
+  for (std::int32_t window = 0; window < windows; ++window) {
+    const std::int32_t steps = pass.advance(window);
+    for (std::size_t g = 0; g < pass.groups(); ++g) {
+      const detail::HistoryVector& v = pass.vectors[g];
+      const std::size_t n = static_cast<std::size_t>(steps) * static_cast<std::size_t>(v.subSteps);
+      const std::int32_t firstPoint = window * pass.windowSteps * v.subSteps + 1;
+      for (std::size_t l = 0; l < static_cast<std::size_t>(pass.realLanes[g]); ++l) {
+        const auto o = static_cast<std::size_t>(pass.lanes[g * width + l]);
+        detail::PeakResponse& peak = w.peaks[o];
+        for (std::size_t t = 0; t < n; ++t) {
+          const double x = v.displacement[t * width + l];
+          const double magnitude = std::fabs(x);
+          if (peak.displacement < magnitude) {
+            peak.displacement = magnitude;
+            peak.point = firstPoint + static_cast<std::int32_t>(t);
+            signedPeak[o] = x;
+          }
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < s.periods.size(); ++i) {
+    w.peaks[i].sign = signedPeak[i] < 0.0 ? -1.0 : 1.0;
+    w.psa[i] = w.peaks[i].displacement * s.oscillators[i].omega2;
+  }
+}
+
+// The wavelets at the peak times and the system of their responses; false where it is singular.
+bool adjust(const MatchSetup& s,
+            std::span<const double> target,
+            double relaxation,
+            std::vector<double>& record,
+            Work& w) {
+  const std::size_t n = s.periods.size();
+  for (std::size_t j = 0; j < n; ++j) {
+    const double tPeak =
+        static_cast<double>(w.peaks[j].point) * (s.timeStep / static_cast<double>(s.subSteps[j]));
+    w.ranges[j] = detail::waveletRange(s.wavelets[j], tPeak, s.timeStep, s.nSamples);
+    w.wavelets[j].resize(static_cast<std::size_t>(w.ranges[j].last - w.ranges[j].first + 1));
+    detail::sampleWavelet(s.wavelets[j], tPeak, s.timeStep, s.nSamples, w.ranges[j],
+                          w.wavelets[j].data(), w.waveletWork.data());
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x =
+          detail::responseByHats(w.wavelets[j].data(), w.ranges[j], s.subSteps[i], w.peaks[i].point,
+                                 w.hats[i].data(), w.starts[i].data());
+      w.matrix[i + j * n] = x * s.oscillators[i].omega2 * w.peaks[i].sign;
+    }
+    w.rhs[j] = target[j] - w.psa[j];
+  }
+  if (!detail::solveDamped(w.matrix.data(), w.rhs.data(), static_cast<std::int32_t>(n),
+                           s.options.regularization, w.normal.data(), w.normalRhs.data())) {
+    return false;
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    const double b = relaxation * w.rhs[j];
+    const std::vector<double>& wavelet = w.wavelets[j];
+    const std::size_t first = static_cast<std::size_t>(w.ranges[j].first);
+    for (std::size_t k = 0; k < wavelet.size(); ++k) {
+      record[first + k] = record[first + k] + b * wavelet[k];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Iterated iterateWavelets(const MatchSetup& s,
+                         std::vector<double> record,
+                         std::span<const double> target,
+                         int maxIterations,
+                         bool watch) {
+  Work w = workFor(s);
+  Iterated r;
+  const std::int32_t n = static_cast<std::int32_t>(s.periods.size());
+  double relaxation = s.options.relaxation;
+  for (std::size_t it = 0;; ++it) {
+    peaksOf(s, record, w);
+    const detail::Misfit m = detail::misfitOf(w.psa.data(), target.data(), n);
+    r.iterations.push_back({m.largest, m.mean});
+    if (it == 0 || m.largest < r.bestMisfit.largest) {
+      r.best = record;
+      r.bestIteration = it;
+      r.bestMisfit = m;
+    }
+    if (m.largest < s.options.largestMisfit && m.mean < s.options.meanMisfit) {
+      r.stop = MatchStop::converged;
+      r.best = record;
+      r.bestIteration = it;
+      r.bestMisfit = m;
+      break;
+    }
+    if (it >= static_cast<std::size_t>(maxIterations)) {
+      r.stop = MatchStop::iterationLimit;
+      break;
+    }
+    if (watch && it - r.bestIteration >= kStallIterations) {
+      r.stop = MatchStop::stalled;
+      break;
+    }
+    if (watch && m.largest > kDiverging * r.bestMisfit.largest) {
+      relaxation = relaxation * 0.5;
+      if (relaxation < kSmallestRelaxation * s.options.relaxation) {
+        r.stop = MatchStop::diverged;
+        break;
+      }
+      record = r.best;
+      peaksOf(s, record, w);
+    }
+    // The peaks are found on the record as it is; the system is in the rows of the peaks
+    // (psa scaled by sign: a row's change brings its peak to the target).
+    if (!adjust(s, target, relaxation, record, w)) {
+      r.stop = MatchStop::stalled;
+      break;
+    }
+  }
+  return r;
+}
+
+}  // namespace structnum::internal
