@@ -47,6 +47,9 @@ std::int64_t searchAll(const structnum::Record& r, structnum::detail::InelasticM
   std::int64_t trials = 0;
   std::array<d::StrengthResult, kTargets.size()> results{};
   const auto n = static_cast<std::int32_t>(r.samples.size());
+  std::vector<double> trace(method == structnum::detail::InelasticMethod::exact
+                                ? d::kTraceColumns * r.samples.size()
+                                : 0);
   for (const double period : structnum::kStandardPeriods) {
     const d::BilinearSystem s{(2.0 * d::pi()) / period, kDamping, 0.0,
                               std::numeric_limits<double>::infinity()};
@@ -54,7 +57,7 @@ std::int64_t searchAll(const structnum::Record& r, structnum::detail::InelasticM
         d::bilinearResponse(r.samples.data(), n, r.timeStep, s, method, 1, false).peakDisplacement;
     trials += 1 + d::constantDuctility(r.samples.data(), n, r.timeStep, s, method, 1, peak,
                                        kTargets.data(), static_cast<std::int32_t>(kTargets.size()),
-                                       results.data());
+                                       results.data(), trace.empty() ? nullptr : trace.data());
     benchmark::DoNotOptimize(results);
   }
   return trials;

@@ -250,9 +250,13 @@ InelasticSpectrum constantDuctilitySpectrum(std::span<const double> record,
     const detail::BilinearSystem system = systemOf(periods[i], dampings[d], options);
     const double elasticPeak = respond(record, timeStep, system, options, false).peakDisplacement;
     std::vector<detail::StrengthResult> results(nMu);
+    std::vector<double> trace(options.integrator == InelasticIntegrator::exact
+                                  ? detail::kTraceColumns * record.size()
+                                  : 0);
     detail::constantDuctility(record.data(), static_cast<std::int32_t>(record.size()), timeStep,
                               system, methodOf(options), options.newmarkSubSteps, elasticPeak,
-                              ductilities.data(), static_cast<std::int32_t>(nMu), results.data());
+                              ductilities.data(), static_cast<std::int32_t>(nMu), results.data(),
+                              trace.empty() ? nullptr : trace.data());
     for (std::size_t j = 0; j < nMu; ++j) {
       s.points[(d * nMu + j) * nT + i] = pointOf(periods[i], dampings[d], ductilities[j],
                                                  system.omega, elasticPeak, gravity, results[j]);
