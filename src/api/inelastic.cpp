@@ -245,7 +245,10 @@ InelasticSpectrum constantDuctilitySpectrum(std::span<const double> record,
   const std::size_t nT = periods.size(), nD = dampings.size(), nMu = ductilities.size();
   s.points.resize(nT * nD * nMu);
   const double gravity = gravityIn(unit);
-  parallelFor(nT * nD, jobs, [&](std::size_t n) {
+  // The systems taken from the last: the periods are listed ascending as a rule, and the long
+  // ones' searches take longest, so that the short ones fill in at the end.
+  parallelFor(nT * nD, jobs, [&](std::size_t task) {
+    const std::size_t n = nT * nD - 1 - task;
     const std::size_t i = n % nT, d = n / nT;
     const detail::BilinearSystem system = systemOf(periods[i], dampings[d], options);
     const double elasticPeak = respond(record, timeStep, system, options, false).peakDisplacement;
