@@ -120,6 +120,16 @@ BilinearResponse bilinearNewmark(const double* record,
                                  std::int32_t subSteps,
                                  bool energies) noexcept;
 
+// The peak |u| of bilinearNewmark(record, nSamples, timeStep, s, subSteps, false) bit for bit,
+// unless the ductility peak / s.yieldDisplacement reaches `enough` on the way: then the peak so
+// far, the steps after it not taken.
+double newmarkPeak(const double* record,
+                   std::int32_t nSamples,
+                   double timeStep,
+                   const BilinearSystem& s,
+                   std::int32_t subSteps,
+                   double enough) noexcept;
+
 BilinearResponse bilinearResponse(const double* record,
                                   std::int32_t nSamples,
                                   double timeStep,
@@ -154,9 +164,10 @@ struct StrengthResult {
 // first interval over which the ductility passes the target is bisected to a relative 1e-10 in
 // fy. system.yieldDisplacement is ignored. results has nTargets entries. Returns the number of
 // responses computed (the strength trials, the elastic system's own response not counted).
-// With a workspace of kTraceColumns * nSamples doubles, the exact integrator's trials run from
-// the elastic system's trace and only as far as their decisions need (trialPeak); the results
-// are the same bit for bit.
+// A trial whose ductility is seen to reach what its decision asks ends there (newmarkPeak,
+// trialPeak); with a workspace of kTraceColumns * nSamples doubles, the exact integrator's trials
+// also start from the elastic system's trace and end once they settle (trialPeak). The results are
+// the same bit for bit.
 std::int32_t constantDuctility(const double* record,
                                std::int32_t nSamples,
                                double timeStep,

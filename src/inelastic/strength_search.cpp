@@ -34,10 +34,14 @@ struct Search {
   }
   // The ductility at `ratio`, or, once it is known to reach `enough`, a value at least that.
   double ductilityAt(double ratio, double enough) {
-    if (!trace) return responseAt(ratio, false).peakDisplacement / (ratio * elasticPeak);
     ++trials;
     system.yieldDisplacement = ratio * elasticPeak;
-    return trialPeak(record, nSamples, timeStep, system, *trace, enough) / (ratio * elasticPeak);
+    const double peak =
+        method == InelasticMethod::newmark
+            ? newmarkPeak(record, nSamples, timeStep, system, subSteps, enough)
+        : trace ? trialPeak(record, nSamples, timeStep, system, *trace, enough)
+                : bilinearExact(record, nSamples, timeStep, system, false).peakDisplacement;
+    return peak / (ratio * elasticPeak);
   }
 
   // The result at `ratio`, whose ductility passes the target.
