@@ -2,8 +2,8 @@
 // strengths and responses bit for bit, for both integrators, with and without the elastic
 // system's trace, with targets that share their scan interval (equal ones, and ones a hair apart,
 // which a jump of the ductility passes together), and the same count of trials. The traced trials
-// against the whole runs of the integrator: the same peaks bit for bit, or, where they stop at a
-// ductility asked for, the same decision.
+// against the whole runs of the integrator, and Newmark's trials against its whole runs: the same
+// peaks bit for bit, or, where they stop at a ductility asked for, the same decision.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -162,12 +162,22 @@ TEST(StrengthSearch, TracedTrialsGiveTheWholeRunsPeaksOrTheirDecisions) {
           d::trialPeak(record.data(), n, 0.01, s, trace, std::numeric_limits<double>::infinity());
       EXPECT_TRUE(sameBits(alone, whole)) << alone << " " << whole;
       const double mu = whole / s.yieldDisplacement;
-      for (const double enough : {mu * (1.0 - 1e-12), mu, mu * (1.0 + 1e-12), 1.0, 2.0, 8.0}) {
+      const double newmark =
+          d::bilinearNewmark(record.data(), n, 0.01, s, 2, false).peakDisplacement;
+      const double muNewmark = newmark / s.yieldDisplacement;
+      for (const double enough : {mu * (1.0 - 1e-12), mu, mu * (1.0 + 1e-12), 1.0, 2.0, 8.0,
+                                  muNewmark, std::numeric_limits<double>::infinity()}) {
         const double got = d::trialPeak(record.data(), n, 0.01, s, trace, enough);
         if (mu >= enough) {
           EXPECT_GE(got / s.yieldDisplacement, enough);
         } else {
           EXPECT_TRUE(sameBits(got, whole)) << enough;
+        }
+        const double gotNewmark = d::newmarkPeak(record.data(), n, 0.01, s, 2, enough);
+        if (muNewmark >= enough) {
+          EXPECT_GE(gotNewmark / s.yieldDisplacement, enough);
+        } else {
+          EXPECT_TRUE(sameBits(gotNewmark, newmark)) << enough;
         }
       }
     }
