@@ -22,7 +22,8 @@ namespace {
 using internal::fail;
 using internal::show;
 
-constexpr double kGravity = 980.665;  // cm/s2
+constexpr double kGravity = 980.665;                          // cm/s2
+constexpr std::size_t kLongestTraced = std::size_t{1} << 20;  // samples
 
 void checkRecord(std::span<const double> record, double timeStep) {
   if (record.size() < 2)
@@ -253,7 +254,10 @@ InelasticSpectrum constantDuctilitySpectrum(std::span<const double> record,
     const detail::BilinearSystem system = systemOf(periods[i], dampings[d], options);
     const double elasticPeak = respond(record, timeStep, system, options, false).peakDisplacement;
     std::vector<detail::StrengthResult> results(nMu);
-    std::vector<double> trace(options.integrator == InelasticIntegrator::exact
+    // The elastic system's trace, which the exact integrator's trials start from (five doubles a
+    // sample, for each search under way: left out for the longest records).
+    std::vector<double> trace(options.integrator == InelasticIntegrator::exact &&
+                                      record.size() <= kLongestTraced
                                   ? detail::kTraceColumns * record.size()
                                   : 0);
     detail::constantDuctility(record.data(), static_cast<std::int32_t>(record.size()), timeStep,
