@@ -3,7 +3,8 @@
 // ../shared/data/records; the benchmarks are skipped where it is absent). `per_trial_step` is
 // the time per oscillator step (one record step of one system) per strength trial, the trials
 // counted by the search itself (each period's elastic response counted as one more).
-//   BM_Search:   the kernels on the calling thread, period after period (exact, newmark).
+//   BM_Search:   the kernels on the calling thread, period after period (exact, newmark), the
+//                exact trials from the elastic system's trace as the C++ API runs them.
 //   BM_Spectrum: the C++ API's constantDuctilitySpectrum on 1 thread and on defaultJobs(),
 //                wall-clock time.
 #include <benchmark/benchmark.h>
