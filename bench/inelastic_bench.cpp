@@ -3,7 +3,8 @@
 // ../shared/data/records; the benchmarks are skipped where it is absent). `per_trial_step` is
 // the time per oscillator step (one record step of one system) per strength trial, the trials
 // counted by the search itself (each period's elastic response counted as one more).
-//   BM_Search:   the kernels on the calling thread, period after period (exact, newmark).
+//   BM_Search:   the kernels on the calling thread, period after period (exact, newmark), the
+//                exact trials from the elastic system's trace as the C++ API runs them.
 //   BM_Spectrum: the C++ API's constantDuctilitySpectrum on 1 thread and on defaultJobs(),
 //                wall-clock time.
 #include <benchmark/benchmark.h>
@@ -47,6 +48,9 @@ std::int64_t searchAll(const structnum::Record& r, structnum::detail::InelasticM
   std::int64_t trials = 0;
   std::array<d::StrengthResult, kTargets.size()> results{};
   const auto n = static_cast<std::int32_t>(r.samples.size());
+  std::vector<double> trace(method == structnum::detail::InelasticMethod::exact
+                                ? d::kTraceColumns * r.samples.size()
+                                : 0);
   for (const double period : structnum::kStandardPeriods) {
     const d::BilinearSystem s{(2.0 * d::pi()) / period, kDamping, 0.0,
                               std::numeric_limits<double>::infinity()};
@@ -54,7 +58,7 @@ std::int64_t searchAll(const structnum::Record& r, structnum::detail::InelasticM
         d::bilinearResponse(r.samples.data(), n, r.timeStep, s, method, 1, false).peakDisplacement;
     trials += 1 + d::constantDuctility(r.samples.data(), n, r.timeStep, s, method, 1, peak,
                                        kTargets.data(), static_cast<std::int32_t>(kTargets.size()),
-                                       results.data());
+                                       results.data(), trace.empty() ? nullptr : trace.data());
     benchmark::DoNotOptimize(results);
   }
   return trials;

@@ -19,7 +19,8 @@ the yield coefficients shows that both compute the same thing.
 
 The default record is the 360 component of RSN8883 (Chino Hills 2008, 16,396 samples at 0.005 s),
 the longest real record in ../shared/data/records. Each case runs REPEATS times (default 3) and
-the best wall-clock time is kept; the machine is shared, so figures vary by 10 % and more.
+the best wall-clock time is kept; the machine is shared, so figures vary by 10 % and more. The
+one-thread cases run pinned to the first processor the process may use, the others on all it may.
 """
 
 import argparse
@@ -192,8 +193,12 @@ def main() -> int:
 
     rows = []
 
+    cpus = sorted(os.sched_getaffinity(0))
+
     def case(name, run, trials):
+        os.sched_setaffinity(0, {cpus[0]} if name.endswith(" 1 thread") else set(cpus))
         seconds, result = best_time(run, args.repeats)
+        os.sched_setaffinity(0, set(cpus))
         rows.append((name, seconds))
         if trials:
             per = seconds / (trials * steps) * 1e9

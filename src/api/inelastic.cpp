@@ -22,7 +22,8 @@ namespace {
 using internal::fail;
 using internal::show;
 
-constexpr double kGravity = 980.665;  // cm/s2
+constexpr double kGravity = 980.665;                          // cm/s2
+constexpr std::size_t kLongestTraced = std::size_t{1} << 20;  // samples
 
 void checkRecord(std::span<const double> record, double timeStep) {
   if (record.size() < 2)
@@ -245,14 +246,24 @@ InelasticSpectrum constantDuctilitySpectrum(std::span<const double> record,
   const std::size_t nT = periods.size(), nD = dampings.size(), nMu = ductilities.size();
   s.points.resize(nT * nD * nMu);
   const double gravity = gravityIn(unit);
-  parallelFor(nT * nD, jobs, [&](std::size_t n) {
+  // The systems taken from the last: the periods are listed ascending as a rule, and the long
+  // ones' searches take longest, so that the short ones fill in at the end.
+  parallelFor(nT * nD, jobs, [&](std::size_t task) {
+    const std::size_t n = nT * nD - 1 - task;
     const std::size_t i = n % nT, d = n / nT;
     const detail::BilinearSystem system = systemOf(periods[i], dampings[d], options);
     const double elasticPeak = respond(record, timeStep, system, options, false).peakDisplacement;
     std::vector<detail::StrengthResult> results(nMu);
+    // The elastic system's trace, which the exact integrator's trials start from (five doubles a
+    // sample, for each search under way: left out for the longest records).
+    std::vector<double> trace(options.integrator == InelasticIntegrator::exact &&
+                                      record.size() <= kLongestTraced
+                                  ? detail::kTraceColumns * record.size()
+                                  : 0);
     detail::constantDuctility(record.data(), static_cast<std::int32_t>(record.size()), timeStep,
                               system, methodOf(options), options.newmarkSubSteps, elasticPeak,
-                              ductilities.data(), static_cast<std::int32_t>(nMu), results.data());
+                              ductilities.data(), static_cast<std::int32_t>(nMu), results.data(),
+                              trace.empty() ? nullptr : trace.data());
     for (std::size_t j = 0; j < nMu; ++j) {
       s.points[(d * nMu + j) * nT + i] = pointOf(periods[i], dampings[d], ductilities[j],
                                                  system.omega, elasticPeak, gravity, results[j]);

@@ -9,8 +9,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/constants.hpp"
+#include "core/elementary.hpp"
 #include "inelastic/inelastic_kernels.hpp"
 
 namespace structnum::detail {
@@ -37,6 +39,9 @@ struct FullStep {
   std::array<LinearStep, kMaxScan> scan;
   std::array<LinearStep, kMaxChunks * 8> nodes;
 };
+
+// The larger of two numbers neither of which is NaN (std::fmax, without the library call).
+double larger(double a, double b) { return a < b ? b : a; }
 
 int scanCount(double length, double spacing) {
   const double n = std::ceil(length / spacing);
@@ -70,6 +75,11 @@ struct Integrator {
   double up = 0.0;
   double x = 0.0, v = 0.0;
   BilinearResponse r{};
+
+  // A strength trial ends once its ductility r.peakDisplacement / uy reaches stopDuctility (the
+  // peak only grows), or once the state can change no more (settled).
+  double stopDuctility = std::numeric_limits<double>::infinity();
+  bool stopped = false;
 
   const LinearOscillator& oscillator() const { return isYielding ? yielding : elastic; }
 
@@ -129,10 +139,35 @@ struct Integrator {
     const double centre = (1.0 - s.hardening) * up;
     const double y0 = x - centre;
     const double q = (v + dampedDecay * y0) * inverseDamped;
-    const double forced = h * std::fmax(std::fabs(a0), std::fabs(a1)) * inverseDamped;
+    const double forced = h * larger(std::fabs(a0), std::fabs(a1)) * inverseDamped;
     const double room = uy * (1.0 - 1e-6) - s.hardening * std::fabs(up) - forced -
                         1e-9 * (std::fabs(up) + std::fabs(x));
     return room > 0.0 && (y0 * y0 + q * q) * (1.0 + 1e-6) < room * room;
+  }
+
+  // The least yield displacement for which staysElastic certainly holds over the step from the
+  // elastic system at rest offset (up = 0): the bound it compares, enlarged by 1e-4 so that its
+  // own margins and rounding are within.
+  double clearingYield(double a0, double a1, double h) const {
+    const double q = (v + dampedDecay * x) * inverseDamped;
+    const double forced = h * larger(std::fabs(a0), std::fabs(a1)) * inverseDamped;
+    return ((std::sqrt((x * x + q * q) * (1.0 + 1e-6)) + forced) + 1e-9 * std::fabs(x)) * 1.0001;
+  }
+
+  // Whether, elastic, the state can change no more and the peak not grow, from now to the end.
+  // About its centre (1 - alpha) up the deformation is the elastic system's response from rest
+  // (the trace's xe, ve now, within `reach` from now on) plus the free vibration of the
+  // difference, which stays within its amplitude. Margins of 1e-6 as above.
+  bool settled(double xe, double ve, double reach) const {
+    if (isYielding) return false;
+    const double centre = (1.0 - s.hardening) * up;
+    const double d0 = (x - centre) - xe;
+    const double q = ((v - ve) + dampedDecay * d0) * inverseDamped;
+    const double bound = (reach + std::sqrt(d0 * d0 + q * q)) * (1.0 + 1e-6);
+    const bool stays = (bound + s.hardening * std::fabs(up)) * (1.0 + 1e-6) +
+                           1e-9 * (std::fabs(up) + std::fabs(x)) <
+                       uy * (1.0 - 1e-6);
+    return stays && (std::fabs(centre) + bound) * (1.0 + 1e-6) < r.peakDisplacement;
   }
 
   // The first instant in (0, length] at which the state stops holding, or length + 1 if none.
@@ -171,7 +206,7 @@ struct Integrator {
     const double ea = sa.x - up, eb = sb.x - up;
     const double d = (eb - ea) / h;
     const double bend = (4.0 / 27.0) * h * (std::fabs(sa.v - d) + std::fabs(sb.v - d));
-    const double bound = std::fmax(std::fabs(ea), std::fabs(eb)) + bend;
+    const double bound = larger(std::fabs(ea), std::fabs(eb)) + bend;
     return bound + 0.01 * (uy + bend) < uy;
   }
 
@@ -245,7 +280,9 @@ struct Integrator {
 
   void raise(double value) {
     const double magnitude = std::fabs(value);
-    r.peakDisplacement = r.peakDisplacement < magnitude ? magnitude : r.peakDisplacement;
+    if (!(r.peakDisplacement < magnitude)) return;
+    r.peakDisplacement = magnitude;
+    if (r.peakDisplacement / uy >= stopDuctility) stopped = true;
   }
 
   void step(double a0, double a1, double h) {
@@ -297,6 +334,37 @@ struct Integrator {
   }
 };
 
+// The integrator of system s over steps of timeStep, at rest, ready for its first step.
+class Prepared {
+ public:
+  Prepared(const BilinearSystem& s, double timeStep, bool energies)
+      : in_{s,
+            {(2.0 * s.damping) * s.omega, s.omega * s.omega},
+            {(2.0 * s.damping) * s.omega, s.hardening * (s.omega * s.omega)},
+            (2.0 * s.damping) * s.omega,
+            s.omega * s.omega,
+            s.yieldDisplacement,
+            ((2.0 * pi()) / s.omega) / 16.0,
+            energies} {
+    in_.dampedDecay = s.damping * s.omega;
+    in_.inverseDamped = 1.0 / (s.omega * std::sqrt((1.0 - s.damping) * (1.0 + s.damping)));
+    in_.full[0] = &elastic_;
+    in_.full[1] = &yielding_;
+    in_.fullScan = scanCount(timeStep, in_.spacing);
+    in_.fullChunks = chunkCount(timeStep, s.omega);
+    in_.prepare(elastic_, in_.elastic, timeStep);
+    in_.prepare(yielding_, in_.yielding, timeStep);
+  }
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+  Integrator& operator*() { return in_; }
+  Integrator* operator->() { return &in_; }
+
+ private:
+  FullStep elastic_, yielding_;
+  Integrator in_;
+};
+
 }  // namespace
 
 BilinearResponse bilinearExact(const double* record,
@@ -304,44 +372,72 @@ BilinearResponse bilinearExact(const double* record,
                                double timeStep,
                                const BilinearSystem& s,
                                bool energies) noexcept {
-  const double k = s.omega * s.omega;
-  const double c = (2.0 * s.damping) * s.omega;
-  FullStep elasticStep, yieldingStep;
-  Integrator in{s,
-                {c, k},
-                {c, s.hardening * k},
-                c,
-                k,
-                s.yieldDisplacement,
-                ((2.0 * pi()) / s.omega) / 16.0,
-                energies,
-                0.0,
-                0.0,
-                1,
-                1,
-                {},
-                false,
-                1.0,
-                0.0,
-                0.0,
-                0.0,
-                {}};
-  in.dampedDecay = s.damping * s.omega;
-  in.inverseDamped = 1.0 / (s.omega * std::sqrt((1.0 - s.damping) * (1.0 + s.damping)));
-  in.full[0] = &elasticStep;
-  in.full[1] = &yieldingStep;
-  in.fullScan = scanCount(timeStep, in.spacing);
-  in.fullChunks = chunkCount(timeStep, s.omega);
-  in.prepare(elasticStep, in.elastic, timeStep);
-  in.prepare(yieldingStep, in.yielding, timeStep);
-  for (std::int32_t i = 0; i + 1 < nSamples; ++i) in.step(record[i], record[i + 1], timeStep);
+  Prepared in(s, timeStep, energies);
+  for (std::int32_t i = 0; i + 1 < nSamples; ++i) in->step(record[i], record[i + 1], timeStep);
   if (energies) {
-    const double e = in.isYielding ? in.sign * in.uy : in.x - in.up;
-    in.r.kineticEnergy = in.v * in.v / 2.0;
-    in.r.strainEnergy =
-        (s.hardening * k) * (in.x * in.x) / 2.0 + ((1.0 - s.hardening) * k) * (e * e) / 2.0;
+    const double k = s.omega * s.omega;
+    const double e = in->isYielding ? in->sign * in->uy : in->x - in->up;
+    in->r.kineticEnergy = in->v * in->v / 2.0;
+    in->r.strainEnergy =
+        (s.hardening * k) * (in->x * in->x) / 2.0 + ((1.0 - s.hardening) * k) * (e * e) / 2.0;
   }
-  return in.r;
+  return in->r;
+}
+
+ElasticTrace traceElastic(const double* record,
+                          std::int32_t nSamples,
+                          double timeStep,
+                          const BilinearSystem& system,
+                          double* workspace) noexcept {
+  const auto n = static_cast<std::size_t>(nSamples);
+  double* x = workspace;
+  double* v = x + n;
+  double* peak = v + n;
+  double* clearing = peak + n;
+  double* reach = clearing + n;
+  BilinearSystem s = system;
+  s.yieldDisplacement = std::numeric_limits<double>::infinity();
+  Prepared in(s, timeStep, false);
+  double clear = 0.0;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    x[i] = in->x;
+    v[i] = in->v;
+    peak[i] = in->r.peakDisplacement;
+    reach[i] = in->clearingYield(record[i], record[i + 1], timeStep);
+    clear = larger(clear, reach[i]);
+    clearing[i] = clear;
+    in->step(record[i], record[i + 1], timeStep);
+  }
+  x[n - 1] = in->x;
+  v[n - 1] = in->v;
+  peak[n - 1] = in->r.peakDisplacement;
+  clearing[n - 1] = std::numeric_limits<double>::infinity();
+  reach[n - 1] = std::fabs(in->x);
+  for (std::size_t i = n - 1; i-- > 0;) reach[i] = larger(reach[i], reach[i + 1]);
+  return {x, v, peak, clearing, reach};
+}
+
+double trialPeak(const double* record,
+                 std::int32_t nSamples,
+                 double timeStep,
+                 const BilinearSystem& s,
+                 const ElasticTrace& trace,
+                 double enough) noexcept {
+  const double* clearEnd = trace.clearing + (nSamples - 1);
+  const auto first = static_cast<std::int32_t>(
+      std::upper_bound(trace.clearing, clearEnd, s.yieldDisplacement) - trace.clearing);
+  Prepared in(s, timeStep, false);
+  in->x = trace.x[first];
+  in->v = trace.v[first];
+  in->r.peakDisplacement = trace.peak[first];
+  in->stopDuctility = enough;
+  if (in->r.peakDisplacement / in->uy >= enough) return in->r.peakDisplacement;
+  for (std::int32_t i = first; i + 1 < nSamples; ++i) {
+    in->step(record[i], record[i + 1], timeStep);
+    if (in->stopped) break;
+    if ((i & 31) == 0 && in->settled(trace.x[i + 1], trace.v[i + 1], trace.reach[i + 1])) break;
+  }
+  return in->r.peakDisplacement;
 }
 
 BilinearResponse bilinearResponse(const double* record,

@@ -4,6 +4,7 @@
 // the effective stiffness a1 + kT. The energies by the trapezoidal rule over each sub-step.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "inelastic/inelastic_kernels.hpp"
 
@@ -28,14 +29,14 @@ Force forceAt(double u, double u0, double e0, double k, double alpha, double uy)
   return {e, (alpha * k) * u + ((1.0 - alpha) * k) * e, yielding ? alpha * k : k, yielding};
 }
 
-}  // namespace
-
-BilinearResponse bilinearNewmark(const double* record,
-                                 std::int32_t nSamples,
-                                 double timeStep,
-                                 const BilinearSystem& s,
-                                 std::int32_t subSteps,
-                                 bool energies) noexcept {
+// The response; without the energies it ends once the ductility peak / uy reaches `enough`.
+BilinearResponse integrate(const double* record,
+                           std::int32_t nSamples,
+                           double timeStep,
+                           const BilinearSystem& s,
+                           std::int32_t subSteps,
+                           bool energies,
+                           double enough) {
   const double k = s.omega * s.omega;
   const double c = (2.0 * s.damping) * s.omega;
   const double alpha = s.hardening;
@@ -78,7 +79,10 @@ BilinearResponse bilinearNewmark(const double* record,
       e = f.e;
       agPrev = ag;
       const double magnitude = std::fabs(u);
-      r.peakDisplacement = r.peakDisplacement < magnitude ? magnitude : r.peakDisplacement;
+      if (r.peakDisplacement < magnitude) {
+        r.peakDisplacement = magnitude;
+        if (!energies && r.peakDisplacement / uy >= enough) return r;
+      }
     }
   }
   if (energies) {
@@ -86,6 +90,27 @@ BilinearResponse bilinearNewmark(const double* record,
     r.strainEnergy = (alpha * k) * (u * u) / 2.0 + ((1.0 - alpha) * k) * (e * e) / 2.0;
   }
   return r;
+}
+
+}  // namespace
+
+BilinearResponse bilinearNewmark(const double* record,
+                                 std::int32_t nSamples,
+                                 double timeStep,
+                                 const BilinearSystem& s,
+                                 std::int32_t subSteps,
+                                 bool energies) noexcept {
+  return integrate(record, nSamples, timeStep, s, subSteps, energies,
+                   std::numeric_limits<double>::infinity());
+}
+
+double newmarkPeak(const double* record,
+                   std::int32_t nSamples,
+                   double timeStep,
+                   const BilinearSystem& s,
+                   std::int32_t subSteps,
+                   double enough) noexcept {
+  return integrate(record, nSamples, timeStep, s, subSteps, false, enough).peakDisplacement;
 }
 
 }  // namespace structnum::detail

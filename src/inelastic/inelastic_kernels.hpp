@@ -79,6 +79,38 @@ BilinearResponse bilinearExact(const double* record,
                                const BilinearSystem& s,
                                bool energies) noexcept;
 
+// The elastic system's response kept for the strength trials of a search, in the caller's
+// workspace of kTraceColumns columns of nSamples doubles: at each sample the state and the peak
+// so far; clearing[i], a yield displacement from which up every step to i certainly stays clear of
+// yield (nondecreasing; +infinity at the last sample); reach[i], a bound of |u| from sample i to
+// the end.
+inline constexpr std::int32_t kTraceColumns = 5;
+struct ElasticTrace {
+  const double* x;
+  const double* v;
+  const double* peak;
+  const double* clearing;
+  const double* reach;
+};
+ElasticTrace traceElastic(const double* record,
+                          std::int32_t nSamples,
+                          double timeStep,
+                          const BilinearSystem& system,
+                          double* workspace) noexcept;
+
+// The peak |u| of bilinearExact(record, nSamples, timeStep, s, false) bit for bit, unless the
+// ductility peak / s.yieldDisplacement reaches `enough` on the way: then the peak so far, whose
+// ductility is at least `enough`. Computed only as far as it is needed: from the trace's state
+// at the first step that might yield (the steps before it are the elastic system's), and no
+// further than the ductility reaching `enough` or the state settling (elastic for good and the
+// peak out of reach: the response is then the elastic system's plus a decaying free vibration).
+double trialPeak(const double* record,
+                 std::int32_t nSamples,
+                 double timeStep,
+                 const BilinearSystem& s,
+                 const ElasticTrace& trace,
+                 double enough) noexcept;
+
 // Newmark's average-acceleration method (gamma = 1/2, beta = 1/4) with Newton iteration on the
 // bilinear force, each record step divided into subSteps equal sub-steps.
 BilinearResponse bilinearNewmark(const double* record,
@@ -87,6 +119,16 @@ BilinearResponse bilinearNewmark(const double* record,
                                  const BilinearSystem& s,
                                  std::int32_t subSteps,
                                  bool energies) noexcept;
+
+// The peak |u| of bilinearNewmark(record, nSamples, timeStep, s, subSteps, false) bit for bit,
+// unless the ductility peak / s.yieldDisplacement reaches `enough` on the way: then the peak so
+// far, the steps after it not taken.
+double newmarkPeak(const double* record,
+                   std::int32_t nSamples,
+                   double timeStep,
+                   const BilinearSystem& s,
+                   std::int32_t subSteps,
+                   double enough) noexcept;
 
 BilinearResponse bilinearResponse(const double* record,
                                   std::int32_t nSamples,
@@ -122,6 +164,10 @@ struct StrengthResult {
 // first interval over which the ductility passes the target is bisected to a relative 1e-10 in
 // fy. system.yieldDisplacement is ignored. results has nTargets entries. Returns the number of
 // responses computed (the strength trials, the elastic system's own response not counted).
+// A trial whose ductility is seen to reach what its decision asks ends there (newmarkPeak,
+// trialPeak); with a workspace of kTraceColumns * nSamples doubles, the exact integrator's trials
+// also start from the elastic system's trace and end once they settle (trialPeak). The results are
+// the same bit for bit.
 std::int32_t constantDuctility(const double* record,
                                std::int32_t nSamples,
                                double timeStep,
@@ -131,7 +177,8 @@ std::int32_t constantDuctility(const double* record,
                                double elasticPeak,
                                const double* targets,
                                std::int32_t nTargets,
-                               StrengthResult* results) noexcept;
+                               StrengthResult* results,
+                               double* workspace = nullptr) noexcept;
 
 }  // namespace structnum::detail
 

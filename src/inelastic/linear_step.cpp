@@ -4,6 +4,7 @@
 // (kappa t^2 >= 1/16: the particular solution is then no larger than 16 times the response), and
 // the two real roots of a strongly overdamped system with little or no stiffness, whose forced
 // part is the integrals of the roots' exponentials.
+#include <array>
 #include <cmath>
 
 #include "core/elementary.hpp"
@@ -13,29 +14,44 @@ namespace structnum::detail {
 
 namespace {
 
-// (x, v) at t by the Taylor series about 0: the derivatives d0 = x0, d1 = v0, d2 = g0 - c d1 -
-// kappa d0, d3 = g1 - c d2 - kappa d1, dn = -c d(n-1) - kappa d(n-2), summed as e_n = d_n t^n / n!.
-LinearState taylor(
-    const LinearOscillator& o, double t, double x0, double v0, double g0, double g1) {
+// The step's four columns by the Taylor series about 0, of (x0, v0, g0, g1) = (1, 0, 0, 0),
+// (0, 1, 0, 0), (0, 0, 1, 0) and (0, 0, 0, 1): the derivatives d0 = x0, d1 = v0, d2 = g0 - c d1 -
+// kappa d0, d3 = g1 - c d2 - kappa d1, dn = -c d(n-1) - kappa d(n-2), summed as e_n = d_n t^n / n!
+// until a column's terms are negligible. The four series are summed side by side, each with the
+// operations it has alone and stopped at its own term, so that their chains of divisions (each
+// term waits on the last) overlap in the core.
+LinearStep taylorColumns(const LinearOscillator& o, double t) {
   const double ct = o.c * t;
   const double kt2 = o.kappa * (t * t);
-  double em2 = x0;
-  double em1 = v0 * t;
-  double sx = em2 + em1;
-  double sv = em1;
+  constexpr int kColumns = 4;
+  const std::array<double, kColumns> g0 = {0.0, 0.0, 1.0, 0.0}, g1 = {0.0, 0.0, 0.0, 1.0};
+  std::array<double, kColumns> em2 = {1.0, 0.0, 0.0, 0.0}, em1{}, sx{}, sv{};
+  std::array<bool, kColumns> done{};
+  for (int j = 0; j < kColumns; ++j) {
+    em1[j] = (j == 1 ? 1.0 : 0.0) * t;
+    sx[j] = em2[j] + em1[j];
+    sv[j] = em1[j];
+  }
   for (int n = 2; n < 80; ++n) {
     const double dn = static_cast<double>(n);
-    double en = (0.0 - ct * em1) / dn - kt2 * em2 / (dn * (dn - 1.0));
-    if (n == 2) en += g0 * (t * t) / 2.0;
-    if (n == 3) en += g1 * (t * t * t) / 6.0;
-    sx += en;
-    sv += dn * en;
-    const bool small = std::fabs(en) + std::fabs(em1) <= 0x1p-60 * (std::fabs(sx) + std::fabs(sv));
-    em2 = em1;
-    em1 = en;
-    if (n > 3 && small) break;
+    bool all = true;
+    for (int j = 0; j < kColumns; ++j) {
+      if (done[j]) continue;
+      double en = (0.0 - ct * em1[j]) / dn - kt2 * em2[j] / (dn * (dn - 1.0));
+      if (n == 2) en += g0[j] * (t * t) / 2.0;
+      if (n == 3) en += g1[j] * (t * t * t) / 6.0;
+      sx[j] += en;
+      sv[j] += dn * en;
+      const bool small =
+          std::fabs(en) + std::fabs(em1[j]) <= 0x1p-60 * (std::fabs(sx[j]) + std::fabs(sv[j]));
+      em2[j] = em1[j];
+      em1[j] = en;
+      done[j] = n > 3 && small;
+      all = all && done[j];
+    }
+    if (all) break;
   }
-  return {sx, sv / t};
+  return {sx[0], sx[1], sx[2], sx[3], sv[0] / t, sv[1] / t, sv[2] / t, sv[3] / t};
 }
 
 // cosh z and sinh z / z by their series, for |z| < 1/2.
@@ -159,8 +175,7 @@ LinearStep linearStep(const LinearOscillator& o, double t) noexcept {
   const double ct = o.c * t;
   const double kt2 = o.kappa * (t * t);
   if (ct <= 1.0 && kt2 <= 0.25) {
-    return columns(
-        [&](double x0, double v0, double g0, double g1) { return taylor(o, t, x0, v0, g0, g1); });
+    return taylorColumns(o, t);
   }
   if (kt2 >= 0.0625) {
     const FreeVibration f = freeVibration(o, t);

@@ -24,6 +24,7 @@ struct Search {
   InelasticMethod method;
   std::int32_t subSteps;
   double elasticPeak;
+  const ElasticTrace* trace;
   std::int32_t trials = 0;
 
   BilinearResponse responseAt(double ratio, bool energies) {
@@ -31,8 +32,16 @@ struct Search {
     system.yieldDisplacement = ratio * elasticPeak;
     return bilinearResponse(record, nSamples, timeStep, system, method, subSteps, energies);
   }
-  double ductilityAt(double ratio) {
-    return responseAt(ratio, false).peakDisplacement / (ratio * elasticPeak);
+  // The ductility at `ratio`, or, once it is known to reach `enough`, a value at least that.
+  double ductilityAt(double ratio, double enough) {
+    ++trials;
+    system.yieldDisplacement = ratio * elasticPeak;
+    const double peak =
+        method == InelasticMethod::newmark
+            ? newmarkPeak(record, nSamples, timeStep, system, subSteps, enough)
+        : trace ? trialPeak(record, nSamples, timeStep, system, *trace, enough)
+                : bilinearExact(record, nSamples, timeStep, system, false).peakDisplacement;
+    return peak / (ratio * elasticPeak);
   }
 
   // The result at `ratio`, whose ductility passes the target.
@@ -52,7 +61,7 @@ struct Search {
     for (int iter = 0; iter < 200 && hi - lo > kBisectionTolerance * hi; ++iter) {
       const double mid = lo + (hi - lo) / 2.0;
       if (!(mid > lo && mid < hi)) break;
-      if (ductilityAt(mid) >= target) {
+      if (ductilityAt(mid, target) >= target) {
         lo = mid;
       } else {
         hi = mid;
@@ -73,19 +82,29 @@ std::int32_t constantDuctility(const double* record,
                                double elasticPeak,
                                const double* targets,
                                std::int32_t nTargets,
-                               StrengthResult* results) noexcept {
+                               StrengthResult* results,
+                               double* workspace) noexcept {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const bool zero = !(elasticPeak > 0.0);
   for (std::int32_t t = 0; t < nTargets; ++t) {
     results[t] = {nan, nan, {}, zero ? StrengthOutcome::zeroResponse : StrengthOutcome::notReached};
   }
   if (zero) return 0;
-  Search search{record, nSamples, timeStep, system, method, subSteps, elasticPeak};
+  ElasticTrace trace{};
+  if (workspace && method == InelasticMethod::exact) {
+    trace = traceElastic(record, nSamples, timeStep, system, workspace);
+  }
+  Search search{record, nSamples, timeStep,    system,
+                method, subSteps, elasticPeak, trace.x ? &trace : nullptr};
   std::int32_t remaining = nTargets;
   double previous = 1.0;
   double ratio = 1.0;
   for (int k = 0; remaining > 0 && ratio >= kLowestStrengthRatio; ++k) {
-    const double ductility = search.ductilityAt(ratio);
+    double enough = 0.0;  // every target still sought is passed at this ductility
+    for (std::int32_t t = 0; t < nTargets; ++t) {
+      if (results[t].outcome == StrengthOutcome::notReached) enough = std::fmax(enough, targets[t]);
+    }
+    const double ductility = search.ductilityAt(ratio, enough);
     for (std::int32_t t = 0; t < nTargets; ++t) {
       if (results[t].outcome != StrengthOutcome::notReached || ductility < targets[t]) continue;
       results[t] =

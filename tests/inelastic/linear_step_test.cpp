@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "inelastic/inelastic_kernels.hpp"
 
@@ -79,6 +80,51 @@ TEST(LinearStep, WholeStepEqualsItsTwoHalves) {
     const double scale = std::fabs(whole.x) + std::fabs(whole.v) * k.t + 1.0;
     EXPECT_NEAR(whole.x, second.x, 1e-14 * scale) << k.c << " " << k.kappa << " " << k.t;
     EXPECT_NEAR(whole.v * k.t, second.v * k.t, 1e-14 * scale) << k.c << " " << k.kappa;
+  }
+}
+
+// The Taylor series of one column alone, term after term until its own terms are negligible: what
+// the step's columns are, each of them, to the bit.
+LinearState seriesAlone(
+    const LinearOscillator& o, double t, double x0, double v0, double g0, double g1) {
+  const double ct = o.c * t;
+  const double kt2 = o.kappa * (t * t);
+  double em2 = x0, em1 = v0 * t, sx = em2 + em1, sv = em1;
+  for (int n = 2; n < 80; ++n) {
+    const double dn = static_cast<double>(n);
+    double en = (0.0 - ct * em1) / dn - kt2 * em2 / (dn * (dn - 1.0));
+    if (n == 2) en += g0 * (t * t) / 2.0;
+    if (n == 3) en += g1 * (t * t * t) / 6.0;
+    sx += en;
+    sv += dn * en;
+    const bool small = std::fabs(en) + std::fabs(em1) <= 0x1p-60 * (std::fabs(sx) + std::fabs(sv));
+    em2 = em1;
+    em1 = en;
+    if (n > 3 && small) break;
+  }
+  return {sx, sv / t};
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(LinearStep, TaylorColumnsAreEachColumnsOwnSeries) {
+  // Within the Taylor form (c t <= 1, kappa t^2 <= 1/4): no damping, no stiffness, both at the
+  // form's bounds, and a tiny step; the columns end at different terms.
+  for (const Case k : {Case{0.0, 1.0, 0.01}, Case{0.6, 0.0, 0.005}, Case{0.63, 39.5, 0.005},
+                       Case{1.0, 0.25, 1.0}, Case{2.0, 24.0, 0.1}, Case{1e-3, 1e-3, 1e-9},
+                       Case{0.0, 0.0, 0.7}, Case{12.0, 3000.0, 0.0003}}) {
+    const LinearOscillator o{k.c, k.kappa};
+    const structnum::detail::LinearStep m = linearStep(o, k.t);
+    const LinearState x = seriesAlone(o, k.t, 1.0, 0.0, 0.0, 0.0);
+    const LinearState v = seriesAlone(o, k.t, 0.0, 1.0, 0.0, 0.0);
+    const LinearState g0 = seriesAlone(o, k.t, 0.0, 0.0, 1.0, 0.0);
+    const LinearState g1 = seriesAlone(o, k.t, 0.0, 0.0, 0.0, 1.0);
+    const double got[8] = {m.xx, m.xv, m.xg0, m.xg1, m.vx, m.vv, m.vg0, m.vg1};
+    const double alone[8] = {x.x, v.x, g0.x, g1.x, x.v, v.v, g0.v, g1.v};
+    for (int j = 0; j < 8; ++j) {
+      EXPECT_TRUE(sameBits(got[j], alone[j])) << k.c << " " << k.kappa << " " << k.t << " entry "
+                                              << j << ": " << got[j] << " " << alone[j];
+    }
   }
 }
 

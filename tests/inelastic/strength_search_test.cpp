@@ -1,7 +1,9 @@
 // The constant-ductility search against a plain one written here, one target at a time: the same
-// strengths and responses bit for bit, for both integrators, with targets that share their scan
-// interval (equal ones, and ones a hair apart, which a jump of the ductility passes together),
-// and the same count of trials.
+// strengths and responses bit for bit, for both integrators, with and without the elastic
+// system's trace, with targets that share their scan interval (equal ones, and ones a hair apart,
+// which a jump of the ductility passes together), and the same count of trials. The traced trials
+// against the whole runs of the integrator, and Newmark's trials against its whole runs: the same
+// peaks bit for bit, or, where they stop at a ductility asked for, the same decision.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -77,14 +79,22 @@ TEST(StrengthSearch, SharedTrialsGiveThePlainSearchsBits) {
                                             0.01, s, method, 1, false)
                             .peakDisplacement;
       const std::array<double, 6> targets = {1.5, 2.0, 2.0, 2.0 * (1.0 + 1e-9), 4.0, 1.5};
-      std::array<d::StrengthResult, targets.size()> results{};
+      std::array<d::StrengthResult, targets.size()> results{}, traced{};
       d::constantDuctility(record.data(), static_cast<std::int32_t>(record.size()), 0.01, s, method,
                            1, u0, targets.data(), static_cast<std::int32_t>(targets.size()),
                            results.data());
+      std::vector<double> workspace(d::kTraceColumns * record.size());
+      d::constantDuctility(record.data(), static_cast<std::int32_t>(record.size()), 0.01, s, method,
+                           1, u0, targets.data(), static_cast<std::int32_t>(targets.size()),
+                           traced.data(), workspace.data());
       for (std::size_t t = 0; t < targets.size(); ++t) {
         Plain plain{record, s, method, u0};
         const auto [ratio, response] = plain.search(targets[t]);
         SCOPED_TRACE(testing::Message() << "T " << period << " target " << targets[t]);
+        EXPECT_TRUE(sameBits(traced[t].strengthRatio, ratio));
+        EXPECT_TRUE(sameBits(traced[t].response.peakDisplacement, response.peakDisplacement));
+        EXPECT_TRUE(sameBits(traced[t].response.inputEnergy, response.inputEnergy));
+        EXPECT_EQ(traced[t].response.excursions, response.excursions);
         EXPECT_TRUE(sameBits(results[t].strengthRatio, ratio));
         EXPECT_TRUE(sameBits(results[t].response.peakDisplacement, response.peakDisplacement));
         EXPECT_TRUE(sameBits(results[t].response.inputEnergy, response.inputEnergy));
@@ -107,11 +117,91 @@ TEST(StrengthSearch, CountsItsTrialsAsThePlainSearch) {
     d::StrengthResult result{};
     const std::int32_t trials = d::constantDuctility(
         record.data(), n, 0.01, s, d::InelasticMethod::exact, 1, u0, &target, 1, &result);
+    std::vector<double> workspace(d::kTraceColumns * record.size());
+    const std::int32_t traced =
+        d::constantDuctility(record.data(), n, 0.01, s, d::InelasticMethod::exact, 1, u0, &target,
+                             1, &result, workspace.data());
     Plain plain{record, s, d::InelasticMethod::exact, u0};
     plain.search(target);
     EXPECT_EQ(trials, plain.trials) << target;
+    EXPECT_EQ(traced, plain.trials) << target;
     EXPECT_GT(trials, 30) << target;  // a scan and a bisection of some 28 halvings
   }
+}
+
+// A burst of noise, then (when `quiet`) a long quiet tail in which the response decays: there the
+// traced trials settle before the end.
+std::vector<double> burst(bool quiet) {
+  std::vector<double> a = noise();
+  if (quiet) a.resize(3000, 0.0);
+  return a;
+}
+
+TEST(StrengthSearch, TracedTrialsGiveTheWholeRunsPeaksOrTheirDecisions) {
+  struct Case {
+    double period, damping, hardening;
+    bool quiet;
+  };
+  for (const Case c :
+       {Case{0.05, 0.05, 0.0, true}, Case{0.3, 0.05, 0.0, true}, Case{1.0, 0.05, 0.1, true},
+        Case{3.0, 0.2, 0.0, true}, Case{0.5, 0.0, 0.0, false}, Case{0.2, 0.02, 0.5, false}}) {
+    const std::vector<double> record = burst(c.quiet);
+    const auto n = static_cast<std::int32_t>(record.size());
+    d::BilinearSystem s{(2.0 * d::pi()) / c.period, c.damping, c.hardening,
+                        std::numeric_limits<double>::infinity()};
+    std::vector<double> workspace(d::kTraceColumns * record.size());
+    const d::ElasticTrace trace = d::traceElastic(record.data(), n, 0.01, s, workspace.data());
+    const double u0 = d::bilinearExact(record.data(), n, 0.01, s, false).peakDisplacement;
+    EXPECT_TRUE(sameBits(trace.peak[n - 1], u0));
+    for (const double ratio : {1.0, 0.9, 0.6, 0.3, 0.1, 0.02}) {
+      s.yieldDisplacement = ratio * u0;
+      const double whole = d::bilinearExact(record.data(), n, 0.01, s, false).peakDisplacement;
+      SCOPED_TRACE(testing::Message() << "T " << c.period << " zeta " << c.damping << " alpha "
+                                      << c.hardening << " ratio " << ratio);
+      const double alone =
+          d::trialPeak(record.data(), n, 0.01, s, trace, std::numeric_limits<double>::infinity());
+      EXPECT_TRUE(sameBits(alone, whole)) << alone << " " << whole;
+      const double mu = whole / s.yieldDisplacement;
+      const double newmark =
+          d::bilinearNewmark(record.data(), n, 0.01, s, 2, false).peakDisplacement;
+      const double muNewmark = newmark / s.yieldDisplacement;
+      for (const double enough : {mu * (1.0 - 1e-12), mu, mu * (1.0 + 1e-12), 1.0, 2.0, 8.0,
+                                  muNewmark, std::numeric_limits<double>::infinity()}) {
+        const double got = d::trialPeak(record.data(), n, 0.01, s, trace, enough);
+        if (mu >= enough) {
+          EXPECT_GE(got / s.yieldDisplacement, enough);
+        } else {
+          EXPECT_TRUE(sameBits(got, whole)) << enough;
+        }
+        const double gotNewmark = d::newmarkPeak(record.data(), n, 0.01, s, 2, enough);
+        if (muNewmark >= enough) {
+          EXPECT_GE(gotNewmark / s.yieldDisplacement, enough);
+        } else {
+          EXPECT_TRUE(sameBits(gotNewmark, newmark)) << enough;
+        }
+      }
+    }
+  }
+}
+
+TEST(StrengthSearch, TheTraceBoundsTheElasticResponse) {
+  const std::vector<double> record = burst(true);
+  const auto n = static_cast<std::int32_t>(record.size());
+  const d::BilinearSystem s{(2.0 * d::pi()) / 0.4, 0.05, 0.0,
+                            std::numeric_limits<double>::infinity()};
+  std::vector<double> workspace(d::kTraceColumns * record.size());
+  const d::ElasticTrace trace = d::traceElastic(record.data(), n, 0.01, s, workspace.data());
+  double later = 0.0;  // the largest |x| from sample i on
+  for (std::int32_t i = n - 1; i >= 0; --i) {
+    later = std::fmax(later, std::fabs(trace.x[i]));
+    EXPECT_GE(trace.reach[i], later) << i;
+    if (i > 0) {
+      EXPECT_LE(trace.clearing[i - 1], trace.clearing[i]) << i;
+    }
+    EXPECT_GE(trace.clearing[i], trace.peak[i]) << i;
+  }
+  // The free vibration's decay is visible in the bound: the tail is far below the peak.
+  EXPECT_LT(trace.reach[n - 100], 1e-3 * trace.peak[n - 1]);
 }
 
 }  // namespace
