@@ -153,6 +153,31 @@ def report_substeps(r):
     return lines
 
 
+def report_bound(r):
+    """What the automatic rule's longest chain costs at least: T = 0.01 s at dt = 0.01 s takes 10
+    sub-steps per record step, one after the other, each the latency of one vector alone."""
+    lines = ["**The recurrence's latency** (`lane_bound_bench`, the lanes' operations with state "
+             "and peaks in registers, all three peaks, ns per sub-step of one vector, that is "
+             "`per_step` times its lanes):", "",
+             "| path | 1 vector (the latency) | 8 vectors, per vector |", "|---|---|---|"]
+    def cell(value, width):
+        return f"{fmt(value * 1e9 * width)} ns" if value else "not measured"
+
+    for bench, label, width in [("BM_RegisterAvx512", "AVX-512", 8), ("BM_RegisterAvx2", "AVX2", 4)]:
+        one = r.get("bound", f"{bench}/vectors:1/all:true", "per_step")
+        eight = r.get("bound", f"{bench}/vectors:8/all:true", "per_step")
+        lines.append(f"| {label} | {cell(one, width)} | {cell(eight, width)} |")
+    one = r.get("bound", "BM_RegisterAvx512/vectors:1/all:true", "per_step")
+    spectrum = r.get("substeps", "BM_SubStepCost/periods:0/samples:4000/avx2:0", "one_ms")
+    if one and spectrum:
+        chain = 10 * 3999 * one * 8 * 1e3  # ms
+        lines += ["", f"The oscillator of T = 0.01 s alone, 10 × 3,999 sub-steps one after the "
+                  f"other on that latency, takes at least {fmt(chain)} ms: "
+                  f"{fmt(chain / spectrum)}× the one-sub-step spectrum of the 111 periods on "
+                  f"AVX-512 above, however the other oscillators are packed around it."]
+    return lines
+
+
 def report_api(r):
     lines = ["**The C++ API** (`batch_bench`, `BM_ApiSpectrum`: one record, all five quantities, "
              "on the calling thread; time per record):", "",
@@ -204,6 +229,9 @@ ENTRIES = [
                     "--benchmark_min_time=0.3"], report_lanes),
     Entry("substeps", ["bench/spectrum_bench", "--benchmark_filter=BM_SubStepCost",
                        "--benchmark_min_time=0.5"], report_substeps),
+    Entry("bound", ["bench/lane_bound_bench",
+                    "--benchmark_filter=BM_Register(Avx512|Avx2)/vectors:(1|8)/all:true",
+                    "--benchmark_min_time=0.2"], report_bound),
     Entry("api", ["bench/batch_bench", "--benchmark_filter=BM_ApiSpectrum",
                   "--benchmark_min_time=0.3"], report_api),
     Entry("readers", ["bench/reader_bench", "--benchmark_filter=BM_Read"], report_readers),
