@@ -6,11 +6,13 @@
 // sub-steps at the 111 standard periods beside the uniform lanes at the same periods.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
 #include "bench_inputs.hpp"
+#include "plain_loop.hpp"
 #include "spectra/spectrum_kernels.hpp"
 #include "structnum/spectra.hpp"
 #include "structnum/structnum.h"
@@ -101,6 +103,12 @@ std::vector<double> standardFrequencies() {
   return structnum::frequencyList({}, structnum::kStandardPeriods);
 }
 
+// The median of the values (the mean of the middle two of an even count).
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 == 1 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
 double secondsOf(const auto& f) {
   const auto start = std::chrono::steady_clock::now();
   f();
@@ -153,6 +161,115 @@ void BM_AutomaticAgainstUniform(benchmark::State& state) {
   state.counters["auto_over_d"] = (automatic / sub) / (displacement / steps);
 }
 
+// The periods of BM_SubStepCost: the 111 standard periods, or 100 log-spaced from 0.01 s to
+// 20 s, as ascending frequencies.
+std::vector<double> subStepCostFrequencies(std::int64_t set) {
+  if (set == 0) return standardFrequencies();
+  std::vector<double> periods(100);
+  for (std::size_t j = 0; j < periods.size(); ++j) {
+    periods[j] = 0.01 * std::pow(2000.0, static_cast<double>(j) / 99.0);
+  }
+  return structnum::frequencyList({}, periods);
+}
+
+// Arguments: the periods (0: the 111 standard ones, 1: 100 log-spaced from 0.01 s to 20 s), the
+// samples and the lane path (0: the processor's best, 1: AVX2). What automatic sub-steps cost
+// against one sub-step: the C++ API's spectrum at 5 % with SubSteps::one and with
+// SubSteps::automatic, one right after the other each iteration. Counters: `one_ms` and `auto_ms`,
+// the medians of each, `auto_over_one` their ratio and `work` the ratio of the oscillator sub-steps
+// the two take (the least the ratio could be).
+void BM_SubStepCost(benchmark::State& state) {
+  const sn::LanePath path = state.range(2) == 1 ? sn::LanePath::kAvx2 : sn::LanePath::kBest;
+  if (!sn::lanePathAvailable(path)) {
+    state.SkipWithError("lane path not available on this processor");
+    return;
+  }
+  const sn::ScopedLanePath forced(path);
+  const std::vector<double> freqs = subStepCostFrequencies(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const std::vector<double> record = syntheticRecord(static_cast<std::size_t>(n));
+  const std::vector<double> dampings = {kDamping};
+  double subSteps = 0.0;
+  for (const double f : freqs) {
+    subSteps += structnum::subStepsFor(structnum::SubSteps::automatic, f, kTimeStep);
+  }
+  std::vector<double> one, automatic;
+  for (auto _ : state) {
+    for (const structnum::SubSteps rule :
+         {structnum::SubSteps::one, structnum::SubSteps::automatic}) {
+      const double t = secondsOf([&] {
+        structnum::Spectrum s = structnum::spectrum(record, kTimeStep, freqs, dampings, rule);
+        benchmark::DoNotOptimize(s.curves.data());
+      });
+      (rule == structnum::SubSteps::one ? one : automatic).push_back(t);
+    }
+  }
+  const double mOne = median(one), mAuto = median(automatic);
+  state.counters["one_ms"] = mOne * 1e3;
+  state.counters["auto_ms"] = mAuto * 1e3;
+  state.counters["auto_over_one"] = mAuto / mOne;
+  state.counters["work"] = subSteps / static_cast<double>(freqs.size());
+}
+
+// Arguments: number of frequencies, number of samples. The baseline of the speed-ups: in each
+// iteration, one right after the other, PSA at 5 % by the plain -O2 scalar loop (plain_loop.cpp),
+// by the exported SPECFR on the processor's best lane path, and by the scalar reference. Counters,
+// in ns per oscillator step: `plain`, `specfr`, `reference` (medians over the iterations);
+// `plain_over_specfr` and `reference_over_plain` their ratios, and `max_rel_diff` the largest
+// relative difference of the plain loop's PSA from SPECFR's (the plain loop takes the platform's
+// exp, sin and cos).
+void BM_AgainstPlainLoop(benchmark::State& state) {
+  const int nFreq = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+  const std::vector<double> record = syntheticRecord(static_cast<std::size_t>(n));
+  const std::vector<double> freqs = logFrequencies(nFreq);
+  const double pi = std::atan(1.0) * 4.0, root = std::sqrt(1.0 - kDamping * kDamping);
+  std::vector<double> plain(static_cast<std::size_t>(nFreq)), lanes(plain.size()),
+      reference(plain.size());
+  const auto runPlain = [&] {
+    for (std::size_t j = 0; j < plain.size(); ++j) {
+      const double omega = (2.0 * pi) * freqs[j];
+      plain[j] =
+          structnum::bench::plainPeakDisplacement(record.data(), n, omega, kDamping, kTimeStep) *
+          (omega * omega);
+    }
+    benchmark::DoNotOptimize(plain.data());
+  };
+  const auto runSpecfr = [&] {
+    sn::SPECFR(sn::SpectralQuantity::pseudoAcceleration, record.data(), freqs.data(), &kDamping,
+               sn::MatrixView{lanes.data(), nFreq}, n, nFreq, 1, kTimeStep);
+    benchmark::DoNotOptimize(lanes.data());
+  };
+  const auto runReference = [&] {
+    for (std::size_t j = 0; j < reference.size(); ++j) {
+      const double omega = (2.0 * pi) * freqs[j];
+      const double omega2 = omega * omega;
+      reference[j] = sn::scalarPeaks(record.data(), n - 1, omega, omega2, omega2 * omega,
+                                     omega * root, kDamping, kTimeStep, 1)
+                         .maxDisplacement *
+                     omega2;
+    }
+    benchmark::DoNotOptimize(reference.data());
+  };
+  std::vector<double> tPlain, tSpecfr, tReference;
+  for (auto _ : state) {
+    tPlain.push_back(secondsOf(runPlain));
+    tSpecfr.push_back(secondsOf(runSpecfr));
+    tReference.push_back(secondsOf(runReference));
+  }
+  double worst = 0.0;
+  for (std::size_t j = 0; j < plain.size(); ++j) {
+    worst = std::max(worst, std::fabs(plain[j] - lanes[j]) / std::fabs(lanes[j]));
+  }
+  const double steps = static_cast<double>(nFreq) * (n - 1);
+  const double mPlain = median(tPlain), mSpecfr = median(tSpecfr), mRef = median(tReference);
+  state.counters["plain"] = mPlain / steps * 1e9;
+  state.counters["specfr"] = mSpecfr / steps * 1e9;
+  state.counters["reference"] = mRef / steps * 1e9;
+  state.counters["plain_over_specfr"] = mPlain / mSpecfr;
+  state.counters["reference_over_plain"] = mRef / mPlain;
+  state.counters["max_rel_diff"] = worst;
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"freqs", "samples"})->Unit(benchmark::kMillisecond);
   for (int nFreq : {100, 500}) {
@@ -171,6 +288,19 @@ BENCHMARK(BM_AutomaticAgainstUniform)
     ->ArgName("samples")
     ->Arg(4000)
     ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgainstPlainLoop)
+    ->ArgNames({"freqs", "samples"})
+    ->Args({100, 4000})
+    ->Args({111, 4000})
+    ->Args({100, 20000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubStepCost)
+    ->ArgNames({"periods", "samples", "avx2"})
+    ->Args({0, 4000, 0})
+    ->Args({1, 4000, 0})
+    ->Args({0, 4000, 1})
+    ->Args({1, 4000, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

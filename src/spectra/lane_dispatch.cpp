@@ -20,18 +20,18 @@ namespace {
 constexpr LanePathEntry kPaths[] = {
 #if STRUCTNUM_AVX512_LANES
     {LanePath::kAvx512, Avx512Lanes::kWidth, Avx512Lanes::kVectors, &kAvx512Blocks, &kAvx512Slots,
-     &kAvx512Histories},
+     &kAvx512Cohorts, &kAvx512Histories},
 #endif
 #if STRUCTNUM_X86_LANES
     {LanePath::kAvx2, Avx2Lanes::kWidth, Avx2Lanes::kVectors, &kAvx2Blocks, &kAvx2Slots,
-     &kAvx2Histories},
+     &kAvx2Cohorts, &kAvx2Histories},
 #endif
 #if STRUCTNUM_VECTOR_LANES
     {LanePath::kTwoLanes, TwoLanes::kWidth, TwoLanes::kVectors, &kTwoLaneBlocks, &kTwoLaneSlots,
-     &kTwoLaneHistories},
+     &kTwoLaneCohorts, &kTwoLaneHistories},
 #endif
     {LanePath::kPortable, PortableLanes::kWidth, PortableLanes::kVectors, &kPortableBlocks,
-     &kPortableSlots, &kPortableHistories},
+     &kPortableSlots, &kPortableCohorts, &kPortableHistories},
 };
 constexpr std::size_t kPathCount = sizeof(kPaths) / sizeof(kPaths[0]);
 

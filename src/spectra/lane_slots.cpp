@@ -308,6 +308,29 @@ int slotsFor(const std::int32_t* subSteps,
   return static_cast<int>(slots < 1 ? 1 : slots > vectors ? vectors : slots);
 }
 
+// Whether vectors of one count each would pad much: the sub-steps of their padded lanes at least
+// those of the oscillators themselves (a few oscillators of each of many counts, as 100 periods
+// log-spaced from 0.01 s to 20 s at 0.01 s give on AVX-512). Then the lanes follow their own
+// counts instead (oscillatorPeaksByLanes), which pads none but forms each lane's ground apart
+// and costs more a vector; below that the padded vectors measured faster on a Zen 5 core.
+bool padsMuch(const std::int32_t* subSteps,
+              const std::int32_t* order,
+              std::int32_t count,
+              int width) noexcept {
+  std::int64_t exact = 0, padded = 0;
+  for (std::int32_t k = 0; k < count;) {
+    const std::int32_t m = subSteps[order[k]];
+    std::int32_t end = k;
+    while (end < count && subSteps[order[end]] == m) ++end;
+    if (m >= 1) {
+      exact += static_cast<std::int64_t>(end - k) * m;
+      padded += static_cast<std::int64_t>((end - k + width - 1) / width) * width * m;
+    }
+    k = end;
+  }
+  return padded >= 2 * exact;
+}
+
 }  // namespace
 }  // namespace lanes
 
@@ -344,6 +367,11 @@ void oscillatorPeaksBySubSteps(const double* record,
     return;
   }
   const lanes::LanePathEntry& p = lanes::activeLanePath();
+  if (lanes::padsMuch(subSteps, order, count, p.width)) {
+    lanes::oscillatorPeaksByLanes(record, nIntervals, timeStep, subSteps, oscillators, order, count,
+                                  peaks);
+    return;
+  }
   const lanes::MixedStepping stepping{record, nIntervals, timeStep, oscillators, peaks};
   lanes::LaneQueue queue{order, subSteps, count};
   lanes::SlotState state;

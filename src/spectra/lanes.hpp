@@ -6,7 +6,7 @@
 // together so that the core overlaps their recurrences. Every lane runs the step of
 // oscillator.hpp, the scalar reference's, with no fused multiply-add and no reassociation, so its
 // peaks are the scalar reference's to the bit. Private to the lane kernels (lane_blocks.cpp,
-// lane_slots.cpp, history_lanes.cpp, lane_dispatch.cpp).
+// lane_slots.cpp, lane_cohorts.cpp, history_lanes.cpp, lane_dispatch.cpp).
 #ifndef STRUCTNUM_SPECTRA_LANES_HPP
 #define STRUCTNUM_SPECTRA_LANES_HPP
 
@@ -257,26 +257,38 @@ struct BlockFunctions {
 struct SlotFunctions {
   SlotFunction byVectors[kMaxVectors];
 };
+// What a function of lanes that each follow their own sub-step count takes (lane_cohorts.cpp).
+struct CohortStepping;
+struct CohortQueue;
+struct CohortState;
+using CohortFunction = void (*)(const CohortStepping&, CohortQueue&, CohortState&) noexcept;
+struct CohortFunctions {
+  CohortFunction byVectors[kMaxVectors];
+};
 // The response-history functions of one path (history_lanes.cpp).
 struct HistoryFunctions;
 
 // Each path's functions, defined beside the code they run.
 extern const BlockFunctions kPortableBlocks;
 extern const SlotFunctions kPortableSlots;
+extern const CohortFunctions kPortableCohorts;
 extern const HistoryFunctions kPortableHistories;
 #if STRUCTNUM_VECTOR_LANES
 extern const BlockFunctions kTwoLaneBlocks;
 extern const SlotFunctions kTwoLaneSlots;
+extern const CohortFunctions kTwoLaneCohorts;
 extern const HistoryFunctions kTwoLaneHistories;
 #endif
 #if STRUCTNUM_X86_LANES
 extern const BlockFunctions kAvx2Blocks;
 extern const SlotFunctions kAvx2Slots;
+extern const CohortFunctions kAvx2Cohorts;
 extern const HistoryFunctions kAvx2Histories;
 #endif
 #if STRUCTNUM_AVX512_LANES
 extern const BlockFunctions kAvx512Blocks;
 extern const SlotFunctions kAvx512Slots;
+extern const CohortFunctions kAvx512Cohorts;
 extern const HistoryFunctions kAvx512Histories;
 #endif
 
@@ -287,6 +299,7 @@ struct LanePathEntry {
   int vectors;
   const BlockFunctions* blocks;
   const SlotFunctions* slots;
+  const CohortFunctions* cohorts;
   const HistoryFunctions* histories;
 };
 
@@ -299,6 +312,18 @@ const LanePathEntry& lanePathEntry(LanePath path) noexcept;
 
 // The plain path's entry, which every build has.
 const LanePathEntry& portableLanePath() noexcept;
+
+// oscillatorPeaksBySubSteps with every lane following its own oscillator's sub-step count
+// (lane_cohorts.cpp), for several counts and at least one record step: no vector is padded,
+// whatever the counts.
+void oscillatorPeaksByLanes(const double* record,
+                            std::int32_t nIntervals,
+                            double timeStep,
+                            const std::int32_t* subSteps,
+                            const Oscillator* oscillators,
+                            const std::int32_t* order,
+                            std::int32_t count,
+                            Peaks* peaks) noexcept;
 
 }  // namespace structnum::detail::lanes
 

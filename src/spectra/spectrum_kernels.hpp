@@ -119,7 +119,10 @@ void groupBySubSteps(const std::int32_t* subSteps,
 // oscillatorPeaks; with several, each SIMD vector carries lanes of one count (the last vector of a
 // count padded with a repeated lane) and follows its own sub-steps, and the vectors of all counts
 // share a block, the longest first, a finished vector taking the next: no count waits alone on the
-// latency of the recurrence. No allocation: the working memory is a fixed block on the stack.
+// latency of the recurrence. Where that padding would be at least the oscillators' own work (a
+// few oscillators of each of many counts), every lane follows its own oscillator's count instead,
+// a finished lane taking the next oscillator, and nothing is padded. No allocation: the working
+// memory is a fixed block on the stack.
 void oscillatorPeaksBySubSteps(const double* record,
                                std::int32_t nIntervals,
                                double timeStep,

@@ -54,7 +54,12 @@ void expectSameBits(const sn::Peaks& got, const sn::Peaks& want, std::size_t lan
 }
 
 enum class Record { kRandom, kWithNaN, kWithInf, kHuge, kTiny };
-enum class SubSteps { kOne, kThree, kMixed };
+// kMixed: 1 to 4 at random. kSpread: two thirds 1, the others 2 to 12 in turn, a few of each
+// (one damping's standard periods look so). kPerCount: one oscillator of each count from 2 to 12,
+// one without sub-steps and the rest 1, so that a vector of one count is mostly padding on every
+// path of two lanes or more. kLogPeriods: ceil(10 dt / T) at dt = 0.01 for periods T log-spaced
+// from 0.01 to 20 (10 down to 1).
+enum class SubSteps { kOne, kThree, kMixed, kSpread, kPerCount, kLogPeriods };
 
 struct LaneCase {
   const char* name;
@@ -106,8 +111,31 @@ std::vector<int32_t> makeSubSteps(const LaneCase& c, unsigned seed) {
   std::mt19937 gen(seed);
   std::uniform_int_distribution<int32_t> m(1, 4);
   std::vector<int32_t> s(static_cast<std::size_t>(c.frequencies));
-  for (int32_t& x : s) {
-    x = c.subSteps == SubSteps::kOne ? 1 : c.subSteps == SubSteps::kThree ? 3 : m(gen);
+  for (std::size_t j = 0; j < s.size(); ++j) {
+    const auto k = static_cast<int32_t>(j);
+    switch (c.subSteps) {
+      case SubSteps::kOne:
+        s[j] = 1;
+        break;
+      case SubSteps::kThree:
+        s[j] = 3;
+        break;
+      case SubSteps::kMixed:
+        s[j] = m(gen);
+        break;
+      case SubSteps::kSpread:
+        s[j] = k % 3 != 0 ? 1 : 2 + (k / 3) % 11;
+        break;
+      case SubSteps::kPerCount:
+        s[j] = k < 11 ? 2 + k : k == 11 ? 0 : 1;
+        break;
+      case SubSteps::kLogPeriods: {
+        const double period =
+            0.01 * std::pow(2000.0, static_cast<double>(j) / static_cast<double>(s.size() - 1));
+        s[j] = static_cast<int32_t>(std::ceil(0.1 / period));
+        break;
+      }
+    }
   }
   return s;
 }
@@ -128,6 +156,13 @@ const LaneCase kCases[] = {
     {"MixedSubStepsOneSample", 37, 1, Record::kRandom, SubSteps::kMixed},
     {"NaNInRecord", 17, 500, Record::kWithNaN, SubSteps::kOne},
     {"InfInRecord", 17, 500, Record::kWithInf, SubSteps::kMixed},
+    {"SpreadSubSteps", 111, 997, Record::kRandom, SubSteps::kSpread},
+    {"SpreadSubStepsNaN", 40, 500, Record::kWithNaN, SubSteps::kSpread},
+    {"OneOscillatorPerCount", 13, 401, Record::kRandom, SubSteps::kPerCount},
+    {"LogSpacedPeriods", 100, 4000, Record::kRandom, SubSteps::kLogPeriods},
+    {"OneOscillatorPerCountInf", 13, 300, Record::kWithInf, SubSteps::kPerCount},
+    {"OneOscillatorPerCountSubnormal", 13, 200, Record::kTiny, SubSteps::kPerCount},
+    {"OneOscillatorPerCountThreeSamples", 13, 3, Record::kRandom, SubSteps::kPerCount},
     {"OverflowingResponse", 17, 500, Record::kHuge, SubSteps::kOne},
     {"SubnormalRecord", 17, 500, Record::kTiny, SubSteps::kThree},
 };
@@ -190,7 +225,8 @@ TEST_P(Lanes, PeaksEqualTheScalarReferenceBitForBit) {
   const int32_t n = static_cast<int32_t>(record.size()) - 1;
   // Entries nobody should write stay NaN; the kernel must overwrite every peak it owns.
   std::vector<sn::Peaks> peaks(osc.size(), sn::Peaks{kNaN, kNaN, kNaN});
-  if (c.subSteps == SubSteps::kMixed) {
+  const bool mixed = c.subSteps != SubSteps::kOne && c.subSteps != SubSteps::kThree;
+  if (mixed) {
     std::vector<int32_t> order(osc.size());
     sn::groupBySubSteps(subSteps.data(), c.frequencies, order.data());
     sn::oscillatorPeaksBySubSteps(record.data(), n, dt, subSteps.data(), osc.data(), order.data(),
@@ -202,7 +238,7 @@ TEST_P(Lanes, PeaksEqualTheScalarReferenceBitForBit) {
   for (std::size_t k = 0; k < osc.size(); ++k) {
     expectSameBits(peaks[k], reference(record, osc[k], dt, subSteps[k]), k);
   }
-  if (c.subSteps == SubSteps::kMixed) return;
+  if (mixed) return;
   // Tracking the displacement peak alone leaves it as it was.
   std::vector<sn::Peaks> displacement(osc.size(), sn::Peaks{kNaN, kNaN, kNaN});
   sn::oscillatorPeaks(record.data(), n, dt, subSteps[0], osc.data(), nullptr, c.frequencies,
