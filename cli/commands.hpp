@@ -17,6 +17,8 @@ void addRotdCommand(CLI::App& app);
 void addInelasticCommand(CLI::App& app);
 void addProcessCommand(CLI::App& app);
 void addHistoryCommand(CLI::App& app);
+void addInspectCommand(CLI::App& app);
+void addServeCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 

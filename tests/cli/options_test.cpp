@@ -125,7 +125,7 @@ const Refusal kRefusals[] = {
      "structnum: --layout long: arranges the CSV output; JSON has a layout of its own"},
     {"UnknownCommand", "foo",
      "structnum: 'foo' is not a command; the commands are spectrum, section, combine, angles, "
-     "measures, fourier, rotd, inelastic, process, history"},
+     "measures, fourier, rotd, inelastic, process, history, inspect, serve"},
     {"BroadenRuleWithoutBroaden", "spectrum in.AT2 --broaden-rule plateau",
      "structnum: --broaden-rule: chooses how --broaden broadens the peaks; give --broaden PCT as "
      "well"},
