@@ -364,8 +364,9 @@ async function computeRotd() {
     box.appendChild(line);
   }
   new Figure(box, names.map((n) => ({name: n.replace('rotd', 'RotD').replace('gmroti', 'GMRotI'), x: j.periods, y: s[n]})),
-    {title: `Rotated PSA, ${formatValue(s.damping * 100)} %: ${a.name} + ${b.name}`, xLabel: 'period (s)',
-      yLabel: `PSA (${j.acceleration_unit})`, xLog: true, yLog: true, group: 'period', caption: 'rotd-values'});
+    {title: `Rotated PSA, ${formatValue(s.damping * 100)} % damping`, xLabel: 'period (s)',
+      yLabel: `PSA (${j.acceleration_unit})`, xLog: true, yLog: true, group: 'period',
+      caption: `Rotated PSA of ${a.name} and ${b.name}, ${formatValue(s.damping * 100)} % damping`});
   box.querySelector('table').id = 'rotd-table';
   state.last.rotd = out['r.json'];
 }

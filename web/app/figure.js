@@ -16,7 +16,8 @@ function el(name, attributes = {}, parent = null) {
 export function formatValue(v) {
   if (!Number.isFinite(v)) return String(v);
   const a = Math.abs(v);
-  return a !== 0 && (a < 1e-3 || a >= 1e5) ? v.toExponential(4) : String(Number(v.toPrecision(6)));
+  const shown = Number(v.toPrecision(6));
+  return a !== 0 && (a < 1e-3 || a >= 1e5) ? shown.toExponential() : String(shown);
 }
 
 function ticks(lo, hi, log) {
