@@ -79,7 +79,8 @@ Json recordJson(const Record& r, const std::string& file) {
   j["time_step_s"] = r.timeStep;
   j["start_time_s"] = r.startTime;
   j["samples"] = r.samples.size();
-  j["duration_s"] = r.samples.empty() ? 0.0 : r.timeStep * static_cast<double>(r.samples.size() - 1);
+  j["duration_s"] =
+      r.samples.empty() ? 0.0 : r.timeStep * static_cast<double>(r.samples.size() - 1);
   j["station"] = r.station;
   j["component"] = r.component;
   j["sensor"] = r.sensor;

@@ -12,7 +12,6 @@
 #include <io.h>
 #endif
 
-
 // The exit code of the command, or 1 when what it wrote to standard output (its results, help,
 // the version) did not all arrive.
 int main(int argc, char** argv) {

@@ -68,7 +68,9 @@ void sendAll(int fd, const std::string& data) {
   }
 }
 
-std::string response(int status, std::string_view reason, std::string_view type,
+std::string response(int status,
+                     std::string_view reason,
+                     std::string_view type,
                      std::size_t length) {
   std::ostringstream head;
   head << "HTTP/1.1 " << status << ' ' << reason << "\r\n"
@@ -213,8 +215,7 @@ void addServeCommand(CLI::App& app) {
       "serve",
       "Serve the web application to a browser on this machine (http://127.0.0.1:8180/ by "
       "default): only its files, GET and HEAD, one connection at a time; Ctrl-C stops.");
-  cmd->add_option("--port", o->port, "TCP port (0: any free port, printed)")
-      ->capture_default_str();
+  cmd->add_option("--port", o->port, "TCP port (0: any free port, printed)")->capture_default_str();
   cmd->add_option("--root", o->root,
                   "Folder to serve (default: the application built or installed beside the tool)");
   cmd->add_option("--bind", o->bind,

@@ -72,7 +72,8 @@ EMSCRIPTEN_KEEPALIVE int structnum_simd128() {
 // The medians of `runs` timings of the speed case, as JSON: {"spectrum_ms":..,"rotd50_ms":..}.
 EMSCRIPTEN_KEEPALIVE const char* structnum_speed(int runs) {
   const structnum::web::SpeedInputs in;
-  const double spectrumMs = medianMilliseconds(runs, [&] { return structnum::web::speedSpectrum(in); });
+  const double spectrumMs =
+      medianMilliseconds(runs, [&] { return structnum::web::speedSpectrum(in); });
   const double rotdMs = medianMilliseconds(runs, [&] { return structnum::web::speedRotD50(in); });
   char buffer[160];
   std::snprintf(buffer, sizeof buffer, "{\"spectrum_ms\":%.3f,\"rotd50_ms\":%.3f}", spectrumMs,

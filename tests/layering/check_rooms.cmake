@@ -33,7 +33,7 @@ set(allowed_figures "core;figures;public")
 set(allowed_cli "cli;public")
 set(allowed_python "python;public")
 set(allowed_public "public")
-set(allowed_tests "core;${kernels};exports;parallel;api;records;figures;cli;public;tests")
+set(allowed_tests "core;${kernels};exports;parallel;api;records;figures;cli;public;tests;web")
 set(allowed_bench "core;${kernels};parallel;api;public;bench;web")
 set(allowed_examples "public;examples")
 # The web application's WebAssembly module: the tool's commands and the public headers.

@@ -1,13 +1,13 @@
 // What `structnum serve` answers, decided apart from its sockets: the file a request names under
 // the served folder, never one outside it, and the media types a browser needs.
+#include "serve_paths.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-
-#include "serve_paths.hpp"
 
 namespace {
 
@@ -35,43 +35,46 @@ TEST_P(RequestedPath, NamesOnlyPathsBelowTheRoot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, RequestedPath,
-    testing::Values(PathCase{"Root", "/", "index.html"},
-                    PathCase{"File", "/app.js", "app.js"},
-                    PathCase{"Nested", "/a/b.wasm", "a/b.wasm"},
-                    PathCase{"FolderIndex", "/docs/", "docs/index.html"},
-                    PathCase{"QueryDropped", "/app.js?v=2#top", "app.js"},
-                    PathCase{"EncodedLetter", "/%61pp.js", "app.js"},
-                    PathCase{"EncodedSpace", "/a%20b.txt", "a b.txt"},
-                    PathCase{"ParentPlain", "/../etc/passwd", nullptr},
-                    PathCase{"ParentInside", "/a/../../x", nullptr},
-                    PathCase{"ParentEncoded", "/%2e%2e/etc/passwd", nullptr},
-                    PathCase{"ParentEncodedUpper", "/%2E%2E/x", nullptr},
-                    PathCase{"ParentHalfEncoded", "/.%2e/x", nullptr},
-                    PathCase{"SlashEncoded", "/..%2fetc%2fpasswd", nullptr},
-                    PathCase{"SlashEncodedInName", "/a%2Fb", nullptr},
-                    PathCase{"Backslash", "/..\\x", nullptr},
-                    PathCase{"BackslashEncoded", "/a%5c..%5cx", nullptr},
-                    PathCase{"Dot", "/./app.js", nullptr},
-                    PathCase{"Hidden", "/.git/config", nullptr},
-                    PathCase{"Nul", "/app.js%00.html", nullptr},
-                    PathCase{"BadEscape", "/app%zz.js", nullptr},
-                    PathCase{"ShortEscape", "/app%2", nullptr},
-                    PathCase{"DoubleSlash", "//etc/passwd", nullptr},
-                    PathCase{"Absolute", "http://example.com/app.js", nullptr},
-                    PathCase{"Empty", "", nullptr},
-                    PathCase{"Star", "*", nullptr}),
-    [](const testing::TestParamInfo<PathCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets,
+                         RequestedPath,
+                         testing::Values(PathCase{"Root", "/", "index.html"},
+                                         PathCase{"File", "/app.js", "app.js"},
+                                         PathCase{"Nested", "/a/b.wasm", "a/b.wasm"},
+                                         PathCase{"FolderIndex", "/docs/", "docs/index.html"},
+                                         PathCase{"QueryDropped", "/app.js?v=2#top", "app.js"},
+                                         PathCase{"EncodedLetter", "/%61pp.js", "app.js"},
+                                         PathCase{"EncodedSpace", "/a%20b.txt", "a b.txt"},
+                                         PathCase{"ParentPlain", "/../etc/passwd", nullptr},
+                                         PathCase{"ParentInside", "/a/../../x", nullptr},
+                                         PathCase{"ParentEncoded", "/%2e%2e/etc/passwd", nullptr},
+                                         PathCase{"ParentEncodedUpper", "/%2E%2E/x", nullptr},
+                                         PathCase{"ParentHalfEncoded", "/.%2e/x", nullptr},
+                                         PathCase{"SlashEncoded", "/..%2fetc%2fpasswd", nullptr},
+                                         PathCase{"SlashEncodedInName", "/a%2Fb", nullptr},
+                                         PathCase{"Backslash", "/..\\x", nullptr},
+                                         PathCase{"BackslashEncoded", "/a%5c..%5cx", nullptr},
+                                         PathCase{"Dot", "/./app.js", nullptr},
+                                         PathCase{"Hidden", "/.git/config", nullptr},
+                                         PathCase{"Nul", "/app.js%00.html", nullptr},
+                                         PathCase{"BadEscape", "/app%zz.js", nullptr},
+                                         PathCase{"ShortEscape", "/app%2", nullptr},
+                                         PathCase{"DoubleSlash", "//etc/passwd", nullptr},
+                                         PathCase{"Absolute", "http://example.com/app.js", nullptr},
+                                         PathCase{"Empty", "", nullptr},
+                                         PathCase{"Star", "*", nullptr}),
+                         [](const testing::TestParamInfo<PathCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // A served folder with a file, a nested file, a symbolic link to a file outside it, one to a
 // folder outside it and one inside, and a folder (not a file).
 class ServedFile : public testing::Test {
  protected:
   void SetUp() override {
-    base_ = fs::temp_directory_path() /
-            ("structnum-serve-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    base_ =
+        fs::temp_directory_path() /
+        ("structnum-serve-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(base_);
     fs::create_directories(base_ / "root" / "sub");
     fs::create_directories(base_ / "outside");
