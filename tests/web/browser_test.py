@@ -35,7 +35,8 @@ parser.add_argument("--require-data", action="store_true")
 parser.add_argument("--native-speed")
 ARGS, rest = parser.parse_known_args()
 ARGS.tool = os.path.abspath(ARGS.tool)
-sys.argv[1:] = rest
+# (an option the build leaves out arrives as an empty argument)
+sys.argv[1:] = [a for a in rest if a]
 
 if not all(os.path.isfile(os.path.join(ARGS.data, f)) for f in (H1, H2)):
     print(f"the RSN8883 pair is not in {ARGS.data}", file=sys.stderr)
