@@ -3,6 +3,7 @@
 // the files under the served folder (serve_paths.*). A server for one user's browser, not for a
 // network: it answers one connection at a time.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -80,18 +81,39 @@ std::string response(int status,
        << "X-Content-Type-Options: nosniff\r\n"
        << "Referrer-Policy: no-referrer\r\n"
        << "Cross-Origin-Opener-Policy: same-origin\r\n"
+       // The page's own rule, for its worker too (a worker takes the policy of its script's
+       // response): scripts, the module and connections from this server alone.
+       << "Content-Security-Policy: default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; "
+          "worker-src 'self'; connect-src 'self'; style-src 'self'; img-src 'self' blob: data:; "
+          "base-uri 'none'; form-action 'none'\r\n"
        << "Connection: close\r\n\r\n";
   return head.str();
 }
 
-void sendError(int fd, int status, std::string_view reason, bool head) {
+int sendError(int fd, int status, std::string_view reason, bool head) {
   const std::string body = std::to_string(status) + " " + std::string(reason) + "\n";
   sendAll(fd, response(status, reason, "text/plain; charset=utf-8", body.size()) +
                   (head ? std::string() : body));
+  return status;
 }
 
-// One request read (its head, at most 16 KiB, within 10 s) and answered.
+// One request read (its head, at most 16 KiB, within 10 s) and answered; its line and status
+// logged on standard error.
+int answerRequest(int fd, const fs::path& root, std::string& line);
+
 void answer(int fd, const fs::path& root) {
+  std::string line;
+  const int status = answerRequest(fd, root, line);
+  if (status != 0) {
+    for (char& c : line) {
+      if (c < 0x20 || c > 0x7e || c == '"') c = '?';
+    }
+    std::fprintf(stderr, "structnum serve: \"%s\" %d\n", line.c_str(), status);
+    std::fflush(stderr);
+  }
+}
+
+int answerRequest(int fd, const fs::path& root, std::string& line) {
   timeval timeout{10, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
@@ -101,10 +123,10 @@ void answer(int fd, const fs::path& root) {
     if (request.size() > 16384) return sendError(fd, 431, "Request Header Fields Too Large", false);
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return 0;
     request.append(buffer, static_cast<std::size_t>(n));
   }
-  const std::string line = request.substr(0, request.find("\r\n"));
+  line = request.substr(0, std::min<std::size_t>(request.find("\r\n"), 200));
   const std::size_t a = line.find(' '), b = line.rfind(' ');
   if (a == std::string::npos || b == a || !line.substr(b + 1).starts_with("HTTP/1.")) {
     return sendError(fd, 400, "Bad Request", false);
@@ -123,6 +145,7 @@ void answer(int fd, const fs::path& root) {
   const std::string contents = body.str();
   sendAll(fd, response(200, "OK", mediaType(*file), contents.size()) +
                   (head ? std::string() : contents));
+  return 200;
 }
 
 // The listening socket on `bind`:`port` (a numeric IPv4 or IPv6 address).

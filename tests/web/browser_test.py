@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -64,6 +65,11 @@ class Page(unittest.TestCase):
                                       stderr=subprocess.PIPE, text=True)
         line = cls.server.stderr.readline()
         cls.url = re.search(r"(http://\S+/)", line).group(1)
+        # Every request the server answers, from its log: the worker's too, which the page's
+        # performance log does not see.
+        cls.served = []
+        threading.Thread(target=lambda: cls.served.extend(iter(cls.server.stderr.readline, "")),
+                         daemon=True).start()
         cls.downloads = tempfile.mkdtemp(prefix="structnum-downloads-")
         options = webdriver.ChromeOptions()
         options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
@@ -83,6 +89,8 @@ class Page(unittest.TestCase):
         cls.driver.get(cls.url)
         cls.wait(lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
         cls.origin = cls.url.rstrip("/")
+        cls.wait(lambda d: any(".wasm" in line for line in cls.served))
+        cls.served_at_load = len(cls.served)
         cls.loaded_requests = cls.requests()
         cls.driver.find_element(By.ID, "file-input").send_keys(
             "\n".join(os.path.join(ARGS.data, f) for f in (H1, H2)))
@@ -232,6 +240,8 @@ class Page(unittest.TestCase):
         print("requests of the load:", sorted({u.replace(self.origin, "") for u in self.loaded_requests}))
         self.assertTrue(all(u.startswith(self.origin) for u in self.loaded_requests), self.loaded_requests)
         self.assertEqual(later, [])
+        print("served:", [line.strip() for line in self.served])
+        self.assertEqual(self.served[self.served_at_load:], [])
         os.makedirs(ARGS.screenshots, exist_ok=True)
         for name, width, height, mobile, panel in (("web-1280x800.png", 1280, 800, False, "spectrum-panel"),
                                                    ("web-phone.png", 390, 844, True, "rotd-panel")):

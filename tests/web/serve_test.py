@@ -85,6 +85,7 @@ class Serve(unittest.TestCase):
                 self.assertEqual(status, 200)
                 self.assertEqual(headers["Content-Type"], media)
                 self.assertEqual(headers["X-Content-Type-Options"], "nosniff")
+                self.assertIn("connect-src 'self'", headers["Content-Security-Policy"])
                 self.assertEqual(int(headers["Content-Length"]), len(self.files[name]))
                 self.assertEqual(body, self.files[name])
 
