@@ -252,14 +252,35 @@ class Page(unittest.TestCase):
             self.driver.save_screenshot(os.path.join(ARGS.screenshots, name))
         self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
-    def test_6_speed(self):
-        self.driver.get(self.url + "bench.html")
-        self.click("start")
-        result = self.wait(lambda d: d.find_element(By.ID, "result").get_attribute("data-spectrum-ms")
-                           and d.find_element(By.ID, "result"), timeout=300)
-        print(f"Chromium (headless, {'128-bit SIMD' if result.get_attribute('data-simd') == 'true' else 'plain'}):"
-              f" spectrum {float(result.get_attribute('data-spectrum-ms')):.2f} ms,"
-              f" RotD50 {float(result.get_attribute('data-rotd50-ms')):.2f} ms (medians of 7)")
+    def test_6_the_module_without_simd_gives_the_same_files(self):
+        self.driver.get(self.url + "?module=plain")
+        self.wait(lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+        self.assertNotIn("SIMD", self.driver.find_element(By.ID, "version").text)
+        self.driver.find_element(By.ID, "file-input").send_keys(
+            "\n".join(os.path.join(ARGS.data, f) for f in (H1, H2)))
+        self.wait(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#record-list .record")) == 2)
+        self.idle()
+        self.click("run-rotd")
+        self.wait(lambda d: d.find_elements(By.ID, "rotd50-at-1s"))
+        self.idle()
+        self.assertEqual(self.downloaded("rotd-json"), native("rotd", H1, H2, "--gmroti", "--format", "json"))
+        self.click("run-spectrum")
+        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, "#spectrum-out figure"))
+        self.idle()
+        self.assertEqual(self.downloaded("spectrum-json"),
+                         native("spectrum", H1, H2, "--damping", "0.02,0.05,0.1", "--substeps", "auto",
+                                "--format", "json"))
+
+    def test_7_speed(self):
+        for query in ("", "?module=plain"):
+            self.driver.get(self.url + "bench.html" + query)
+            self.click("start")
+            result = self.wait(lambda d: d.find_element(By.ID, "result").get_attribute("data-spectrum-ms")
+                               and d.find_element(By.ID, "result"), timeout=300)
+            simd = result.get_attribute("data-simd") == "true"
+            print(f"Chromium (headless), {'128-bit SIMD' if simd else 'plain WebAssembly'}:"
+                  f" spectrum {float(result.get_attribute('data-spectrum-ms')):.2f} ms,"
+                  f" RotD50 {float(result.get_attribute('data-rotd50-ms')):.2f} ms (medians of 7)")
         if ARGS.native_speed:
             print(subprocess.run([ARGS.native_speed], capture_output=True, text=True, check=True).stdout, end="")
 

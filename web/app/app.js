@@ -16,7 +16,8 @@ const pending = new Map();
 // ---------------------------------------------------------------- the worker
 
 function startWorker() {
-  worker = new Worker('./worker.js', {type: 'module'});
+  const plain = new URLSearchParams(location.search).get('module') === 'plain';
+  worker = new Worker(plain ? './worker.js?module=plain' : './worker.js', {type: 'module'});
   worker.onmessage = (event) => {
     const m = event.data;
     if (m.type === 'ready') {

@@ -2,7 +2,8 @@
 const result = document.getElementById('result');
 document.getElementById('start').addEventListener('click', () => {
   result.textContent = 'Measuring…';
-  const worker = new Worker('./worker.js', {type: 'module'});
+  // ?module=plain measures the module without SIMD.
+  const worker = new Worker('./worker.js' + location.search, {type: 'module'});
   let simd = false;
   worker.onmessage = (event) => {
     const m = event.data;

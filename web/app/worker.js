@@ -33,7 +33,9 @@ function onError(line) {
 }
 
 async function start() {
-  const simd = WebAssembly.validate(kSimdProbe);
+  // ?module=plain (the page's own address passes it on) asks for the module without SIMD.
+  const simd = WebAssembly.validate(kSimdProbe) &&
+    new URLSearchParams(self.location.search).get('module') !== 'plain';
   const name = simd ? './structnum-simd.mjs' : './structnum-plain.mjs';
   const {default: create} = await import(name);
   module = await create({print: (line) => stdout.push(line), printErr: onError});
