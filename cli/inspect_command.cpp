@@ -5,14 +5,17 @@
 //
 // Two records form a pair when they are the only two horizontal ones of a group: records with
 // the same station and event time where both headers state them, else records whose names are
-// the same once the last word (the component: "090", "HNE", "EW") is taken away. A record is
-// vertical when its component reads as up or vertical (UP, UD, V, Z, HNZ, "Up", "Vertical").
+// the same once the component is taken away (the last word, "090", "NS", "HNE", or the digits
+// that end the name). A record is vertical when its component reads as up or vertical (UP, UD,
+// U-D, V, Z, a channel code ending in Z such as HNZ, "Vertical"), or, where the header states no
+// component, when its name's last word does. Channels of one file pair only within the file.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.hpp"
@@ -41,25 +44,47 @@ std::string upper(std::string s) {
   return s;
 }
 
+bool allDigits(std::string_view w) {
+  return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool vertical(const Record& r) {
   const std::string c = upper(r.component);
   if (c.empty()) {
     // Names such as "..._UP.AT2" or "...-UD.AT2" carry it where the header does not.
     const std::string n = upper(r.name.substr(0, r.name.find('.')));
-    return n.ends_with("UP") || n.ends_with("UD") || n.ends_with("-V") || n.ends_with("_V") ||
-           n.ends_with("HNZ") || n.ends_with("HHZ") || n.ends_with("-Z") || n.ends_with("_Z");
+    const std::size_t cut = n.find_last_of("_-");
+    const std::string w = cut == std::string::npos ? n : n.substr(cut + 1);
+    return w == "UP" || w == "UD" || w == "V" || w == "Z" || w == "DWN" ||
+           (w.size() == 3 && w.back() == 'Z');
   }
-  return c == "UP" || c == "UD" || c == "U-D" || c == "V" || c == "Z" || c.ends_with("HNZ") ||
-         c.ends_with("HHZ") || c.ends_with("HLZ") || c.starts_with("VERT") || c == "DOWN";
+  // A channel code of three (BNZ, HNZ, HHZ) ends in Z when it is the vertical one.
+  const bool channelCode = c.size() == 3 && std::all_of(c.begin(), c.end(), [](char x) {
+                             return std::isalnum(static_cast<unsigned char>(x)) != 0;
+                           });
+  return c == "UP" || c == "UD" || c == "U-D" || c == "V" || c == "Z" || c == "DOWN" ||
+         (channelCode && c.back() == 'Z') || c.starts_with("VERT");
 }
 
-// The name less its extension and its last word (after the last '_', '-' or '.').
+// The name less its extensions and its last word, the component: the word after the last '_' or
+// '-' where it is a number (an azimuth, "090") or a short code ("NS", "E", "H1", "HNE"), else the
+// digits that end the name ("Rinaldi228").
 std::string nameStem(const Record& r) {
-  std::string n = r.name;
-  const std::size_t dot = n.find('.');
-  std::string base = dot == std::string::npos ? n : n.substr(0, dot);
+  // The extensions: the last ones of at most four characters (".AT2", ".AT2.smc", ".V2").
+  std::string base = r.name;
+  for (std::size_t dot = base.rfind('.');
+       dot != std::string::npos && dot > 0 && base.size() - dot - 1 <= 4; dot = base.rfind('.')) {
+    base.erase(dot);
+  }
   const std::size_t cut = base.find_last_of("_-");
-  if (cut != std::string::npos && cut > 0) base = base.substr(0, cut);
+  if (cut != std::string::npos && cut > 0) {
+    const std::string w = base.substr(cut + 1);
+    const bool code = !w.empty() && w.size() <= 3 && std::all_of(w.begin(), w.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) != 0;
+    });
+    if (allDigits(w) || code) return base.substr(0, cut);
+  }
+  while (!base.empty() && base.back() >= '0' && base.back() <= '9') base.pop_back();
   return base;
 }
 
