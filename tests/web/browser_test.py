@@ -2,7 +2,8 @@
 chromium-driver, loads the page from `structnum serve` and is given the RSN8883 pair of the
 records beside the project. What the page shows and lets the user download must be the native
 tool's output for the same command, byte for byte (the RotD50 shown, the JSON and CSV of the
-spectra, RotD, measures and Fourier spectra); a malformed file and a file of 100 MB give a message
+spectra, RotD, measures and Fourier spectra, also by the module without SIMD, and the spectra and
+measures of a record of every format read); a malformed file and a file of 100 MB give a message
 with the page still working; everything is reached with the keyboard alone; no request leaves the
 page after its load (Chromium's performance log); screenshots at 1280x800 and at a phone's width;
 and the speed case timed in the browser beside the native tool's (printed, never asserted).
@@ -271,7 +272,48 @@ class Page(unittest.TestCase):
                          native("spectrum", H1, H2, "--damping", "0.02,0.05,0.1", "--substeps", "auto",
                                 "--format", "json"))
 
-    def test_7_speed(self):
+    def test_7_every_format_read_gives_the_tools_files(self):
+        folder = os.path.join(ARGS.data, "formats")
+        paths = sorted(os.path.join(root, f) for root, _, files in os.walk(folder)
+                       for f in files if not f.endswith(".md"))
+        paths += [os.path.join(ARGS.data, f) for f in ("A-CAT090.AT2.smc", "A-CAT180.AT2.smc")]
+        if not paths:
+            self.skipTest(f"no records in {folder}")
+        self.driver.get(self.url)
+        self.wait(lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+        self.driver.find_element(By.ID, "file-input").send_keys("\n".join(paths))
+        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, "#record-list .record"))
+        self.idle()
+        self.wait(lambda d: d.execute_script("return document.getElementById('status').textContent")
+                  .endswith("ready."))
+        names = self.driver.execute_script(
+            "return [...document.querySelectorAll('#record-list .record h3')].map(h => h.textContent)")
+        print(f"{len(paths)} files given, records: {names}; refused: {self.alerts()}")
+        accepted = [p for p in paths if any(n.split(" (channel")[0] == os.path.basename(p) for n in names)]
+        self.assertGreaterEqual(len(accepted), len(paths) - 1)
+        with tempfile.TemporaryDirectory() as tmp:
+            for p in accepted:
+                os.symlink(p, os.path.join(tmp, os.path.basename(p)))
+            bare = [os.path.basename(p) for p in accepted]
+
+            def tool(*args):
+                return subprocess.run([ARGS.tool, *args], cwd=tmp, capture_output=True, check=True).stdout
+            self.click("run-spectrum")
+            self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, "#spectrum-out figure"))
+            self.idle()
+            self.assertEqual(self.downloaded("spectrum-json"),
+                             tool("spectrum", *bare, "--damping", "0.02,0.05,0.1", "--substeps", "auto",
+                                  "--format", "json"))
+            self.click("run-measures")
+            self.wait(lambda d: d.find_elements(By.ID, "measures-table"))
+            self.idle()
+            self.assertEqual(self.downloaded("measures-json"), tool("measures", *bare, "--format", "json"))
+            # The pairs offered are the tool's (the first option is "chosen by hand").
+            offered = self.driver.find_element(By.ID, "pair").find_elements(By.TAG_NAME, "option")[1:]
+            self.assertEqual(len(offered), len(json.loads(tool("inspect", *bare))["pairs"]))
+            self.assertGreater(len(offered), 0)
+
+    def test_8_speed(self):
         for query in ("", "?module=plain"):
             self.driver.get(self.url + "bench.html" + query)
             self.click("start")
