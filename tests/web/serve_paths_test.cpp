@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Targets,
                            return std::string(param.param.name);
                          });
 
+#if !defined(_WIN32)
+// (Symbolic links: POSIX systems; on Windows the tool does not serve.)
 // A served folder with a file, a nested file, a symbolic link to a file outside it, one to a
 // folder outside it and one inside, and a folder (not a file).
 class ServedFile : public testing::Test {
@@ -102,6 +104,8 @@ TEST_F(ServedFile, RefusesLinksFoldersMissingFilesAndParents) {
     EXPECT_FALSE(servedFile(root_, relative).has_value()) << relative;
   }
 }
+
+#endif
 
 TEST(MediaType, NamesWhatBrowsersCheck) {
   EXPECT_EQ(mediaType("structnum-simd.wasm"), "application/wasm");
