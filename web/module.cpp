@@ -60,9 +60,9 @@ EMSCRIPTEN_KEEPALIVE const char* structnum_version() {
   return version.c_str();
 }
 
-// Whether this module was built with 128-bit SIMD.
+// Whether this module's lanes were built with 128-bit SIMD.
 EMSCRIPTEN_KEEPALIVE int structnum_simd128() {
-#if defined(__wasm_simd128__)
+#if defined(STRUCTNUM_WEB_SIMD128)
   return 1;
 #else
   return 0;

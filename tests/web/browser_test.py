@@ -187,6 +187,19 @@ class Page(unittest.TestCase):
         self.assertEqual(self.downloaded("fourier-json"),
                          native("fourier", H1, "--bandwidth", "40", "--format", "json"))
 
+    def test_2_histories_and_inelastic_spectra_are_the_tools(self):
+        self.driver.find_element(By.CSS_SELECTOR, "#record-list .record button").click()
+        self.wait(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#history-figures figure")) == 3)
+        self.idle()
+        self.assertEqual(self.downloaded("history-csv"), native("history", H1))
+        self.driver.find_element(By.ID, "ductility").clear()
+        self.driver.find_element(By.ID, "ductility").send_keys("2")
+        self.click("run-inelastic")
+        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, "#inelastic-out figure"), timeout=300)
+        self.idle()
+        self.assertEqual(self.downloaded("inelastic-json"),
+                         native("inelastic", H1, "--ductility", "2", "--format", "json"))
+
     def test_3_malformed_and_huge_files_give_a_message_and_the_page_works(self):
         self.driver.execute_script("""
             const drop = document.getElementById('drop');

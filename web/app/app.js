@@ -252,7 +252,7 @@ async function showHistory(k) {
       title: `${names[kind] || kind} of ${recordLabel(r)}`, xLabel: 'time (s)',
       yLabel: `${names[kind] || kind} (${unit.join('/')})`, group: 'time'});
   }
-  downloadLinks(box, 'history', [['CSV', out['h.csv'], `${r.name}-history.csv`, 'text/csv']]);
+  downloadLinks(box, 'history', [['CSV', async () => out['h.csv'], `${r.name}-history.csv`, 'text/csv']]);
 }
 
 // ---------------------------------------------------------------- downloads
