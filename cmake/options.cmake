@@ -22,9 +22,6 @@ option(STRUCTNUM_THREADS "Run the parallel loops of the C++ API on threads" ON)
 # extension and plain doubles), not x86's AVX2 and AVX-512, as a check on x86 of what other
 # targets (NEON, WebAssembly's simd128) build and run.
 option(STRUCTNUM_GENERIC_LANES "Build only the generic lane paths of the spectra kernels" OFF)
-# WebAssembly (an Emscripten build): the two-lane path in 128-bit SIMD (-msimd128), for browsers
-# that have it; off, plain WebAssembly, for those that have not.
-option(STRUCTNUM_WASM_SIMD "WebAssembly: build with 128-bit SIMD" ON)
 # The web application (web/: the tool's commands compiled to WebAssembly by Debian's Emscripten,
 # and the page): `cmake --build BUILD --target web` builds it into BUILD/web/app in any native
 # build; on, the build's default target builds it too and ctest runs its tests in headless
