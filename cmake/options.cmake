@@ -27,7 +27,7 @@ option(STRUCTNUM_GENERIC_LANES "Build only the generic lane paths of the spectra
 # build; on, the build's default target builds it too and ctest runs its tests in headless
 # Chromium (Debian's chromium, chromium-driver and python3-selenium: tools/install-deps.sh --web).
 option(STRUCTNUM_WEB "Build the web application with the rest, and run its browser tests" OFF)
-set(STRUCTNUM_WEB_JOBS 4 CACHE STRING "Parallel jobs of the web application's Emscripten builds")
+set(STRUCTNUM_WEB_JOBS 4 CACHE STRING "Parallel jobs of the web application's Emscripten build")
 
 # The Python package (python/): on by default in a native 64-bit build of the tree on its own, off
 # where the interpreter cannot load the module (cross and 32-bit builds, sanitized and fuzz builds,
