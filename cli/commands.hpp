@@ -23,6 +23,8 @@ void addCheckCommand(CLI::App& app);
 void addIndexCommand(CLI::App& app);
 void addSelectCommand(CLI::App& app);
 void addMatchCommand(CLI::App& app);
+void addInspectCommand(CLI::App& app);
+void addServeCommand(CLI::App& app);
 
 }  // namespace structnum::cli
 

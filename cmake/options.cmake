@@ -22,6 +22,12 @@ option(STRUCTNUM_THREADS "Run the parallel loops of the C++ API on threads" ON)
 # extension and plain doubles), not x86's AVX2 and AVX-512, as a check on x86 of what other
 # targets (NEON, WebAssembly's simd128) build and run.
 option(STRUCTNUM_GENERIC_LANES "Build only the generic lane paths of the spectra kernels" OFF)
+# The web application (web/: the tool's commands compiled to WebAssembly by Debian's Emscripten,
+# and the page): `cmake --build BUILD --target web` builds it into BUILD/web/app in any native
+# build; on, the build's default target builds it too and ctest runs its tests in headless
+# Chromium (Debian's chromium, chromium-driver and python3-selenium: tools/install-deps.sh --web).
+option(STRUCTNUM_WEB "Build the web application with the rest, and run its browser tests" OFF)
+set(STRUCTNUM_WEB_JOBS 4 CACHE STRING "Parallel jobs of the web application's Emscripten build")
 
 # The Python package (python/): on by default in a native 64-bit build of the tree on its own, off
 # where the interpreter cannot load the module (cross and 32-bit builds, sanitized and fuzz builds,

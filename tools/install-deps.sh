@@ -12,6 +12,8 @@
 #   --bench  also numba (python3-numba), for the baseline of bench/inelastic_vs_newmark_numba.py,
 #            and what a checkout of gmspy imports besides (python3-joblib, python3-matplotlib,
 #            python3-rich), for bench/inelastic_vs_gmspy.py
+#   --web    also Debian's Emscripten (the web application's WebAssembly build, web/build.sh) and,
+#            for its browser tests, Debian's Chromium, its WebDriver and Selenium
 set -euo pipefail
 # libmpfr-dev: the tests' reference for the elementary functions (the library never links it);
 # librsvg2-dev: the tool's PNG plots (STRUCTNUM_PNG); libsqlite3-dev: the record index
@@ -26,7 +28,8 @@ for arg in "$@"; do
     --cross) cross=1 ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --bench) packages+=(python3-numba python3-joblib python3-matplotlib python3-rich) ;;
-    *) echo "usage: $0 [--cross] [--fuzz] [--bench]" >&2; exit 2 ;;
+    --web) packages+=(emscripten chromium chromium-driver python3-selenium) ;;
+    *) echo "usage: $0 [--cross] [--fuzz] [--bench] [--web]" >&2; exit 2 ;;
   esac
 done
 if [ "$cross" -eq 1 ]; then

@@ -126,7 +126,7 @@ const Refusal kRefusals[] = {
     {"UnknownCommand", "foo",
      "structnum: 'foo' is not a command; the commands are spectrum, section, combine, angles, "
      "measures, fourier, rotd, inelastic, process, history, target, scale, check, index, select, "
-     "match"},
+     "match, inspect, serve"},
     {"BroadenRuleWithoutBroaden", "spectrum in.AT2 --broaden-rule plateau",
      "structnum: --broaden-rule: chooses how --broaden broadens the peaks; give --broaden PCT as "
      "well"},

@@ -4,9 +4,10 @@
 # ground and the public headers; the exported
 # adapters (src/exports) and the C++ API (src/api) the kernels and the ground, the API also the
 # parallel loops, never the adapters; the tool (cli) only the public headers, and so does the
-# Python binding (python). The tests may look inside every room but the binding's, the benchmarks
-# inside the kernels and the API, the examples only at the public headers. docs/architecture.md
-# describes the rooms.
+# Python binding (python); the web application's module (web) the tool and the public headers.
+# The tests may look inside every room but the binding's, the benchmarks inside the kernels, the
+# API and the web application's speed case, the examples only at the public headers.
+# docs/architecture.md describes the rooms.
 #
 # Every C and C++ source of every folder of the tree is checked (build trees, the folders that
 # hold a CMakeCache.txt, and hidden folders left out): a file in a folder of src/ or a top-level
@@ -38,12 +39,14 @@ set(allowed_index "index;public")
 set(allowed_cli "cli;public")
 set(allowed_python "python;public")
 set(allowed_public "public")
-set(allowed_tests "core;${kernels};exports;parallel;api;records;figures;index;cli;public;tests")
-set(allowed_bench "core;${kernels};parallel;api;public;bench")
+set(allowed_tests "core;${kernels};exports;parallel;api;records;figures;index;cli;public;tests;web")
+set(allowed_bench "core;${kernels};parallel;api;public;bench;web")
 set(allowed_examples "public;examples")
+# The web application's WebAssembly module: the tool's commands and the public headers.
+set(allowed_web "web;cli;public")
 # The top-level folders that are rooms themselves (src/ holds one room a folder, include/ is the
 # public headers).
-set(top_level_rooms cli python tests bench examples)
+set(top_level_rooms cli python tests bench examples web)
 
 # room_of(FILE VAR): the room of a file named relative to ROOT ("" when it is in no room).
 function(room_of file var)

@@ -1,0 +1,70 @@
+// The web application's speed case natively (../web/speed_case.hpp: the spectrum of a 20,000-sample
+// record at the 111 standard periods and the RotD50 of a pair of them), on the portable lane path
+// (plain double arithmetic) and on the processor's best path, each the median of 7 runs after one
+// warm-up, the two paths interleaved run by run: the native figures the browser's are set beside
+// (tests/web/browser_test.py prints both). A plain program: it prints, it asserts nothing.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "../web/speed_case.hpp"
+#include "spectra/spectrum_kernels.hpp"
+
+namespace {
+
+namespace sn = structnum;
+namespace web = structnum::web;
+using Clock = std::chrono::steady_clock;
+
+double milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+const char* pathName(sn::detail::LanePath path) {
+  switch (path) {
+    case sn::detail::LanePath::kAvx512:
+      return "AVX-512";
+    case sn::detail::LanePath::kAvx2:
+      return "AVX2";
+    case sn::detail::LanePath::kTwoLanes:
+      return "two lanes (128-bit)";
+    case sn::detail::LanePath::kPortable:
+      return "portable";
+    case sn::detail::LanePath::kBest:
+      break;
+  }
+  return "best";
+}
+
+}  // namespace
+
+int main() {
+  constexpr int kRuns = 7;
+  const web::SpeedInputs in;
+  const sn::detail::LanePath paths[] = {sn::detail::LanePath::kPortable,
+                                        sn::detail::LanePath::kBest};
+  std::vector<double> times[2][2];
+  volatile double kept = 0.0;
+  for (int run = -1; run < kRuns; ++run) {
+    for (int p = 0; p < 2; ++p) {
+      const sn::detail::ScopedLanePath forced(paths[p]);
+      const Clock::time_point t0 = Clock::now();
+      kept = kept + web::speedSpectrum(in);
+      const Clock::time_point t1 = Clock::now();
+      kept = kept + web::speedRotD50(in);
+      const Clock::time_point t2 = Clock::now();
+      if (run < 0) continue;  // the warm-up
+      times[p][0].push_back(milliseconds(t1 - t0));
+      times[p][1].push_back(milliseconds(t2 - t1));
+    }
+  }
+  for (int p = 0; p < 2; ++p) {
+    const sn::detail::ScopedLanePath forced(paths[p]);
+    for (std::vector<double>& t : times[p]) std::sort(t.begin(), t.end());
+    std::printf("native, %s path (%s): spectrum %.2f ms, RotD50 %.2f ms (medians of %d)\n",
+                p == 0 ? "portable" : "best", pathName(sn::detail::activeLanePath()),
+                times[p][0][kRuns / 2], times[p][1][kRuns / 2], kRuns);
+  }
+  return 0;
+}
