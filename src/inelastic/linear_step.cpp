@@ -6,6 +6,7 @@
 // part is the integrals of the roots' exponentials.
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "core/elementary.hpp"
 #include "inelastic/inelastic_kernels.hpp"
@@ -23,11 +24,11 @@ namespace {
 LinearStep taylorColumns(const LinearOscillator& o, double t) {
   const double ct = o.c * t;
   const double kt2 = o.kappa * (t * t);
-  constexpr int kColumns = 4;
+  constexpr std::size_t kColumns = 4;
   const std::array<double, kColumns> g0 = {0.0, 0.0, 1.0, 0.0}, g1 = {0.0, 0.0, 0.0, 1.0};
   std::array<double, kColumns> em2 = {1.0, 0.0, 0.0, 0.0}, em1{}, sx{}, sv{};
   std::array<bool, kColumns> done{};
-  for (int j = 0; j < kColumns; ++j) {
+  for (std::size_t j = 0; j < kColumns; ++j) {
     em1[j] = (j == 1 ? 1.0 : 0.0) * t;
     sx[j] = em2[j] + em1[j];
     sv[j] = em1[j];
@@ -35,7 +36,7 @@ LinearStep taylorColumns(const LinearOscillator& o, double t) {
   for (int n = 2; n < 80; ++n) {
     const double dn = static_cast<double>(n);
     bool all = true;
-    for (int j = 0; j < kColumns; ++j) {
+    for (std::size_t j = 0; j < kColumns; ++j) {
       if (done[j]) continue;
       double en = (0.0 - ct * em1[j]) / dn - kt2 * em2[j] / (dn * (dn - 1.0));
       if (n == 2) en += g0[j] * (t * t) / 2.0;
