@@ -139,9 +139,9 @@ struct CodeCase {
   double lastPeriod;
 };
 
-// The NGA-West2 records matched to code spectra of their event's kind (Imperial Valley, M 6.9,
-// to ASCE 7 and EC8's type 1 from 0.05 s to 5 s; Chino Hills, M 5.4, to EC8's type 2, for small
-// events, up to 3 s, beyond which its long periods are far below the code's): the limits met by
+// The NGA-West2 records matched to code spectra from 0.05 s to 5 s (Imperial Valley, M 6.9, and
+// Chino Hills, M 5.4, whose long periods are far below the codes': its record gains the most)
+// and Chino Hills also to EC8's type 2, for small events, up to 3 s: the limits met by
 // spectrum() at the periods, the final velocity and displacement those of the scaled record
 // (the wavelets add none), small against the peaks, and the Husid curve's D5-95 within 10 %.
 TEST(Matching, CodeSpectraMetWithTheRecordsCharacterKept) {
@@ -150,6 +150,10 @@ TEST(Matching, CodeSpectraMetWithTheRecordsCharacterKept) {
       {"RSN6_IMPVALL.I_I-ELC270.AT2", "ASCE 7", asce7(1.0, 0.6, 8.0), 5.0},
       {"RSN6_IMPVALL.I_I-ELC180.AT2", "EC8 type 1, B", ec8(0.3 * 1.2, 0.15, 0.5, 2.0), 5.0},
       {"RSN6_IMPVALL.I_I-ELC270.AT2", "EC8 type 1, B", ec8(0.3 * 1.2, 0.15, 0.5, 2.0), 5.0},
+      {"RSN8883_14383980_13849090.AT2", "ASCE 7", asce7(1.0, 0.6, 8.0), 5.0},
+      {"RSN8883_14383980_13849360.AT2", "ASCE 7", asce7(1.0, 0.6, 8.0), 5.0},
+      {"RSN8883_14383980_13849090.AT2", "EC8 type 1, B", ec8(0.3 * 1.2, 0.15, 0.5, 2.0), 5.0},
+      {"RSN8883_14383980_13849360.AT2", "EC8 type 1, B", ec8(0.3 * 1.2, 0.15, 0.5, 2.0), 5.0},
       {"RSN8883_14383980_13849090.AT2", "EC8 type 2, B", ec8(0.1 * 1.35, 0.05, 0.25, 1.2), 3.0},
       {"RSN8883_14383980_13849360.AT2", "EC8 type 2, B", ec8(0.1 * 1.35, 0.05, 0.25, 1.2), 3.0},
   };
@@ -236,9 +240,14 @@ TEST(Matching, UnmetLimitsAreTold) {
     ASSERT_EQ(m.notes.size(), 1u);
     EXPECT_EQ(m.notes[0].kind, NoteKind::matchNotMet);
     EXPECT_EQ(m.notes[0].level, NoteLevel::warning);
-    double best = m.iterations[0].largestMisfit;
-    for (const MatchIteration& i : m.iterations) best = std::min(best, i.largestMisfit);
+    // The iterate returned is the best of the last stage, at the periods of the result.
+    double best = m.iterations.back().largestMisfit;
+    for (const MatchIteration& i : m.iterations) {
+      if (i.periods == m.periods.size()) best = std::min(best, i.largestMisfit);
+    }
+    EXPECT_EQ(m.iterations[m.bestIteration].periods, m.periods.size());
     EXPECT_EQ(m.iterations[m.bestIteration].largestMisfit, best);
+    EXPECT_EQ(m.iterations.front().periods, m.periods.size() / 4 + 1);
   }
 }
 
