@@ -142,8 +142,9 @@ struct CodeCase {
 // The NGA-West2 records matched to code spectra from 0.05 s to 5 s (Imperial Valley, M 6.9, and
 // Chino Hills, M 5.4, whose long periods are far below the codes': its record gains the most)
 // and Chino Hills also to EC8's type 2, for small events, up to 3 s: the limits met by
-// spectrum() at the periods, the final velocity and displacement those of the scaled record
-// (the wavelets add none), small against the peaks, and the Husid curve's D5-95 within 10 %.
+// spectrum() at the periods (and within 15 % between them), the final velocity and displacement
+// those of the scaled record (the wavelets add none), small against the peaks, and the Husid
+// curve's D5-95 within 10 %.
 TEST(Matching, CodeSpectraMetWithTheRecordsCharacterKept) {
   const std::vector<CodeCase> cases = {
       {"RSN6_IMPVALL.I_I-ELC180.AT2", "ASCE 7", asce7(1.0, 0.6, 8.0), 5.0},
@@ -178,6 +179,24 @@ TEST(Matching, CodeSpectraMetWithTheRecordsCharacterKept) {
     EXPECT_LT(largest, o.largestMisfit);
     EXPECT_LT(mean, o.meanMisfit);
     EXPECT_EQ(largest, m.largestMisfit);
+    // Between the periods matched (four times as dense, the target log-log between its points):
+    // the spectrum stays near the target there too.
+    MatchOptions dense = o;
+    dense.periodsPerDecade = 4 * o.periodsPerDecade;
+    const std::vector<double> between = matchPeriods(dense);
+    TargetSpectrum table;
+    table.periods = c.target.periods;
+    table.values = c.target.values;
+    const std::vector<double> wanted = targetAt(table, between);
+    const std::vector<double> psaBetween = psaAt(k.acceleration, r.timeStep, between, o.damping);
+    double largestBetween = 0.0, meanBetween = 0.0;
+    for (std::size_t i = 0; i < between.size(); ++i) {
+      const double e = std::fabs(psaBetween[i] / wanted[i] - 1.0);
+      largestBetween = std::max(largestBetween, e);
+      meanBetween += e / static_cast<double>(between.size());
+    }
+    EXPECT_LT(largestBetween, 0.15);
+    EXPECT_LT(meanBetween, o.meanMisfit);
     EXPECT_NEAR(k.after.finalVelocity, k.scale * k.before.finalVelocity, 1e-9 * k.after.peaks.pgv);
     EXPECT_NEAR(k.after.finalDisplacement, k.scale * k.before.finalDisplacement,
                 1e-9 * k.after.peaks.pgd);
@@ -264,13 +283,14 @@ TEST(Matching, BadInputIsRefusedWithItsReason) {
     MatchOptions options;
     const char* message;
   };
-  MatchOptions wide, nyquist, usable, shortRecord, damping, relaxation;
+  MatchOptions wide, nyquist, usable, shortRecord, damping, relaxation, stages;
   wide.lastPeriod = 12.0;
   nyquist.firstPeriod = 0.015;
   usable.longestUsablePeriod = 3.0;
   shortRecord.lastPeriod = 8.0;
   damping.damping = 0.0;
   relaxation.relaxation = 1.5;
+  stages.stages = 0;
   const std::vector<double> zeros(2001, 0.0);
   const std::vector<Case> cases = {
       {"target short of the range", record, 0.01, t.periods, t.values, wide, "not the range"},
@@ -281,6 +301,7 @@ TEST(Matching, BadInputIsRefusedWithItsReason) {
        "shorter than the longest period"},
       {"damping", record, 0.01, t.periods, t.values, damping, "damping"},
       {"relaxation", record, 0.01, t.periods, t.values, relaxation, "relaxation"},
+      {"stages", record, 0.01, t.periods, t.values, stages, "stages 0 must be 1 to 8"},
       {"zero record", zeros, 0.01, t.periods, t.values, {}, "zero at every sample"},
       {"descending target", record, 0.01, {1.0, 0.5}, {1.0, 1.0}, {}, "must be above"},
       {"negative target", record, 0.01, {0.01, 10.0}, {1.0, -1.0}, {}, "must be positive"},
