@@ -10,12 +10,14 @@ takes (best and median after a warm-up, the two sides in alternating rounds).
 --reqpy names a folder holding REQPY's package reqpy_M (obtained from its public repository
 for this comparison; it is not part of this tree). Both run with Debian's numpy and scipy (and
 numba, which REQPY uses). The target is ASCE 7 (SDS 1.0 g, SD1 0.6 g, TL 8 s) at 5 % damping,
-matched from 0.05 s to 5 s, each program with its defaults (structnum: 20 periods a decade,
-limits 10 % and 5 %, the record scaled first, and again with 40 periods a decade; REQPY: 100
+matched from 0.05 s to 5 s, each program with its defaults (structnum: 40 periods a decade
+reached in three stages from 10, limits 10 % and 5 %, the record scaled first; REQPY: 100
 scales, 30 iterations, its baseline correction). Both results are judged by one spectrum: structnum's exact one at 200 log-spaced
 periods over the range (denser than either program's own), and by the record measures of
-structnum: the largest change of acceleration, PGA, PGV, PGD, Arias intensity and D5-95 before
-and after, and the final velocity and displacement.
+structnum: the largest change of acceleration (against the record as given, and against the
+record times the program's own first scale factor, the "scaled seed" REQPY's plots compare
+with), PGA, PGV, PGD, Arias intensity and D5-95 before and after, and the final velocity and
+displacement.
 """
 
 import argparse
@@ -79,47 +81,44 @@ def main() -> int:
         acc, dt = np.asarray(r.samples), r.dt
 
         def ours():
-            return structnum.match(r, (table, target), (0.05, 5.0)).acceleration
-
-        def ours40():
-            return structnum.match(r, (table, target), (0.05, 5.0), per_decade=40).acceleration
+            m = structnum.match(r, (table, target), (0.05, 5.0))
+            return m.acceleration, m.components[0].scale
 
         def theirs():
-            return reqpy_M.REQPY_single(acc, 1.0 / dt, target, table, T1=0.05, T2=5.0,
-                                        zi=0.05)["ccs"]
+            out = reqpy_M.REQPY_single(acc, 1.0 / dt, target, table, T1=0.05, T2=5.0, zi=0.05)
+            return out["ccs"], out["sf"]
 
         ours()
-        ours40()
         theirs()  # warm-ups (REQPY's numba functions compiled)
-        t_ours, t_ours40, t_theirs = [], [], []
+        t_ours, t_theirs = [], []
         for _ in range(args.repeats):
             s, a_ours = timed(ours, 1)
             t_ours += s
-            s, a_ours40 = timed(ours40, 1)
-            t_ours40 += s
             s, a_theirs = timed(theirs, 1)
             t_theirs += s
         before = judged(structnum, acc, dt, periods, judge_target)
-        for who, a, t in (("structnum", a_ours, t_ours), ("structnum 40/decade", a_ours40, t_ours40),
-                          ("REQPY", a_theirs, t_theirs)):
+        for who, (a, sf), t in (("structnum", a_ours, t_ours), ("REQPY", a_theirs, t_theirs)):
             j = judged(structnum, a, dt, periods, judge_target)
             change = np.abs(a[:len(acc)] - acc[:len(a)]).max()
-            rows.append((name, who, j, before, change, min(t), statistics.median(t)))
-    header = ("record", "program", "largest %", "mean %", "max |da| g", "PGA g", "PGV cm/s",
+            from_scaled = np.abs(a[:len(acc)] - sf * acc[:len(a)]).max()
+            rows.append((name, who, j, before, (change, from_scaled, sf), min(t),
+                         statistics.median(t)))
+    header = ("record", "program", "largest %", "mean %", "max |da| g", "scale",
+              "max |da| from scaled g", "PGA g", "PGV cm/s",
               "PGD cm", "Arias m/s", "D5-95 s", "v_end cm/s", "d_end cm", "best s", "median s")
     print(" | ".join(header))
     for name, who, j, b, change, best, median in rows:
         print(" | ".join([
             name[:-4], who,
-            f"{100 * j['largest']:.1f}", f"{100 * j['mean']:.1f}", f"{change:.3f}",
+            f"{100 * j['largest']:.1f}", f"{100 * j['mean']:.1f}", f"{change[0]:.3f}",
+            f"{change[2]:.3f}", f"{change[1]:.3f}",
             f"{b['pga']:.3f} -> {j['pga']:.3f}", f"{b['pgv']:.1f} -> {j['pgv']:.1f}",
             f"{b['pgd']:.1f} -> {j['pgd']:.1f}", f"{b['arias']:.2f} -> {j['arias']:.2f}",
             f"{b['d5_95']:.1f} -> {j['d5_95']:.1f}", f"{j['final_v']:.3g}", f"{j['final_d']:.3g}",
             f"{best:.3f}", f"{median:.3f}"]))
     for name in names:
         median = {r[1]: r[6] for r in rows if r[0] == name}
-        print(f"{name}: REQPY / structnum median time {median['REQPY'] / median['structnum']:.1f}x"
-              f", REQPY / structnum 40/decade {median['REQPY'] / median['structnum 40/decade']:.1f}x")
+        print(f"{name}: REQPY / structnum median time {median['REQPY'] / median['structnum']:.1f}x")
     return 0
 
 

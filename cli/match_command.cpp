@@ -137,13 +137,18 @@ Json reportOf(const MatchResult& m,
   j["periods_s"] = m.periods;
   j["target_psa"] = m.target;
   j["limits"] = {{"largest_misfit", o.largestMisfit}, {"mean_misfit", o.meanMisfit}};
-  j["parameters"] = {
-      {"relaxation", o.relaxation},        {"regularization", o.regularization},
-      {"max_iterations", o.maxIterations}, {"periods_per_decade", o.periodsPerDecade},
-      {"scale_first", o.scaleFirst},       {"wavelet_gamma", "1.178 f^-0.93 s"}};
+  j["parameters"] = {{"relaxation", o.relaxation},
+                     {"regularization", o.regularization},
+                     {"max_iterations", o.maxIterations},
+                     {"periods_per_decade", o.periodsPerDecade},
+                     {"stages", o.stages},
+                     {"scale_first", o.scaleFirst},
+                     {"wavelet_gamma", "1.178 f^-0.93 s"}};
   Json iterations = Json::array();
   for (const MatchIteration& i : m.iterations) {
-    iterations.push_back({{"largest_misfit", i.largestMisfit}, {"mean_misfit", i.meanMisfit}});
+    iterations.push_back({{"largest_misfit", i.largestMisfit},
+                          {"mean_misfit", i.meanMisfit},
+                          {"periods", i.periods}});
   }
   j["iterations"] = iterations;
   j["best_iteration"] = m.bestIteration;
@@ -377,9 +382,12 @@ void addMatchCommand(CLI::App& app) {
                   "Relaxation factor of the wavelets' amplitudes, (0, 1] (default 0.7)");
   cmd->add_option("--iterations", a->options.maxIterations, "Iteration limit (default 30)");
   cmd->add_option("--per-decade", a->options.periodsPerDecade,
-                  "Periods matched per decade, log-spaced (default 20)");
+                  "Periods matched per decade, log-spaced (default 40)");
+  cmd->add_option("--stages", a->options.stages,
+                  "Stages coarse to dense, each doubling the density up to --per-decade "
+                  "(default 3; 1 for --per-decade only)");
   cmd->add_flag("--no-scale", a->noScale,
-                "Do not scale the record to the target's level first (geometric mean ratio)");
+                "Do not scale the record to the target's level first (sum(target) / sum(PSA))");
   cmd->add_option("--units", a->units, "Unit of the record's values where the file states none");
   cmd->add_option("--dt", a->dt,
                   "Time step (s) of a one-column record, or to resample a time/value record at");

@@ -10,7 +10,12 @@
 // that time, is added with the amplitudes that solve the linear system of the oscillators'
 // responses to the wavelets at the peak times (each row: the change of the peak that brings it
 // to the target), times a relaxation factor. The record is first scaled to the target's level
-// (MatchOptions::scaleFirst), and the changes are reported against the record as given. The
+// (MatchOptions::scaleFirst: the ratio of the sums of the target and of the spectrum over the
+// periods, which weights the periods where the spectrum is high), and the changes are reported
+// against the record as given. The match goes from coarse to dense (MatchOptions::stages): at a
+// quarter of the density, then half, then the density asked, each stage from the one before;
+// the coarse stages bring the spectrum near the target where the wavelets of close periods are
+// far apart, and the dense stage meets the limits between them. The
 // wavelets are the improved tapered cosines
 //   f(t) = cos(w' (t - tj + dtj)) exp(-((t - tj + dtj) / gamma_j)^2),
 // w' = 2 pi f sqrt(1 - beta^2), gamma_j = 1.178 f^-0.93, dtj = atan(sqrt(1 - beta^2) / beta) / w',
@@ -45,27 +50,34 @@
 
 namespace structnum {
 
-inline constexpr double kMatchLargestMisfit = 0.10;   // the default limit of the largest misfit
-inline constexpr double kMatchMeanMisfit = 0.05;      // the default limit of the mean misfit
-inline constexpr double kMatchRelaxation = 0.7;       // the default relaxation factor
-inline constexpr int kMatchIterations = 30;           // the default iteration limit
-inline constexpr int kMatchPeriodsPerDecade = 20;     // the default density of the periods
-inline constexpr int kMatchPairIterations = 12;       // the default outer iterations of a pair
-inline constexpr double kMatchRegularization = 0.01;  // the default damping of the system
+inline constexpr double kMatchLargestMisfit = 0.10;    // the default limit of the largest misfit
+inline constexpr double kMatchMeanMisfit = 0.05;       // the default limit of the mean misfit
+inline constexpr double kMatchRelaxation = 0.7;        // the default relaxation factor
+inline constexpr int kMatchIterations = 30;            // the default iteration limit
+inline constexpr int kMatchPeriodsPerDecade = 40;      // the default density of the periods
+inline constexpr int kMatchStages = 3;                 // the default stages, coarse to dense
+inline constexpr int kMatchPairIterations = 12;        // the default outer iterations of a pair
+inline constexpr double kMatchRegularization = 0.003;  // the default damping of the system
 
 struct MatchOptions {
   double damping = 0.05;
   double firstPeriod = 0.05, lastPeriod = 5.0;  // s, the range matched (both ends included)
   // The periods matched: log-spaced over the range, this many per decade (at least 2 in all).
   int periodsPerDecade = kMatchPeriodsPerDecade;
+  // One component is matched in this many stages (1 to 8): at periodsPerDecade / 2^(stages - 1)
+  // first (at least 1 a decade), doubling the density at each stage up to periodsPerDecade. The
+  // stages are skipped when the record (scaled) meets the limits at the periods from the start.
+  int stages = kMatchStages;
   double largestMisfit = kMatchLargestMisfit, meanMisfit = kMatchMeanMisfit;
   double relaxation = kMatchRelaxation;  // (0, 1]
   // The system of the wavelets' responses solved by damped least squares,
   // (C^T C + mu diag(C^T C)) b = C^T r: wavelets of close periods peak at close times and their
-  // responses are nearly alike, and mu keeps their amplitudes from cancelling one another.
+  // responses are nearly alike, and mu keeps their amplitudes from cancelling one another. mu
+  // starts at this value and follows the iteration: halved after an iterate that lowers the
+  // largest misfit, doubled after one that does not, between 0.1 and 10 times this value.
   double regularization = kMatchRegularization;  // mu >= 0
-  // The record first scaled by the geometric mean over the periods of target / PSA, so that
-  // the wavelets change its spectral shape, not its level (as a seed is scaled before a match).
+  // The record first scaled by sum(target) / sum(PSA) over the periods, so that the wavelets
+  // change its spectral shape, not its level (as a seed is scaled before a match).
   bool scaleFirst = true;
   int maxIterations = kMatchIterations;       // wavelet iterations (of one component)
   int pairIterations = kMatchPairIterations;  // outer iterations on the pair's RotDnn
@@ -75,10 +87,12 @@ struct MatchOptions {
   std::optional<double> shortestUsablePeriod, longestUsablePeriod;
 };
 
-// One iteration: the misfit of the record as it was at its start.
+// One iteration: the misfit of the record as it was at its start, over the periods of its
+// stage (fewer than MatchResult::periods in a coarse stage).
 struct MatchIteration {
   double largestMisfit = 0.0;
   double meanMisfit = 0.0;
+  std::size_t periods = 0;  // the number of periods the misfit is over
 };
 
 // A record's measures before and after (units: pga in the record's unit, pgv cm/s, pgd cm,
@@ -112,8 +126,10 @@ struct MatchResult {
   // A pair: its RotDnn before and after at the periods (empty for one component).
   double rotDPercentile = 0.0;
   std::vector<double> originalRotD, matchedRotD;
-  std::vector<MatchIteration> iterations;        // per iteration (of a pair: per outer iteration)
-  std::size_t bestIteration = 0;                 // the iterate returned (0: the record unchanged)
+  // Per iteration, the stages' one after another (of a pair: per outer iteration).
+  std::vector<MatchIteration> iterations;
+  // The iterate returned, of the last stage (0: the record unchanged).
+  std::size_t bestIteration = 0;
   double largestMisfit = 0.0, meanMisfit = 0.0;  // of the result
   MatchStop stop = MatchStop::converged;
   // NoteKind::matchNotMet (a warning) when the result misses the limits: why it stopped.

@@ -23,6 +23,7 @@ MatchOptions optionsOf(const py::dict& o) {
   m.firstPeriod = o["first_period"].cast<double>();
   m.lastPeriod = o["last_period"].cast<double>();
   m.periodsPerDecade = o["per_decade"].cast<int>();
+  m.stages = o["stages"].cast<int>();
   m.largestMisfit = o["max_misfit"].cast<double>();
   m.meanMisfit = o["mean_misfit"].cast<double>();
   m.relaxation = o["relaxation"].cast<double>();
@@ -76,7 +77,7 @@ py::dict resultDict(MatchResult&& r) {
   d["matched_rotd"] = toArray(std::move(r.matchedRotD));
   py::list iterations;
   for (const MatchIteration& i : r.iterations) {
-    iterations.append(py::make_tuple(i.largestMisfit, i.meanMisfit));
+    iterations.append(py::make_tuple(i.largestMisfit, i.meanMisfit, i.periods));
   }
   d["iterations"] = iterations;
   d["best_iteration"] = r.bestIteration;

@@ -82,7 +82,8 @@ class MatchResult(Result):
     original_rotd, matched_rotd : numpy.ndarray
         For a pair, its RotDnn before and after (empty for one component).
     iterations : list of tuple
-        (largest misfit, mean misfit) of each iteration's record.
+        (largest misfit, mean misfit, periods) of each iteration's record, the misfit over
+        the periods of its stage (their number; fewer in a coarse stage).
     best_iteration : int
         The iterate returned.
     largest_misfit, mean_misfit : float
@@ -100,7 +101,7 @@ class MatchResult(Result):
     rotd_percentile: float
     original_rotd: np.ndarray
     matched_rotd: np.ndarray
-    iterations: List[Tuple[float, float]]
+    iterations: List[Tuple[float, float, int]]
     best_iteration: int
     largest_misfit: float
     mean_misfit: float
@@ -139,6 +140,7 @@ def match(record: RecordLike, target: Any, periods: Sequence[float] = (0.05, 5.0
           mean_misfit: float = MATCH_MEAN_MISFIT, relaxation: float = MATCH_RELAXATION,
           regularization: float = MATCH_REGULARIZATION, max_iterations: int = MATCH_ITERATIONS,
           pair_iterations: int = 12, per_decade: int = MATCH_PERIODS_PER_DECADE,
+          stages: int = 3,
           scale_first: bool = True, usable_band: Optional[Tuple[float, float]] = None,
           dt: Optional[float] = None, unit: Optional[str] = None) -> MatchResult:
     """The record matched to the target in the time domain.
@@ -165,16 +167,21 @@ def match(record: RecordLike, target: Any, periods: Sequence[float] = (0.05, 5.0
         The limits of the largest and the mean |PSA / target - 1| over the periods.
     relaxation : float, default MATCH_RELAXATION (0.7)
         The factor of the wavelets' amplitudes, in (0, 1].
-    regularization : float, default MATCH_REGULARIZATION (0.01)
-        The damping of the least-squares system of the wavelets' responses.
+    regularization : float, default MATCH_REGULARIZATION (0.003)
+        The damping of the least-squares system of the wavelets' responses, at the start;
+        halved after an iterate that lowers the largest misfit, doubled after one that does not,
+        within 0.1 to 10 times this value.
     max_iterations : int, default MATCH_ITERATIONS (30)
         The wavelet iterations of one component.
     pair_iterations : int, default 12
         The outer iterations of a pair on its RotDnn.
-    per_decade : int, default MATCH_PERIODS_PER_DECADE (20)
+    per_decade : int, default MATCH_PERIODS_PER_DECADE (40)
         The periods matched per decade, log-spaced.
+    stages : int, default 3
+        One component matched coarse to dense: at per_decade / 2**(stages - 1) first, the
+        density doubled at each stage up to per_decade (1: at per_decade only).
     scale_first : bool, default True
-        Scale the record to the target's level first (the geometric mean of target / PSA).
+        Scale the record to the target's level first (sum(target) / sum(PSA)).
     usable_band : tuple of float, optional
         (shortest, longest) usable period [s] of the record's processing; the range must lie
         within it.
@@ -198,7 +205,7 @@ def match(record: RecordLike, target: Any, periods: Sequence[float] = (0.05, 5.0
     t_periods, t_values, t_damping = _target_arrays(target)
     first, last = (float(p) for p in periods)
     options = {"damping": damping if damping is not None else (t_damping or 0.05),
-               "first_period": first, "last_period": last, "per_decade": per_decade,
+               "first_period": first, "last_period": last, "per_decade": per_decade, "stages": stages,
                "max_misfit": max_misfit, "mean_misfit": mean_misfit, "relaxation": relaxation,
                "regularization": regularization, "max_iterations": max_iterations,
                "pair_iterations": pair_iterations, "rotd": rotd, "scale_first": scale_first,

@@ -121,7 +121,10 @@ def test_unmet_limits_warn_and_return_the_best(data):
         m = structnum.match(r, (TARGET_PERIODS, asce7(TARGET_PERIODS)), max_iterations=1)
     assert m.stop == "iteration-limit"
     assert m.notes[0]["kind"] == "match-not-met"
-    assert m.iterations[m.best_iteration][0] == min(i[0] for i in m.iterations)
+    # The best of the last stage, whose misfits are at the result's periods.
+    final = [i for i in m.iterations if i[2] == len(m.periods)]
+    assert m.iterations[m.best_iteration][2] == len(m.periods)
+    assert m.iterations[m.best_iteration][0] == min(i[0] for i in final)
 
 
 def test_the_targets_of_structnum_targets_are_taken(data):

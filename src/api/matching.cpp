@@ -106,6 +106,9 @@ void checkOptions(const MatchOptions& o, std::size_t samples, double timeStep) {
   if (o.maxIterations < 1 || o.maxIterations > 10000) {
     fail("maxIterations " + std::to_string(o.maxIterations) + " must be 1 to 10000");
   }
+  if (o.stages < 1 || o.stages > 8) {
+    fail("stages " + std::to_string(o.stages) + " must be 1 to 8");
+  }
   if (o.pairIterations < 1 || o.pairIterations > 10000) {
     fail("pairIterations " + std::to_string(o.pairIterations) + " must be 1 to 10000");
   }
@@ -219,11 +222,12 @@ MatchedComponent componentOf(std::span<const double> original,
 }
 
 double levelScale(std::span<const double> spectrum, std::span<const double> target) {
-  double sum = 0.0;
+  double sumTarget = 0.0, sumSpectrum = 0.0;
   for (std::size_t i = 0; i < target.size(); ++i) {
-    sum = sum + detail::cr::log(target[i] / spectrum[i]);
+    sumTarget = sumTarget + target[i];
+    sumSpectrum = sumSpectrum + spectrum[i];
   }
-  return detail::cr::exp(sum / static_cast<double>(target.size()));
+  return sumTarget / sumSpectrum;
 }
 
 std::vector<double> scaled(std::span<const double> record, double factor) {
@@ -232,6 +236,16 @@ std::vector<double> scaled(std::span<const double> record, double factor) {
     for (double& a : out) a = a * factor;
   }
   return out;
+}
+
+std::vector<int> stageDensities(const MatchOptions& o) {
+  std::vector<int> densities;
+  for (int k = o.stages - 1; k >= 0; --k) {
+    const int d = o.periodsPerDecade >> k;
+    const int density = d < 1 ? 1 : d;
+    if (densities.empty() || densities.back() != density) densities.push_back(density);
+  }
+  return densities;
 }
 
 std::vector<Note> stopNotes(MatchStop stop,
@@ -273,16 +287,37 @@ MatchResult matchRecord(std::span<const double> record,
       internal::matchSetup(record.size(), timeStep, unit, targetPeriods, targetValues, options);
   const double factor =
       options.scaleFirst ? internal::levelScale(internal::psaOf(record, s), s.target) : 1.0;
-  internal::Iterated it = internal::iterateWavelets(s, internal::scaled(record, factor), s.target,
-                                                    options.maxIterations, true);
+  std::vector<double> current = internal::scaled(record, factor);
+  std::vector<int> densities = internal::stageDensities(options);
+  if (densities.size() > 1) {
+    const std::vector<double> psa = internal::psaOf(current, s);
+    const detail::Misfit m =
+        detail::misfitOf(psa.data(), s.target.data(), static_cast<std::int32_t>(s.target.size()));
+    if (m.largest < options.largestMisfit && m.mean < options.meanMisfit) {
+      densities.assign(1, options.periodsPerDecade);
+    }
+  }
   MatchResult r;
+  for (const int density : densities) {
+    const bool last = density == densities.back();
+    MatchOptions stage = options;
+    stage.periodsPerDecade = density;
+    const internal::MatchSetup coarse =
+        last ? internal::MatchSetup{}
+             : internal::matchSetup(record.size(), timeStep, unit, targetPeriods, targetValues,
+                                    stage);
+    const internal::MatchSetup& at = last ? s : coarse;
+    internal::Iterated it =
+        internal::iterateWavelets(at, std::move(current), at.target, options.maxIterations, true);
+    r.bestIteration = r.iterations.size() + it.bestIteration;
+    r.iterations.insert(r.iterations.end(), it.iterations.begin(), it.iterations.end());
+    r.stop = it.stop;
+    current = std::move(it.best);
+  }
   r.periods = s.periods;
   r.target = s.target;
   r.damping = options.damping;
-  r.iterations = std::move(it.iterations);
-  r.bestIteration = it.bestIteration;
-  r.stop = it.stop;
-  r.components.push_back(internal::componentOf(record, std::move(it.best), s));
+  r.components.push_back(internal::componentOf(record, std::move(current), s));
   r.components[0].scale = factor;
   const detail::Misfit m = detail::misfitOf(r.components[0].spectrum.data(), r.target.data(),
                                             static_cast<std::int32_t>(r.target.size()));

@@ -14,12 +14,18 @@ namespace structnum::internal {
 
 namespace {
 
-// An iteration that is no better than the best for this many iterations has stalled. An iterate
-// whose largest misfit is more than kDiverging times the best's is left: the iteration goes on
-// from the best with half the relaxation, and has diverged once that is below
-// kSmallestRelaxation of the given one. (Iterates a little worse than the best are kept: the
-// largest misfit moves from period to period on its way down.)
-constexpr std::size_t kStallIterations = 12;
+// An iteration that is no better than the best for kStallIterations iterations (since the best
+// or the last restart) is stalling, and an iterate whose largest misfit is more than kDiverging
+// times the best's is diverging: either way the iteration goes on from the best with half the
+// relaxation, and has stalled or diverged once that is below kSmallestRelaxation of the given
+// one. (Iterates a little worse than the best are kept: the largest misfit moves from period to
+// period on its way down.)
+constexpr std::size_t kStallIterations = 6;
+// The damping of the system follows the iteration (Marquardt's rule): halved after an iterate
+// that lowers the largest misfit, doubled after one that does not, within kMuFloor to
+// kMuCeiling times the given regularization: the small damping lets close wavelets part where the
+// linear model holds, the larger one holds them together where the peaks move.
+constexpr double kMuDown = 0.5, kMuUp = 2.0, kMuFloor = 0.1, kMuCeiling = 10.0;
 constexpr double kDiverging = 2.0;
 constexpr double kSmallestRelaxation = 1.0 / 16.0;
 // The points of each oscillator's history a window of the pass holds.
@@ -101,6 +107,7 @@ void peaksOf(const MatchSetup& s, const std::vector<double>& record, Work& w) {
 bool adjust(const MatchSetup& s,
             std::span<const double> target,
             double relaxation,
+            double mu,
             std::vector<double>& record,
             Work& w) {
   const std::size_t n = s.periods.size();
@@ -121,8 +128,8 @@ bool adjust(const MatchSetup& s,
     }
     w.rhs[j] = target[j] - w.psa[j];
   }
-  if (!detail::solveDamped(w.matrix.data(), w.rhs.data(), static_cast<std::int32_t>(n),
-                           s.options.regularization, w.normal.data(), w.normalRhs.data())) {
+  if (!detail::solveDamped(w.matrix.data(), w.rhs.data(), static_cast<std::int32_t>(n), mu,
+                           w.normal.data(), w.normalRhs.data())) {
     return false;
   }
   for (std::size_t j = 0; j < n; ++j) {
@@ -147,10 +154,13 @@ Iterated iterateWavelets(const MatchSetup& s,
   Iterated r;
   const std::int32_t n = static_cast<std::int32_t>(s.periods.size());
   double relaxation = s.options.relaxation;
+  std::size_t restart = 0;  // the iteration the relaxation was last halved at
+  double mu = s.options.regularization;
+  double previous = 0.0;
   for (std::size_t it = 0;; ++it) {
     peaksOf(s, record, w);
     const detail::Misfit m = detail::misfitOf(w.psa.data(), target.data(), n);
-    r.iterations.push_back({m.largest, m.mean});
+    r.iterations.push_back({m.largest, m.mean, s.periods.size()});
     if (it == 0 || m.largest < r.bestMisfit.largest) {
       r.best = record;
       r.bestIteration = it;
@@ -167,26 +177,33 @@ Iterated iterateWavelets(const MatchSetup& s,
       r.stop = MatchStop::iterationLimit;
       break;
     }
-    if (watch && it - r.bestIteration >= kStallIterations) {
-      r.stop = MatchStop::stalled;
-      break;
+    if (it > 0) {
+      mu = m.largest < previous ? std::max(mu * kMuDown, s.options.regularization * kMuFloor)
+                                : std::min(mu * kMuUp, s.options.regularization * kMuCeiling);
     }
-    if (watch && m.largest > kDiverging * r.bestMisfit.largest) {
+    previous = m.largest;
+    const bool stalling = watch && it - std::max(r.bestIteration, restart) >= kStallIterations;
+    const bool diverging = watch && m.largest > kDiverging * r.bestMisfit.largest;
+    if (stalling || diverging) {
       relaxation = relaxation * 0.5;
       if (relaxation < kSmallestRelaxation * s.options.relaxation) {
-        r.stop = MatchStop::diverged;
+        r.stop = diverging ? MatchStop::diverged : MatchStop::stalled;
         break;
       }
+      restart = it;
       record = r.best;
       peaksOf(s, record, w);
     }
     // The peaks are found on the record as it is; the system is in the rows of the peaks
     // (psa scaled by sign: a row's change brings its peak to the target).
-    if (!adjust(s, target, relaxation, record, w)) {
+    if (!adjust(s, target, relaxation, mu, record, w)) {
       r.stop = MatchStop::stalled;
       break;
     }
   }
+  // Unwatched (a pair's few inner iterations), the last iterate goes on: the pair's own
+  // iteration judges it by the pair's RotDnn.
+  if (!watch) r.best = std::move(record);
   return r;
 }
 

@@ -61,9 +61,12 @@ std::vector<double> psaOf(std::span<const double> record, const MatchSetup& s);
 MatchedComponent componentOf(std::span<const double> original,
                              std::vector<double> matched,
                              const MatchSetup& s);
-// The geometric mean of target / spectrum, and the record times a factor.
+// sum(target) / sum(spectrum), and the record times a factor.
 double levelScale(std::span<const double> spectrum, std::span<const double> target);
 std::vector<double> scaled(std::span<const double> record, double factor);
+// The densities of the stages, coarse to dense: periodsPerDecade halved stages - 1 times (at
+// least 1 a decade), each density once.
+std::vector<int> stageDensities(const MatchOptions& options);
 std::vector<Note> stopNotes(MatchStop stop,
                             const MatchResult& r,
                             const MatchOptions& o,

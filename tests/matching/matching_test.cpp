@@ -139,17 +139,22 @@ struct CodeCase {
   double lastPeriod;
 };
 
-// The NGA-West2 records matched to code spectra of their event's kind (Imperial Valley, M 6.9,
-// to ASCE 7 and EC8's type 1 from 0.05 s to 5 s; Chino Hills, M 5.4, to EC8's type 2, for small
-// events, up to 3 s, beyond which its long periods are far below the code's): the limits met by
-// spectrum() at the periods, the final velocity and displacement those of the scaled record
-// (the wavelets add none), small against the peaks, and the Husid curve's D5-95 within 10 %.
+// The NGA-West2 records matched to code spectra from 0.05 s to 5 s (Imperial Valley, M 6.9, and
+// Chino Hills, M 5.4, whose long periods are far below the codes': its record gains the most)
+// and Chino Hills also to EC8's type 2, for small events, up to 3 s: the limits met by
+// spectrum() at the periods (and within 15 % between them), the final velocity and displacement
+// those of the scaled record (the wavelets add none), small against the peaks, and the Husid
+// curve's D5-95 within 10 %.
 TEST(Matching, CodeSpectraMetWithTheRecordsCharacterKept) {
   const std::vector<CodeCase> cases = {
       {"RSN6_IMPVALL.I_I-ELC180.AT2", "ASCE 7", asce7(1.0, 0.6, 8.0), 5.0},
       {"RSN6_IMPVALL.I_I-ELC270.AT2", "ASCE 7", asce7(1.0, 0.6, 8.0), 5.0},
       {"RSN6_IMPVALL.I_I-ELC180.AT2", "EC8 type 1, B", ec8(0.3 * 1.2, 0.15, 0.5, 2.0), 5.0},
       {"RSN6_IMPVALL.I_I-ELC270.AT2", "EC8 type 1, B", ec8(0.3 * 1.2, 0.15, 0.5, 2.0), 5.0},
+      {"RSN8883_14383980_13849090.AT2", "ASCE 7", asce7(1.0, 0.6, 8.0), 5.0},
+      {"RSN8883_14383980_13849360.AT2", "ASCE 7", asce7(1.0, 0.6, 8.0), 5.0},
+      {"RSN8883_14383980_13849090.AT2", "EC8 type 1, B", ec8(0.3 * 1.2, 0.15, 0.5, 2.0), 5.0},
+      {"RSN8883_14383980_13849360.AT2", "EC8 type 1, B", ec8(0.3 * 1.2, 0.15, 0.5, 2.0), 5.0},
       {"RSN8883_14383980_13849090.AT2", "EC8 type 2, B", ec8(0.1 * 1.35, 0.05, 0.25, 1.2), 3.0},
       {"RSN8883_14383980_13849360.AT2", "EC8 type 2, B", ec8(0.1 * 1.35, 0.05, 0.25, 1.2), 3.0},
   };
@@ -174,6 +179,24 @@ TEST(Matching, CodeSpectraMetWithTheRecordsCharacterKept) {
     EXPECT_LT(largest, o.largestMisfit);
     EXPECT_LT(mean, o.meanMisfit);
     EXPECT_EQ(largest, m.largestMisfit);
+    // Between the periods matched (four times as dense, the target log-log between its points):
+    // the spectrum stays near the target there too.
+    MatchOptions dense = o;
+    dense.periodsPerDecade = 4 * o.periodsPerDecade;
+    const std::vector<double> between = matchPeriods(dense);
+    TargetSpectrum table;
+    table.periods = c.target.periods;
+    table.values = c.target.values;
+    const std::vector<double> wanted = targetAt(table, between);
+    const std::vector<double> psaBetween = psaAt(k.acceleration, r.timeStep, between, o.damping);
+    double largestBetween = 0.0, meanBetween = 0.0;
+    for (std::size_t i = 0; i < between.size(); ++i) {
+      const double e = std::fabs(psaBetween[i] / wanted[i] - 1.0);
+      largestBetween = std::max(largestBetween, e);
+      meanBetween += e / static_cast<double>(between.size());
+    }
+    EXPECT_LT(largestBetween, 0.15);
+    EXPECT_LT(meanBetween, o.meanMisfit);
     EXPECT_NEAR(k.after.finalVelocity, k.scale * k.before.finalVelocity, 1e-9 * k.after.peaks.pgv);
     EXPECT_NEAR(k.after.finalDisplacement, k.scale * k.before.finalDisplacement,
                 1e-9 * k.after.peaks.pgd);
@@ -236,9 +259,14 @@ TEST(Matching, UnmetLimitsAreTold) {
     ASSERT_EQ(m.notes.size(), 1u);
     EXPECT_EQ(m.notes[0].kind, NoteKind::matchNotMet);
     EXPECT_EQ(m.notes[0].level, NoteLevel::warning);
-    double best = m.iterations[0].largestMisfit;
-    for (const MatchIteration& i : m.iterations) best = std::min(best, i.largestMisfit);
+    // The iterate returned is the best of the last stage, at the periods of the result.
+    double best = m.iterations.back().largestMisfit;
+    for (const MatchIteration& i : m.iterations) {
+      if (i.periods == m.periods.size()) best = std::min(best, i.largestMisfit);
+    }
+    EXPECT_EQ(m.iterations[m.bestIteration].periods, m.periods.size());
     EXPECT_EQ(m.iterations[m.bestIteration].largestMisfit, best);
+    EXPECT_EQ(m.iterations.front().periods, m.periods.size() / 4 + 1);
   }
 }
 
@@ -255,13 +283,14 @@ TEST(Matching, BadInputIsRefusedWithItsReason) {
     MatchOptions options;
     const char* message;
   };
-  MatchOptions wide, nyquist, usable, shortRecord, damping, relaxation;
+  MatchOptions wide, nyquist, usable, shortRecord, damping, relaxation, stages;
   wide.lastPeriod = 12.0;
   nyquist.firstPeriod = 0.015;
   usable.longestUsablePeriod = 3.0;
   shortRecord.lastPeriod = 8.0;
   damping.damping = 0.0;
   relaxation.relaxation = 1.5;
+  stages.stages = 0;
   const std::vector<double> zeros(2001, 0.0);
   const std::vector<Case> cases = {
       {"target short of the range", record, 0.01, t.periods, t.values, wide, "not the range"},
@@ -272,6 +301,7 @@ TEST(Matching, BadInputIsRefusedWithItsReason) {
        "shorter than the longest period"},
       {"damping", record, 0.01, t.periods, t.values, damping, "damping"},
       {"relaxation", record, 0.01, t.periods, t.values, relaxation, "relaxation"},
+      {"stages", record, 0.01, t.periods, t.values, stages, "stages 0 must be 1 to 8"},
       {"zero record", zeros, 0.01, t.periods, t.values, {}, "zero at every sample"},
       {"descending target", record, 0.01, {1.0, 0.5}, {1.0, 1.0}, {}, "must be above"},
       {"negative target", record, 0.01, {0.01, 10.0}, {1.0, -1.0}, {}, "must be positive"},
