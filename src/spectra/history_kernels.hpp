@@ -124,6 +124,17 @@ void raiseOrbitPeaks(const double* first,
                      std::int32_t nDirections,
                      double* peaks) noexcept;
 
+// raiseOrbitPeaks over nBlocks blocks of historyWidth() directions (nDirections = nBlocks
+// historyWidth()), and then least[b] = the least peak of block b, for each block.
+void raiseBlockPeaks(const double* first,
+                     const double* second,
+                     std::int32_t n,
+                     const double* cosines,
+                     const double* sines,
+                     std::int32_t nBlocks,
+                     double* peaks,
+                     double* least) noexcept;
+
 // For each sector s, radii[s] = the least of peaks[k] factors[k kHistorySectors + s] over the
 // nDirections >= 1 directions k (the products rounded, no peak NaN); returns the least peak.
 double sectorRadii(const double* peaks,

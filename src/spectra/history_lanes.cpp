@@ -425,6 +425,46 @@ STRUCTNUM_INLINE inline void raisePeaksByDirections(const double* first,
   }
 }
 
+// The lowest lane of v (no NaN among them).
+template <class V, int W>
+STRUCTNUM_INLINE inline double lowestLane(V v) noexcept {
+  if constexpr (W == 1) {
+    return v;
+  } else if constexpr (W == 2) {
+    return v[1] < v[0] ? v[1] : v[0];
+  } else if constexpr (W == 4) {
+    const V pair = __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    v = pair < v ? pair : v;
+    return v[1] < v[0] ? v[1] : v[0];
+  } else {
+    static_assert(W == 8);
+    const V half = __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+    v = half < v ? half : v;
+    const V pair = __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5);
+    v = pair < v ? pair : v;
+    return v[1] < v[0] ? v[1] : v[0];
+  }
+}
+
+// raiseOrbitPeaks over the points and the least peak of each block of W directions, to least[]
+// (see raiseBlockPeaks).
+template <class V, int W>
+STRUCTNUM_INLINE inline void raiseByBlocks(const double* first,
+                                           const double* second,
+                                           std::int32_t n,
+                                           const double* cosines,
+                                           const double* sines,
+                                           std::int32_t nBlocks,
+                                           double* peaks,
+                                           double* least) noexcept {
+  raisePeaksByDirections<V, W>(first, second, n, cosines, sines, nBlocks * W, peaks);
+  for (std::int32_t b = 0; b < nBlocks; ++b) {
+    V p;
+    std::memcpy(&p, peaks + static_cast<std::size_t>(b) * W, sizeof(V));
+    least[b] = lowestLane<V, W>(p);
+  }
+}
+
 // The least of the products of the peaks by each sector's factors and the least peak (see
 // sectorRadii): the sectors in lanes, four running minima for the latency of the selects.
 template <class V, int W>
@@ -505,6 +545,11 @@ STRUCTNUM_INLINE inline double radiiBySectors(const double* peaks,
   TARGET static double radii(const double* peaks, std::int32_t nDirections, const double* factors, \
                              double* radii) noexcept {                                             \
     return radiiBySectors<Vector, kWidth>(peaks, nDirections, factors, radii);                     \
+  }                                                                                                \
+  TARGET static void blockPeaks(const double* first, const double* second, std::int32_t n,         \
+                                const double* cosines, const double* sines, std::int32_t nBlocks,  \
+                                double* peaks, double* least) noexcept {                           \
+    raiseByBlocks<Vector, kWidth>(first, second, n, cosines, sines, nBlocks, peaks, least);        \
   }
 #define STRUCTNUM_NO_TARGET
 
@@ -552,6 +597,14 @@ using PeaksFunction = void (*)(const double*,
                                std::int32_t,
                                double*) noexcept;
 using RadiiFunction = double (*)(const double*, std::int32_t, const double*, double*) noexcept;
+using BlockPeaksFunction = void (*)(const double*,
+                                    const double*,
+                                    std::int32_t,
+                                    const double*,
+                                    const double*,
+                                    std::int32_t,
+                                    double*,
+                                    double*) noexcept;
 
 // One path's history functions: lanes per vector, slots in flight, the slot functions by pairing
 // and slots ([paired][slots - 1], null past the path's own), the sector test, the peaks over
@@ -563,6 +616,7 @@ struct lanes::HistoryFunctions {
   OutsideFunction outside;
   PeaksFunction peaks;
   RadiiFunction radii;
+  BlockPeaksFunction blockPeaks;
 };
 
 namespace {
@@ -576,7 +630,8 @@ constexpr HistoryFunctions historyFunctions(std::index_sequence<k...>) noexcept 
           {{&P::template run<k + 1, false>...}, {&P::template run<k + 1, true>...}},
           &P::outside,
           &P::peaks,
-          &P::radii};
+          &P::radii,
+          &P::blockPeaks};
 }
 
 template <class P>
@@ -673,6 +728,17 @@ void raiseOrbitPeaks(const double* first,
                      std::int32_t nDirections,
                      double* peaks) noexcept {
   active().peaks(first, second, n, cosines, sines, nDirections, peaks);
+}
+
+void raiseBlockPeaks(const double* first,
+                     const double* second,
+                     std::int32_t n,
+                     const double* cosines,
+                     const double* sines,
+                     std::int32_t nBlocks,
+                     double* peaks,
+                     double* least) noexcept {
+  active().blockPeaks(first, second, n, cosines, sines, nBlocks, peaks, least);
 }
 
 double sectorRadii(const double* peaks,

@@ -143,10 +143,11 @@ namespace {
 constexpr int kSectors = detail::kHistorySectors;
 
 // The peaks of one oscillator's rotated pair over the points seen so far, one per direction (the
-// directions padded to whole vectors), and for each sector the square of a radius within which
-// no point can raise any of them.
+// directions padded to whole vectors), the least peak of each block of directions, and for each
+// sector the square of a radius within which no point can raise any of them.
 struct RotatedPeaks {
   std::vector<double> peaks;
+  std::vector<double> least;
   double threshold[kSectors] = {};
 };
 
@@ -174,17 +175,18 @@ std::vector<double> sectorFactors(std::span<const detail::Direction> directions)
   return factors;
 }
 
-// The thresholds of the sectors from the peaks P_k at the directions theta_k. A point p at
-// angle phi has |p1 cos_k + p2 sin_k|, as formed in doubles, at most |p| (|cos(phi - theta_k)|
-// + 5 u), and |cos(phi - theta_k)| is at most C = the cosine of the distance from theta_k to
-// p's sector (widened by 1e-9 radians for the rounding of the angles and of the sector's
-// bounds) plus 1e-12. So a point of sector s with p1^2 + p2^2 < (1 - 1e-12) r^2, r the least
-// P_k / C over the directions (P_k times 1 / C as rounded, the slack covering its rounding),
-// can never raise a peak. Outside [1e-100, 1e100] the products could underflow or overflow: no
-// point is dropped. Thresholds lower than these only keep more points.
-void thresholdsOf(RotatedPeaks& r, std::size_t nDirections, const std::vector<double>& factors) {
+// The thresholds of the sectors from the least peaks L_b of the blocks of directions. A point p
+// at angle phi has |p1 cos_k + p2 sin_k|, as formed in doubles, at most |p| (|cos(phi -
+// theta_k)| + 5 u), and |cos(phi - theta_k)| is at most C = the cosine of the distance from
+// theta_k to p's sector (widened by 1e-9 radians for the rounding of the angles and of the
+// sector's bounds) plus 1e-12. So a point of sector s with p1^2 + p2^2 < (1 - 1e-12) r^2, r the
+// least P_k / C over the directions, can never raise a peak; r is at least the least L_b G_bs
+// over the blocks, G_bs the least 1 / C (as rounded, the slack covering its rounding) of block
+// b's directions, and that is the radius taken. Outside [1e-100, 1e100] the products could
+// underflow or overflow: no point is dropped. Thresholds lower than these only keep more points.
+void thresholdsOf(RotatedPeaks& r, std::size_t nBlocks, const std::vector<double>& factors) {
   double radius[kSectors];
-  const double least = detail::sectorRadii(r.peaks.data(), static_cast<std::int32_t>(nDirections),
+  const double least = detail::sectorRadii(r.least.data(), static_cast<std::int32_t>(nBlocks),
                                            factors.data(), radius);
   const bool inRange = least >= 1e-100 && least <= 1e100;
   for (int s = 0; s < kSectors; ++s) {
@@ -195,35 +197,61 @@ void thresholdsOf(RotatedPeaks& r, std::size_t nDirections, const std::vector<do
 // Points of a lane tested against its sectors' thresholds before they are raised again.
 constexpr std::int32_t kChunk = 64;
 
-// What the rotated displacement peaks of a pass are gathered in: the directions' cosines and
-// sines padded with (0, 0) to whole blocks of four vectors of the widest path (the padding's
-// peaks stay out of the thresholds and the result), each oscillator's peaks and sector
-// thresholds, and the buffers of the points a test keeps.
+// The directions by blocks of `width`, the last filled out with its own last direction (whose
+// peak it repeats), and for each block and sector the least factor of the block's directions.
+struct Blocks {
+  Blocks(std::span<const detail::Direction> directions, std::size_t width)
+      : count((directions.size() + width - 1) / width),
+        cosines(count * width),
+        sines(count * width),
+        leastFactors(count * kSectors) {
+    const std::size_t n = directions.size();
+    for (std::size_t k = 0; k < count * width; ++k) {
+      const detail::Direction& d = directions[std::min(k, n - 1)];
+      cosines[k] = d.cosine;
+      sines[k] = d.sine;
+    }
+    const std::vector<double> factors = sectorFactors(directions);
+    for (std::size_t b = 0; b < count; ++b) {
+      const std::size_t begin = b * width, end = std::min(n, begin + width);
+      for (std::size_t s = 0; s < kSectors; ++s) {
+        double lowest = factors[begin * kSectors + s];
+        for (std::size_t k = begin; k < end; ++k)
+          lowest = std::min(lowest, factors[k * kSectors + s]);
+        leastFactors[b * kSectors + s] = lowest;
+      }
+    }
+  }
+
+  std::size_t count;
+  std::vector<double> cosines, sines, leastFactors;
+};
+
+// What the rotated displacement peaks of a pass are gathered in: the directions by blocks of
+// the path's width, each oscillator's peaks, blocks' least peaks and sector thresholds, and the
+// buffers of the points a test keeps.
 struct OrbitPeaks {
   OrbitPeaks(std::span<const detail::Direction> directions,
              std::size_t nOscillators,
              std::size_t width)
       : nDirections(directions.size()),
-        padded((directions.size() + kBlock - 1) / kBlock * kBlock),
-        factors(sectorFactors(directions)),
-        cosines(padded, 0.0),
-        sines(padded, 0.0),
+        blocks(directions, width),
         rotated(nOscillators),
         kept(width * kChunk),
         batchFirst(kChunk),
         batchSecond(kChunk) {
-    for (std::size_t k = 0; k < nDirections; ++k) {
-      cosines[k] = directions[k].cosine;
-      sines[k] = directions[k].sine;
+    for (RotatedPeaks& r : rotated) {
+      r.peaks.assign(blocks.cosines.size(), 0.0);
+      r.least.assign(blocks.count, 0.0);
     }
-    for (RotatedPeaks& r : rotated) r.peaks.assign(padded, 0.0);
   }
 
   // The peaks of oscillator r raised by the n points (f, s), and its thresholds with them.
   void raise(RotatedPeaks& r, const double* f, const double* s, std::int32_t n) {
-    detail::raiseOrbitPeaks(f, s, n, cosines.data(), sines.data(),
-                            static_cast<std::int32_t>(padded), r.peaks.data());
-    thresholdsOf(r, nDirections, factors);
+    detail::raiseBlockPeaks(f, s, n, blocks.cosines.data(), blocks.sines.data(),
+                            static_cast<std::int32_t>(blocks.count), r.peaks.data(),
+                            r.least.data());
+    thresholdsOf(r, blocks.count, blocks.leastFactors);
   }
 
   // The kept points of a lane, n of them from x1 and x2 on: raised at once where few, else by
@@ -260,9 +288,8 @@ struct OrbitPeaks {
     return out;
   }
 
-  static constexpr std::size_t kBlock = 4 * detail::kMaxHistoryWidth;
-  std::size_t nDirections, padded;
-  std::vector<double> factors, cosines, sines;
+  std::size_t nDirections;
+  Blocks blocks;
   std::vector<RotatedPeaks> rotated;
   std::vector<std::int32_t> kept;
   std::vector<double> batchFirst, batchSecond;
