@@ -194,8 +194,12 @@ void thresholdsOf(RotatedPeaks& r, std::size_t nBlocks, const std::vector<double
   }
 }
 
-// Points of a lane tested against its sectors' thresholds before they are raised again.
-constexpr std::int32_t kChunk = 64;
+// Points of a lane tested against its sectors' thresholds before they are raised again: of a
+// written window, and of the points the test in a paired pass kept (where testing them again,
+// one by one, costs about what it saves: on a Zen 5 core RotD of the RSN8883 pair with
+// automatic sub-steps took 10 % less than by chunks of 64).
+constexpr std::int32_t kChunk = 128;
+constexpr std::int32_t kKeptChunk = 2048;
 
 // The directions by blocks of `width`, the last filled out with its own last direction (whose
 // peak it repeats), and for each block and sector the least factor of the block's directions.
@@ -237,9 +241,9 @@ struct OrbitPeaks {
       : nDirections(directions.size()),
         blocks(directions, width),
         rotated(nOscillators),
-        kept(width * kChunk),
-        batchFirst(kChunk),
-        batchSecond(kChunk) {
+        kept(width * std::max(kChunk, kKeptChunk)),
+        batchFirst(std::max(kChunk, kKeptChunk)),
+        batchSecond(std::max(kChunk, kKeptChunk)) {
     for (RotatedPeaks& r : rotated) {
       r.peaks.assign(blocks.cosines.size(), 0.0);
       r.least.assign(blocks.count, 0.0);
@@ -257,14 +261,14 @@ struct OrbitPeaks {
   // The kept points of a lane, n of them from x1 and x2 on: raised at once where few, else by
   // chunks, each tested again against the thresholds raised by the chunks before it.
   void raiseKept(RotatedPeaks& r, const double* x1, const double* x2, std::int32_t n) {
-    for (std::int32_t begin = 0; begin < n; begin += kChunk) {
-      const std::int32_t end = n - begin < kChunk ? n : begin + kChunk;
+    for (std::int32_t begin = 0; begin < n; begin += kKeptChunk) {
+      const std::int32_t end = n - begin < kKeptChunk ? n : begin + kKeptChunk;
       const double* f = x1 + begin;
       const double* s = x2 + begin;
       std::int32_t count = end - begin;
       if (begin > 0) {
         count = 0;
-        detail::pointsOutsideSectors(x1, x2, 1, begin, end, r.threshold, kept.data(), kChunk,
+        detail::pointsOutsideSectors(x1, x2, 1, begin, end, r.threshold, kept.data(), kKeptChunk,
                                      &count);
         for (std::int32_t i = 0; i < count; ++i) {
           batchFirst[static_cast<std::size_t>(i)] = x1[kept[static_cast<std::size_t>(i)]];
