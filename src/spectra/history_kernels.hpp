@@ -135,6 +135,18 @@ void raiseBlockPeaks(const double* first,
                      double* peaks,
                      double* least) noexcept;
 
+// The directions farthestPoints looks along: the two axes and the two diagonals.
+constexpr int kFarthestDirections = 4;
+
+// For each lane l of n points of a pair of histories laid out as advanceHistories writes them
+// (historyWidth() lanes), the first of its points t farthest along each of the directions d,
+// by |first|, |second|, |first + second| and |first - second| as rounded, to at[d width + l]
+// (0 where every point is at rest or a NaN).
+void farthestPoints(const double* first,
+                    const double* second,
+                    std::int32_t n,
+                    std::int32_t* at) noexcept;
+
 // For each sector s, radii[s] = the least of peaks[k] factors[k kHistorySectors + s] over the
 // nDirections >= 1 directions k (the products rounded, no peak NaN); returns the least peak.
 double sectorRadii(const double* peaks,

@@ -465,6 +465,42 @@ STRUCTNUM_INLINE inline void raiseByBlocks(const double* first,
   }
 }
 
+// For each of W lanes, the first of its points farthest along each axis and diagonal (see
+// farthestPoints), the points of every lane a vector.
+template <class V, int W>
+STRUCTNUM_INLINE inline void farthestByLanes(const double* first,
+                                             const double* second,
+                                             std::int32_t n,
+                                             std::int32_t* at) noexcept {
+  using Index = std::conditional_t<W == 1, std::int64_t, decltype(V{} < V{})>;
+  V reach[kFarthestDirections] = {};
+  Index where[kFarthestDirections] = {};
+  for (std::int32_t t = 0; t < n; ++t) {
+    V x, y;
+    std::memcpy(&x, first + static_cast<std::size_t>(t) * W, sizeof(V));
+    std::memcpy(&y, second + static_cast<std::size_t>(t) * W, sizeof(V));
+    V along[kFarthestDirections];
+    magnitudeOf(x, along[0]);
+    magnitudeOf(y, along[1]);
+    magnitudeOf(x + y, along[2]);
+    magnitudeOf(x - y, along[3]);
+    for (int d = 0; d < kFarthestDirections; ++d) {
+      const auto further = reach[d] < along[d];
+      reach[d] = further ? along[d] : reach[d];
+      where[d] = further ? (Index{} + t) : where[d];
+    }
+  }
+  for (int d = 0; d < kFarthestDirections; ++d) {
+    for (int l = 0; l < W; ++l) {
+      if constexpr (W == 1) {
+        at[d] = static_cast<std::int32_t>(where[d]);
+      } else {
+        at[d * W + l] = static_cast<std::int32_t>(where[d][l]);
+      }
+    }
+  }
+}
+
 // The least of the products of the peaks by each sector's factors and the least peak (see
 // sectorRadii): the sectors in lanes, four running minima for the latency of the selects.
 template <class V, int W>
@@ -546,6 +582,10 @@ STRUCTNUM_INLINE inline double radiiBySectors(const double* peaks,
                              double* radii) noexcept {                                             \
     return radiiBySectors<Vector, kWidth>(peaks, nDirections, factors, radii);                     \
   }                                                                                                \
+  TARGET static void farthest(const double* first, const double* second, std::int32_t n,           \
+                              std::int32_t* at) noexcept {                                         \
+    farthestByLanes<Vector, kWidth>(first, second, n, at);                                         \
+  }                                                                                                \
   TARGET static void blockPeaks(const double* first, const double* second, std::int32_t n,         \
                                 const double* cosines, const double* sines, std::int32_t nBlocks,  \
                                 double* peaks, double* least) noexcept {                           \
@@ -597,6 +637,10 @@ using PeaksFunction = void (*)(const double*,
                                std::int32_t,
                                double*) noexcept;
 using RadiiFunction = double (*)(const double*, std::int32_t, const double*, double*) noexcept;
+using FarthestFunction = void (*)(const double*,
+                                  const double*,
+                                  std::int32_t,
+                                  std::int32_t*) noexcept;
 using BlockPeaksFunction = void (*)(const double*,
                                     const double*,
                                     std::int32_t,
@@ -617,6 +661,7 @@ struct lanes::HistoryFunctions {
   PeaksFunction peaks;
   RadiiFunction radii;
   BlockPeaksFunction blockPeaks;
+  FarthestFunction farthest;
 };
 
 namespace {
@@ -631,7 +676,8 @@ constexpr HistoryFunctions historyFunctions(std::index_sequence<k...>) noexcept 
           &P::outside,
           &P::peaks,
           &P::radii,
-          &P::blockPeaks};
+          &P::blockPeaks,
+          &P::farthest};
 }
 
 template <class P>
@@ -739,6 +785,13 @@ void raiseBlockPeaks(const double* first,
                      double* peaks,
                      double* least) noexcept {
   active().blockPeaks(first, second, n, cosines, sines, nBlocks, peaks, least);
+}
+
+void farthestPoints(const double* first,
+                    const double* second,
+                    std::int32_t n,
+                    std::int32_t* at) noexcept {
+  active().farthest(first, second, n, at);
 }
 
 double sectorRadii(const double* peaks,

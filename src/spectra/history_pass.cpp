@@ -200,6 +200,8 @@ void thresholdsOf(RotatedPeaks& r, std::size_t nBlocks, const std::vector<double
 // automatic sub-steps took 10 % less than by chunks of 64).
 constexpr std::int32_t kChunk = 128;
 constexpr std::int32_t kKeptChunk = 2048;
+// The points of a window from which its farthest are raised first.
+constexpr std::int32_t kSeedsFrom = 32;
 
 // The directions by blocks of `width`, the last filled out with its own last direction (whose
 // peak it repeats), and for each block and sector the least factor of the block's directions.
@@ -374,6 +376,32 @@ void gatherUnpaired(HistoryPass& pass, OrbitPeaks& peaks, std::int32_t windows) 
         for (int s = 0; s < kSectors; ++s) {
           thresholds[static_cast<std::size_t>(s) * width + l] =
               l < real ? r.threshold[s] : __builtin_inf();
+        }
+      }
+      // First the points farthest along the axes and diagonals, which raise most of the peaks
+      // the window's other points would, so that the test keeps fewer of those.
+      if (nPoints >= kSeedsFrom) {
+        std::int32_t at[detail::kFarthestDirections * detail::kMaxHistoryWidth];
+        detail::farthestPoints(x1, x2, nPoints, at);
+        for (std::size_t l = 0; l < real; ++l) {
+          std::int32_t seeds[detail::kFarthestDirections];
+          for (int d = 0; d < detail::kFarthestDirections; ++d) {
+            seeds[d] = at[static_cast<std::size_t>(d) * width + l];
+          }
+          std::sort(seeds, seeds + detail::kFarthestDirections);
+          const auto n = static_cast<std::size_t>(
+              std::unique(seeds, seeds + detail::kFarthestDirections) - seeds);
+          for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t point = static_cast<std::size_t>(seeds[i]) * width + l;
+            peaks.batchFirst[i] = x1[point];
+            peaks.batchSecond[i] = x2[point];
+          }
+          RotatedPeaks& r = peaks.rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
+          peaks.raise(r, peaks.batchFirst.data(), peaks.batchSecond.data(),
+                      static_cast<std::int32_t>(n));
+          for (int s = 0; s < kSectors; ++s) {
+            thresholds[static_cast<std::size_t>(s) * width + l] = r.threshold[s];
+          }
         }
       }
       // The window by chunks: the points outside each lane's sectors, then their peaks, then
