@@ -200,7 +200,8 @@ TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksOnEveryPathAndWindow) {
 // Direction sets that fill vectors unevenly: one direction, fewer than a vector, a last vector
 // part filled, and many vectors; each set's peaks against every sample's, on every path, for
 // oscillators that pair the two records in vectors (few, of mixed sub-step counts) and for
-// oscillators that fill vectors of their own (sixteen of one sub-step).
+// oscillators that fill vectors of their own (sixteen of one sub-step), by windows shorter and
+// longer than the farthest points are looked for in.
 TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksForAnyNumberOfDirections) {
   const double dt = 0.02;
   const auto p = pair(5);
@@ -235,10 +236,13 @@ TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksForAnyNumberOfDirections) {
       for (const sd::LanePath path : {sd::LanePath::kAvx512, sd::LanePath::kAvx2,
                                       sd::LanePath::kTwoLanes, sd::LanePath::kPortable}) {
         const sd::ScopedLanePath forced(path);
-        const auto peaks = structnum::detail::rotatedDisplacementPeaks(
-            p[0].data(), p[1].data(), nIntervals, dt, oscillators, m, directions, 1024);
-        EXPECT_EQ(peaks, expected) << directions.size() << " directions, " << set.freqs.size()
-                                   << " oscillators, path " << static_cast<int>(path);
+        for (const std::size_t window : {5u, 1024u, 4096u}) {
+          const auto peaks = structnum::detail::rotatedDisplacementPeaks(
+              p[0].data(), p[1].data(), nIntervals, dt, oscillators, m, directions, window);
+          EXPECT_EQ(peaks, expected)
+              << directions.size() << " directions, " << set.freqs.size() << " oscillators, window "
+              << window << ", path " << static_cast<int>(path);
+        }
       }
     }
   }
