@@ -19,29 +19,42 @@ namespace structnum::detail {
 
 namespace {
 
-// Whether pairing two records in vectors of `width` lanes takes fewer vector sub-steps per
-// record step than a vector per record: the oscillators of each sub-step count fill
+// The vector sub-steps per record step of two records in vectors of `width` lanes, unpaired
+// (a vector per record) and paired: the oscillators of each sub-step count fill
 // ceil(n / width) vectors per record unpaired, ceil(2 n / width) paired.
-bool pairedVectorsFewer(std::span<const std::int32_t> m, std::size_t width) {
+struct VectorSubSteps {
+  std::int64_t unpaired = 0, paired = 0;
+};
+
+VectorSubSteps vectorSubSteps(std::span<const std::int32_t> m, std::size_t width) {
   std::vector<std::int32_t> counts(m.begin(), m.end());
   std::sort(counts.begin(), counts.end());
-  std::int64_t unpaired = 0, paired = 0;
+  VectorSubSteps v;
   for (std::size_t at = 0; at < counts.size();) {
     std::size_t n = 0;
     while (at + n < counts.size() && counts[at + n] == counts[at]) ++n;
     const auto sub = static_cast<std::int64_t>(counts[at]);
-    unpaired += 2 * sub * static_cast<std::int64_t>((n + width - 1) / width);
-    paired += sub * static_cast<std::int64_t>((2 * n + width - 1) / width);
+    v.unpaired += 2 * sub * static_cast<std::int64_t>((n + width - 1) / width);
+    v.paired += sub * static_cast<std::int64_t>((2 * n + width - 1) / width);
     at += n;
   }
-  return paired < unpaired;
+  return v;
 }
 
 }  // namespace
 
 bool pairsRecords(std::span<const std::int32_t> m) {
   const int width = detail::historyWidth();
-  return width > 1 && pairedVectorsFewer(m, static_cast<std::size_t>(width));
+  if (width < 2) return false;
+  const VectorSubSteps v = vectorSubSteps(m, static_cast<std::size_t>(width));
+  return v.paired < v.unpaired;
+}
+
+bool pairsRotatedRecords(std::span<const std::int32_t> m) {
+  const int width = detail::historyWidth();
+  if (width < 2) return false;
+  const VectorSubSteps v = vectorSubSteps(m, static_cast<std::size_t>(width));
+  return 4 * v.paired < 3 * v.unpaired;
 }
 
 HistoryPass makeHistoryPass(std::span<const double* const> records,
@@ -445,9 +458,9 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
     std::size_t maxPoints) {
   const double* records[] = {first, second};
   // Paired, the sector test runs in the pass itself: no window of points is written.
-  const bool fused = pairsRecords(m);
+  const bool fused = pairsRotatedRecords(m);
   HistoryPass pass = makeHistoryPass(records, nIntervals, timeStep, oscillators, m, maxPoints,
-                                     !fused, false, false, true);
+                                     !fused, false, false, fused);
   OrbitPeaks peaks(directions, oscillators.size(), static_cast<std::size_t>(pass.width));
   // The point at rest, (0, 0), never raises a peak: the windows start after it.
   const std::int32_t windows =

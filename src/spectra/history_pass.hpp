@@ -43,6 +43,15 @@ struct HistoryPass {
 // Whether makeHistoryPass pairs two records for these sub-step counts on the active lane path.
 bool pairsRecords(std::span<const std::int32_t> m);
 
+// Whether rotatedDisplacementPeaks pairs its two records for these sub-step counts on the
+// active lane path: where pairing saves more than a quarter of the vector sub-steps. A paired
+// pass tests its points against the thresholds at each window's start; an unpaired one writes
+// each window's points, whose farthest then raise the thresholds before the test, which on a
+// Zen 5 core made RotD of the RSN8883 pair with automatic sub-steps (38 paired vector
+// sub-steps against 48) 17 % faster unpaired, and that of a synthetic pair at 0.01 s (52
+// against 74) 20 % slower.
+bool pairsRotatedRecords(std::span<const std::int32_t> m);
+
 // The pass of the oscillators (sub-step counts m[o] >= 1) over each record (nIntervals steps at
 // timeStep), windows of at most maxPoints points per oscillator (at least one record step),
 // forming the quantities asked for. Allocates about maxPoints doubles per oscillator, record and

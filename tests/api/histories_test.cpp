@@ -200,19 +200,24 @@ TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksOnEveryPathAndWindow) {
 // Direction sets that fill vectors unevenly: one direction, fewer than a vector, a last vector
 // part filled, and many vectors; each set's peaks against every sample's, on every path, for
 // oscillators that pair the two records in vectors (few, of mixed sub-step counts) and for
-// oscillators that fill vectors of their own (sixteen of one sub-step), by windows shorter and
-// longer than the farthest points are looked for in.
+// oscillators that fill vectors of their own (sixteen of one sub-step, and those with eight of
+// two sub-steps), by windows shorter and longer than the farthest points are looked for in.
 TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksForAnyNumberOfDirections) {
   const double dt = 0.02;
   const auto p = pair(5);
   const auto nIntervals = static_cast<std::int32_t>(p[0].size() - 1);
-  std::vector<double> sixteen;
-  for (int j = 0; j < 16; ++j) sixteen.push_back(0.2 * std::pow(1.4, j));
+  std::vector<double> sixteen, mixed;
+  for (int j = 0; j < 16; ++j) sixteen.push_back(0.2 * std::pow(1.2, j));
+  mixed = sixteen;
+  for (int j = 0; j < 8; ++j) mixed.push_back(5.5 + 0.5 * j);
   struct Oscillators {
     std::vector<double> freqs;
     SubSteps rule;
   };
-  const Oscillators sets[] = {{{0.3, 5.0, 60.0}, SubSteps::automatic}, {sixteen, SubSteps::one}};
+  const Oscillators sets[] = {{{0.3, 5.0, 60.0}, SubSteps::automatic},
+                              {sixteen, SubSteps::one},
+                              {mixed, SubSteps::automatic}};
+  bool pairedSeen = false, unpairedSeen = false;
   for (const Oscillators& set : sets) {
     std::vector<std::int32_t> m;
     for (const double f : set.freqs) m.push_back(structnum::subStepsFor(set.rule, f, dt));
@@ -236,6 +241,7 @@ TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksForAnyNumberOfDirections) {
       for (const sd::LanePath path : {sd::LanePath::kAvx512, sd::LanePath::kAvx2,
                                       sd::LanePath::kTwoLanes, sd::LanePath::kPortable}) {
         const sd::ScopedLanePath forced(path);
+        (sd::pairsRotatedRecords(m) ? pairedSeen : unpairedSeen) = true;
         for (const std::size_t window : {5u, 1024u, 4096u}) {
           const auto peaks = structnum::detail::rotatedDisplacementPeaks(
               p[0].data(), p[1].data(), nIntervals, dt, oscillators, m, directions, window);
@@ -246,6 +252,8 @@ TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksForAnyNumberOfDirections) {
       }
     }
   }
+  EXPECT_TRUE(unpairedSeen);
+  EXPECT_TRUE(pairedSeen || sd::historyWidth() == 1);
 }
 
 }  // namespace
