@@ -139,9 +139,9 @@ void BM_RotDBruteForce(benchmark::State& state) {
   count(state, in);
 }
 
-// The history lanes of the rotated spectra alone: both components' displacements of every period
-// by windows of 1024 points, as rotatedSpectrum forms them, with no rotation; and the points that
-// raise a running peak.
+// The history lanes of the rotated spectra alone: both components' displacements of every period,
+// paired or not and by windows of 1024 or 8192 points as rotatedSpectrum forms them, every point
+// written, with no rotation; and the points that raise a running peak.
 void BM_RotDLanesOnly(benchmark::State& state) {
   const Inputs in;
   const double* records[] = {in.first.data(), in.second.data()};
@@ -152,9 +152,11 @@ void BM_RotDLanesOnly(benchmark::State& state) {
     oscillators.push_back(structnum::detail::oscillatorAt(f, kDamping[0]));
     m.push_back(structnum::subStepsFor(ruleOf(state), f, kTimeStep));
   }
+  const bool paired = structnum::detail::pairsRotatedRecords(m);
   for (auto _ : state) {
-    structnum::detail::HistoryPass pass = structnum::detail::makeHistoryPass(
-        records, nIntervals, kTimeStep, oscillators, m, 1024, true, false, false, true);
+    structnum::detail::HistoryPass pass =
+        structnum::detail::makeHistoryPass(records, nIntervals, kTimeStep, oscillators, m,
+                                           paired ? 1024 : 8192, true, false, false, paired);
     for (std::int32_t w = 0; w * pass.windowSteps < nIntervals; ++w) {
       pass.advance(w);
       benchmark::DoNotOptimize(pass.displacement.data());
