@@ -3,8 +3,9 @@
 // reference's operations in the scalar reference's order (the step of oscillator.hpp), so that
 // every point of a lane's history is oscillatorHistory's bit for bit; and for the rotated spectra,
 // the points of a pair of such histories that lie outside the disks of the plane's sectors, the
-// peaks of the directions over points and the radii of the sectors' disks. Private to the spectra
-// room and its callers.
+// peaks of the directions over points by blocks of directions, the radii of the sectors' disks
+// and the points of each lane farthest along the axes and diagonals. Private to the spectra room
+// and its callers.
 #ifndef STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 #define STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 
@@ -114,18 +115,9 @@ void pointsOutsideSectors(const double* first,
                           std::int32_t* counts) noexcept;
 
 // orbitPeaks over the n points from the peaks given instead of from zero, direction k being
-// (cosines[k], sines[k]): each peak raised in place, as orbitPeaks raises it, bit for bit, the
-// directions in lanes.
-void raiseOrbitPeaks(const double* first,
-                     const double* second,
-                     std::int32_t n,
-                     const double* cosines,
-                     const double* sines,
-                     std::int32_t nDirections,
-                     double* peaks) noexcept;
-
-// raiseOrbitPeaks over nBlocks blocks of historyWidth() directions (nDirections = nBlocks
-// historyWidth()), and then least[b] = the least peak of block b, for each block.
+// (cosines[k], sines[k]) for k below nBlocks historyWidth(): each peak raised in place, as
+// orbitPeaks raises it, bit for bit, the directions in lanes; then least[b] = the least peak of
+// block b (directions b historyWidth() on), for each block.
 void raiseBlockPeaks(const double* first,
                      const double* second,
                      std::int32_t n,

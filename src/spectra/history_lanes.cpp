@@ -446,8 +446,8 @@ STRUCTNUM_INLINE inline double lowestLane(V v) noexcept {
   }
 }
 
-// raiseOrbitPeaks over the points and the least peak of each block of W directions, to least[]
-// (see raiseBlockPeaks).
+// The peaks of the directions raised over the points (raisePeaksByDirections), then the least
+// peak of each block of W directions to least[] (see raiseBlockPeaks).
 template <class V, int W>
 STRUCTNUM_INLINE inline void raiseByBlocks(const double* first,
                                            const double* second,
@@ -573,11 +573,6 @@ STRUCTNUM_INLINE inline double radiiBySectors(const double* peaks,
                              std::int32_t stride, std::int32_t* counts) noexcept {                 \
     outsideSectors<Vector, kWidth>(first, second, begin, end, thresholds, kept, stride, counts);   \
   }                                                                                                \
-  TARGET static void peaks(const double* first, const double* second, std::int32_t n,              \
-                           const double* cosines, const double* sines, std::int32_t nDirections,   \
-                           double* peaks) noexcept {                                               \
-    raisePeaksByDirections<Vector, kWidth>(first, second, n, cosines, sines, nDirections, peaks);  \
-  }                                                                                                \
   TARGET static double radii(const double* peaks, std::int32_t nDirections, const double* factors, \
                              double* radii) noexcept {                                             \
     return radiiBySectors<Vector, kWidth>(peaks, nDirections, factors, radii);                     \
@@ -629,13 +624,6 @@ using OutsideFunction = void (*)(const double*,
                                  std::int32_t*,
                                  std::int32_t,
                                  std::int32_t*) noexcept;
-using PeaksFunction = void (*)(const double*,
-                               const double*,
-                               std::int32_t,
-                               const double*,
-                               const double*,
-                               std::int32_t,
-                               double*) noexcept;
 using RadiiFunction = double (*)(const double*, std::int32_t, const double*, double*) noexcept;
 using FarthestFunction = void (*)(const double*,
                                   const double*,
@@ -651,14 +639,13 @@ using BlockPeaksFunction = void (*)(const double*,
                                     double*) noexcept;
 
 // One path's history functions: lanes per vector, slots in flight, the slot functions by pairing
-// and slots ([paired][slots - 1], null past the path's own), the sector test, the peaks over
-// directions and the sectors' radii.
+// and slots ([paired][slots - 1], null past the path's own), the sector test, the sectors'
+// radii, the peaks over blocks of directions and the farthest points of the lanes.
 struct lanes::HistoryFunctions {
   int width;
   int slots;
   SlotsFunction bySlots[2][kMaxSlots];
   OutsideFunction outside;
-  PeaksFunction peaks;
   RadiiFunction radii;
   BlockPeaksFunction blockPeaks;
   FarthestFunction farthest;
@@ -674,7 +661,6 @@ constexpr HistoryFunctions historyFunctions(std::index_sequence<k...>) noexcept 
           P::kVectors,
           {{&P::template run<k + 1, false>...}, {&P::template run<k + 1, true>...}},
           &P::outside,
-          &P::peaks,
           &P::radii,
           &P::blockPeaks,
           &P::farthest};
@@ -764,16 +750,6 @@ void pointsOutsideSectors(const double* first,
   const HistoryFunctions& p = width == 1 ? *lanes::portableLanePath().histories : active();
   assert(p.width == width);
   p.outside(first, second, firstPoint, endPoint, thresholds, kept, stride, counts);
-}
-
-void raiseOrbitPeaks(const double* first,
-                     const double* second,
-                     std::int32_t n,
-                     const double* cosines,
-                     const double* sines,
-                     std::int32_t nDirections,
-                     double* peaks) noexcept {
-  active().peaks(first, second, n, cosines, sines, nDirections, peaks);
 }
 
 void raiseBlockPeaks(const double* first,
