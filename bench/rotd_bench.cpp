@@ -159,7 +159,7 @@ void BM_RotDLanesOnly(benchmark::State& state) {
                                            paired ? 1024 : 8192, true, false, false, paired);
     for (std::int32_t w = 0; w * pass.windowSteps < nIntervals; ++w) {
       pass.advance(w);
-      benchmark::DoNotOptimize(pass.displacement.data());
+      benchmark::DoNotOptimize(pass.displacement.get());
     }
   }
   count(state, in);

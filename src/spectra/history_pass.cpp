@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -129,14 +130,14 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
   for (std::size_t k = 0; k < p.vectors.size(); ++k) {
     p.vectors[k].ground = p.ground.data() + groundAt[k];
   }
-  if (displacement) p.displacement.resize(size);
-  if (velocity) p.velocity.resize(size);
-  if (acceleration) p.acceleration.resize(size);
+  if (displacement) p.displacement = std::make_unique_for_overwrite<double[]>(size);
+  if (velocity) p.velocity = std::make_unique_for_overwrite<double[]>(size);
+  if (acceleration) p.acceleration = std::make_unique_for_overwrite<double[]>(size);
   std::size_t offset = 0;
   for (detail::HistoryVector& v : p.vectors) {
-    if (displacement) v.displacement = p.displacement.data() + offset;
-    if (velocity) v.velocity = p.velocity.data() + offset;
-    if (acceleration) v.acceleration = p.acceleration.data() + offset;
+    if (displacement) v.displacement = p.displacement.get() + offset;
+    if (velocity) v.velocity = p.velocity.get() + offset;
+    if (acceleration) v.acceleration = p.acceleration.get() + offset;
     offset +=
         static_cast<std::size_t>(p.windowSteps) * static_cast<std::size_t>(v.subSteps) * width;
   }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,8 +31,11 @@ struct HistoryPass {
   std::vector<detail::HistoryVector> vectors;
   std::vector<std::int32_t> lanes;
   std::vector<int> realLanes;
-  // Per quantity, the window points of every vector, vector by vector; the ground streams.
-  std::vector<double> displacement, velocity, acceleration, ground;
+  // Per quantity, the window points of every vector, vector by vector (not initialised: each
+  // window's points are written by advance before they are read; null where not formed); the
+  // ground streams.
+  std::unique_ptr<double[]> displacement, velocity, acceleration;
+  std::vector<double> ground;
 
   std::size_t groups() const noexcept { return realLanes.size(); }
   std::int32_t subSteps(std::size_t g) const noexcept { return vectors[g * records].subSteps; }
