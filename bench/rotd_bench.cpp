@@ -10,9 +10,13 @@
 // counted once over every sample in time order), which any exact method evaluates at that angle.
 // Beside the synthetic pair, a real one: RotD and the two spectra of the RSN8883 pair of the
 // records beside the project (Chino Hills 2008, 16,396 samples at 0.005 s), skipped with a
-// message where the records are absent.
+// message where the records are absent. BM_RotDPerTwoSpectraRSN8883 times the two in turn in
+// every iteration, the order alternating, and states the ratio of their medians (`ratio`), for
+// the 111 standard periods and for 100 periods log-spaced from 0.01 s to 20 s.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -135,9 +139,9 @@ void BM_RotDBruteForce(benchmark::State& state) {
   count(state, in);
 }
 
-// The history lanes of the rotated spectra alone: both components' displacements of every period
-// by windows of 1024 points, as rotatedSpectrum forms them, with no rotation; and the points that
-// raise a running peak.
+// The history lanes of the rotated spectra alone: both components' displacements of every period,
+// paired or not and by windows of 1024 or 8192 points as rotatedSpectrum forms them, every point
+// written, with no rotation; and the points that raise a running peak.
 void BM_RotDLanesOnly(benchmark::State& state) {
   const Inputs in;
   const double* records[] = {in.first.data(), in.second.data()};
@@ -148,12 +152,14 @@ void BM_RotDLanesOnly(benchmark::State& state) {
     oscillators.push_back(structnum::detail::oscillatorAt(f, kDamping[0]));
     m.push_back(structnum::subStepsFor(ruleOf(state), f, kTimeStep));
   }
+  const bool paired = structnum::detail::pairsRotatedRecords(m);
   for (auto _ : state) {
-    structnum::detail::HistoryPass pass = structnum::detail::makeHistoryPass(
-        records, nIntervals, kTimeStep, oscillators, m, 1024, true, false, false, true);
+    structnum::detail::HistoryPass pass =
+        structnum::detail::makeHistoryPass(records, nIntervals, kTimeStep, oscillators, m,
+                                           paired ? 1024 : 8192, true, false, false, paired);
     for (std::int32_t w = 0; w * pass.windowSteps < nIntervals; ++w) {
       pass.advance(w);
-      benchmark::DoNotOptimize(pass.displacement.data());
+      benchmark::DoNotOptimize(pass.displacement.get());
     }
   }
   count(state, in);
@@ -220,6 +226,56 @@ void BM_RotDRSN8883(benchmark::State& state) {
                                                    in->first.timeStep, in->freqs, ruleOf(state));
 }
 
+double medianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
+}
+
+// RotD of the RSN8883 pair and its two components' spectra by spectrum() (the same periods,
+// sub-step rule and thread), one after the other in each iteration, which of them first
+// alternating; the iteration's time is RotD's. Counters: the medians of both in milliseconds and
+// `ratio`, RotD's median over the two spectra's. Second argument: 0 for the 111 standard
+// periods, 1 for 100 periods log-spaced from 0.01 s to 20 s.
+void BM_RotDPerTwoSpectraRSN8883(benchmark::State& state) {
+  const RealPair* in = realPair(state);
+  if (in == nullptr) return;
+  const std::vector<double> freqs =
+      state.range(1) != 0 ? structnum::bench::logFrequencies(100) : in->freqs;
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> rotd, spectra;
+  bool rotdFirst = false;
+  for (auto _ : state) {
+    double rotdSeconds = 0.0, spectraSeconds = 0.0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const auto start = Clock::now();
+      if ((turn == 0) == rotdFirst) {
+        const structnum::RotatedSpectrum r =
+            structnum::rotatedSpectrum(in->first.samples, in->second.samples, in->first.timeStep,
+                                       freqs, kDamping, ruleOf(state));
+        benchmark::DoNotOptimize(r.curves.data());
+        rotdSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+      } else {
+        const structnum::Spectrum a = structnum::spectrum(in->first.samples, in->first.timeStep,
+                                                          freqs, kDamping, ruleOf(state));
+        const structnum::Spectrum b = structnum::spectrum(in->second.samples, in->second.timeStep,
+                                                          freqs, kDamping, ruleOf(state));
+        benchmark::DoNotOptimize(a.curves.data());
+        benchmark::DoNotOptimize(b.curves.data());
+        spectraSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+      }
+    }
+    rotdFirst = !rotdFirst;
+    rotd.push_back(rotdSeconds);
+    spectra.push_back(spectraSeconds);
+    state.SetIterationTime(rotdSeconds);
+  }
+  const double rotdMedian = medianOf(rotd), spectraMedian = medianOf(spectra);
+  state.counters["rotd_ms"] = 1e3 * rotdMedian;
+  state.counters["two_spectra_ms"] = 1e3 * spectraMedian;
+  state.counters["ratio"] = spectraMedian > 0.0 ? rotdMedian / spectraMedian : 0.0;
+}
+
 void rules(benchmark::internal::Benchmark* b) {
   b->ArgNames({"automatic"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 }
@@ -230,5 +286,13 @@ BENCHMARK(BM_RotDBruteForce)->Apply(rules);
 BENCHMARK(BM_RotDLanesOnly)->Apply(rules);
 BENCHMARK(BM_TwoSpectraRSN8883)->Apply(rules);
 BENCHMARK(BM_RotDRSN8883)->Apply(rules);
+BENCHMARK(BM_RotDPerTwoSpectraRSN8883)
+    ->ArgNames({"automatic", "log100"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

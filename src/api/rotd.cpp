@@ -23,9 +23,15 @@ using internal::show;
 namespace {
 
 // The points of each oscillator's history that the rotated spectra hold at a time, per
-// component: windows of this many points keep both components' displacements of all the
-// oscillators in the second-level cache.
-constexpr std::size_t kWindowPoints = 1024;
+// component. Where the pass pairs the components, its sector test runs against the thresholds
+// at each window's start, and windows of 1024 points keep the points it keeps in the
+// second-level cache; where it writes each window's points, the window's farthest points
+// raise the thresholds first, and longer windows of 8192 leave fewer points to the test (on a
+// Zen 5 core RotD of the RSN8883 pair with one sub-step took 3.5 ms with them, 4.4 ms with
+// 1024, 3.7 ms with 4096 and 5.4 ms with whole histories; with automatic sub-steps 6.1 ms,
+// 6.7 ms with 4096). About 16 n KiB for n oscillators.
+constexpr std::size_t kPairedWindowPoints = 1024;
+constexpr std::size_t kWindowPoints = 8192;
 
 // The p-th percentile of the n values as percentileOfSorted gives it of them sorted: the two
 // order statistics it reads (at floor(p / 100 (n - 1)) and the next) put in their places by
@@ -87,9 +93,10 @@ RotatedSpectrum rotatedSpectrum(std::span<const double> first,
       counts.push_back(m[j]);
     }
   }
-  const std::vector<std::vector<double>> allPeaks =
-      detail::rotatedDisplacementPeaks(first.data(), second.data(), nIntervals, timeStep,
-                                       oscillators, counts, directions, kWindowPoints);
+  const std::size_t window =
+      detail::pairsRotatedRecords(counts) ? kPairedWindowPoints : kWindowPoints;
+  const std::vector<std::vector<double>> allPeaks = detail::rotatedDisplacementPeaks(
+      first.data(), second.data(), nIntervals, timeStep, oscillators, counts, directions, window);
   std::vector<double> sorted(nAngles);
   for (std::size_t d = 0; d < dampings.size(); ++d) {
     const double xi = dampings[d];

@@ -3,8 +3,9 @@
 // reference's operations in the scalar reference's order (the step of oscillator.hpp), so that
 // every point of a lane's history is oscillatorHistory's bit for bit; and for the rotated spectra,
 // the points of a pair of such histories that lie outside the disks of the plane's sectors, the
-// peaks of the directions over points and the radii of the sectors' disks. Private to the spectra
-// room and its callers.
+// peaks of the directions over points by blocks of directions, the radii of the sectors' disks
+// and the points of each lane farthest along the axes and diagonals. Private to the spectra room
+// and its callers.
 #ifndef STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 #define STRUCTNUM_SPECTRA_HISTORY_KERNELS_HPP
 
@@ -114,15 +115,29 @@ void pointsOutsideSectors(const double* first,
                           std::int32_t* counts) noexcept;
 
 // orbitPeaks over the n points from the peaks given instead of from zero, direction k being
-// (cosines[k], sines[k]): each peak raised in place, as orbitPeaks raises it, bit for bit, the
-// directions in lanes.
-void raiseOrbitPeaks(const double* first,
+// (cosines[k], sines[k]) for k below nBlocks historyWidth(): each peak raised in place, as
+// orbitPeaks raises it, bit for bit, the directions in lanes; then least[b] = the least peak of
+// block b (directions b historyWidth() on), for each block.
+void raiseBlockPeaks(const double* first,
                      const double* second,
                      std::int32_t n,
                      const double* cosines,
                      const double* sines,
-                     std::int32_t nDirections,
-                     double* peaks) noexcept;
+                     std::int32_t nBlocks,
+                     double* peaks,
+                     double* least) noexcept;
+
+// The directions farthestPoints looks along: the two axes and the two diagonals.
+constexpr int kFarthestDirections = 4;
+
+// For each lane l of n points of a pair of histories laid out as advanceHistories writes them
+// (historyWidth() lanes), the first of its points t farthest along each of the directions d,
+// by |first|, |second|, |first + second| and |first - second| as rounded, to at[d width + l]
+// (0 where every point is at rest or a NaN).
+void farthestPoints(const double* first,
+                    const double* second,
+                    std::int32_t n,
+                    std::int32_t* at) noexcept;
 
 // For each sector s, radii[s] = the least of peaks[k] factors[k kHistorySectors + s] over the
 // nDirections >= 1 directions k (the products rounded, no peak NaN); returns the least peak.

@@ -425,6 +425,82 @@ STRUCTNUM_INLINE inline void raisePeaksByDirections(const double* first,
   }
 }
 
+// The lowest lane of v (no NaN among them).
+template <class V, int W>
+STRUCTNUM_INLINE inline double lowestLane(V v) noexcept {
+  if constexpr (W == 1) {
+    return v;
+  } else if constexpr (W == 2) {
+    return v[1] < v[0] ? v[1] : v[0];
+  } else if constexpr (W == 4) {
+    const V pair = __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    v = pair < v ? pair : v;
+    return v[1] < v[0] ? v[1] : v[0];
+  } else {
+    static_assert(W == 8);
+    const V half = __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+    v = half < v ? half : v;
+    const V pair = __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5);
+    v = pair < v ? pair : v;
+    return v[1] < v[0] ? v[1] : v[0];
+  }
+}
+
+// The peaks of the directions raised over the points (raisePeaksByDirections), then the least
+// peak of each block of W directions to least[] (see raiseBlockPeaks).
+template <class V, int W>
+STRUCTNUM_INLINE inline void raiseByBlocks(const double* first,
+                                           const double* second,
+                                           std::int32_t n,
+                                           const double* cosines,
+                                           const double* sines,
+                                           std::int32_t nBlocks,
+                                           double* peaks,
+                                           double* least) noexcept {
+  raisePeaksByDirections<V, W>(first, second, n, cosines, sines, nBlocks * W, peaks);
+  for (std::int32_t b = 0; b < nBlocks; ++b) {
+    V p;
+    std::memcpy(&p, peaks + static_cast<std::size_t>(b) * W, sizeof(V));
+    least[b] = lowestLane<V, W>(p);
+  }
+}
+
+// For each of W lanes, the first of its points farthest along each axis and diagonal (see
+// farthestPoints), the points of every lane a vector.
+template <class V, int W>
+STRUCTNUM_INLINE inline void farthestByLanes(const double* first,
+                                             const double* second,
+                                             std::int32_t n,
+                                             std::int32_t* at) noexcept {
+  using Index = std::conditional_t<W == 1, std::int64_t, decltype(V{} < V{})>;
+  V reach[kFarthestDirections] = {};
+  Index where[kFarthestDirections] = {};
+  for (std::int32_t t = 0; t < n; ++t) {
+    V x, y;
+    std::memcpy(&x, first + static_cast<std::size_t>(t) * W, sizeof(V));
+    std::memcpy(&y, second + static_cast<std::size_t>(t) * W, sizeof(V));
+    V along[kFarthestDirections];
+    magnitudeOf(x, along[0]);
+    magnitudeOf(y, along[1]);
+    magnitudeOf(x + y, along[2]);
+    magnitudeOf(x - y, along[3]);
+    for (int d = 0; d < kFarthestDirections; ++d) {
+      const auto further = reach[d] < along[d];
+      reach[d] = further ? along[d] : reach[d];
+      where[d] = further ? (Index{} + t) : where[d];
+    }
+  }
+  for (int d = 0; d < kFarthestDirections; ++d) {
+    for (int l = 0; l < W; ++l) {
+      if constexpr (W == 1) {
+        at[d] = static_cast<std::int32_t>(where[d]);
+      } else {
+        at[d * W + l] = static_cast<std::int32_t>(where[d][l]);
+      }
+    }
+  }
+}
+
 // The least of the products of the peaks by each sector's factors and the least peak (see
 // sectorRadii): the sectors in lanes, four running minima for the latency of the selects.
 template <class V, int W>
@@ -497,14 +573,18 @@ STRUCTNUM_INLINE inline double radiiBySectors(const double* peaks,
                              std::int32_t stride, std::int32_t* counts) noexcept {                 \
     outsideSectors<Vector, kWidth>(first, second, begin, end, thresholds, kept, stride, counts);   \
   }                                                                                                \
-  TARGET static void peaks(const double* first, const double* second, std::int32_t n,              \
-                           const double* cosines, const double* sines, std::int32_t nDirections,   \
-                           double* peaks) noexcept {                                               \
-    raisePeaksByDirections<Vector, kWidth>(first, second, n, cosines, sines, nDirections, peaks);  \
-  }                                                                                                \
   TARGET static double radii(const double* peaks, std::int32_t nDirections, const double* factors, \
                              double* radii) noexcept {                                             \
     return radiiBySectors<Vector, kWidth>(peaks, nDirections, factors, radii);                     \
+  }                                                                                                \
+  TARGET static void farthest(const double* first, const double* second, std::int32_t n,           \
+                              std::int32_t* at) noexcept {                                         \
+    farthestByLanes<Vector, kWidth>(first, second, n, at);                                         \
+  }                                                                                                \
+  TARGET static void blockPeaks(const double* first, const double* second, std::int32_t n,         \
+                                const double* cosines, const double* sines, std::int32_t nBlocks,  \
+                                double* peaks, double* least) noexcept {                           \
+    raiseByBlocks<Vector, kWidth>(first, second, n, cosines, sines, nBlocks, peaks, least);        \
   }
 #define STRUCTNUM_NO_TARGET
 
@@ -544,25 +624,31 @@ using OutsideFunction = void (*)(const double*,
                                  std::int32_t*,
                                  std::int32_t,
                                  std::int32_t*) noexcept;
-using PeaksFunction = void (*)(const double*,
-                               const double*,
-                               std::int32_t,
-                               const double*,
-                               const double*,
-                               std::int32_t,
-                               double*) noexcept;
 using RadiiFunction = double (*)(const double*, std::int32_t, const double*, double*) noexcept;
+using FarthestFunction = void (*)(const double*,
+                                  const double*,
+                                  std::int32_t,
+                                  std::int32_t*) noexcept;
+using BlockPeaksFunction = void (*)(const double*,
+                                    const double*,
+                                    std::int32_t,
+                                    const double*,
+                                    const double*,
+                                    std::int32_t,
+                                    double*,
+                                    double*) noexcept;
 
 // One path's history functions: lanes per vector, slots in flight, the slot functions by pairing
-// and slots ([paired][slots - 1], null past the path's own), the sector test, the peaks over
-// directions and the sectors' radii.
+// and slots ([paired][slots - 1], null past the path's own), the sector test, the sectors'
+// radii, the peaks over blocks of directions and the farthest points of the lanes.
 struct lanes::HistoryFunctions {
   int width;
   int slots;
   SlotsFunction bySlots[2][kMaxSlots];
   OutsideFunction outside;
-  PeaksFunction peaks;
   RadiiFunction radii;
+  BlockPeaksFunction blockPeaks;
+  FarthestFunction farthest;
 };
 
 namespace {
@@ -575,8 +661,9 @@ constexpr HistoryFunctions historyFunctions(std::index_sequence<k...>) noexcept 
           P::kVectors,
           {{&P::template run<k + 1, false>...}, {&P::template run<k + 1, true>...}},
           &P::outside,
-          &P::peaks,
-          &P::radii};
+          &P::radii,
+          &P::blockPeaks,
+          &P::farthest};
 }
 
 template <class P>
@@ -665,14 +752,22 @@ void pointsOutsideSectors(const double* first,
   p.outside(first, second, firstPoint, endPoint, thresholds, kept, stride, counts);
 }
 
-void raiseOrbitPeaks(const double* first,
+void raiseBlockPeaks(const double* first,
                      const double* second,
                      std::int32_t n,
                      const double* cosines,
                      const double* sines,
-                     std::int32_t nDirections,
-                     double* peaks) noexcept {
-  active().peaks(first, second, n, cosines, sines, nDirections, peaks);
+                     std::int32_t nBlocks,
+                     double* peaks,
+                     double* least) noexcept {
+  active().blockPeaks(first, second, n, cosines, sines, nBlocks, peaks, least);
+}
+
+void farthestPoints(const double* first,
+                    const double* second,
+                    std::int32_t n,
+                    std::int32_t* at) noexcept {
+  active().farthest(first, second, n, at);
 }
 
 double sectorRadii(const double* peaks,

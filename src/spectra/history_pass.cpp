@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -19,29 +20,42 @@ namespace structnum::detail {
 
 namespace {
 
-// Whether pairing two records in vectors of `width` lanes takes fewer vector sub-steps per
-// record step than a vector per record: the oscillators of each sub-step count fill
+// The vector sub-steps per record step of two records in vectors of `width` lanes, unpaired
+// (a vector per record) and paired: the oscillators of each sub-step count fill
 // ceil(n / width) vectors per record unpaired, ceil(2 n / width) paired.
-bool pairedVectorsFewer(std::span<const std::int32_t> m, std::size_t width) {
+struct VectorSubSteps {
+  std::int64_t unpaired = 0, paired = 0;
+};
+
+VectorSubSteps vectorSubSteps(std::span<const std::int32_t> m, std::size_t width) {
   std::vector<std::int32_t> counts(m.begin(), m.end());
   std::sort(counts.begin(), counts.end());
-  std::int64_t unpaired = 0, paired = 0;
+  VectorSubSteps v;
   for (std::size_t at = 0; at < counts.size();) {
     std::size_t n = 0;
     while (at + n < counts.size() && counts[at + n] == counts[at]) ++n;
     const auto sub = static_cast<std::int64_t>(counts[at]);
-    unpaired += 2 * sub * static_cast<std::int64_t>((n + width - 1) / width);
-    paired += sub * static_cast<std::int64_t>((2 * n + width - 1) / width);
+    v.unpaired += 2 * sub * static_cast<std::int64_t>((n + width - 1) / width);
+    v.paired += sub * static_cast<std::int64_t>((2 * n + width - 1) / width);
     at += n;
   }
-  return paired < unpaired;
+  return v;
 }
 
 }  // namespace
 
 bool pairsRecords(std::span<const std::int32_t> m) {
   const int width = detail::historyWidth();
-  return width > 1 && pairedVectorsFewer(m, static_cast<std::size_t>(width));
+  if (width < 2) return false;
+  const VectorSubSteps v = vectorSubSteps(m, static_cast<std::size_t>(width));
+  return v.paired < v.unpaired;
+}
+
+bool pairsRotatedRecords(std::span<const std::int32_t> m) {
+  const int width = detail::historyWidth();
+  if (width < 2) return false;
+  const VectorSubSteps v = vectorSubSteps(m, static_cast<std::size_t>(width));
+  return 4 * v.paired < 3 * v.unpaired;
 }
 
 HistoryPass makeHistoryPass(std::span<const double* const> records,
@@ -116,14 +130,14 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
   for (std::size_t k = 0; k < p.vectors.size(); ++k) {
     p.vectors[k].ground = p.ground.data() + groundAt[k];
   }
-  if (displacement) p.displacement.resize(size);
-  if (velocity) p.velocity.resize(size);
-  if (acceleration) p.acceleration.resize(size);
+  if (displacement) p.displacement = std::make_unique_for_overwrite<double[]>(size);
+  if (velocity) p.velocity = std::make_unique_for_overwrite<double[]>(size);
+  if (acceleration) p.acceleration = std::make_unique_for_overwrite<double[]>(size);
   std::size_t offset = 0;
   for (detail::HistoryVector& v : p.vectors) {
-    if (displacement) v.displacement = p.displacement.data() + offset;
-    if (velocity) v.velocity = p.velocity.data() + offset;
-    if (acceleration) v.acceleration = p.acceleration.data() + offset;
+    if (displacement) v.displacement = p.displacement.get() + offset;
+    if (velocity) v.velocity = p.velocity.get() + offset;
+    if (acceleration) v.acceleration = p.acceleration.get() + offset;
     offset +=
         static_cast<std::size_t>(p.windowSteps) * static_cast<std::size_t>(v.subSteps) * width;
   }
@@ -143,10 +157,11 @@ namespace {
 constexpr int kSectors = detail::kHistorySectors;
 
 // The peaks of one oscillator's rotated pair over the points seen so far, one per direction (the
-// directions padded to whole vectors), and for each sector the square of a radius within which
-// no point can raise any of them.
+// directions padded to whole vectors), the least peak of each block of directions, and for each
+// sector the square of a radius within which no point can raise any of them.
 struct RotatedPeaks {
   std::vector<double> peaks;
+  std::vector<double> least;
   double threshold[kSectors] = {};
 };
 
@@ -174,17 +189,18 @@ std::vector<double> sectorFactors(std::span<const detail::Direction> directions)
   return factors;
 }
 
-// The thresholds of the sectors from the peaks P_k at the directions theta_k. A point p at
-// angle phi has |p1 cos_k + p2 sin_k|, as formed in doubles, at most |p| (|cos(phi - theta_k)|
-// + 5 u), and |cos(phi - theta_k)| is at most C = the cosine of the distance from theta_k to
-// p's sector (widened by 1e-9 radians for the rounding of the angles and of the sector's
-// bounds) plus 1e-12. So a point of sector s with p1^2 + p2^2 < (1 - 1e-12) r^2, r the least
-// P_k / C over the directions (P_k times 1 / C as rounded, the slack covering its rounding),
-// can never raise a peak. Outside [1e-100, 1e100] the products could underflow or overflow: no
-// point is dropped. Thresholds lower than these only keep more points.
-void thresholdsOf(RotatedPeaks& r, std::size_t nDirections, const std::vector<double>& factors) {
+// The thresholds of the sectors from the least peaks L_b of the blocks of directions. A point p
+// at angle phi has |p1 cos_k + p2 sin_k|, as formed in doubles, at most |p| (|cos(phi -
+// theta_k)| + 5 u), and |cos(phi - theta_k)| is at most C = the cosine of the distance from
+// theta_k to p's sector (widened by 1e-9 radians for the rounding of the angles and of the
+// sector's bounds) plus 1e-12. So a point of sector s with p1^2 + p2^2 < (1 - 1e-12) r^2, r the
+// least P_k / C over the directions, can never raise a peak; r is at least the least L_b G_bs
+// over the blocks, G_bs the least 1 / C (as rounded, the slack covering its rounding) of block
+// b's directions, and that is the radius taken. Outside [1e-100, 1e100] the products could
+// underflow or overflow: no point is dropped. Thresholds lower than these only keep more points.
+void thresholdsOf(RotatedPeaks& r, std::size_t nBlocks, const std::vector<double>& factors) {
   double radius[kSectors];
-  const double least = detail::sectorRadii(r.peaks.data(), static_cast<std::int32_t>(nDirections),
+  const double least = detail::sectorRadii(r.least.data(), static_cast<std::int32_t>(nBlocks),
                                            factors.data(), radius);
   const bool inRange = least >= 1e-100 && least <= 1e100;
   for (int s = 0; s < kSectors; ++s) {
@@ -192,51 +208,83 @@ void thresholdsOf(RotatedPeaks& r, std::size_t nDirections, const std::vector<do
   }
 }
 
-// Points of a lane tested against its sectors' thresholds before they are raised again.
-constexpr std::int32_t kChunk = 64;
+// Points of a lane tested against its sectors' thresholds before they are raised again: of a
+// written window, and of the points the test in a paired pass kept (where testing them again,
+// one by one, costs about what it saves: on a Zen 5 core RotD of the RSN8883 pair with
+// automatic sub-steps took 10 % less than by chunks of 64).
+constexpr std::int32_t kChunk = 128;
+constexpr std::int32_t kKeptChunk = 2048;
+// The points of a window from which its farthest are raised first.
+constexpr std::int32_t kSeedsFrom = 32;
 
-// What the rotated displacement peaks of a pass are gathered in: the directions' cosines and
-// sines padded with (0, 0) to whole blocks of four vectors of the widest path (the padding's
-// peaks stay out of the thresholds and the result), each oscillator's peaks and sector
-// thresholds, and the buffers of the points a test keeps.
+// The directions by blocks of `width`, the last filled out with its own last direction (whose
+// peak it repeats), and for each block and sector the least factor of the block's directions.
+struct Blocks {
+  Blocks(std::span<const detail::Direction> directions, std::size_t width)
+      : count((directions.size() + width - 1) / width),
+        cosines(count * width),
+        sines(count * width),
+        leastFactors(count * kSectors) {
+    const std::size_t n = directions.size();
+    for (std::size_t k = 0; k < count * width; ++k) {
+      const detail::Direction& d = directions[std::min(k, n - 1)];
+      cosines[k] = d.cosine;
+      sines[k] = d.sine;
+    }
+    const std::vector<double> factors = sectorFactors(directions);
+    for (std::size_t b = 0; b < count; ++b) {
+      const std::size_t begin = b * width, end = std::min(n, begin + width);
+      for (std::size_t s = 0; s < kSectors; ++s) {
+        double lowest = factors[begin * kSectors + s];
+        for (std::size_t k = begin; k < end; ++k)
+          lowest = std::min(lowest, factors[k * kSectors + s]);
+        leastFactors[b * kSectors + s] = lowest;
+      }
+    }
+  }
+
+  std::size_t count;
+  std::vector<double> cosines, sines, leastFactors;
+};
+
+// What the rotated displacement peaks of a pass are gathered in: the directions by blocks of
+// the path's width, each oscillator's peaks, blocks' least peaks and sector thresholds, and the
+// buffers of the points a test keeps.
 struct OrbitPeaks {
   OrbitPeaks(std::span<const detail::Direction> directions,
              std::size_t nOscillators,
              std::size_t width)
       : nDirections(directions.size()),
-        padded((directions.size() + kBlock - 1) / kBlock * kBlock),
-        factors(sectorFactors(directions)),
-        cosines(padded, 0.0),
-        sines(padded, 0.0),
+        blocks(directions, width),
         rotated(nOscillators),
-        kept(width * kChunk),
-        batchFirst(kChunk),
-        batchSecond(kChunk) {
-    for (std::size_t k = 0; k < nDirections; ++k) {
-      cosines[k] = directions[k].cosine;
-      sines[k] = directions[k].sine;
+        kept(width * std::max(kChunk, kKeptChunk)),
+        batchFirst(std::max(kChunk, kKeptChunk)),
+        batchSecond(std::max(kChunk, kKeptChunk)) {
+    for (RotatedPeaks& r : rotated) {
+      r.peaks.assign(blocks.cosines.size(), 0.0);
+      r.least.assign(blocks.count, 0.0);
     }
-    for (RotatedPeaks& r : rotated) r.peaks.assign(padded, 0.0);
   }
 
   // The peaks of oscillator r raised by the n points (f, s), and its thresholds with them.
   void raise(RotatedPeaks& r, const double* f, const double* s, std::int32_t n) {
-    detail::raiseOrbitPeaks(f, s, n, cosines.data(), sines.data(),
-                            static_cast<std::int32_t>(padded), r.peaks.data());
-    thresholdsOf(r, nDirections, factors);
+    detail::raiseBlockPeaks(f, s, n, blocks.cosines.data(), blocks.sines.data(),
+                            static_cast<std::int32_t>(blocks.count), r.peaks.data(),
+                            r.least.data());
+    thresholdsOf(r, blocks.count, blocks.leastFactors);
   }
 
   // The kept points of a lane, n of them from x1 and x2 on: raised at once where few, else by
   // chunks, each tested again against the thresholds raised by the chunks before it.
   void raiseKept(RotatedPeaks& r, const double* x1, const double* x2, std::int32_t n) {
-    for (std::int32_t begin = 0; begin < n; begin += kChunk) {
-      const std::int32_t end = n - begin < kChunk ? n : begin + kChunk;
+    for (std::int32_t begin = 0; begin < n; begin += kKeptChunk) {
+      const std::int32_t end = n - begin < kKeptChunk ? n : begin + kKeptChunk;
       const double* f = x1 + begin;
       const double* s = x2 + begin;
       std::int32_t count = end - begin;
       if (begin > 0) {
         count = 0;
-        detail::pointsOutsideSectors(x1, x2, 1, begin, end, r.threshold, kept.data(), kChunk,
+        detail::pointsOutsideSectors(x1, x2, 1, begin, end, r.threshold, kept.data(), kKeptChunk,
                                      &count);
         for (std::int32_t i = 0; i < count; ++i) {
           batchFirst[static_cast<std::size_t>(i)] = x1[kept[static_cast<std::size_t>(i)]];
@@ -260,9 +308,8 @@ struct OrbitPeaks {
     return out;
   }
 
-  static constexpr std::size_t kBlock = 4 * detail::kMaxHistoryWidth;
-  std::size_t nDirections, padded;
-  std::vector<double> factors, cosines, sines;
+  std::size_t nDirections;
+  Blocks blocks;
   std::vector<RotatedPeaks> rotated;
   std::vector<std::int32_t> kept;
   std::vector<double> batchFirst, batchSecond;
@@ -345,6 +392,32 @@ void gatherUnpaired(HistoryPass& pass, OrbitPeaks& peaks, std::int32_t windows) 
               l < real ? r.threshold[s] : __builtin_inf();
         }
       }
+      // First the points farthest along the axes and diagonals, which raise most of the peaks
+      // the window's other points would, so that the test keeps fewer of those.
+      if (nPoints >= kSeedsFrom) {
+        std::int32_t at[detail::kFarthestDirections * detail::kMaxHistoryWidth];
+        detail::farthestPoints(x1, x2, nPoints, at);
+        for (std::size_t l = 0; l < real; ++l) {
+          std::int32_t seeds[detail::kFarthestDirections];
+          for (int d = 0; d < detail::kFarthestDirections; ++d) {
+            seeds[d] = at[static_cast<std::size_t>(d) * width + l];
+          }
+          std::sort(seeds, seeds + detail::kFarthestDirections);
+          const auto n = static_cast<std::size_t>(
+              std::unique(seeds, seeds + detail::kFarthestDirections) - seeds);
+          for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t point = static_cast<std::size_t>(seeds[i]) * width + l;
+            peaks.batchFirst[i] = x1[point];
+            peaks.batchSecond[i] = x2[point];
+          }
+          RotatedPeaks& r = peaks.rotated[static_cast<std::size_t>(pass.lanes[g * width + l])];
+          peaks.raise(r, peaks.batchFirst.data(), peaks.batchSecond.data(),
+                      static_cast<std::int32_t>(n));
+          for (int s = 0; s < kSectors; ++s) {
+            thresholds[static_cast<std::size_t>(s) * width + l] = r.threshold[s];
+          }
+        }
+      }
       // The window by chunks: the points outside each lane's sectors, then their peaks, then
       // the lane's thresholds raised for the next chunk.
       for (std::int32_t begin = 0; begin < nPoints; begin += kChunk) {
@@ -386,9 +459,9 @@ std::vector<std::vector<double>> rotatedDisplacementPeaks(
     std::size_t maxPoints) {
   const double* records[] = {first, second};
   // Paired, the sector test runs in the pass itself: no window of points is written.
-  const bool fused = pairsRecords(m);
+  const bool fused = pairsRotatedRecords(m);
   HistoryPass pass = makeHistoryPass(records, nIntervals, timeStep, oscillators, m, maxPoints,
-                                     !fused, false, false, true);
+                                     !fused, false, false, fused);
   OrbitPeaks peaks(directions, oscillators.size(), static_cast<std::size_t>(pass.width));
   // The point at rest, (0, 0), never raises a peak: the windows start after it.
   const std::int32_t windows =

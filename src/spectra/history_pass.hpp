@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,8 +31,11 @@ struct HistoryPass {
   std::vector<detail::HistoryVector> vectors;
   std::vector<std::int32_t> lanes;
   std::vector<int> realLanes;
-  // Per quantity, the window points of every vector, vector by vector; the ground streams.
-  std::vector<double> displacement, velocity, acceleration, ground;
+  // Per quantity, the window points of every vector, vector by vector (not initialised: each
+  // window's points are written by advance before they are read; null where not formed); the
+  // ground streams.
+  std::unique_ptr<double[]> displacement, velocity, acceleration;
+  std::vector<double> ground;
 
   std::size_t groups() const noexcept { return realLanes.size(); }
   std::int32_t subSteps(std::size_t g) const noexcept { return vectors[g * records].subSteps; }
@@ -42,6 +46,15 @@ struct HistoryPass {
 
 // Whether makeHistoryPass pairs two records for these sub-step counts on the active lane path.
 bool pairsRecords(std::span<const std::int32_t> m);
+
+// Whether rotatedDisplacementPeaks pairs its two records for these sub-step counts on the
+// active lane path: where pairing saves more than a quarter of the vector sub-steps. A paired
+// pass tests its points against the thresholds at each window's start; an unpaired one writes
+// each window's points, whose farthest then raise the thresholds before the test, which on a
+// Zen 5 core made RotD of the RSN8883 pair with automatic sub-steps (38 paired vector
+// sub-steps against 48) 17 % faster unpaired, and that of a synthetic pair at 0.01 s (52
+// against 74) 20 % slower.
+bool pairsRotatedRecords(std::span<const std::int32_t> m);
 
 // The pass of the oscillators (sub-step counts m[o] >= 1) over each record (nIntervals steps at
 // timeStep), windows of at most maxPoints points per oscillator (at least one record step),

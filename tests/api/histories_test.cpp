@@ -197,4 +197,63 @@ TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksOnEveryPathAndWindow) {
   }
 }
 
+// Direction sets that fill vectors unevenly: one direction, fewer than a vector, a last vector
+// part filled, and many vectors; each set's peaks against every sample's, on every path, for
+// oscillators that pair the two records in vectors (few, of mixed sub-step counts) and for
+// oscillators that fill vectors of their own (sixteen of one sub-step, and those with eight of
+// two sub-steps), by windows shorter and longer than the farthest points are looked for in.
+TEST(RotatedPeaksByWindows, EqualEverySamplesPeaksForAnyNumberOfDirections) {
+  const double dt = 0.02;
+  const auto p = pair(5);
+  const auto nIntervals = static_cast<std::int32_t>(p[0].size() - 1);
+  std::vector<double> sixteen, mixed;
+  for (int j = 0; j < 16; ++j) sixteen.push_back(0.2 * std::pow(1.2, j));
+  mixed = sixteen;
+  for (int j = 0; j < 8; ++j) mixed.push_back(5.5 + 0.5 * j);
+  struct Oscillators {
+    std::vector<double> freqs;
+    SubSteps rule;
+  };
+  const Oscillators sets[] = {{{0.3, 5.0, 60.0}, SubSteps::automatic},
+                              {sixteen, SubSteps::one},
+                              {mixed, SubSteps::automatic}};
+  bool pairedSeen = false, unpairedSeen = false;
+  for (const Oscillators& set : sets) {
+    std::vector<std::int32_t> m;
+    for (const double f : set.freqs) m.push_back(structnum::subStepsFor(set.rule, f, dt));
+    for (const double step : {180.0, 45.0, 7.0, 0.5}) {
+      std::vector<sd::Direction> directions;
+      for (int k = 0; static_cast<double>(k) * step < 180.0; ++k) {
+        directions.push_back(sd::directionAt(static_cast<double>(k) * step));
+      }
+      std::vector<sd::Oscillator> oscillators;
+      std::vector<std::vector<double>> expected;
+      for (const double f : set.freqs) {
+        oscillators.push_back(sd::oscillatorAt(f, 0.05));
+        const auto h1 = structnum::responseHistory(p[0], dt, f, 0.05, set.rule);
+        const auto h2 = structnum::responseHistory(p[1], dt, f, 0.05, set.rule);
+        std::vector<double> peaks(directions.size());
+        sd::orbitPeaks(h1.displacement.data(), h2.displacement.data(),
+                       static_cast<std::int32_t>(h1.displacement.size()), directions.data(),
+                       static_cast<std::int32_t>(directions.size()), peaks.data());
+        expected.push_back(peaks);
+      }
+      for (const sd::LanePath path : {sd::LanePath::kAvx512, sd::LanePath::kAvx2,
+                                      sd::LanePath::kTwoLanes, sd::LanePath::kPortable}) {
+        const sd::ScopedLanePath forced(path);
+        (sd::pairsRotatedRecords(m) ? pairedSeen : unpairedSeen) = true;
+        for (const std::size_t window : {5u, 1024u, 4096u}) {
+          const auto peaks = structnum::detail::rotatedDisplacementPeaks(
+              p[0].data(), p[1].data(), nIntervals, dt, oscillators, m, directions, window);
+          EXPECT_EQ(peaks, expected)
+              << directions.size() << " directions, " << set.freqs.size() << " oscillators, window "
+              << window << ", path " << static_cast<int>(path);
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(unpairedSeen);
+  EXPECT_TRUE(pairedSeen || sd::historyWidth() == 1);
+}
+
 }  // namespace
