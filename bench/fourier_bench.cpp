@@ -22,10 +22,10 @@ namespace d = structnum::detail;
 constexpr std::size_t kSamples = 20000;
 constexpr double kStep = 0.01;
 
-std::vector<double> record() {
-  std::vector<double> a(kSamples);
+std::vector<double> record(std::size_t samples = kSamples) {
+  std::vector<double> a(samples);
   std::uint32_t state = 12345;
-  for (std::size_t j = 0; j < kSamples; ++j) {
+  for (std::size_t j = 0; j < samples; ++j) {
     state = state * 1664525u + 1013904223u;
     const double t = kStep * static_cast<double>(j);
     const double noise = static_cast<double>(state >> 8) / 16777216.0 - 0.5;
@@ -56,15 +56,26 @@ std::vector<double> outputs(std::int64_t which) {
   return {s.frequencies.begin() + 1, s.frequencies.end()};
 }
 
+// The transform of the record's first n samples (its decaying motion repeated past 20,000): the
+// 20,000 of the record, powers of two, a mixed radix and the prime 65,537 (the chirp transform).
 void transform(benchmark::State& state) {
-  const std::vector<double> a = record();
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::vector<double> a = record(n);
   std::vector<double> re, im;
   for (auto _ : state) {
     d::realDft(a.data(), a.size(), re, im);
     benchmark::DoNotOptimize(re.data());
   }
 }
-BENCHMARK(transform)->Unit(benchmark::kMillisecond);
+BENCHMARK(transform)
+    ->Arg(20000)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Arg(65536)
+    ->Arg(1 << 20)
+    ->Arg(36000)
+    ->Arg(65537)
+    ->Unit(benchmark::kMillisecond);
 
 void transformDirect(benchmark::State& state) {
   const std::vector<double> a = record();

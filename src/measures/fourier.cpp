@@ -1,7 +1,6 @@
-// The discrete Fourier transform of a record (mixed radix, or Bluestein's chirp transform where the
-// length has a large prime factor) with twiddles the same on every platform, and the Konno-Ohmachi
-// smoothing of an amplitude spectrum, direct and windowed with a bound on what the window leaves
-// out.
+// The table of twiddles of the transform (the same on every platform), and the Konno-Ohmachi
+// smoothing of an amplitude spectrum, windowed with a bound on what the window leaves out. The
+// transform itself: transform.cpp and transform_lanes.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -16,19 +15,6 @@ namespace structnum::detail {
 
 namespace {
 
-struct Complex {
-  double re = 0.0, im = 0.0;
-};
-
-// z times exp(-i theta) where (c, s) = (cos theta, sin theta).
-inline Complex timesConjugate(Complex z, double c, double s) noexcept {
-  return {z.re * c + z.im * s, z.im * c - z.re * s};
-}
-
-inline Complex times(Complex a, Complex b) noexcept {
-  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-
 // sin x and cos x for 0 <= x <= pi/4 from their Taylor series to the 25th and 24th powers,
 // nested so that the smallest terms are summed first (the first term left out is below 1e-27).
 void sinCosOctant(double x, double& s, double& c) noexcept {
@@ -40,123 +26,6 @@ void sinCosOctant(double x, double& s, double& c) noexcept {
   }
   s = x * ps;
   c = pc;
-}
-
-// The smallest prime factor of n >= 2.
-std::size_t smallestFactor(std::size_t n) noexcept {
-  if (n % 2 == 0) return 2;
-  for (std::size_t p = 3; p <= n / p; p += 2) {
-    if (n % p == 0) return p;
-  }
-  return n;
-}
-
-std::size_t largestFactor(std::size_t n) noexcept {
-  std::size_t largest = 1;
-  while (n > 1) {
-    const std::size_t p = smallestFactor(n);
-    largest = p;
-    while (n % p == 0) n /= p;
-  }
-  return largest;
-}
-
-// A transform of length `total` with its table of twiddles.
-struct Transform {
-  std::size_t total = 0;
-  std::vector<double> c, s;
-  std::vector<Complex> scratch;  // twice the largest prime factor
-};
-
-// out[k] = sum_j in[j * stride] exp(-2 pi i j k / n) for k = 0..n-1, where n * step = total:
-// decimation in time over the smallest prime factor p of n, the p transforms of length n / p
-// combined by the defining sum of length p, each twiddle the table entry of its exact index.
-void mixedRadix(const Complex* in,
-                std::size_t stride,
-                std::size_t n,
-                Complex* out,
-                std::size_t step,
-                Transform& t) noexcept {
-  if (n == 1) {
-    out[0] = in[0];
-    return;
-  }
-  const std::size_t p = smallestFactor(n), m = n / p;
-  for (std::size_t r = 0; r < p; ++r)
-    mixedRadix(in + r * stride, stride * p, m, out + r * m, step * p, t);
-  Complex* twiddled = t.scratch.data();
-  Complex* sums = twiddled + p;
-  const std::size_t rootStep = step * m;  // exp(-2 pi i / p) is entry total / p
-  for (std::size_t k = 0; k < m; ++k) {
-    twiddled[0] = out[k];
-    for (std::size_t r = 1; r < p; ++r) {
-      const std::size_t index = r * k * step;  // r k < n, so below total
-      twiddled[r] = timesConjugate(out[r * m + k], t.c[index], t.s[index]);
-    }
-    for (std::size_t q = 0; q < p; ++q) {
-      Complex acc = twiddled[0];
-      std::size_t rq = 0;  // r q mod p
-      for (std::size_t r = 1; r < p; ++r) {
-        rq += q;
-        if (rq >= p) rq -= p;
-        const Complex term = timesConjugate(twiddled[r], t.c[rq * rootStep], t.s[rq * rootStep]);
-        acc.re += term.re;
-        acc.im += term.im;
-      }
-      sums[q] = acc;
-    }
-    for (std::size_t q = 0; q < p; ++q) out[k + q * m] = sums[q];
-  }
-}
-
-// The transform of n complex values by mixedRadix.
-std::vector<Complex> mixedRadixTransform(const std::vector<Complex>& in) {
-  Transform t;
-  t.total = in.size();
-  unitCircle(t.total, t.c, t.s);
-  t.scratch.resize(2 * largestFactor(t.total) + 2);
-  std::vector<Complex> out(in.size());
-  mixedRadix(in.data(), 1, in.size(), out.data(), 1, t);
-  return out;
-}
-
-// The largest prime factor up to which the mixed-radix transform is used: its cost is n times the
-// sum of the prime factors.
-constexpr std::size_t kLargestRadix = 64;
-
-// Bluestein: with the chirp w_j = exp(-i pi j^2 / n), X_k = w_k sum_j (a_j w_j) conj(w_{k-j}),
-// a convolution done by power-of-two transforms of length M >= 2n - 1. The chirp is the table of
-// length 2n at the exact index j^2 mod 2n.
-std::vector<Complex> bluestein(const std::vector<Complex>& in) {
-  const std::size_t n = in.size();
-  std::size_t length = 1;
-  while (length < 2 * n - 1) length *= 2;
-  std::vector<double> c, s;
-  unitCircle(2 * n, c, s);
-  std::vector<Complex> chirp(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    const auto index = static_cast<std::size_t>((static_cast<std::uint64_t>(j) * j) %
-                                                (2 * static_cast<std::uint64_t>(n)));
-    chirp[j] = {c[index], -s[index]};
-  }
-  std::vector<Complex> u(length), v(length);
-  for (std::size_t j = 0; j < n; ++j) u[j] = times(in[j], chirp[j]);
-  v[0] = {chirp[0].re, -chirp[0].im};
-  for (std::size_t j = 1; j < n; ++j) v[j] = v[length - j] = {chirp[j].re, -chirp[j].im};
-  const std::vector<Complex> uf = mixedRadixTransform(u), vf = mixedRadixTransform(v);
-  // The inverse transform as the conjugate of the forward one of the conjugates.
-  std::vector<Complex> product(length);
-  for (std::size_t k = 0; k < length; ++k) {
-    const Complex z = times(uf[k], vf[k]);
-    product[k] = {z.re, -z.im};
-  }
-  const std::vector<Complex> convolved = mixedRadixTransform(product);
-  const double scale = 1.0 / static_cast<double>(length);  // a power of two: exact
-  std::vector<Complex> out(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    out[k] = times({convolved[k].re * scale, -convolved[k].im * scale}, chirp[k]);
-  }
-  return out;
 }
 
 inline double fourthPower(double v) noexcept {
@@ -200,19 +69,6 @@ void unitCircle(std::size_t n, std::vector<double>& cosines, std::vector<double>
     if (exchange) std::swap(s, c);
     cosines[m] = negateCosine ? -c : c;
     sines[m] = negateSine ? -s : s;
-  }
-}
-
-void realDft(const double* a, std::size_t n, std::vector<double>& re, std::vector<double>& im) {
-  std::vector<Complex> in(n);
-  for (std::size_t j = 0; j < n; ++j) in[j] = {a[j], 0.0};
-  const std::vector<Complex> out =
-      largestFactor(n) <= kLargestRadix ? mixedRadixTransform(in) : bluestein(in);
-  re.resize(n / 2 + 1);
-  im.resize(n / 2 + 1);
-  for (std::size_t k = 0; k <= n / 2; ++k) {
-    re[k] = out[k].re;
-    im[k] = out[k].im;
   }
 }
 

@@ -1,0 +1,619 @@
+// The passes of the transform on the lanes. Values are kept as two arrays (real and imaginary
+// parts). The lower levels, whose blocks are short, run across lanes that are each a chunk of the
+// record (the same twiddle for every lane); the upper levels run along the sub-transform index k
+// (a vector of consecutive k with their own twiddles). Each value of each level is formed by the
+// defining sum of length p exactly as written in the recursive form, products and sums in the same
+// order with the same rounding, also where a root is 1 or -1 (x 1 + y 0 is not always x: the sign
+// of a zero), so every path has the plain path's bits. The one shortcut: the two outputs q and
+// p - q of an odd radix share their four products per term, since root p - q is the conjugate of
+// root q in the table, and x (-s) = -(x s) exactly.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "measures/transform_plan.hpp"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define STRUCTNUM_FFT_VECTORS 1
+#define STRUCTNUM_FFT_INLINE __attribute__((always_inline)) inline
+#else
+#define STRUCTNUM_FFT_VECTORS 0
+#define STRUCTNUM_FFT_INLINE inline
+#endif
+// The AVX2 and AVX-512 paths on 64-bit x86 (compiled for them by attribute, chosen where the
+// processor has them), unless the build asks for the generic paths alone; AVX-512 not on Windows,
+// where the compiler cannot be relied on to align the stack for 64-byte vectors.
+#if STRUCTNUM_FFT_VECTORS && !defined(STRUCTNUM_GENERIC_LANES) && defined(__x86_64__)
+#define STRUCTNUM_FFT_X86 1
+#else
+#define STRUCTNUM_FFT_X86 0
+#endif
+#if STRUCTNUM_FFT_X86 && !defined(_WIN32)
+#define STRUCTNUM_FFT_AVX512 1
+#else
+#define STRUCTNUM_FFT_AVX512 0
+#endif
+
+// Every function that takes or returns a vector is inlined into the one compiled for its path, so
+// no vector crosses a call whose ABI the warning is about.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace structnum::detail {
+
+namespace {
+
+#if STRUCTNUM_FFT_VECTORS
+typedef double Double2 __attribute__((vector_size(16)));
+#endif
+#if STRUCTNUM_FFT_X86
+typedef double Double4 __attribute__((vector_size(32)));
+#endif
+#if STRUCTNUM_FFT_AVX512
+typedef double Double8 __attribute__((vector_size(64)));
+#endif
+
+template <class V>
+constexpr std::size_t kLanes = sizeof(V) / sizeof(double);
+
+template <class V>
+STRUCTNUM_FFT_INLINE V load(const double* p) noexcept {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <class V>
+STRUCTNUM_FFT_INLINE void store(double* p, const V& v) noexcept {
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <class V>
+STRUCTNUM_FFT_INLINE V splat(double x) noexcept {
+  if constexpr (std::is_same_v<V, double>) {
+    return x;
+  } else {
+    return x - V{};  // x - 0 is x, the sign of a zero included
+  }
+}
+
+template <class V>
+struct Cv {
+  V re, im;
+};
+
+// z exp(-i theta) for (c, s) = (cos theta, sin theta), as the recursive form writes it.
+template <class V>
+STRUCTNUM_FFT_INLINE Cv<V> timesConj(const Cv<V>& z, const V& c, const V& s) noexcept {
+  return {z.re * c + z.im * s, z.im * c - z.re * s};
+}
+
+// The same with the root 1 (c = 1, s = 0) and -1 (c = -1, s = 0), the products kept.
+template <class V>
+STRUCTNUM_FFT_INLINE Cv<V> timesOne(const Cv<V>& z) noexcept {
+  return {z.re * 1.0 + z.im * 0.0, z.im * 1.0 - z.re * 0.0};
+}
+template <class V>
+STRUCTNUM_FFT_INLINE Cv<V> timesMinusOne(const Cv<V>& z) noexcept {
+  return {z.re * -1.0 + z.im * 0.0, z.im * -1.0 - z.re * 0.0};
+}
+
+// o_q = t_0 + sum_{r=1}^{p-1} t_r exp(-2 pi i r q / p), the terms added in the order of r. P is
+// the radix where it is fixed at compile time, 0 where it is p.
+template <class V, std::size_t P>
+STRUCTNUM_FFT_INLINE void definingSum(const Cv<V>* t,
+                                      std::size_t radix,
+                                      const double* rootRe,
+                                      const double* rootIm,
+                                      Cv<V>* o) noexcept {
+  if constexpr (P == 2) {
+    const Cv<V> a = timesOne(t[1]), b = timesMinusOne(t[1]);
+    o[0] = {t[0].re + a.re, t[0].im + a.im};
+    o[1] = {t[0].re + b.re, t[0].im + b.im};
+  } else {
+    const std::size_t p = P != 0 ? P : radix;
+    Cv<V> acc = t[0];
+    for (std::size_t r = 1; r < p; ++r) {
+      const Cv<V> term = timesOne(t[r]);
+      acc.re += term.re;
+      acc.im += term.im;
+    }
+    o[0] = acc;
+    for (std::size_t q = 1; 2 * q < p; ++q) {
+      Cv<V> a = t[0], b = t[0];  // outputs q and p - q
+      std::size_t j = 0;         // r q mod p
+      for (std::size_t r = 1; r < p; ++r) {
+        j += q;
+        if (j >= p) j -= p;
+        const V c = splat<V>(rootRe[j]), s = splat<V>(rootIm[j]);
+        const V p1 = t[r].re * c, p2 = t[r].im * s, p3 = t[r].im * c, p4 = t[r].re * s;
+        a.re += p1 + p2;
+        a.im += p3 - p4;
+        b.re += p1 - p2;
+        b.im += p3 + p4;
+      }
+      o[q] = a;
+      o[p - q] = b;
+    }
+  }
+}
+
+constexpr std::size_t kMostTerms = kLargestRadix;
+
+// One level across the lanes: value j of every lane is the vector at j W of the interleaved arrays.
+template <class V, std::size_t P>
+STRUCTNUM_FFT_INLINE void acrossLevel(const TransformLevel& level,
+                                      double* re,
+                                      double* im,
+                                      std::size_t chunk) noexcept {
+  constexpr std::size_t kW = kLanes<V>;
+  const std::size_t p = P != 0 ? P : level.p, m = level.m, n = level.n;
+  Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
+  for (std::size_t base = 0; base < chunk; base += n) {
+    for (std::size_t k = 0; k < m; ++k) {
+      t[0] = {load<V>(re + (base + k) * kW), load<V>(im + (base + k) * kW)};
+      for (std::size_t r = 1; r < p; ++r) {
+        const std::size_t at = (base + r * m + k) * kW, w = (r - 1) * m + k;
+        t[r] = timesConj(Cv<V>{load<V>(re + at), load<V>(im + at)},
+                         splat<V>(level.twiddleRe[w]), splat<V>(level.twiddleIm[w]));
+      }
+      definingSum<V, P>(t, p, level.rootRe.data(), level.rootIm.data(), o);
+      for (std::size_t q = 0; q < p; ++q) {
+        store(re + (base + k + q * m) * kW, o[q].re);
+        store(im + (base + k + q * m) * kW, o[q].im);
+      }
+    }
+  }
+}
+
+// The first level across the lanes (m = 1, every twiddle 1) from the input by the leaf order;
+// inIm null for real samples (imaginary parts 0).
+template <class V, std::size_t P>
+STRUCTNUM_FFT_INLINE void acrossLeaves(const TransformLevel& level,
+                                       const std::uint32_t* leaf,
+                                       const double* inRe,
+                                       const double* inIm,
+                                       double* re,
+                                       double* im,
+                                       std::size_t chunk) noexcept {
+  constexpr std::size_t kW = kLanes<V>;
+  const std::size_t p = P != 0 ? P : level.p;
+  Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
+  for (std::size_t base = 0; base < chunk; base += p) {
+    for (std::size_t r = 0; r < p; ++r) {
+      const std::uint32_t* from = leaf + (base + r) * kW;
+      double xr[kW], xi[kW];
+      for (std::size_t l = 0; l < kW; ++l) {
+        xr[l] = inRe[from[l]];
+        xi[l] = inIm != nullptr ? inIm[from[l]] : 0.0;
+      }
+      const Cv<V> z = {load<V>(xr), load<V>(xi)};
+      t[r] = r == 0 ? z : timesOne(z);
+    }
+    definingSum<V, P>(t, p, level.rootRe.data(), level.rootIm.data(), o);
+    for (std::size_t q = 0; q < p; ++q) {
+      store(re + (base + q) * kW, o[q].re);
+      store(im + (base + q) * kW, o[q].im);
+    }
+  }
+}
+
+// The combination of sub-transform index k (a vector of consecutive k) of the block at base.
+template <class V, std::size_t P>
+STRUCTNUM_FFT_INLINE void alongAt(const TransformLevel& level,
+                                  double* re,
+                                  double* im,
+                                  std::size_t base,
+                                  std::size_t k) noexcept {
+  const std::size_t p = P != 0 ? P : level.p, m = level.m;
+  Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
+  t[0] = {load<V>(re + base + k), load<V>(im + base + k)};
+  for (std::size_t r = 1; r < p; ++r) {
+    const std::size_t at = base + r * m + k, w = (r - 1) * m + k;
+    t[r] = timesConj(Cv<V>{load<V>(re + at), load<V>(im + at)},
+                     load<V>(level.twiddleRe.data() + w), load<V>(level.twiddleIm.data() + w));
+  }
+  definingSum<V, P>(t, p, level.rootRe.data(), level.rootIm.data(), o);
+  for (std::size_t q = 0; q < p; ++q) {
+    store(re + base + k + q * m, o[q].re);
+    store(im + base + k + q * m, o[q].im);
+  }
+}
+
+template <class V, std::size_t P>
+STRUCTNUM_FFT_INLINE void alongLevel(const TransformLevel& level,
+                                     double* re,
+                                     double* im,
+                                     std::size_t total) noexcept {
+  constexpr std::size_t kW = kLanes<V>;
+  const std::size_t m = level.m;
+  for (std::size_t base = 0; base < total; base += level.n) {
+    std::size_t k = 0;
+    for (; k + kW <= m; k += kW) alongAt<V, P>(level, re, im, base, k);
+    for (; k < m; ++k) alongAt<double, P>(level, re, im, base, k);
+  }
+}
+
+// Two levels of radix 2 in one pass (a radix-4 butterfly): level lo combines the quarters
+// (Q0, Q1) and (Q2, Q3) of a block of 4m into halves, level hi the halves, each value formed as
+// the two passes form it. Across the lanes (values at j W, one twiddle for every lane) or along k
+// (a vector of consecutive k).
+template <class V, bool kAcross>
+STRUCTNUM_FFT_INLINE V twiddleAt(const std::vector<double>& table, std::size_t i) noexcept {
+  if constexpr (kAcross) {
+    return splat<V>(table[i]);
+  } else {
+    return load<V>(table.data() + i);
+  }
+}
+
+template <class V>
+STRUCTNUM_FFT_INLINE Cv<V> valueAt(const double* re, const double* im, std::size_t i) noexcept {
+  return {load<V>(re + i), load<V>(im + i)};
+}
+
+template <class V>
+STRUCTNUM_FFT_INLINE void putAt(double* re, double* im, std::size_t i, const Cv<V>& z) noexcept {
+  store(re + i, z.re);
+  store(im + i, z.im);
+}
+
+// The two outputs of radix 2 from a and the twiddled t (definingSum's with P = 2).
+template <class V>
+STRUCTNUM_FFT_INLINE void butterfly(const Cv<V>& a,
+                                    const Cv<V>& t,
+                                    Cv<V>& sum,
+                                    Cv<V>& difference) noexcept {
+  const Cv<V> u = timesOne(t), v = timesMinusOne(t);
+  sum = {a.re + u.re, a.im + u.im};
+  difference = {a.re + v.re, a.im + v.im};
+}
+
+template <class V, bool kAcross>
+STRUCTNUM_FFT_INLINE void pairAt(const TransformLevel& lo,
+                                 const TransformLevel& hi,
+                                 double* re,
+                                 double* im,
+                                 std::size_t base,
+                                 std::size_t k) noexcept {
+  constexpr std::size_t kS = kAcross ? kLanes<V> : 1;
+  const std::size_t m = lo.m;
+  double* const r = re + base * kS;
+  double* const i = im + base * kS;
+  const V wr = twiddleAt<V, kAcross>(lo.twiddleRe, k), wi = twiddleAt<V, kAcross>(lo.twiddleIm, k);
+  Cv<V> h0, h0m, h1, h1m;
+  butterfly(valueAt<V>(r, i, k * kS), timesConj(valueAt<V>(r, i, (m + k) * kS), wr, wi), h0, h0m);
+  butterfly(valueAt<V>(r, i, (2 * m + k) * kS),
+            timesConj(valueAt<V>(r, i, (3 * m + k) * kS), wr, wi), h1, h1m);
+  Cv<V> o0, o1, o2, o3;
+  butterfly(h0,
+            timesConj(h1, twiddleAt<V, kAcross>(hi.twiddleRe, k),
+                      twiddleAt<V, kAcross>(hi.twiddleIm, k)),
+            o0, o2);
+  butterfly(h0m,
+            timesConj(h1m, twiddleAt<V, kAcross>(hi.twiddleRe, m + k),
+                      twiddleAt<V, kAcross>(hi.twiddleIm, m + k)),
+            o1, o3);
+  putAt(r, i, k * kS, o0);
+  putAt(r, i, (m + k) * kS, o1);
+  putAt(r, i, (2 * m + k) * kS, o2);
+  putAt(r, i, (3 * m + k) * kS, o3);
+}
+
+template <class V>
+STRUCTNUM_FFT_INLINE void acrossPair(const TransformLevel& lo,
+                                     const TransformLevel& hi,
+                                     double* re,
+                                     double* im,
+                                     std::size_t chunk) noexcept {
+  for (std::size_t base = 0; base < chunk; base += hi.n) {
+    for (std::size_t k = 0; k < lo.m; ++k) pairAt<V, true>(lo, hi, re, im, base, k);
+  }
+}
+
+template <class V>
+STRUCTNUM_FFT_INLINE void alongPair(const TransformLevel& lo,
+                                    const TransformLevel& hi,
+                                    double* re,
+                                    double* im,
+                                    std::size_t total) noexcept {
+  constexpr std::size_t kW = kLanes<V>;
+  for (std::size_t base = 0; base < total; base += hi.n) {
+    std::size_t k = 0;
+    for (; k + kW <= lo.m; k += kW) pairAt<V, false>(lo, hi, re, im, base, k);
+    for (; k < lo.m; ++k) pairAt<double, false>(lo, hi, re, im, base, k);
+  }
+}
+
+// Whether levels i and i + 1 (below `end`) are both of radix 2.
+inline bool radixTwoPair(const TransformPlan& plan, std::size_t i, std::size_t end) noexcept {
+  return i + 1 < end && plan.levels[i].p == 2 && plan.levels[i + 1].p == 2;
+}
+
+// The radices with passes of their own; the rest share one with the radix a variable.
+#define STRUCTNUM_FFT_BY_RADIX(call, p) \
+  switch (p) {                          \
+    case 2:                             \
+      call(2);                          \
+      break;                            \
+    case 3:                             \
+      call(3);                          \
+      break;                            \
+    case 5:                             \
+      call(5);                          \
+      break;                            \
+    case 7:                             \
+      call(7);                          \
+      break;                            \
+    default:                            \
+      call(0);                          \
+  }
+
+// The complex transform of a mixed-radix plan into (outRe, outIm), with (yRe, yIm) of its length
+// for the lanes' interleaved layout.
+template <class V>
+STRUCTNUM_FFT_INLINE void transformOn(const TransformPlan& plan,
+                                      const double* inRe,
+                                      const double* inIm,
+                                      double* outRe,
+                                      double* outIm,
+                                      double* yRe,
+                                      double* yIm) noexcept {
+  const std::size_t n = plan.total;
+  std::size_t first = 0;
+  if constexpr (kLanes<V> > 1) {
+    if (plan.across > 0) {
+      constexpr std::size_t kW = kLanes<V>;
+      const std::size_t chunk = n / kW;
+      const TransformLevel& leafLevel = plan.levels[0];
+#define STRUCTNUM_FFT_LEAVES(P) \
+  acrossLeaves<V, P>(leafLevel, plan.leaf.data(), inRe, inIm, yRe, yIm, chunk)
+      STRUCTNUM_FFT_BY_RADIX(STRUCTNUM_FFT_LEAVES, leafLevel.p)
+#undef STRUCTNUM_FFT_LEAVES
+      for (std::size_t i = 1; i < plan.across; ++i) {
+        if (radixTwoPair(plan, i, plan.across)) {
+          acrossPair<V>(plan.levels[i], plan.levels[i + 1], yRe, yIm, chunk);
+          ++i;
+          continue;
+        }
+        const TransformLevel& level = plan.levels[i];
+#define STRUCTNUM_FFT_ACROSS(P) acrossLevel<V, P>(level, yRe, yIm, chunk)
+        STRUCTNUM_FFT_BY_RADIX(STRUCTNUM_FFT_ACROSS, level.p)
+#undef STRUCTNUM_FFT_ACROSS
+      }
+      for (std::size_t l = 0; l < kW; ++l) {
+        for (std::size_t j = 0; j < chunk; ++j) {
+          outRe[l * chunk + j] = yRe[j * kW + l];
+          outIm[l * chunk + j] = yIm[j * kW + l];
+        }
+      }
+      first = plan.across;
+    }
+  }
+  if (first == 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      outRe[i] = inRe[plan.leaf[i]];
+      outIm[i] = inIm != nullptr ? inIm[plan.leaf[i]] : 0.0;
+    }
+  }
+  for (std::size_t i = first; i < plan.levels.size(); ++i) {
+    if (i > 0 && radixTwoPair(plan, i, plan.levels.size())) {
+      alongPair<V>(plan.levels[i], plan.levels[i + 1], outRe, outIm, n);
+      ++i;
+      continue;
+    }
+    const TransformLevel& level = plan.levels[i];
+#define STRUCTNUM_FFT_ALONG(P) alongLevel<V, P>(level, outRe, outIm, n)
+    STRUCTNUM_FFT_BY_RADIX(STRUCTNUM_FFT_ALONG, level.p)
+#undef STRUCTNUM_FFT_ALONG
+  }
+}
+
+// Work arrays of each thread, grown as needed and kept.
+struct Scratch {
+  std::vector<double> a, b, c, d, e, f;
+};
+
+Scratch& scratch(std::size_t n) {
+  thread_local Scratch s;
+  for (std::vector<double>* v : {&s.a, &s.b, &s.c, &s.d, &s.e, &s.f}) {
+    if (v->size() < n) v->resize(n);
+  }
+  return s;
+}
+
+// X_k, k = 0..n/2, by Bluestein's transform: X_k = w_k sum_j (a_j w_j) conj(w_{k-j}) with the
+// chirp w_j, the convolution by the power-of-two plan and the chirp's transform kept in the plan.
+template <class V>
+STRUCTNUM_FFT_INLINE void chirpOn(const TransformPlan& plan,
+                                  const double* a,
+                                  double* re,
+                                  double* im,
+                                  Scratch& s) noexcept {
+  const std::size_t n = plan.total, length = plan.chirpLength;
+  double *uRe = s.a.data(), *uIm = s.b.data(), *fRe = s.c.data(), *fIm = s.d.data();
+  double *yRe = s.e.data(), *yIm = s.f.data();
+  const double* cRe = plan.chirpRe.data();
+  const double* cIm = plan.chirpIm.data();
+  const double zero = 0.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    uRe[j] = a[j] * cRe[j] - zero * cIm[j];
+    uIm[j] = a[j] * cIm[j] + zero * cRe[j];
+  }
+  std::fill(uRe + n, uRe + length, 0.0);
+  std::fill(uIm + n, uIm + length, 0.0);
+  transformOn<V>(*plan.inner, uRe, uIm, fRe, fIm, yRe, yIm);
+  // The inverse transform as the conjugate of the forward one of the conjugates.
+  const double* vRe = plan.chirpSpectrumRe.data();
+  const double* vIm = plan.chirpSpectrumIm.data();
+  constexpr std::size_t kW = kLanes<V>;
+  std::size_t k = 0;
+  for (; k + kW <= length; k += kW) {
+    const V xr = load<V>(fRe + k), xi = load<V>(fIm + k), wr = load<V>(vRe + k),
+            wi = load<V>(vIm + k);
+    store(uRe + k, xr * wr - xi * wi);
+    store(uIm + k, -(xr * wi + xi * wr));
+  }
+  for (; k < length; ++k) {
+    uRe[k] = fRe[k] * vRe[k] - fIm[k] * vIm[k];
+    uIm[k] = -(fRe[k] * vIm[k] + fIm[k] * vRe[k]);
+  }
+  transformOn<V>(*plan.inner, uRe, uIm, fRe, fIm, yRe, yIm);
+  const double scale = 1.0 / static_cast<double>(length);  // a power of two: exact
+  for (std::size_t j = 0; j <= n / 2; ++j) {
+    const double zr = fRe[j] * scale, zi = -fIm[j] * scale;
+    re[j] = zr * cRe[j] - zi * cIm[j];
+    im[j] = zr * cIm[j] + zi * cRe[j];
+  }
+}
+
+template <class V>
+STRUCTNUM_FFT_INLINE void realOn(const TransformPlan& plan,
+                                 const double* a,
+                                 double* re,
+                                 double* im) noexcept {
+  const std::size_t n = plan.total;
+  if (plan.chirpLength > 0) {
+    chirpOn<V>(plan, a, re, im, scratch(plan.chirpLength));
+    return;
+  }
+  Scratch& s = scratch(n);
+  transformOn<V>(plan, a, nullptr, s.a.data(), s.b.data(), s.c.data(), s.d.data());
+  std::memcpy(re, s.a.data(), (n / 2 + 1) * sizeof(double));
+  std::memcpy(im, s.b.data(), (n / 2 + 1) * sizeof(double));
+}
+
+template <class V>
+STRUCTNUM_FFT_INLINE void complexOn(const TransformPlan& plan,
+                                    const double* inRe,
+                                    const double* inIm,
+                                    double* outRe,
+                                    double* outIm) noexcept {
+  Scratch& s = scratch(plan.total);
+  transformOn<V>(plan, inRe, inIm, outRe, outIm, s.e.data(), s.f.data());
+}
+
+void realPlain(const TransformPlan& plan, const double* a, double* re, double* im) noexcept {
+  realOn<double>(plan, a, re, im);
+}
+void complexPlain(const TransformPlan& plan,
+                  const double* inRe,
+                  const double* inIm,
+                  double* outRe,
+                  double* outIm) noexcept {
+  complexOn<double>(plan, inRe, inIm, outRe, outIm);
+}
+#if STRUCTNUM_FFT_VECTORS
+void realTwo(const TransformPlan& plan, const double* a, double* re, double* im) noexcept {
+  realOn<Double2>(plan, a, re, im);
+}
+void complexTwo(const TransformPlan& plan,
+                const double* inRe,
+                const double* inIm,
+                double* outRe,
+                double* outIm) noexcept {
+  complexOn<Double2>(plan, inRe, inIm, outRe, outIm);
+}
+#endif
+#if STRUCTNUM_FFT_X86
+__attribute__((target("avx2"))) void realAvx2(const TransformPlan& plan,
+                                              const double* a,
+                                              double* re,
+                                              double* im) noexcept {
+  realOn<Double4>(plan, a, re, im);
+}
+__attribute__((target("avx2"))) void complexAvx2(const TransformPlan& plan,
+                                                 const double* inRe,
+                                                 const double* inIm,
+                                                 double* outRe,
+                                                 double* outIm) noexcept {
+  complexOn<Double4>(plan, inRe, inIm, outRe, outIm);
+}
+#endif
+#if STRUCTNUM_FFT_AVX512
+__attribute__((target("avx512f"))) void realAvx512(const TransformPlan& plan,
+                                                   const double* a,
+                                                   double* re,
+                                                   double* im) noexcept {
+  realOn<Double8>(plan, a, re, im);
+}
+__attribute__((target("avx512f"))) void complexAvx512(const TransformPlan& plan,
+                                                      const double* inRe,
+                                                      const double* inIm,
+                                                      double* outRe,
+                                                      double* outIm) noexcept {
+  complexOn<Double8>(plan, inRe, inIm, outRe, outIm);
+}
+#endif
+
+}  // namespace
+
+std::size_t laneWidth() noexcept {
+  static const std::size_t width = [] {
+#if STRUCTNUM_FFT_AVX512
+    if (__builtin_cpu_supports("avx512f")) return std::size_t{8};
+#endif
+#if STRUCTNUM_FFT_X86
+    if (__builtin_cpu_supports("avx2")) return std::size_t{4};
+#endif
+#if STRUCTNUM_FFT_VECTORS
+    return std::size_t{2};
+#else
+    return std::size_t{1};
+#endif
+  }();
+  return width;
+}
+
+void runRealTransform(const TransformPlan& plan, const double* a, double* re, double* im) {
+  switch (plan.width) {
+#if STRUCTNUM_FFT_AVX512
+    case 8:
+      realAvx512(plan, a, re, im);
+      return;
+#endif
+#if STRUCTNUM_FFT_X86
+    case 4:
+      realAvx2(plan, a, re, im);
+      return;
+#endif
+#if STRUCTNUM_FFT_VECTORS
+    case 2:
+      realTwo(plan, a, re, im);
+      return;
+#endif
+    default:
+      realPlain(plan, a, re, im);
+  }
+}
+
+void runComplexTransform(const TransformPlan& plan,
+                         const double* inRe,
+                         const double* inIm,
+                         double* outRe,
+                         double* outIm) {
+  switch (plan.width) {
+#if STRUCTNUM_FFT_AVX512
+    case 8:
+      complexAvx512(plan, inRe, inIm, outRe, outIm);
+      return;
+#endif
+#if STRUCTNUM_FFT_X86
+    case 4:
+      complexAvx2(plan, inRe, inIm, outRe, outIm);
+      return;
+#endif
+#if STRUCTNUM_FFT_VECTORS
+    case 2:
+      complexTwo(plan, inRe, inIm, outRe, outIm);
+      return;
+#endif
+    default:
+      complexPlain(plan, inRe, inIm, outRe, outIm);
+  }
+}
+
+}  // namespace structnum::detail
