@@ -132,6 +132,18 @@ void smoothingFast(benchmark::State& state) {
       static_cast<double>(summed) / static_cast<double>(fcs.size());
   state.counters["max_rel_diff"] = worst;
 }
+// The per-spectrum table alone (log10 f, sin and cos of b log10 f, the running maxima): the part
+// of every smoothing that does not depend on the number of outputs.
+void smoothingTable(benchmark::State& state) {
+  const structnum::FourierSpectrum& s = spectrum();
+  for (auto _ : state) {
+    const d::KonnoOhmachi smooth(s.frequencies.data(), s.amplitudes.data(), s.frequencies.size(),
+                                 40.0);
+    benchmark::DoNotOptimize(&smooth);
+  }
+}
+BENCHMARK(smoothingTable)->Unit(benchmark::kMillisecond);
+
 // Arguments: the outputs (0 the grid, 1 every frequency) and the tolerance 10^-arg (0: none).
 BENCHMARK(smoothingFast)->ArgsProduct({{0, 1}, {0, 12, 9, 6, 3}})->Unit(benchmark::kMillisecond);
 

@@ -54,6 +54,9 @@ std::vector<double> konnoOhmachi(const FourierSpectrum& spectrum,
   if (!(options.tolerance >= 0.0 && options.tolerance < 1.0)) {
     fail("konnoOhmachi: the tolerance " + show(options.tolerance) + " is outside [0, 1)");
   }
+  if (!(options.window >= 0.0) || !std::isfinite(options.window)) {
+    fail("konnoOhmachi: the window " + show(options.window) + " must be 0 or positive and finite");
+  }
   const std::size_t count = spectrum.frequencies.size();
   if (count < 2 || spectrum.amplitudes.size() != count) {
     fail("konnoOhmachi: the spectrum has " + std::to_string(count) + " frequencies and " +
@@ -72,7 +75,8 @@ std::vector<double> konnoOhmachi(const FourierSpectrum& spectrum,
                                     options.bandwidth);
   std::vector<double> out(frequencies.size());
   for (std::size_t i = 0; i < frequencies.size(); ++i) {
-    out[i] = smooth(frequencies[i], options.tolerance).value;
+    out[i] = options.window > 0.0 ? smooth.windowed(frequencies[i], options.window)
+                                  : smooth(frequencies[i], options.tolerance).value;
   }
   return out;
 }

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/constants.hpp"
@@ -72,6 +75,53 @@ void unitCircle(std::size_t n, std::vector<double>& cosines, std::vector<double>
   }
 }
 
+namespace {
+
+// log10 f, sin(b log10 f) and cos(b log10 f) of the frequencies above zero, the correctly rounded
+// functions' values: the most costly part of a smoothing with few outputs. The tables last made
+// are kept (their frequencies and bandwidth compared bit for bit), as records of one length and
+// time step share them.
+std::shared_ptr<const SmoothingTable> smoothingTable(const double* freq,
+                                                     std::size_t count,
+                                                     double bandwidth) {
+  constexpr std::size_t kKeptTables = 4;
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<const SmoothingTable>> kept;  // the most recent last
+  const auto same = [&](const SmoothingTable& t) {
+    return t.bandwidth == bandwidth && t.frequencies.size() == count &&
+           (count == 0 || std::memcmp(t.frequencies.data(), freq, count * sizeof(double)) == 0);
+  };
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (same(*kept[i])) {
+        std::shared_ptr<const SmoothingTable> found = kept[i];
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+        kept.push_back(found);
+        return found;
+      }
+    }
+  }
+  auto table = std::make_shared<SmoothingTable>();
+  table->bandwidth = bandwidth;
+  table->frequencies.assign(freq, freq + count);
+  table->log10f.resize(count);
+  table->sinB.resize(count);
+  table->cosB.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    table->log10f[i] = cr::log10(freq[i]);
+    const double angle = bandwidth * table->log10f[i];
+    table->sinB[i] = cr::sin(angle);
+    table->cosB[i] = cr::cos(angle);
+  }
+  const std::lock_guard<std::mutex> lock(mutex);
+  kept.push_back(table);
+  if (kept.size() > kKeptTables) kept.erase(kept.begin());
+  return table;
+}
+
+}  // namespace
+
 KonnoOhmachi::KonnoOhmachi(const double* freq,
                            const double* amp,
                            std::size_t count,
@@ -79,16 +129,10 @@ KonnoOhmachi::KonnoOhmachi(const double* freq,
     : amp_(amp), bandwidth_(bandwidth) {
   while (first_ < count && !(freq[first_] > 0.0)) ++first_;
   const std::size_t kept = count - first_;
-  log10f_.resize(kept);
-  sinB_.resize(kept);
-  cosB_.resize(kept);
+  table_ = smoothingTable(freq + first_, kept, bandwidth);
   maxBelow_.resize(kept);
   maxAbove_.resize(kept);
   for (std::size_t i = 0; i < kept; ++i) {
-    log10f_[i] = cr::log10(freq[first_ + i]);
-    const double angle = bandwidth * log10f_[i];
-    sinB_[i] = cr::sin(angle);
-    cosB_[i] = cr::cos(angle);
     maxBelow_[i] = i == 0 ? amp[first_] : std::max(maxBelow_[i - 1], amp[first_ + i]);
   }
   for (std::size_t i = kept; i-- > 0;) {
@@ -97,33 +141,58 @@ KonnoOhmachi::KonnoOhmachi(const double* freq,
 }
 
 KonnoOhmachi::Result KonnoOhmachi::operator()(double fc, double tolerance) const noexcept {
-  const std::size_t kept = log10f_.size();
+  const std::size_t kept = table_->log10f.size();
   const double lc = cr::log10(fc), b = bandwidth_;
   const double sc = cr::sin(b * lc), cc = cr::cos(b * lc);
   const double* amp = amp_ + first_;
+  const double* const lf = table_->log10f.data();
   double weighted = 0.0, weights = 0.0;
-  const auto add = [&](std::size_t i) {
-    const double x = b * (log10f_[i] - lc);
-    const double sine = std::fabs(x) < 1.0 ? cr::sin(x) : sinB_[i] * cc - cosB_[i] * sc;
-    const double w = weightAt(x, sine);
-    weighted += w * amp[i];
-    weights += w;
+  // The frequencies with |x| < 1, where the sine is taken directly: a run about lc, as x rises
+  // with i.
+  const std::size_t centre = static_cast<std::size_t>(
+      std::lower_bound(table_->log10f.begin(), table_->log10f.end(), lc) - table_->log10f.begin());
+  std::size_t nearLo = centre, nearHi = centre;
+  while (nearLo > 0 && std::fabs(b * (lf[nearLo - 1] - lc)) < 1.0) --nearLo;
+  while (nearHi < kept && std::fabs(b * (lf[nearHi] - lc)) < 1.0) ++nearHi;
+  // The terms of [from, to) added in the order of i: the weights and products by the lanes a
+  // stretch at a time (the sine by the angle difference), those of the near run again as written,
+  // then the sums.
+  const auto addRange = [&](std::size_t from, std::size_t to) {
+    constexpr std::size_t kStretch = 256;
+    double w[kStretch], wa[kStretch];
+    for (std::size_t start = from; start < to; start += kStretch) {
+      const std::size_t count = std::min(kStretch, to - start);
+      smoothingWeights(lf + start, table_->sinB.data() + start, table_->cosB.data() + start,
+                       amp + start, count, lc, b, sc, cc, w, wa);
+      for (std::size_t i = std::max(start, nearLo); i < std::min(start + count, nearHi); ++i) {
+        const double x = b * (lf[i] - lc);
+        w[i - start] = weightAt(x, cr::sin(x));
+        wa[i - start] = w[i - start] * amp[i];
+      }
+      double sum = weighted, sumW = weights;  // kept in registers over the stretch
+      for (std::size_t i = 0; i < count; ++i) {
+        sum += wa[i];
+        sumW += w[i];
+      }
+      weighted = sum;
+      weights = sumW;
+    }
   };
   // The first index whose log10 f is at or above (below) and past the given log10 f.
   const auto below = [&](double l) {
-    return static_cast<std::size_t>(std::lower_bound(log10f_.begin(), log10f_.end(), l) -
-                                    log10f_.begin());
+    return static_cast<std::size_t>(
+        std::lower_bound(table_->log10f.begin(), table_->log10f.end(), l) - table_->log10f.begin());
   };
   const auto above = [&](double l) {
-    return static_cast<std::size_t>(std::upper_bound(log10f_.begin(), log10f_.end(), l) -
-                                    log10f_.begin());
+    return static_cast<std::size_t>(
+        std::upper_bound(table_->log10f.begin(), table_->log10f.end(), l) - table_->log10f.begin());
   };
   Result result;
   std::size_t lo = below(lc), hi = lo;  // [lo, hi) summed
   for (double reach = 4.0;; reach *= 2.0) {
     const std::size_t newLo = below(lc - reach / b), newHi = above(lc + reach / b);
-    for (std::size_t i = newLo; i < lo; ++i) add(i);
-    for (std::size_t i = hi; i < newHi; ++i) add(i);
+    addRange(newLo, lo);
+    addRange(hi, newHi);
     lo = newLo;
     hi = newHi;
     const double value = weighted / weights;
@@ -161,6 +230,29 @@ KonnoOhmachi::Result KonnoOhmachi::operator()(double fc, double tolerance) const
   }
   result.summed = hi - lo;
   return result;
+}
+
+double KonnoOhmachi::windowed(double fc, double window) const noexcept {
+  const std::vector<double>& lf = table_->log10f;
+  const double lc = cr::log10(fc), b = bandwidth_;
+  const double sc = cr::sin(b * lc), cc = cr::cos(b * lc);
+  const double* amp = amp_ + first_;
+  const auto from = static_cast<std::size_t>(
+      std::lower_bound(lf.begin(), lf.end(), lc - window / b) - lf.begin());
+  double weighted = 0.0, weights = 0.0;
+  for (std::size_t i = from; i < lf.size(); ++i) {
+    const double x = b * (lf[i] - lc);
+    if (x > window) break;
+    if (x < -window) continue;
+    // The angle difference loses relative accuracy as x nears 0: below 1/64 it leaves a few
+    // 1e-14 of sin x, and the sine is taken directly.
+    const double sine =
+        std::fabs(x) < 1.0 / 64.0 ? cr::sin(x) : table_->sinB[i] * cc - table_->cosB[i] * sc;
+    const double w = weightAt(x, sine);
+    weighted += w * amp[i];
+    weights += w;
+  }
+  return weighted / weights;
 }
 
 }  // namespace structnum::detail

@@ -6,6 +6,7 @@
 #define STRUCTNUM_MEASURES_FOURIER_KERNELS_HPP
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace structnum::detail {
@@ -47,6 +48,27 @@ void realDft(const double* a, std::size_t n, std::vector<double>& re, std::vecto
 //    frequencies newly inside it only, until that bound is at most tolerance * S_t or nothing is
 //    left out. The bound (for exact arithmetic) is returned beside the value; rounding adds a few
 //    units in the last place of each sum to the difference from the direct sum.
+// w_j = W(x_j) and w_j amp_j for j = 0..count-1 from log10 f_j, sin(b log10 f_j) and
+// cos(b log10 f_j), the sine of x_j by the angle difference with sc = sin(b lc), cc = cos(b lc)
+// (KonnoOhmachi below), on the widest lane path, the scalar form's bits.
+void smoothingWeights(const double* log10f,
+                      const double* sinB,
+                      const double* cosB,
+                      const double* amp,
+                      std::size_t count,
+                      double lc,
+                      double b,
+                      double sc,
+                      double cc,
+                      double* w,
+                      double* wa) noexcept;
+
+// Per frequency above zero: L_j = log10 f_j, sin(b L_j), cos(b L_j).
+struct SmoothingTable {
+  double bandwidth = 0.0;
+  std::vector<double> frequencies, log10f, sinB, cosB;
+};
+
 class KonnoOhmachi {
  public:
   // freq ascending. The arrays must outlive the object.
@@ -59,12 +81,17 @@ class KonnoOhmachi {
   };
   Result operator()(double fc, double tolerance) const noexcept;
 
+  // The truncated window of other programs: sum W A / sum W over the frequencies with
+  // |x| <= window only (window > 0), the sine by the angle difference except for |x| < 1/64. NaN
+  // where the window holds no frequency.
+  double windowed(double fc, double window) const noexcept;
+
  private:
   const double* amp_;
   double bandwidth_;
-  std::size_t first_ = 0;                     // the first positive frequency
-  std::vector<double> log10f_, sinB_, cosB_;  // per frequency from first_: L_j, sin(b L_j), ...
-  std::vector<double> maxBelow_, maxAbove_;   // the largest amplitude at or below, at or above j
+  std::size_t first_ = 0;                        // the first positive frequency
+  std::shared_ptr<const SmoothingTable> table_;  // from first_
+  std::vector<double> maxBelow_, maxAbove_;      // the largest amplitude at or below, at or above j
 };
 
 }  // namespace structnum::detail

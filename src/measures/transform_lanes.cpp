@@ -13,72 +13,26 @@
 #include <type_traits>
 #include <vector>
 
+#include "measures/measure_lanes.hpp"
 #include "measures/transform_plan.hpp"
-
-#if defined(__GNUC__) || defined(__clang__)
-#define STRUCTNUM_FFT_VECTORS 1
-#define STRUCTNUM_FFT_INLINE __attribute__((always_inline)) inline
-#else
-#define STRUCTNUM_FFT_VECTORS 0
-#define STRUCTNUM_FFT_INLINE inline
-#endif
-// The AVX2 and AVX-512 paths on 64-bit x86 (compiled for them by attribute, chosen where the
-// processor has them), unless the build asks for the generic paths alone; AVX-512 not on Windows,
-// where the compiler cannot be relied on to align the stack for 64-byte vectors.
-#if STRUCTNUM_FFT_VECTORS && !defined(STRUCTNUM_GENERIC_LANES) && defined(__x86_64__)
-#define STRUCTNUM_FFT_X86 1
-#else
-#define STRUCTNUM_FFT_X86 0
-#endif
-#if STRUCTNUM_FFT_X86 && !defined(_WIN32)
-#define STRUCTNUM_FFT_AVX512 1
-#else
-#define STRUCTNUM_FFT_AVX512 0
-#endif
-
-// Every function that takes or returns a vector is inlined into the one compiled for its path, so
-// no vector crosses a call whose ABI the warning is about.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace structnum::detail {
 
 namespace {
 
-#if STRUCTNUM_FFT_VECTORS
-typedef double Double2 __attribute__((vector_size(16)));
+using lanes::kLanes;
+using lanes::load;
+using lanes::splat;
+using lanes::store;
+#if STRUCTNUM_MEASURE_VECTORS
+using lanes::Double2;
 #endif
-#if STRUCTNUM_FFT_X86
-typedef double Double4 __attribute__((vector_size(32)));
+#if STRUCTNUM_MEASURE_X86
+using lanes::Double4;
 #endif
-#if STRUCTNUM_FFT_AVX512
-typedef double Double8 __attribute__((vector_size(64)));
+#if STRUCTNUM_MEASURE_AVX512
+using lanes::Double8;
 #endif
-
-template <class V>
-constexpr std::size_t kLanes = sizeof(V) / sizeof(double);
-
-template <class V>
-STRUCTNUM_FFT_INLINE V load(const double* p) noexcept {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class V>
-STRUCTNUM_FFT_INLINE void store(double* p, const V& v) noexcept {
-  std::memcpy(p, &v, sizeof v);
-}
-
-template <class V>
-STRUCTNUM_FFT_INLINE V splat(double x) noexcept {
-  if constexpr (std::is_same_v<V, double>) {
-    return x;
-  } else {
-    return x - V{};  // x - 0 is x, the sign of a zero included
-  }
-}
 
 template <class V>
 struct Cv {
@@ -87,28 +41,28 @@ struct Cv {
 
 // z exp(-i theta) for (c, s) = (cos theta, sin theta), as the recursive form writes it.
 template <class V>
-STRUCTNUM_FFT_INLINE Cv<V> timesConj(const Cv<V>& z, const V& c, const V& s) noexcept {
+STRUCTNUM_MEASURE_INLINE Cv<V> timesConj(const Cv<V>& z, const V& c, const V& s) noexcept {
   return {z.re * c + z.im * s, z.im * c - z.re * s};
 }
 
 // The same with the root 1 (c = 1, s = 0) and -1 (c = -1, s = 0), the products kept.
 template <class V>
-STRUCTNUM_FFT_INLINE Cv<V> timesOne(const Cv<V>& z) noexcept {
+STRUCTNUM_MEASURE_INLINE Cv<V> timesOne(const Cv<V>& z) noexcept {
   return {z.re * 1.0 + z.im * 0.0, z.im * 1.0 - z.re * 0.0};
 }
 template <class V>
-STRUCTNUM_FFT_INLINE Cv<V> timesMinusOne(const Cv<V>& z) noexcept {
+STRUCTNUM_MEASURE_INLINE Cv<V> timesMinusOne(const Cv<V>& z) noexcept {
   return {z.re * -1.0 + z.im * 0.0, z.im * -1.0 - z.re * 0.0};
 }
 
 // o_q = t_0 + sum_{r=1}^{p-1} t_r exp(-2 pi i r q / p), the terms added in the order of r. P is
 // the radix where it is fixed at compile time, 0 where it is p.
 template <class V, std::size_t P>
-STRUCTNUM_FFT_INLINE void definingSum(const Cv<V>* t,
-                                      std::size_t radix,
-                                      const double* rootRe,
-                                      const double* rootIm,
-                                      Cv<V>* o) noexcept {
+STRUCTNUM_MEASURE_INLINE void definingSum(const Cv<V>* t,
+                                          std::size_t radix,
+                                          const double* rootRe,
+                                          const double* rootIm,
+                                          Cv<V>* o) noexcept {
   if constexpr (P == 2) {
     const Cv<V> a = timesOne(t[1]), b = timesMinusOne(t[1]);
     o[0] = {t[0].re + a.re, t[0].im + a.im};
@@ -145,10 +99,10 @@ constexpr std::size_t kMostTerms = kLargestRadix;
 
 // One level across the lanes: value j of every lane is the vector at j W of the interleaved arrays.
 template <class V, std::size_t P>
-STRUCTNUM_FFT_INLINE void acrossLevel(const TransformLevel& level,
-                                      double* re,
-                                      double* im,
-                                      std::size_t chunk) noexcept {
+STRUCTNUM_MEASURE_INLINE void acrossLevel(const TransformLevel& level,
+                                          double* re,
+                                          double* im,
+                                          std::size_t chunk) noexcept {
   constexpr std::size_t kW = kLanes<V>;
   const std::size_t p = P != 0 ? P : level.p, m = level.m, n = level.n;
   Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
@@ -157,8 +111,8 @@ STRUCTNUM_FFT_INLINE void acrossLevel(const TransformLevel& level,
       t[0] = {load<V>(re + (base + k) * kW), load<V>(im + (base + k) * kW)};
       for (std::size_t r = 1; r < p; ++r) {
         const std::size_t at = (base + r * m + k) * kW, w = (r - 1) * m + k;
-        t[r] = timesConj(Cv<V>{load<V>(re + at), load<V>(im + at)},
-                         splat<V>(level.twiddleRe[w]), splat<V>(level.twiddleIm[w]));
+        t[r] = timesConj(Cv<V>{load<V>(re + at), load<V>(im + at)}, splat<V>(level.twiddleRe[w]),
+                         splat<V>(level.twiddleIm[w]));
       }
       definingSum<V, P>(t, p, level.rootRe.data(), level.rootIm.data(), o);
       for (std::size_t q = 0; q < p; ++q) {
@@ -172,13 +126,13 @@ STRUCTNUM_FFT_INLINE void acrossLevel(const TransformLevel& level,
 // The first level across the lanes (m = 1, every twiddle 1) from the input by the leaf order;
 // inIm null for real samples (imaginary parts 0).
 template <class V, std::size_t P>
-STRUCTNUM_FFT_INLINE void acrossLeaves(const TransformLevel& level,
-                                       const std::uint32_t* leaf,
-                                       const double* inRe,
-                                       const double* inIm,
-                                       double* re,
-                                       double* im,
-                                       std::size_t chunk) noexcept {
+STRUCTNUM_MEASURE_INLINE void acrossLeaves(const TransformLevel& level,
+                                           const std::uint32_t* leaf,
+                                           const double* inRe,
+                                           const double* inIm,
+                                           double* re,
+                                           double* im,
+                                           std::size_t chunk) noexcept {
   constexpr std::size_t kW = kLanes<V>;
   const std::size_t p = P != 0 ? P : level.p;
   Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
@@ -203,18 +157,15 @@ STRUCTNUM_FFT_INLINE void acrossLeaves(const TransformLevel& level,
 
 // The combination of sub-transform index k (a vector of consecutive k) of the block at base.
 template <class V, std::size_t P>
-STRUCTNUM_FFT_INLINE void alongAt(const TransformLevel& level,
-                                  double* re,
-                                  double* im,
-                                  std::size_t base,
-                                  std::size_t k) noexcept {
+STRUCTNUM_MEASURE_INLINE void alongAt(
+    const TransformLevel& level, double* re, double* im, std::size_t base, std::size_t k) noexcept {
   const std::size_t p = P != 0 ? P : level.p, m = level.m;
   Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
   t[0] = {load<V>(re + base + k), load<V>(im + base + k)};
   for (std::size_t r = 1; r < p; ++r) {
     const std::size_t at = base + r * m + k, w = (r - 1) * m + k;
-    t[r] = timesConj(Cv<V>{load<V>(re + at), load<V>(im + at)},
-                     load<V>(level.twiddleRe.data() + w), load<V>(level.twiddleIm.data() + w));
+    t[r] = timesConj(Cv<V>{load<V>(re + at), load<V>(im + at)}, load<V>(level.twiddleRe.data() + w),
+                     load<V>(level.twiddleIm.data() + w));
   }
   definingSum<V, P>(t, p, level.rootRe.data(), level.rootIm.data(), o);
   for (std::size_t q = 0; q < p; ++q) {
@@ -224,10 +175,10 @@ STRUCTNUM_FFT_INLINE void alongAt(const TransformLevel& level,
 }
 
 template <class V, std::size_t P>
-STRUCTNUM_FFT_INLINE void alongLevel(const TransformLevel& level,
-                                     double* re,
-                                     double* im,
-                                     std::size_t total) noexcept {
+STRUCTNUM_MEASURE_INLINE void alongLevel(const TransformLevel& level,
+                                         double* re,
+                                         double* im,
+                                         std::size_t total) noexcept {
   constexpr std::size_t kW = kLanes<V>;
   const std::size_t m = level.m;
   for (std::size_t base = 0; base < total; base += level.n) {
@@ -242,7 +193,7 @@ STRUCTNUM_FFT_INLINE void alongLevel(const TransformLevel& level,
 // the two passes form it. Across the lanes (values at j W, one twiddle for every lane) or along k
 // (a vector of consecutive k).
 template <class V, bool kAcross>
-STRUCTNUM_FFT_INLINE V twiddleAt(const std::vector<double>& table, std::size_t i) noexcept {
+STRUCTNUM_MEASURE_INLINE V twiddleAt(const std::vector<double>& table, std::size_t i) noexcept {
   if constexpr (kAcross) {
     return splat<V>(table[i]);
   } else {
@@ -251,34 +202,37 @@ STRUCTNUM_FFT_INLINE V twiddleAt(const std::vector<double>& table, std::size_t i
 }
 
 template <class V>
-STRUCTNUM_FFT_INLINE Cv<V> valueAt(const double* re, const double* im, std::size_t i) noexcept {
+STRUCTNUM_MEASURE_INLINE Cv<V> valueAt(const double* re, const double* im, std::size_t i) noexcept {
   return {load<V>(re + i), load<V>(im + i)};
 }
 
 template <class V>
-STRUCTNUM_FFT_INLINE void putAt(double* re, double* im, std::size_t i, const Cv<V>& z) noexcept {
+STRUCTNUM_MEASURE_INLINE void putAt(double* re,
+                                    double* im,
+                                    std::size_t i,
+                                    const Cv<V>& z) noexcept {
   store(re + i, z.re);
   store(im + i, z.im);
 }
 
 // The two outputs of radix 2 from a and the twiddled t (definingSum's with P = 2).
 template <class V>
-STRUCTNUM_FFT_INLINE void butterfly(const Cv<V>& a,
-                                    const Cv<V>& t,
-                                    Cv<V>& sum,
-                                    Cv<V>& difference) noexcept {
+STRUCTNUM_MEASURE_INLINE void butterfly(const Cv<V>& a,
+                                        const Cv<V>& t,
+                                        Cv<V>& sum,
+                                        Cv<V>& difference) noexcept {
   const Cv<V> u = timesOne(t), v = timesMinusOne(t);
   sum = {a.re + u.re, a.im + u.im};
   difference = {a.re + v.re, a.im + v.im};
 }
 
 template <class V, bool kAcross>
-STRUCTNUM_FFT_INLINE void pairAt(const TransformLevel& lo,
-                                 const TransformLevel& hi,
-                                 double* re,
-                                 double* im,
-                                 std::size_t base,
-                                 std::size_t k) noexcept {
+STRUCTNUM_MEASURE_INLINE void pairAt(const TransformLevel& lo,
+                                     const TransformLevel& hi,
+                                     double* re,
+                                     double* im,
+                                     std::size_t base,
+                                     std::size_t k) noexcept {
   constexpr std::size_t kS = kAcross ? kLanes<V> : 1;
   const std::size_t m = lo.m;
   double* const r = re + base * kS;
@@ -289,10 +243,10 @@ STRUCTNUM_FFT_INLINE void pairAt(const TransformLevel& lo,
   butterfly(valueAt<V>(r, i, (2 * m + k) * kS),
             timesConj(valueAt<V>(r, i, (3 * m + k) * kS), wr, wi), h1, h1m);
   Cv<V> o0, o1, o2, o3;
-  butterfly(h0,
-            timesConj(h1, twiddleAt<V, kAcross>(hi.twiddleRe, k),
-                      twiddleAt<V, kAcross>(hi.twiddleIm, k)),
-            o0, o2);
+  butterfly(
+      h0,
+      timesConj(h1, twiddleAt<V, kAcross>(hi.twiddleRe, k), twiddleAt<V, kAcross>(hi.twiddleIm, k)),
+      o0, o2);
   butterfly(h0m,
             timesConj(h1m, twiddleAt<V, kAcross>(hi.twiddleRe, m + k),
                       twiddleAt<V, kAcross>(hi.twiddleIm, m + k)),
@@ -304,22 +258,22 @@ STRUCTNUM_FFT_INLINE void pairAt(const TransformLevel& lo,
 }
 
 template <class V>
-STRUCTNUM_FFT_INLINE void acrossPair(const TransformLevel& lo,
-                                     const TransformLevel& hi,
-                                     double* re,
-                                     double* im,
-                                     std::size_t chunk) noexcept {
+STRUCTNUM_MEASURE_INLINE void acrossPair(const TransformLevel& lo,
+                                         const TransformLevel& hi,
+                                         double* re,
+                                         double* im,
+                                         std::size_t chunk) noexcept {
   for (std::size_t base = 0; base < chunk; base += hi.n) {
     for (std::size_t k = 0; k < lo.m; ++k) pairAt<V, true>(lo, hi, re, im, base, k);
   }
 }
 
 template <class V>
-STRUCTNUM_FFT_INLINE void alongPair(const TransformLevel& lo,
-                                    const TransformLevel& hi,
-                                    double* re,
-                                    double* im,
-                                    std::size_t total) noexcept {
+STRUCTNUM_MEASURE_INLINE void alongPair(const TransformLevel& lo,
+                                        const TransformLevel& hi,
+                                        double* re,
+                                        double* im,
+                                        std::size_t total) noexcept {
   constexpr std::size_t kW = kLanes<V>;
   for (std::size_t base = 0; base < total; base += hi.n) {
     std::size_t k = 0;
@@ -334,45 +288,45 @@ inline bool radixTwoPair(const TransformPlan& plan, std::size_t i, std::size_t e
 }
 
 // The radices with passes of their own; the rest share one with the radix a variable.
-#define STRUCTNUM_FFT_BY_RADIX(call, p) \
-  switch (p) {                          \
-    case 2:                             \
-      call(2);                          \
-      break;                            \
-    case 3:                             \
-      call(3);                          \
-      break;                            \
-    case 5:                             \
-      call(5);                          \
-      break;                            \
-    case 7:                             \
-      call(7);                          \
-      break;                            \
-    default:                            \
-      call(0);                          \
+#define STRUCTNUM_MEASURE_BY_RADIX(call, p) \
+  switch (p) {                              \
+    case 2:                                 \
+      call(2);                              \
+      break;                                \
+    case 3:                                 \
+      call(3);                              \
+      break;                                \
+    case 5:                                 \
+      call(5);                              \
+      break;                                \
+    case 7:                                 \
+      call(7);                              \
+      break;                                \
+    default:                                \
+      call(0);                              \
   }
 
 // The complex transform of a mixed-radix plan into (outRe, outIm), with (yRe, yIm) of its length
 // for the lanes' interleaved layout.
 template <class V>
-STRUCTNUM_FFT_INLINE void transformOn(const TransformPlan& plan,
-                                      const double* inRe,
-                                      const double* inIm,
-                                      double* outRe,
-                                      double* outIm,
-                                      double* yRe,
-                                      double* yIm) noexcept {
+STRUCTNUM_MEASURE_INLINE void transformOn(const TransformPlan& plan,
+                                          const double* inRe,
+                                          const double* inIm,
+                                          double* outRe,
+                                          double* outIm,
+                                          double* yRe,
+                                          double* yIm) noexcept {
   const std::size_t n = plan.total;
   std::size_t first = 0;
-  if constexpr (kLanes<V> > 1) {
+  if constexpr (kLanes < V >> 1) {
     if (plan.across > 0) {
       constexpr std::size_t kW = kLanes<V>;
       const std::size_t chunk = n / kW;
       const TransformLevel& leafLevel = plan.levels[0];
-#define STRUCTNUM_FFT_LEAVES(P) \
+#define STRUCTNUM_MEASURE_LEAVES(P) \
   acrossLeaves<V, P>(leafLevel, plan.leaf.data(), inRe, inIm, yRe, yIm, chunk)
-      STRUCTNUM_FFT_BY_RADIX(STRUCTNUM_FFT_LEAVES, leafLevel.p)
-#undef STRUCTNUM_FFT_LEAVES
+      STRUCTNUM_MEASURE_BY_RADIX(STRUCTNUM_MEASURE_LEAVES, leafLevel.p)
+#undef STRUCTNUM_MEASURE_LEAVES
       for (std::size_t i = 1; i < plan.across; ++i) {
         if (radixTwoPair(plan, i, plan.across)) {
           acrossPair<V>(plan.levels[i], plan.levels[i + 1], yRe, yIm, chunk);
@@ -380,9 +334,9 @@ STRUCTNUM_FFT_INLINE void transformOn(const TransformPlan& plan,
           continue;
         }
         const TransformLevel& level = plan.levels[i];
-#define STRUCTNUM_FFT_ACROSS(P) acrossLevel<V, P>(level, yRe, yIm, chunk)
-        STRUCTNUM_FFT_BY_RADIX(STRUCTNUM_FFT_ACROSS, level.p)
-#undef STRUCTNUM_FFT_ACROSS
+#define STRUCTNUM_MEASURE_ACROSS(P) acrossLevel<V, P>(level, yRe, yIm, chunk)
+        STRUCTNUM_MEASURE_BY_RADIX(STRUCTNUM_MEASURE_ACROSS, level.p)
+#undef STRUCTNUM_MEASURE_ACROSS
       }
       for (std::size_t l = 0; l < kW; ++l) {
         for (std::size_t j = 0; j < chunk; ++j) {
@@ -406,9 +360,9 @@ STRUCTNUM_FFT_INLINE void transformOn(const TransformPlan& plan,
       continue;
     }
     const TransformLevel& level = plan.levels[i];
-#define STRUCTNUM_FFT_ALONG(P) alongLevel<V, P>(level, outRe, outIm, n)
-    STRUCTNUM_FFT_BY_RADIX(STRUCTNUM_FFT_ALONG, level.p)
-#undef STRUCTNUM_FFT_ALONG
+#define STRUCTNUM_MEASURE_ALONG(P) alongLevel<V, P>(level, outRe, outIm, n)
+    STRUCTNUM_MEASURE_BY_RADIX(STRUCTNUM_MEASURE_ALONG, level.p)
+#undef STRUCTNUM_MEASURE_ALONG
   }
 }
 
@@ -428,11 +382,8 @@ Scratch& scratch(std::size_t n) {
 // X_k, k = 0..n/2, by Bluestein's transform: X_k = w_k sum_j (a_j w_j) conj(w_{k-j}) with the
 // chirp w_j, the convolution by the power-of-two plan and the chirp's transform kept in the plan.
 template <class V>
-STRUCTNUM_FFT_INLINE void chirpOn(const TransformPlan& plan,
-                                  const double* a,
-                                  double* re,
-                                  double* im,
-                                  Scratch& s) noexcept {
+STRUCTNUM_MEASURE_INLINE void chirpOn(
+    const TransformPlan& plan, const double* a, double* re, double* im, Scratch& s) noexcept {
   const std::size_t n = plan.total, length = plan.chirpLength;
   double *uRe = s.a.data(), *uIm = s.b.data(), *fRe = s.c.data(), *fIm = s.d.data();
   double *yRe = s.e.data(), *yIm = s.f.data();
@@ -471,10 +422,10 @@ STRUCTNUM_FFT_INLINE void chirpOn(const TransformPlan& plan,
 }
 
 template <class V>
-STRUCTNUM_FFT_INLINE void realOn(const TransformPlan& plan,
-                                 const double* a,
-                                 double* re,
-                                 double* im) noexcept {
+STRUCTNUM_MEASURE_INLINE void realOn(const TransformPlan& plan,
+                                     const double* a,
+                                     double* re,
+                                     double* im) noexcept {
   const std::size_t n = plan.total;
   if (plan.chirpLength > 0) {
     chirpOn<V>(plan, a, re, im, scratch(plan.chirpLength));
@@ -487,11 +438,11 @@ STRUCTNUM_FFT_INLINE void realOn(const TransformPlan& plan,
 }
 
 template <class V>
-STRUCTNUM_FFT_INLINE void complexOn(const TransformPlan& plan,
-                                    const double* inRe,
-                                    const double* inIm,
-                                    double* outRe,
-                                    double* outIm) noexcept {
+STRUCTNUM_MEASURE_INLINE void complexOn(const TransformPlan& plan,
+                                        const double* inRe,
+                                        const double* inIm,
+                                        double* outRe,
+                                        double* outIm) noexcept {
   Scratch& s = scratch(plan.total);
   transformOn<V>(plan, inRe, inIm, outRe, outIm, s.e.data(), s.f.data());
 }
@@ -506,7 +457,7 @@ void complexPlain(const TransformPlan& plan,
                   double* outIm) noexcept {
   complexOn<double>(plan, inRe, inIm, outRe, outIm);
 }
-#if STRUCTNUM_FFT_VECTORS
+#if STRUCTNUM_MEASURE_VECTORS
 void realTwo(const TransformPlan& plan, const double* a, double* re, double* im) noexcept {
   realOn<Double2>(plan, a, re, im);
 }
@@ -518,7 +469,7 @@ void complexTwo(const TransformPlan& plan,
   complexOn<Double2>(plan, inRe, inIm, outRe, outIm);
 }
 #endif
-#if STRUCTNUM_FFT_X86
+#if STRUCTNUM_MEASURE_X86
 __attribute__((target("avx2"))) void realAvx2(const TransformPlan& plan,
                                               const double* a,
                                               double* re,
@@ -533,7 +484,7 @@ __attribute__((target("avx2"))) void complexAvx2(const TransformPlan& plan,
   complexOn<Double4>(plan, inRe, inIm, outRe, outIm);
 }
 #endif
-#if STRUCTNUM_FFT_AVX512
+#if STRUCTNUM_MEASURE_AVX512
 __attribute__((target("avx512f"))) void realAvx512(const TransformPlan& plan,
                                                    const double* a,
                                                    double* re,
@@ -553,13 +504,13 @@ __attribute__((target("avx512f"))) void complexAvx512(const TransformPlan& plan,
 
 std::size_t laneWidth() noexcept {
   static const std::size_t width = [] {
-#if STRUCTNUM_FFT_AVX512
+#if STRUCTNUM_MEASURE_AVX512
     if (__builtin_cpu_supports("avx512f")) return std::size_t{8};
 #endif
-#if STRUCTNUM_FFT_X86
+#if STRUCTNUM_MEASURE_X86
     if (__builtin_cpu_supports("avx2")) return std::size_t{4};
 #endif
-#if STRUCTNUM_FFT_VECTORS
+#if STRUCTNUM_MEASURE_VECTORS
     return std::size_t{2};
 #else
     return std::size_t{1};
@@ -570,17 +521,17 @@ std::size_t laneWidth() noexcept {
 
 void runRealTransform(const TransformPlan& plan, const double* a, double* re, double* im) {
   switch (plan.width) {
-#if STRUCTNUM_FFT_AVX512
+#if STRUCTNUM_MEASURE_AVX512
     case 8:
       realAvx512(plan, a, re, im);
       return;
 #endif
-#if STRUCTNUM_FFT_X86
+#if STRUCTNUM_MEASURE_X86
     case 4:
       realAvx2(plan, a, re, im);
       return;
 #endif
-#if STRUCTNUM_FFT_VECTORS
+#if STRUCTNUM_MEASURE_VECTORS
     case 2:
       realTwo(plan, a, re, im);
       return;
@@ -596,17 +547,17 @@ void runComplexTransform(const TransformPlan& plan,
                          double* outRe,
                          double* outIm) {
   switch (plan.width) {
-#if STRUCTNUM_FFT_AVX512
+#if STRUCTNUM_MEASURE_AVX512
     case 8:
       complexAvx512(plan, inRe, inIm, outRe, outIm);
       return;
 #endif
-#if STRUCTNUM_FFT_X86
+#if STRUCTNUM_MEASURE_X86
     case 4:
       complexAvx2(plan, inRe, inIm, outRe, outIm);
       return;
 #endif
-#if STRUCTNUM_FFT_VECTORS
+#if STRUCTNUM_MEASURE_VECTORS
     case 2:
       complexTwo(plan, inRe, inIm, outRe, outIm);
       return;
