@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #if defined(__GNUC__) || defined(__clang__)
 #define STRUCTNUM_MEASURE_VECTORS 1
 #define STRUCTNUM_MEASURE_INLINE __attribute__((always_inline)) inline
+#define STRUCTNUM_UNROLL_ALL _Pragma("GCC unroll 8")
 #else
+#define STRUCTNUM_UNROLL_ALL
 #define STRUCTNUM_MEASURE_VECTORS 0
 #define STRUCTNUM_MEASURE_INLINE inline
 #endif
@@ -62,12 +65,18 @@ STRUCTNUM_MEASURE_INLINE void store(double* p, const V& v) noexcept {
   std::memcpy(p, &v, sizeof v);
 }
 
+template <class V, std::size_t... I>
+STRUCTNUM_MEASURE_INLINE V splatOf(double x, std::index_sequence<I...>) noexcept {
+  return V{((void)I, x)...};
+}
+
+// x in every lane (one broadcast), the sign of a zero included.
 template <class V>
 STRUCTNUM_MEASURE_INLINE V splat(double x) noexcept {
   if constexpr (std::is_same_v<V, double>) {
     return x;
   } else {
-    return x - V{};  // x - 0 is x, the sign of a zero included
+    return splatOf<V>(x, std::make_index_sequence<kLanes<V>>{});
   }
 }
 

@@ -129,9 +129,24 @@ std::shared_ptr<const TransformPlan> makeTransformPlan(std::size_t n, std::size_
   }
   plan->leaf.resize(n);
   if (plan->across > 0) {
+    // Lane l of the interleaved layout holds chunk laneOf[l], with laneOf the bit reversal of
+    // the lane's number: the top levels (radix 2, as width divides n) take every other value,
+    // so then the lanes' leaves at each j are `width` consecutive input values.
     const std::size_t chunk = n / width;
+    plan->laneOf.resize(width);
     for (std::size_t l = 0; l < width; ++l) {
-      for (std::size_t j = 0; j < chunk; ++j) plan->leaf[j * width + l] = order[l * chunk + j];
+      std::size_t reversed = 0;
+      for (std::size_t bit = 1; bit < width; bit *= 2) {
+        reversed = reversed * 2 + ((l & bit) != 0 ? 1 : 0);
+      }
+      plan->laneOf[l] = reversed;
+    }
+    plan->consecutiveLeaves = true;
+    for (std::size_t j = 0; j < chunk; ++j) {
+      for (std::size_t l = 0; l < width; ++l) {
+        plan->leaf[j * width + l] = order[plan->laneOf[l] * chunk + j];
+        if (plan->leaf[j * width + l] != plan->leaf[j * width] + l) plan->consecutiveLeaves = false;
+      }
     }
   } else {
     plan->leaf = std::move(order);

@@ -60,8 +60,8 @@ STRUCTNUM_MEASURE_INLINE Cv<V> timesMinusOne(const Cv<V>& z) noexcept {
 template <class V, std::size_t P>
 STRUCTNUM_MEASURE_INLINE void definingSum(const Cv<V>* t,
                                           std::size_t radix,
-                                          const double* rootRe,
-                                          const double* rootIm,
+                                          const V* rootRe,
+                                          const V* rootIm,
                                           Cv<V>* o) noexcept {
   if constexpr (P == 2) {
     const Cv<V> a = timesOne(t[1]), b = timesMinusOne(t[1]);
@@ -82,7 +82,7 @@ STRUCTNUM_MEASURE_INLINE void definingSum(const Cv<V>* t,
       for (std::size_t r = 1; r < p; ++r) {
         j += q;
         if (j >= p) j -= p;
-        const V c = splat<V>(rootRe[j]), s = splat<V>(rootIm[j]);
+        const V c = rootRe[j], s = rootIm[j];
         const V p1 = t[r].re * c, p2 = t[r].im * s, p3 = t[r].im * c, p4 = t[r].re * s;
         a.re += p1 + p2;
         a.im += p3 - p4;
@@ -97,6 +97,18 @@ STRUCTNUM_MEASURE_INLINE void definingSum(const Cv<V>* t,
 
 constexpr std::size_t kMostTerms = kLargestRadix;
 
+// The level's roots in every lane, for definingSum.
+template <class V, std::size_t P>
+struct Roots {
+  V re[P != 0 ? P : kMostTerms], im[P != 0 ? P : kMostTerms];
+  explicit Roots(const TransformLevel& level) noexcept {
+    for (std::size_t j = 0; j < level.p; ++j) {
+      re[j] = splat<V>(level.rootRe[j]);
+      im[j] = splat<V>(level.rootIm[j]);
+    }
+  }
+};
+
 // One level across the lanes: value j of every lane is the vector at j W of the interleaved arrays.
 template <class V, std::size_t P>
 STRUCTNUM_MEASURE_INLINE void acrossLevel(const TransformLevel& level,
@@ -106,6 +118,7 @@ STRUCTNUM_MEASURE_INLINE void acrossLevel(const TransformLevel& level,
   constexpr std::size_t kW = kLanes<V>;
   const std::size_t p = P != 0 ? P : level.p, m = level.m, n = level.n;
   Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
+  const Roots<V, P> roots(level);
   for (std::size_t base = 0; base < chunk; base += n) {
     for (std::size_t k = 0; k < m; ++k) {
       t[0] = {load<V>(re + (base + k) * kW), load<V>(im + (base + k) * kW)};
@@ -114,7 +127,7 @@ STRUCTNUM_MEASURE_INLINE void acrossLevel(const TransformLevel& level,
         t[r] = timesConj(Cv<V>{load<V>(re + at), load<V>(im + at)}, splat<V>(level.twiddleRe[w]),
                          splat<V>(level.twiddleIm[w]));
       }
-      definingSum<V, P>(t, p, level.rootRe.data(), level.rootIm.data(), o);
+      definingSum<V, P>(t, p, roots.re, roots.im, o);
       for (std::size_t q = 0; q < p; ++q) {
         store(re + (base + k + q * m) * kW, o[q].re);
         store(im + (base + k + q * m) * kW, o[q].im);
@@ -128,6 +141,7 @@ STRUCTNUM_MEASURE_INLINE void acrossLevel(const TransformLevel& level,
 template <class V, std::size_t P>
 STRUCTNUM_MEASURE_INLINE void acrossLeaves(const TransformLevel& level,
                                            const std::uint32_t* leaf,
+                                           bool consecutive,
                                            const double* inRe,
                                            const double* inIm,
                                            double* re,
@@ -136,18 +150,24 @@ STRUCTNUM_MEASURE_INLINE void acrossLeaves(const TransformLevel& level,
   constexpr std::size_t kW = kLanes<V>;
   const std::size_t p = P != 0 ? P : level.p;
   Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
+  const Roots<V, P> roots(level);
   for (std::size_t base = 0; base < chunk; base += p) {
     for (std::size_t r = 0; r < p; ++r) {
       const std::uint32_t* from = leaf + (base + r) * kW;
-      double xr[kW], xi[kW];
-      for (std::size_t l = 0; l < kW; ++l) {
-        xr[l] = inRe[from[l]];
-        xi[l] = inIm != nullptr ? inIm[from[l]] : 0.0;
+      Cv<V> z;
+      if (consecutive) {
+        z = {load<V>(inRe + from[0]), inIm != nullptr ? load<V>(inIm + from[0]) : splat<V>(0.0)};
+      } else {
+        double xr[kW], xi[kW];
+        for (std::size_t l = 0; l < kW; ++l) {
+          xr[l] = inRe[from[l]];
+          xi[l] = inIm != nullptr ? inIm[from[l]] : 0.0;
+        }
+        z = {load<V>(xr), load<V>(xi)};
       }
-      const Cv<V> z = {load<V>(xr), load<V>(xi)};
       t[r] = r == 0 ? z : timesOne(z);
     }
-    definingSum<V, P>(t, p, level.rootRe.data(), level.rootIm.data(), o);
+    definingSum<V, P>(t, p, roots.re, roots.im, o);
     for (std::size_t q = 0; q < p; ++q) {
       store(re + (base + q) * kW, o[q].re);
       store(im + (base + q) * kW, o[q].im);
@@ -157,8 +177,12 @@ STRUCTNUM_MEASURE_INLINE void acrossLeaves(const TransformLevel& level,
 
 // The combination of sub-transform index k (a vector of consecutive k) of the block at base.
 template <class V, std::size_t P>
-STRUCTNUM_MEASURE_INLINE void alongAt(
-    const TransformLevel& level, double* re, double* im, std::size_t base, std::size_t k) noexcept {
+STRUCTNUM_MEASURE_INLINE void alongAt(const TransformLevel& level,
+                                      double* re,
+                                      double* im,
+                                      const Roots<V, P>& roots,
+                                      std::size_t base,
+                                      std::size_t k) noexcept {
   const std::size_t p = P != 0 ? P : level.p, m = level.m;
   Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
   t[0] = {load<V>(re + base + k), load<V>(im + base + k)};
@@ -167,7 +191,7 @@ STRUCTNUM_MEASURE_INLINE void alongAt(
     t[r] = timesConj(Cv<V>{load<V>(re + at), load<V>(im + at)}, load<V>(level.twiddleRe.data() + w),
                      load<V>(level.twiddleIm.data() + w));
   }
-  definingSum<V, P>(t, p, level.rootRe.data(), level.rootIm.data(), o);
+  definingSum<V, P>(t, p, roots.re, roots.im, o);
   for (std::size_t q = 0; q < p; ++q) {
     store(re + base + k + q * m, o[q].re);
     store(im + base + k + q * m, o[q].im);
@@ -181,10 +205,12 @@ STRUCTNUM_MEASURE_INLINE void alongLevel(const TransformLevel& level,
                                          std::size_t total) noexcept {
   constexpr std::size_t kW = kLanes<V>;
   const std::size_t m = level.m;
+  const Roots<V, P> roots(level);
+  const Roots<double, P> plainRoots(level);
   for (std::size_t base = 0; base < total; base += level.n) {
     std::size_t k = 0;
-    for (; k + kW <= m; k += kW) alongAt<V, P>(level, re, im, base, k);
-    for (; k < m; ++k) alongAt<double, P>(level, re, im, base, k);
+    for (; k + kW <= m; k += kW) alongAt<V, P>(level, re, im, roots, base, k);
+    for (; k < m; ++k) alongAt<double, P>(level, re, im, plainRoots, base, k);
   }
 }
 
@@ -324,7 +350,8 @@ STRUCTNUM_MEASURE_INLINE void transformOn(const TransformPlan& plan,
       const std::size_t chunk = n / kW;
       const TransformLevel& leafLevel = plan.levels[0];
 #define STRUCTNUM_MEASURE_LEAVES(P) \
-  acrossLeaves<V, P>(leafLevel, plan.leaf.data(), inRe, inIm, yRe, yIm, chunk)
+  acrossLeaves<V, P>(leafLevel, plan.leaf.data(), plan.consecutiveLeaves, inRe, inIm, yRe, yIm, \
+                     chunk)
       STRUCTNUM_MEASURE_BY_RADIX(STRUCTNUM_MEASURE_LEAVES, leafLevel.p)
 #undef STRUCTNUM_MEASURE_LEAVES
       for (std::size_t i = 1; i < plan.across; ++i) {
@@ -338,10 +365,25 @@ STRUCTNUM_MEASURE_INLINE void transformOn(const TransformPlan& plan,
         STRUCTNUM_MEASURE_BY_RADIX(STRUCTNUM_MEASURE_ACROSS, level.p)
 #undef STRUCTNUM_MEASURE_ACROSS
       }
-      for (std::size_t l = 0; l < kW; ++l) {
-        for (std::size_t j = 0; j < chunk; ++j) {
-          outRe[l * chunk + j] = yRe[j * kW + l];
-          outIm[l * chunk + j] = yIm[j * kW + l];
+      // Back to the plain layout, kW values of kW lanes at a time (a kW x kW transposition).
+      std::size_t j = 0;
+      for (; j + kW <= chunk; j += kW) {
+        for (const auto& [from, to] : {std::pair{yRe, outRe}, std::pair{yIm, outIm}}) {
+          double block[kW * kW];
+          std::memcpy(block, from + j * kW, sizeof block);
+          STRUCTNUM_UNROLL_ALL
+          for (std::size_t l = 0; l < kW; ++l) {
+            double row[kW];
+            STRUCTNUM_UNROLL_ALL
+            for (std::size_t i = 0; i < kW; ++i) row[i] = block[i * kW + l];
+            std::memcpy(to + plan.laneOf[l] * chunk + j, row, sizeof row);
+          }
+        }
+      }
+      for (; j < chunk; ++j) {
+        for (std::size_t l = 0; l < kW; ++l) {
+          outRe[plan.laneOf[l] * chunk + j] = yRe[j * kW + l];
+          outIm[plan.laneOf[l] * chunk + j] = yIm[j * kW + l];
         }
       }
       first = plan.across;

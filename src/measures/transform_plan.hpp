@@ -32,6 +32,8 @@ struct TransformPlan {
   // interleaved); leaf[i] is the input index of position i of the first layout.
   std::size_t across = 0;
   std::vector<std::uint32_t> leaf;
+  std::vector<std::size_t> laneOf;  // the chunk of each lane of the interleaved layout
+  bool consecutiveLeaves = false;   // leaf[j width + l] = leaf[j width] + l
   // Bluestein's transform (chirpLength > 0): the chirp exp(-i pi j^2 / n), the power-of-two plan
   // and the transform of the wrapped conjugate chirp.
   std::size_t chirpLength = 0;
