@@ -36,12 +36,10 @@ FourierSpectrum fourierSpectrum(std::span<const double> samples, double timeStep
   s.frequencies.resize(re.size());
   s.amplitudes.resize(re.size());
   const double duration = static_cast<double>(n) * timeStep;
-  for (std::size_t k = 0; k < re.size(); ++k) {
-    s.frequencies[k] = static_cast<double>(k) / duration;
-    // sqrt is correctly rounded everywhere, unlike hypot: the amplitudes keep the transform's
-    // platform-independent bits.
-    s.amplitudes[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]) * timeStep;
-  }
+  // sqrt is correctly rounded everywhere, unlike hypot: the amplitudes keep the transform's
+  // platform-independent bits.
+  detail::amplitudeSpectrum(re.data(), im.data(), re.size(), duration, timeStep,
+                            s.frequencies.data(), s.amplitudes.data());
   return s;
 }
 

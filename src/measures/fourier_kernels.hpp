@@ -25,6 +25,16 @@ void unitCircle(std::size_t n, std::vector<double>& cosines, std::vector<double>
 // Bluestein's chirp transform over a power-of-two length, so that any n costs O(n log n).
 void realDft(const double* a, std::size_t n, std::vector<double>& re, std::vector<double>& im);
 
+// frequencies[k] = k / duration and amplitudes[k] = sqrt(re_k^2 + im_k^2) timeStep for
+// k = 0..count-1, on the lanes (division and square root correctly rounded in each).
+void amplitudeSpectrum(const double* re,
+                       const double* im,
+                       std::size_t count,
+                       double duration,
+                       double timeStep,
+                       double* frequencies,
+                       double* amplitudes) noexcept;
+
 // The Konno-Ohmachi (1998) smoothing of an amplitude spectrum amp[j] at ascending frequencies
 // freq[j] >= 0 (j = 0..count-1) at the output frequency fc > 0:
 //   S(fc) = sum_j W_j amp[j] / sum_j W_j,  W_j = (sin x_j / x_j)^4,

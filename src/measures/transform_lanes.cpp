@@ -7,14 +7,20 @@
 // of a zero), so every path has the plain path's bits. The one shortcut: the two outputs q and
 // p - q of an odd radix share their four products per term, since root p - q is the conjugate of
 // root q in the table, and x (-s) = -(x s) exactly.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
+#include "measures/fourier_kernels.hpp"
 #include "measures/measure_lanes.hpp"
 #include "measures/transform_plan.hpp"
+
+#if STRUCTNUM_MEASURE_X86
+#include <immintrin.h>
+#endif
 
 namespace structnum::detail {
 
@@ -32,6 +38,60 @@ using lanes::Double4;
 #endif
 #if STRUCTNUM_MEASURE_AVX512
 using lanes::Double8;
+#endif
+
+// f_k = k / duration and |X_k| dt, k = 0..count-1, from k..: the division and the square root
+// are correctly rounded in every lane as in the scalar form.
+void amplitudesPlain(const double* re,
+                     const double* im,
+                     std::size_t from,
+                     std::size_t count,
+                     double duration,
+                     double dt,
+                     double* f,
+                     double* a) noexcept {
+  for (std::size_t k = from; k < count; ++k) {
+    f[k] = static_cast<double>(k) / duration;
+    a[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]) * dt;
+  }
+}
+#if STRUCTNUM_MEASURE_X86
+__attribute__((target("avx2"))) void amplitudesAvx2(const double* re,
+                                                    const double* im,
+                                                    std::size_t count,
+                                                    double duration,
+                                                    double dt,
+                                                    double* f,
+                                                    double* a) noexcept {
+  std::size_t k = 0;
+  const Double4 d = splat<Double4>(duration), h = splat<Double4>(dt), steps = {0.0, 1.0, 2.0, 3.0};
+  for (; k + 4 <= count; k += 4) {
+    store(f + k, (splat<Double4>(static_cast<double>(k)) + steps) / d);
+    const Double4 r = load<Double4>(re + k), i = load<Double4>(im + k);
+    store(a + k, Double4(_mm256_sqrt_pd(r * r + i * i)) * h);
+  }
+  amplitudesPlain(re, im, k, count, duration, dt, f, a);
+}
+#endif
+#if STRUCTNUM_MEASURE_AVX512
+__attribute__((target("avx512f"))) void amplitudesAvx512(const double* re,
+                                                         const double* im,
+                                                         std::size_t count,
+                                                         double duration,
+                                                         double dt,
+                                                         double* f,
+                                                         double* a) noexcept {
+  std::size_t k = 0;
+  const Double8 d = splat<Double8>(duration), h = splat<Double8>(dt);
+  const Double8 steps = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0};
+  for (; k + 8 <= count; k += 8) {
+    store(f + k, (splat<Double8>(static_cast<double>(k)) + steps) / d);
+    const Double8 r = load<Double8>(re + k), i = load<Double8>(im + k);
+    const Double8 sum = r * r + i * i;
+    store(a + k, Double8(_mm512_mask_sqrt_pd(sum, 0xff, sum)) * h);  // every lane
+  }
+  amplitudesPlain(re, im, k, count, duration, dt, f, a);
+}
 #endif
 
 template <class V>
@@ -58,11 +118,8 @@ STRUCTNUM_MEASURE_INLINE Cv<V> timesMinusOne(const Cv<V>& z) noexcept {
 // o_q = t_0 + sum_{r=1}^{p-1} t_r exp(-2 pi i r q / p), the terms added in the order of r. P is
 // the radix where it is fixed at compile time, 0 where it is p.
 template <class V, std::size_t P>
-STRUCTNUM_MEASURE_INLINE void definingSum(const Cv<V>* t,
-                                          std::size_t radix,
-                                          const V* rootRe,
-                                          const V* rootIm,
-                                          Cv<V>* o) noexcept {
+STRUCTNUM_MEASURE_INLINE void definingSum(
+    const Cv<V>* t, std::size_t radix, const V* rootRe, const V* rootIm, Cv<V>* o) noexcept {
   if constexpr (P == 2) {
     const Cv<V> a = timesOne(t[1]), b = timesMinusOne(t[1]);
     o[0] = {t[0].re + a.re, t[0].im + a.im};
@@ -241,10 +298,11 @@ STRUCTNUM_MEASURE_INLINE void putAt(double* re,
   store(im + i, z.im);
 }
 
-// The two outputs of radix 2 from a and the twiddled t (definingSum's with P = 2).
+// The two outputs of radix 2 from a and the twiddled t (definingSum's with P = 2); a and t by
+// value, as the outputs may be their places.
 template <class V>
-STRUCTNUM_MEASURE_INLINE void butterfly(const Cv<V>& a,
-                                        const Cv<V>& t,
+STRUCTNUM_MEASURE_INLINE void butterfly(const Cv<V> a,
+                                        const Cv<V> t,
                                         Cv<V>& sum,
                                         Cv<V>& difference) noexcept {
   const Cv<V> u = timesOne(t), v = timesMinusOne(t);
@@ -252,65 +310,73 @@ STRUCTNUM_MEASURE_INLINE void butterfly(const Cv<V>& a,
   difference = {a.re + v.re, a.im + v.im};
 }
 
-template <class V, bool kAcross>
-STRUCTNUM_MEASURE_INLINE void pairAt(const TransformLevel& lo,
-                                     const TransformLevel& hi,
-                                     double* re,
-                                     double* im,
-                                     std::size_t base,
-                                     std::size_t k) noexcept {
-  constexpr std::size_t kS = kAcross ? kLanes<V> : 1;
-  const std::size_t m = lo.m;
+// kD levels of radix 2 in one pass (a radix-4 or radix-8 butterfly): the 2^kD values at
+// positions r m + k of a block of 2^kD m, where m is the lowest level's sub-transform length; at
+// the level whose blocks are 2h m long, value g + s (s < h) of each block start g combines with
+// g + h + s under that level's twiddle of index s m + k, each value formed as the passes one
+// level at a time form it. Across the lanes (values at j W, one twiddle for every lane) or along
+// k (a vector of consecutive k).
+template <class V, bool kAcross, std::size_t kD>
+STRUCTNUM_MEASURE_INLINE void radixTwoRunAt(const TransformLevel* levels,
+                                            double* re,
+                                            double* im,
+                                            std::size_t base,
+                                            std::size_t k) noexcept {
+  constexpr std::size_t kS = kAcross ? kLanes<V> : 1, kValues = std::size_t{1} << kD;
+  const std::size_t m = levels[0].m;
   double* const r = re + base * kS;
   double* const i = im + base * kS;
-  const V wr = twiddleAt<V, kAcross>(lo.twiddleRe, k), wi = twiddleAt<V, kAcross>(lo.twiddleIm, k);
-  Cv<V> h0, h0m, h1, h1m;
-  butterfly(valueAt<V>(r, i, k * kS), timesConj(valueAt<V>(r, i, (m + k) * kS), wr, wi), h0, h0m);
-  butterfly(valueAt<V>(r, i, (2 * m + k) * kS),
-            timesConj(valueAt<V>(r, i, (3 * m + k) * kS), wr, wi), h1, h1m);
-  Cv<V> o0, o1, o2, o3;
-  butterfly(
-      h0,
-      timesConj(h1, twiddleAt<V, kAcross>(hi.twiddleRe, k), twiddleAt<V, kAcross>(hi.twiddleIm, k)),
-      o0, o2);
-  butterfly(h0m,
-            timesConj(h1m, twiddleAt<V, kAcross>(hi.twiddleRe, m + k),
-                      twiddleAt<V, kAcross>(hi.twiddleIm, m + k)),
-            o1, o3);
-  putAt(r, i, k * kS, o0);
-  putAt(r, i, (m + k) * kS, o1);
-  putAt(r, i, (2 * m + k) * kS, o2);
-  putAt(r, i, (3 * m + k) * kS, o3);
-}
-
-template <class V>
-STRUCTNUM_MEASURE_INLINE void acrossPair(const TransformLevel& lo,
-                                         const TransformLevel& hi,
-                                         double* re,
-                                         double* im,
-                                         std::size_t chunk) noexcept {
-  for (std::size_t base = 0; base < chunk; base += hi.n) {
-    for (std::size_t k = 0; k < lo.m; ++k) pairAt<V, true>(lo, hi, re, im, base, k);
+  Cv<V> v[kValues];
+  STRUCTNUM_UNROLL_ALL
+  for (std::size_t q = 0; q < kValues; ++q) v[q] = valueAt<V>(r, i, (q * m + k) * kS);
+  STRUCTNUM_UNROLL_ALL
+  for (std::size_t d = 0, h = 1; d < kD; ++d, h *= 2) {
+    const TransformLevel& level = levels[d];
+    STRUCTNUM_UNROLL_ALL
+    for (std::size_t s = 0; s < h; ++s) {
+      const V wr = twiddleAt<V, kAcross>(level.twiddleRe, s * m + k);
+      const V wi = twiddleAt<V, kAcross>(level.twiddleIm, s * m + k);
+      STRUCTNUM_UNROLL_ALL
+      for (std::size_t g = 0; g < kValues; g += 2 * h) {
+        butterfly(v[g + s], timesConj(v[g + h + s], wr, wi), v[g + s], v[g + h + s]);
+      }
+    }
   }
+  STRUCTNUM_UNROLL_ALL
+  for (std::size_t q = 0; q < kValues; ++q) putAt(r, i, (q * m + k) * kS, v[q]);
 }
 
-template <class V>
-STRUCTNUM_MEASURE_INLINE void alongPair(const TransformLevel& lo,
-                                        const TransformLevel& hi,
+template <class V, std::size_t kD>
+STRUCTNUM_MEASURE_INLINE void acrossRun(const TransformLevel* levels,
                                         double* re,
                                         double* im,
-                                        std::size_t total) noexcept {
-  constexpr std::size_t kW = kLanes<V>;
-  for (std::size_t base = 0; base < total; base += hi.n) {
-    std::size_t k = 0;
-    for (; k + kW <= lo.m; k += kW) pairAt<V, false>(lo, hi, re, im, base, k);
-    for (; k < lo.m; ++k) pairAt<double, false>(lo, hi, re, im, base, k);
+                                        std::size_t chunk) noexcept {
+  for (std::size_t base = 0; base < chunk; base += levels[kD - 1].n) {
+    for (std::size_t k = 0; k < levels[0].m; ++k) {
+      radixTwoRunAt<V, true, kD>(levels, re, im, base, k);
+    }
   }
 }
 
-// Whether levels i and i + 1 (below `end`) are both of radix 2.
-inline bool radixTwoPair(const TransformPlan& plan, std::size_t i, std::size_t end) noexcept {
-  return i + 1 < end && plan.levels[i].p == 2 && plan.levels[i + 1].p == 2;
+template <class V, std::size_t kD>
+STRUCTNUM_MEASURE_INLINE void alongRun(const TransformLevel* levels,
+                                       double* re,
+                                       double* im,
+                                       std::size_t total) noexcept {
+  constexpr std::size_t kW = kLanes<V>;
+  const std::size_t m = levels[0].m;
+  for (std::size_t base = 0; base < total; base += levels[kD - 1].n) {
+    std::size_t k = 0;
+    for (; k + kW <= m; k += kW) radixTwoRunAt<V, false, kD>(levels, re, im, base, k);
+    for (; k < m; ++k) radixTwoRunAt<double, false, kD>(levels, re, im, base, k);
+  }
+}
+
+// How many levels from i (below `end`, at most 3) are of radix 2.
+inline std::size_t radixTwoRun(const TransformPlan& plan, std::size_t i, std::size_t end) noexcept {
+  std::size_t run = 0;
+  while (run < 3 && i + run < end && plan.levels[i + run].p == 2) ++run;
+  return run;
 }
 
 // The radices with passes of their own; the rest share one with the radix a variable.
@@ -349,14 +415,20 @@ STRUCTNUM_MEASURE_INLINE void transformOn(const TransformPlan& plan,
       constexpr std::size_t kW = kLanes<V>;
       const std::size_t chunk = n / kW;
       const TransformLevel& leafLevel = plan.levels[0];
-#define STRUCTNUM_MEASURE_LEAVES(P) \
+#define STRUCTNUM_MEASURE_LEAVES(P)                                                             \
   acrossLeaves<V, P>(leafLevel, plan.leaf.data(), plan.consecutiveLeaves, inRe, inIm, yRe, yIm, \
                      chunk)
       STRUCTNUM_MEASURE_BY_RADIX(STRUCTNUM_MEASURE_LEAVES, leafLevel.p)
 #undef STRUCTNUM_MEASURE_LEAVES
       for (std::size_t i = 1; i < plan.across; ++i) {
-        if (radixTwoPair(plan, i, plan.across)) {
-          acrossPair<V>(plan.levels[i], plan.levels[i + 1], yRe, yIm, chunk);
+        const std::size_t run = radixTwoRun(plan, i, plan.across);
+        if (run == 3) {
+          acrossRun<V, 3>(&plan.levels[i], yRe, yIm, chunk);
+          i += 2;
+          continue;
+        }
+        if (run == 2) {
+          acrossRun<V, 2>(&plan.levels[i], yRe, yIm, chunk);
           ++i;
           continue;
         }
@@ -396,8 +468,14 @@ STRUCTNUM_MEASURE_INLINE void transformOn(const TransformPlan& plan,
     }
   }
   for (std::size_t i = first; i < plan.levels.size(); ++i) {
-    if (i > 0 && radixTwoPair(plan, i, plan.levels.size())) {
-      alongPair<V>(plan.levels[i], plan.levels[i + 1], outRe, outIm, n);
+    const std::size_t run = i > 0 ? radixTwoRun(plan, i, plan.levels.size()) : 0;
+    if (run == 3) {
+      alongRun<V, 3>(&plan.levels[i], outRe, outIm, n);
+      i += 2;
+      continue;
+    }
+    if (run == 2) {
+      alongRun<V, 2>(&plan.levels[i], outRe, outIm, n);
       ++i;
       continue;
     }
@@ -606,6 +684,29 @@ void runComplexTransform(const TransformPlan& plan,
 #endif
     default:
       complexPlain(plan, inRe, inIm, outRe, outIm);
+  }
+}
+
+void amplitudeSpectrum(const double* re,
+                       const double* im,
+                       std::size_t count,
+                       double duration,
+                       double timeStep,
+                       double* frequencies,
+                       double* amplitudes) noexcept {
+  switch (laneWidth()) {
+#if STRUCTNUM_MEASURE_AVX512
+    case 8:
+      amplitudesAvx512(re, im, count, duration, timeStep, frequencies, amplitudes);
+      return;
+#endif
+#if STRUCTNUM_MEASURE_X86
+    case 4:
+      amplitudesAvx2(re, im, count, duration, timeStep, frequencies, amplitudes);
+      return;
+#endif
+    default:
+      amplitudesPlain(re, im, 0, count, duration, timeStep, frequencies, amplitudes);
   }
 }
 
