@@ -21,7 +21,9 @@ struct FourierSpectrum {
 };
 
 // The transform is the library's own (mixed radix over the prime factors of n, Bluestein's chirp
-// transform for a prime factor above 64), with the same bits on every platform.
+// transform for a prime factor above 64), with the same bits on every platform and on every
+// processor's lanes; the plan of each length (its twiddles, tabulated once) is kept for the
+// records of that length that follow.
 // Throws: std::invalid_argument for fewer than 2 samples, a sample that is not finite, or a time
 // step that is not positive and finite.
 FourierSpectrum fourierSpectrum(std::span<const double> samples, double timeStep);

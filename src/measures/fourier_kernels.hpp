@@ -22,7 +22,9 @@ void unitCircle(std::size_t n, std::vector<double>& cosines, std::vector<double>
 // samples, for k = 0..n/2 (the rest are the conjugates): re and im receive n/2 + 1 values. A
 // mixed-radix Cooley-Tukey transform over the prime factors of n with twiddles from unitCircle(n)
 // (each twiddle an exact table entry: no recurrence), or, where n has a prime factor above 64,
-// Bluestein's chirp transform over a power-of-two length, so that any n costs O(n log n).
+// Bluestein's chirp transform over a power-of-two length, so that any n costs O(n log n). The plan
+// of each length is made once and kept, and run on the widest lanes of the processor with the
+// recursive form's bits (transform.cpp, transform_lanes.cpp).
 void realDft(const double* a, std::size_t n, std::vector<double>& re, std::vector<double>& im);
 
 // frequencies[k] = k / duration and amplitudes[k] = sqrt(re_k^2 + im_k^2) timeStep for
@@ -44,10 +46,12 @@ void amplitudeSpectrum(const double* re,
 //
 // KonnoOhmachi, built once per spectrum, smooths at any number of frequencies fast (the tests
 // hold it against the sum over every frequency, x_j from log10(freq[j] / fc) for each pair):
-//  - log10 of each frequency is taken once, and sin x_j by the angle difference
+//  - log10 of each frequency is taken once (the table kept for later spectra of the same
+//    frequencies and bandwidth), and sin x_j by the angle difference
 //    sin(b L_j) cos(b Lc) - cos(b L_j) sin(b Lc) from values kept per frequency (no
 //    transcendental function per pair); for |x_j| < 1 the sine is taken directly, where the
-//    difference would lose relative accuracy;
+//    difference would lose relative accuracy; the weights of a stretch of frequencies on the
+//    lanes, then summed in the order of j;
 //  - only the frequencies with |x| <= X are summed. Every frequency left out has W <= 1 / X^4,
 //    and with N_k, D_k the weighted sum and the sum of the weights kept, S_t = N_k / D_k, the
 //    exact S differs from S_t by (N_o - S_t D_o) / (D_k + D_o), the sums over those left out, so
