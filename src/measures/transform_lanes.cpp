@@ -171,12 +171,13 @@ template <class V, std::size_t P>
 STRUCTNUM_MEASURE_INLINE void acrossLevel(const TransformLevel& level,
                                           double* re,
                                           double* im,
-                                          std::size_t chunk) noexcept {
+                                          std::size_t begin,
+                                          std::size_t end) noexcept {
   constexpr std::size_t kW = kLanes<V>;
   const std::size_t p = P != 0 ? P : level.p, m = level.m, n = level.n;
   Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
   const Roots<V, P> roots(level);
-  for (std::size_t base = 0; base < chunk; base += n) {
+  for (std::size_t base = begin; base < end; base += n) {
     for (std::size_t k = 0; k < m; ++k) {
       t[0] = {load<V>(re + (base + k) * kW), load<V>(im + (base + k) * kW)};
       for (std::size_t r = 1; r < p; ++r) {
@@ -203,12 +204,13 @@ STRUCTNUM_MEASURE_INLINE void acrossLeaves(const TransformLevel& level,
                                            const double* inIm,
                                            double* re,
                                            double* im,
-                                           std::size_t chunk) noexcept {
+                                           std::size_t begin,
+                                           std::size_t end) noexcept {
   constexpr std::size_t kW = kLanes<V>;
   const std::size_t p = P != 0 ? P : level.p;
   Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
   const Roots<V, P> roots(level);
-  for (std::size_t base = 0; base < chunk; base += p) {
+  for (std::size_t base = begin; base < end; base += p) {
     for (std::size_t r = 0; r < p; ++r) {
       const std::uint32_t* from = leaf + (base + r) * kW;
       Cv<V> z;
@@ -350,8 +352,9 @@ template <class V, std::size_t kD>
 STRUCTNUM_MEASURE_INLINE void acrossRun(const TransformLevel* levels,
                                         double* re,
                                         double* im,
-                                        std::size_t chunk) noexcept {
-  for (std::size_t base = 0; base < chunk; base += levels[kD - 1].n) {
+                                        std::size_t begin,
+                                        std::size_t end) noexcept {
+  for (std::size_t base = begin; base < end; base += levels[kD - 1].n) {
     for (std::size_t k = 0; k < levels[0].m; ++k) {
       radixTwoRunAt<V, true, kD>(levels, re, im, base, k);
     }
@@ -398,6 +401,44 @@ inline std::size_t radixTwoRun(const TransformPlan& plan, std::size_t i, std::si
       call(0);                              \
   }
 
+// Levels from..to-1 across the lanes over the blocks of [begin, end) of each lane's chunk, radix-2
+// levels up to three at a time.
+template <class V>
+STRUCTNUM_MEASURE_INLINE void acrossLevels(const TransformPlan& plan,
+                                           std::size_t from,
+                                           std::size_t to,
+                                           double* yRe,
+                                           double* yIm,
+                                           std::size_t begin,
+                                           std::size_t end) noexcept {
+  for (std::size_t i = from; i < to; ++i) {
+    const std::size_t run = radixTwoRun(plan, i, to);
+    if (run == 3) {
+      acrossRun<V, 3>(&plan.levels[i], yRe, yIm, begin, end);
+      i += 2;
+      continue;
+    }
+    if (run == 2) {
+      acrossRun<V, 2>(&plan.levels[i], yRe, yIm, begin, end);
+      ++i;
+      continue;
+    }
+    const TransformLevel& level = plan.levels[i];
+#define STRUCTNUM_MEASURE_ACROSS(P) acrossLevel<V, P>(level, yRe, yIm, begin, end)
+    STRUCTNUM_MEASURE_BY_RADIX(STRUCTNUM_MEASURE_ACROSS, level.p)
+#undef STRUCTNUM_MEASURE_ACROSS
+  }
+}
+
+// How many of the lowest levels have blocks of kTileValues values or fewer per lane (a tile of
+// 8 lanes 128 KiB at most, 16 bytes a value), at least the first: those run a tile at a time.
+inline std::size_t tiledLevels(const TransformPlan& plan) noexcept {
+  constexpr std::size_t kTileValues = 1024;
+  std::size_t tiled = 1;
+  while (tiled < plan.across && plan.levels[tiled].n <= kTileValues) ++tiled;
+  return tiled;
+}
+
 // The complex transform of a mixed-radix plan into (outRe, outIm), with (yRe, yIm) of its length
 // for the lanes' interleaved layout.
 template <class V>
@@ -415,28 +456,18 @@ STRUCTNUM_MEASURE_INLINE void transformOn(const TransformPlan& plan,
       constexpr std::size_t kW = kLanes<V>;
       const std::size_t chunk = n / kW;
       const TransformLevel& leafLevel = plan.levels[0];
+      // The levels whose blocks fit the tile, a tile at a time while it stays in the cache,
+      // then the rest over the whole chunk.
+      const std::size_t tiled = tiledLevels(plan), tile = plan.levels[tiled - 1].n;
+      for (std::size_t begin = 0; begin < chunk; begin += tile) {
 #define STRUCTNUM_MEASURE_LEAVES(P)                                                             \
   acrossLeaves<V, P>(leafLevel, plan.leaf.data(), plan.consecutiveLeaves, inRe, inIm, yRe, yIm, \
-                     chunk)
-      STRUCTNUM_MEASURE_BY_RADIX(STRUCTNUM_MEASURE_LEAVES, leafLevel.p)
+                     begin, begin + tile)
+        STRUCTNUM_MEASURE_BY_RADIX(STRUCTNUM_MEASURE_LEAVES, leafLevel.p)
 #undef STRUCTNUM_MEASURE_LEAVES
-      for (std::size_t i = 1; i < plan.across; ++i) {
-        const std::size_t run = radixTwoRun(plan, i, plan.across);
-        if (run == 3) {
-          acrossRun<V, 3>(&plan.levels[i], yRe, yIm, chunk);
-          i += 2;
-          continue;
-        }
-        if (run == 2) {
-          acrossRun<V, 2>(&plan.levels[i], yRe, yIm, chunk);
-          ++i;
-          continue;
-        }
-        const TransformLevel& level = plan.levels[i];
-#define STRUCTNUM_MEASURE_ACROSS(P) acrossLevel<V, P>(level, yRe, yIm, chunk)
-        STRUCTNUM_MEASURE_BY_RADIX(STRUCTNUM_MEASURE_ACROSS, level.p)
-#undef STRUCTNUM_MEASURE_ACROSS
+        acrossLevels<V>(plan, 1, tiled, yRe, yIm, begin, begin + tile);
       }
+      acrossLevels<V>(plan, tiled, plan.across, yRe, yIm, 0, chunk);
       // Back to the plain layout, kW values of kW lanes at a time (a kW x kW transposition).
       std::size_t j = 0;
       for (; j + kW <= chunk; j += kW) {
