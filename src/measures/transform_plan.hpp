@@ -1,5 +1,6 @@
 // The plan of the transform of one length, made once and shared (transform.cpp), and the passes
-// that run it on the lanes (transform_lanes.cpp). Private to those two files and the tests.
+// that run it on the lanes (transform_passes.hpp, transform_lanes.cpp). Private to the transform's
+// files and the tests.
 #ifndef STRUCTNUM_MEASURES_TRANSFORM_PLAN_HPP
 #define STRUCTNUM_MEASURES_TRANSFORM_PLAN_HPP
 
