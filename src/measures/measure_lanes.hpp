@@ -34,7 +34,7 @@
 #define STRUCTNUM_MEASURE_AVX512 0
 #endif
 
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__) || defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -53,11 +53,18 @@ typedef double Double8 __attribute__((vector_size(64)));
 template <class V>
 constexpr std::size_t kLanes = sizeof(V) / sizeof(double);
 
+// A vector returned from a helper: wrapped in a struct (returned in memory), as a bare vector
+// returned from a function not compiled for its width is refused by Clang, inlined or not.
 template <class V>
-STRUCTNUM_MEASURE_INLINE V load(const double* p) noexcept {
+struct Lanes {
   V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+};
+
+template <class V>
+STRUCTNUM_MEASURE_INLINE Lanes<V> load(const double* p) noexcept {
+  Lanes<V> out;
+  std::memcpy(&out.v, p, sizeof out.v);
+  return out;
 }
 
 template <class V>
@@ -66,15 +73,15 @@ STRUCTNUM_MEASURE_INLINE void store(double* p, const V& v) noexcept {
 }
 
 template <class V, std::size_t... I>
-STRUCTNUM_MEASURE_INLINE V splatOf(double x, std::index_sequence<I...>) noexcept {
-  return V{((void)I, x)...};
+STRUCTNUM_MEASURE_INLINE Lanes<V> splatOf(double x, std::index_sequence<I...>) noexcept {
+  return {V{((void)I, x)...}};
 }
 
 // x in every lane (one broadcast), the sign of a zero included.
 template <class V>
-STRUCTNUM_MEASURE_INLINE V splat(double x) noexcept {
+STRUCTNUM_MEASURE_INLINE Lanes<V> splat(double x) noexcept {
   if constexpr (std::is_same_v<V, double>) {
-    return x;
+    return {x};
   } else {
     return splatOf<V>(x, std::make_index_sequence<kLanes<V>>{});
   }

@@ -16,17 +16,17 @@ using lanes::splat;
 using lanes::store;
 
 template <class V>
-STRUCTNUM_MEASURE_INLINE V weightOf(const V& lf,
-                                    const V& sb,
-                                    const V& cb,
-                                    const V& lc,
-                                    const V& b,
-                                    const V& sc,
-                                    const V& cc) noexcept {
+STRUCTNUM_MEASURE_INLINE lanes::Lanes<V> weightOf(const V& lf,
+                                                  const V& sb,
+                                                  const V& cb,
+                                                  const V& lc,
+                                                  const V& b,
+                                                  const V& sc,
+                                                  const V& cc) noexcept {
   const V x = b * (lf - lc);
   const V v = (sb * cc - cb * sc) / x;
   const V v2 = v * v;
-  return v2 * v2;
+  return {v2 * v2};
 }
 
 template <class V>
@@ -44,16 +44,16 @@ STRUCTNUM_MEASURE_INLINE void weightsOn(const double* lf,
   constexpr std::size_t kW = kLanes<V>;
   std::size_t i = 0;
   if constexpr (kW > 1) {
-    const V lcv = splat<V>(lc), bv = splat<V>(b), scv = splat<V>(sc), ccv = splat<V>(cc);
+    const V lcv = splat<V>(lc).v, bv = splat<V>(b).v, scv = splat<V>(sc).v, ccv = splat<V>(cc).v;
     for (; i + kW <= count; i += kW) {
       const V wv =
-          weightOf<V>(load<V>(lf + i), load<V>(sb + i), load<V>(cb + i), lcv, bv, scv, ccv);
+          weightOf<V>(load<V>(lf + i).v, load<V>(sb + i).v, load<V>(cb + i).v, lcv, bv, scv, ccv).v;
       store(w + i, wv);
-      store(wa + i, wv * load<V>(amp + i));
+      store(wa + i, wv * load<V>(amp + i).v);
     }
   }
   for (; i < count; ++i) {
-    w[i] = weightOf<double>(lf[i], sb[i], cb[i], lc, b, sc, cc);
+    w[i] = weightOf<double>(lf[i], sb[i], cb[i], lc, b, sc, cc).v;
     wa[i] = w[i] * amp[i];
   }
 }

@@ -62,10 +62,11 @@ __attribute__((target("avx2"))) void amplitudesAvx2(const double* re,
                                                     double* f,
                                                     double* a) noexcept {
   std::size_t k = 0;
-  const Double4 d = splat<Double4>(duration), h = splat<Double4>(dt), steps = {0.0, 1.0, 2.0, 3.0};
+  const Double4 d = splat<Double4>(duration).v, h = splat<Double4>(dt).v,
+                steps = {0.0, 1.0, 2.0, 3.0};
   for (; k + 4 <= count; k += 4) {
-    store(f + k, (splat<Double4>(static_cast<double>(k)) + steps) / d);
-    const Double4 r = load<Double4>(re + k), i = load<Double4>(im + k);
+    store(f + k, (splat<Double4>(static_cast<double>(k)).v + steps) / d);
+    const Double4 r = load<Double4>(re + k).v, i = load<Double4>(im + k).v;
     store(a + k, Double4(_mm256_sqrt_pd(r * r + i * i)) * h);
   }
   amplitudesPlain(re, im, k, count, duration, dt, f, a);
@@ -80,11 +81,11 @@ __attribute__((target("avx512f"))) void amplitudesAvx512(const double* re,
                                                          double* f,
                                                          double* a) noexcept {
   std::size_t k = 0;
-  const Double8 d = splat<Double8>(duration), h = splat<Double8>(dt);
+  const Double8 d = splat<Double8>(duration).v, h = splat<Double8>(dt).v;
   const Double8 steps = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0};
   for (; k + 8 <= count; k += 8) {
-    store(f + k, (splat<Double8>(static_cast<double>(k)) + steps) / d);
-    const Double8 r = load<Double8>(re + k), i = load<Double8>(im + k);
+    store(f + k, (splat<Double8>(static_cast<double>(k)).v + steps) / d);
+    const Double8 r = load<Double8>(re + k).v, i = load<Double8>(im + k).v;
     const Double8 sum = r * r + i * i;
     store(a + k, Double8(_mm512_mask_sqrt_pd(sum, 0xff, sum)) * h);  // every lane
   }
@@ -209,8 +210,8 @@ STRUCTNUM_MEASURE_INLINE void chirpOn(
   constexpr std::size_t kW = kLanes<V>;
   std::size_t k = 0;
   for (; k + kW <= length; k += kW) {
-    const V xr = load<V>(fRe + k), xi = load<V>(fIm + k), wr = load<V>(vRe + k),
-            wi = load<V>(vIm + k);
+    const V xr = load<V>(fRe + k).v, xi = load<V>(fIm + k).v, wr = load<V>(vRe + k).v,
+            wi = load<V>(vIm + k).v;
     store(uRe + k, xr * wr - xi * wi);
     store(uIm + k, -(xr * wi + xi * wr));
   }

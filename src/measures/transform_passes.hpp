@@ -90,8 +90,8 @@ struct Roots {
   V re[P != 0 ? P : kMostTerms], im[P != 0 ? P : kMostTerms];
   explicit Roots(const TransformLevel& level) noexcept {
     for (std::size_t j = 0; j < level.p; ++j) {
-      re[j] = splat<V>(level.rootRe[j]);
-      im[j] = splat<V>(level.rootIm[j]);
+      re[j] = splat<V>(level.rootRe[j]).v;
+      im[j] = splat<V>(level.rootIm[j]).v;
     }
   }
 };
@@ -109,11 +109,11 @@ STRUCTNUM_MEASURE_INLINE void acrossLevel(const TransformLevel& level,
   const Roots<V, P> roots(level);
   for (std::size_t base = begin; base < end; base += n) {
     for (std::size_t k = 0; k < m; ++k) {
-      t[0] = {load<V>(re + (base + k) * kW), load<V>(im + (base + k) * kW)};
+      t[0] = {load<V>(re + (base + k) * kW).v, load<V>(im + (base + k) * kW).v};
       for (std::size_t r = 1; r < p; ++r) {
         const std::size_t at = (base + r * m + k) * kW, w = (r - 1) * m + k;
-        t[r] = timesConj(Cv<V>{load<V>(re + at), load<V>(im + at)}, splat<V>(level.twiddleRe[w]),
-                         splat<V>(level.twiddleIm[w]));
+        t[r] = timesConj(Cv<V>{load<V>(re + at).v, load<V>(im + at).v},
+                         splat<V>(level.twiddleRe[w]).v, splat<V>(level.twiddleIm[w]).v);
       }
       definingSum<V, P>(t, p, roots.re, roots.im, o);
       for (std::size_t q = 0; q < p; ++q) {
@@ -145,14 +145,15 @@ STRUCTNUM_MEASURE_INLINE void acrossLeaves(const TransformLevel& level,
       const std::uint32_t* from = leaf + (base + r) * kW;
       Cv<V> z;
       if (consecutive) {
-        z = {load<V>(inRe + from[0]), inIm != nullptr ? load<V>(inIm + from[0]) : splat<V>(0.0)};
+        z = {load<V>(inRe + from[0]).v,
+             inIm != nullptr ? load<V>(inIm + from[0]).v : splat<V>(0.0).v};
       } else {
         double xr[kW], xi[kW];
         for (std::size_t l = 0; l < kW; ++l) {
           xr[l] = inRe[from[l]];
           xi[l] = inIm != nullptr ? inIm[from[l]] : 0.0;
         }
-        z = {load<V>(xr), load<V>(xi)};
+        z = {load<V>(xr).v, load<V>(xi).v};
       }
       t[r] = r == 0 ? z : timesOne(z);
     }
@@ -174,11 +175,11 @@ STRUCTNUM_MEASURE_INLINE void alongAt(const TransformLevel& level,
                                       std::size_t k) noexcept {
   const std::size_t p = P != 0 ? P : level.p, m = level.m;
   Cv<V> t[P != 0 ? P : kMostTerms], o[P != 0 ? P : kMostTerms];
-  t[0] = {load<V>(re + base + k), load<V>(im + base + k)};
+  t[0] = {load<V>(re + base + k).v, load<V>(im + base + k).v};
   for (std::size_t r = 1; r < p; ++r) {
     const std::size_t at = base + r * m + k, w = (r - 1) * m + k;
-    t[r] = timesConj(Cv<V>{load<V>(re + at), load<V>(im + at)}, load<V>(level.twiddleRe.data() + w),
-                     load<V>(level.twiddleIm.data() + w));
+    t[r] = timesConj(Cv<V>{load<V>(re + at).v, load<V>(im + at).v},
+                     load<V>(level.twiddleRe.data() + w).v, load<V>(level.twiddleIm.data() + w).v);
   }
   definingSum<V, P>(t, p, roots.re, roots.im, o);
   for (std::size_t q = 0; q < p; ++q) {
@@ -208,7 +209,8 @@ STRUCTNUM_MEASURE_INLINE void alongLevel(const TransformLevel& level,
 // the two passes form it. Across the lanes (values at j W, one twiddle for every lane) or along k
 // (a vector of consecutive k).
 template <class V, bool kAcross>
-STRUCTNUM_MEASURE_INLINE V twiddleAt(const std::vector<double>& table, std::size_t i) noexcept {
+STRUCTNUM_MEASURE_INLINE lanes::Lanes<V> twiddleAt(const std::vector<double>& table,
+                                                   std::size_t i) noexcept {
   if constexpr (kAcross) {
     return splat<V>(table[i]);
   } else {
@@ -218,7 +220,7 @@ STRUCTNUM_MEASURE_INLINE V twiddleAt(const std::vector<double>& table, std::size
 
 template <class V>
 STRUCTNUM_MEASURE_INLINE Cv<V> valueAt(const double* re, const double* im, std::size_t i) noexcept {
-  return {load<V>(re + i), load<V>(im + i)};
+  return {load<V>(re + i).v, load<V>(im + i).v};
 }
 
 template <class V>
@@ -266,8 +268,8 @@ STRUCTNUM_MEASURE_INLINE void radixTwoRunAt(const TransformLevel* levels,
     const TransformLevel& level = levels[d];
     STRUCTNUM_UNROLL_ALL
     for (std::size_t s = 0; s < h; ++s) {
-      const V wr = twiddleAt<V, kAcross>(level.twiddleRe, s * m + k);
-      const V wi = twiddleAt<V, kAcross>(level.twiddleIm, s * m + k);
+      const V wr = twiddleAt<V, kAcross>(level.twiddleRe, s * m + k).v;
+      const V wi = twiddleAt<V, kAcross>(level.twiddleIm, s * m + k).v;
       STRUCTNUM_UNROLL_ALL
       for (std::size_t g = 0; g < kValues; g += 2 * h) {
         butterfly(v[g + s], timesConj(v[g + h + s], wr, wi), v[g + s], v[g + h + s]);
