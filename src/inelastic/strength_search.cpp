@@ -77,7 +77,7 @@ struct Search {
   StrengthResult refine(double lo, double flo, double hi, double fhi, double target) {
     const double inf = std::numeric_limits<double>::infinity();
     const double epsilon = (kRefineTolerance / 2.0) * lo;
-    const double kappa = 0.2 / (hi - lo);
+    const double kappa = 0.01 / (hi - lo);
     int halvings = 0;  // the bisections the bracket takes to 2 epsilon
     for (double w = hi - lo; w > 2.0 * epsilon; w /= 2.0) ++halvings;
     double allowance = epsilon;  // epsilon 2^(halvings + 1 - j) at step j
