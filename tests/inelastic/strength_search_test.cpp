@@ -74,13 +74,13 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 TEST(StrengthSearch, SharedTrialsGiveThePlainSearchsBits) {
   const std::vector<double> record = noise();
   for (const d::InelasticMethod method : {d::InelasticMethod::exact, d::InelasticMethod::newmark}) {
-    for (const double period : {0.05, 0.3, 1.0}) {
+    for (const double period : {0.02, 0.05, 0.3, 1.0, 3.0}) {
       const d::BilinearSystem s{(2.0 * d::pi()) / period, 0.05, 0.0,
                                 std::numeric_limits<double>::infinity()};
       const double u0 = d::bilinearResponse(record.data(), static_cast<std::int32_t>(record.size()),
                                             0.01, s, method, 1, false)
                             .peakDisplacement;
-      const std::array<double, 6> targets = {1.5, 2.0, 2.0, 2.0 * (1.0 + 1e-9), 4.0, 1.5};
+      const std::array<double, 7> targets = {1.5, 2.0, 2.0, 2.0 * (1.0 + 1e-9), 4.0, 1.5, 8.0};
       std::array<d::StrengthResult, targets.size()> results{}, traced{};
       d::constantDuctility(record.data(), static_cast<std::int32_t>(record.size()), 0.01, s, method,
                            1, u0, targets.data(), static_cast<std::int32_t>(targets.size()),
