@@ -163,7 +163,7 @@ struct StrengthResult {
 // the target: on the grid fy = u0 w^2 0.98^k, scanned downward from the elastic one, the first
 // interval over which the ductility passes the target is refined to a relative 1e-10 in fy by the
 // ITP method (regula falsi, truncated and projected: never more trials than a bisection's and
-// one). The scan strides over up to 16 grid points at once where a ductility growing as 1 / fy^2
+// one). The scan strides over up to 16 grid points at once where a ductility growing as 1 / fy^3
 // from the last point's would stay below every target still sought, and scans a stride that
 // passes a target again point by point, so that it finds the first grid interval unless the
 // ductility rises above a target and falls below it again within a stride. system.yieldDisplacement

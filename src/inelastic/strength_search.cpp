@@ -135,10 +135,10 @@ struct Search {
 };
 
 // The number of grid steps down from a point of ductility mu below `target` that the scan may
-// take at once: the most over which a ductility growing as the square of the strength's inverse
+// take at once: the most over which a ductility growing as the cube of the strength's inverse
 // (faster than the equal-displacement rule's 1 / fy) stays below the target, at most kMaxStride.
 int strideFrom(double mu, double target) {
-  constexpr double kGrowth = 1.0 / (kScanRatio * kScanRatio);
+  constexpr double kGrowth = 1.0 / (kScanRatio * kScanRatio * kScanRatio);
   int m = 1;
   for (double next = mu * kGrowth * kGrowth; m < kMaxStride && next <= target; next *= kGrowth) {
     ++m;
