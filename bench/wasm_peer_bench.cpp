@@ -45,8 +45,8 @@ int main() {
   const web::SpeedInputs in;
   constexpr int kPaths = 4;
   const sn::detail::LanePath paths[kPaths] = {
-      sn::detail::LanePath::kPortable, sn::detail::LanePath::kTwoLanes,
-      sn::detail::LanePath::kAvx2, sn::detail::LanePath::kBest};
+      sn::detail::LanePath::kPortable, sn::detail::LanePath::kTwoLanes, sn::detail::LanePath::kAvx2,
+      sn::detail::LanePath::kBest};
   const char* names[kPaths] = {"portable", "128-bit", "AVX2", "best"};
   std::vector<double> times[kPaths][2];
   volatile double kept = 0.0;
@@ -68,8 +68,8 @@ int main() {
     for (std::vector<double>& t : times[p]) std::sort(t.begin(), t.end());
     // A path the processor lacks runs as the best one it has: the name says which ran.
     std::printf("native, %s path (%s): spectrum %.2f ms, RotD50 %.2f ms (medians of %d)\n",
-                names[p], pathName(sn::detail::activeLanePath()),
-                times[p][0][kRuns / 2], times[p][1][kRuns / 2], kRuns);
+                names[p], pathName(sn::detail::activeLanePath()), times[p][0][kRuns / 2],
+                times[p][1][kRuns / 2], kRuns);
   }
   return 0;
 }
