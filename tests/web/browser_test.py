@@ -3,8 +3,8 @@ chromium-driver, loads the page from `structnum serve` and is given the RSN8883 
 records beside the project. What the page shows and lets the user download must be the native
 tool's output for the same command, byte for byte (the RotD50 shown, the JSON and CSV of the
 spectra, RotD, measures and Fourier spectra, also by the module without SIMD, and the spectra and
-measures of a record of every format read; a design target, the pair scaled to it and its code
-check, and a record matched to it, each shown and downloaded); a malformed file and a file of 100 MB give a message
+measures of a record of every format read; design targets (ASCE 7-22, EC8 and a table given), the
+pair scaled to one and its code check, and a record matched to it, each shown and downloaded); a malformed file and a file of 100 MB give a message
 with the page still working; everything is reached with the keyboard alone; no request leaves the
 page after its load (Chromium's performance log); screenshots at 1280x800 and at a phone's width;
 and the speed case timed in the browser beside the native tool's (printed, never asserted).
@@ -278,6 +278,38 @@ class Page(unittest.TestCase):
             rows = self.driver.find_elements(By.CSS_SELECTOR, "#match-iterations tbody tr")
             self.assertEqual(len(rows), len(json.loads(report)["iterations"]))
             print(f"match shown: {shown.text}")
+
+    def test_2_targets_of_ec8_and_of_a_table_are_the_tools(self):
+        Select(self.driver.find_element(By.ID, "target-kind")).select_by_value("ec8")
+        Select(self.driver.find_element(By.ID, "ec8-type")).select_by_visible_text("2")
+        Select(self.driver.find_element(By.ID, "ec8-ground")).select_by_visible_text("B")
+        self.driver.find_element(By.ID, "ec8-vertical").click()
+        self.driver.execute_script("document.getElementById('target-out').replaceChildren()")
+        self.click("run-target")
+        self.wait(lambda d: d.find_elements(By.ID, "target-pga"))
+        self.idle()
+        self.driver.find_element(By.ID, "ec8-vertical").click()
+        ec8 = ["target", "ec8", "--type", "2", "--ground", "B", "--ag", "0.3", "--importance", "1.0",
+               "--damping", "0.05", "--vertical"]
+        self.assertEqual(self.downloaded("target-csv"), native(*ec8))
+        self.assertEqual(self.downloaded("target-json"), native(*ec8, "--format", "json"))
+        # A table of one's own, log-log between its rows, with a PGA row.
+        with tempfile.TemporaryDirectory() as tmp:
+            table = os.path.join(tmp, "my-target.csv")
+            with open(table, "w") as f:
+                f.write("period_s,psa_g\n0,0.4\n0.1,0.9\n1,0.5\n4,0.06\n")
+            Select(self.driver.find_element(By.ID, "target-kind")).select_by_value("table")
+            self.driver.find_element(By.ID, "target-file").send_keys(table)
+            self.wait(lambda d: "my-target.csv" in d.find_element(By.ID, "status").text)
+            self.driver.execute_script("document.getElementById('target-out').replaceChildren()")
+            self.click("run-target")
+            self.wait(lambda d: d.find_elements(By.ID, "target-pga"))
+            self.idle()
+            expected = subprocess.run([ARGS.tool, "target", "table", "my-target.csv"], cwd=tmp,
+                                      capture_output=True, check=True).stdout
+            self.assertEqual(self.downloaded("target-csv"), expected)
+            self.assertIn("PGA 0.4 g", self.driver.find_element(By.ID, "target-pga").text)
+        Select(self.driver.find_element(By.ID, "target-kind")).select_by_value("asce7")
 
     def test_3_malformed_and_huge_files_give_a_message_and_the_page_works(self):
         self.driver.execute_script("""

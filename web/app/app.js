@@ -482,8 +482,10 @@ function showTargetFields() {
   for (const kind of ['asce7', 'ec8', 'table']) $(`target-${kind}`).hidden = $('target-kind').value !== kind;
 }
 
+// The table keeps its own name (the target's description names it) unless a record has it.
 async function keepTargetTable(file) {
-  const name = `.target-table-${file.name.replace(/[\/\\]/g, '_')}`;
+  const own = file.name.replace(/[\/\\]/g, '_');
+  const name = state.files.has(own) || own === kTarget || own === kSuite ? `.target-table-${own}` : own;
   const bytes = new Uint8Array(await file.arrayBuffer());
   await post({type: 'put', name, bytes: bytes.slice().buffer});
   state.kept.set(name, bytes);
@@ -542,7 +544,8 @@ async function computeTarget() {
   const box = $('target-out');
   box.replaceChildren();
   panelDownloads('target', 'target', args, args);
-  resultLine(box, 'target-pga', j.pga_g, `${j.description}; PGA ${j.pga_g} g, ${formatValue(j.damping * 100)} % damping`);
+  resultLine(box, 'target-pga', j.pga_g ?? '', `${j.description}; ` +
+    `${j.pga_g === undefined ? 'no PGA in the table' : `PGA ${j.pga_g} g`}, ${formatValue(j.damping * 100)} % damping`);
   new Figure(box, [{name: 'target', x: j.periods_s, y: j.psa_g}], {title: 'Target PSA',
     xLabel: 'period (s)', yLabel: 'PSA (g)', xLog: true, yLog: true, group: 'period', caption: j.description});
   box.querySelector('table').id = 'target-table-values';
@@ -598,14 +601,15 @@ async function computeScale() {
   resultLine(box, 'scale-factor', r.scale_factor, `Scale factor ${r.scale_factor}` +
     (r.clamped ? ` (clamped; unclamped ${r.unclamped_factor})` : '') +
     `; RMS ln misfit ${r.rms_ln_misfit}; largest |f S / target − 1| ${r.max_ratio_difference} at ` +
-    `${r.max_ratio_period_s} s (${s.pair ? r.measure : 'PSA'}, ${j.method}, ${j.period_range_s.join('–')} s)`);
+    `${r.max_ratio_period_s} s (${s.pair ? r.measure : 'PSA'}, ${j.method}, ${j.period_range_s.map(formatValue).join('–')} s)`);
   // The scaled spectrum drawn: f S, one IEEE product per period, the bits the tool's own are.
   const scaled = r.psa_g.map((v) => r.scale_factor * v);
   new Figure(box, [{name: 'target', x: state.target.periods_s, y: state.target.psa_g},
     {name: `scaled × ${formatValue(r.scale_factor)}`, x: j.periods_s, y: scaled},
     {name: 'as read', x: j.periods_s, y: r.psa_g}],
-  {title: `${s.pair ? r.measure.toUpperCase().replace('ROTD', 'RotD') : 'PSA'} of ${s.label} scaled to the target`,
-    xLabel: 'period (s)', yLabel: 'PSA (g)', xLog: true, yLog: true, group: 'period'});
+  {title: `${s.pair ? r.measure.replace('rotd', 'RotD') : 'PSA'} scaled to the target`,
+    xLabel: 'period (s)', yLabel: 'PSA (g)', xLog: true, yLog: true, group: 'period',
+    caption: `${s.pair ? r.measure.replace('rotd', 'RotD') : 'PSA'} of ${s.label}, as read and scaled, and the target`});
   $('check-out').replaceChildren();
   document.querySelector('.downloads[data-for="check"]').replaceChildren();
 }
@@ -630,7 +634,7 @@ async function computeCheck() {
   new Figure(box, [{name: 'target', x, y: j.periods.map((p) => p.target_g)},
     {name: `${formatValue(j.fraction * 100)} % of the target`, x, y: j.periods.map((p) => p.required_g)},
     {name: 'scaled', x, y: j.periods.map((p) => p.mean_g)}],
-  {title: `${j.code} check (${j.period_range_s.join('–')} s)`, xLabel: 'period (s)', yLabel: 'PSA (g)',
+  {title: `${j.code} check, ${j.period_range_s.map(formatValue).join('–')} s`, xLabel: 'period (s)', yLabel: 'PSA (g)',
     xLog: true, yLog: true, group: 'period', caption: j.rule});
 }
 
@@ -650,14 +654,14 @@ async function computeMatch() {
     return r[second ? 'd2.AT2' : 'd.AT2'];
   };
   const items = [['AT2', at2(false), `${s.name}-matched.AT2`, 'text/plain']];
-  if (s.pair) items.push(['AT2 of the second', at2(true), `${j.components[1].record}-matched.AT2`, 'text/plain']);
+  if (s.pair) items.push(['AT2 of H2', at2(true), `${j.components[1].record}-matched.AT2`, 'text/plain']);
   items.push(['report', async () => (await tool([...args, '--out', '/work/x.AT2', ...(s.pair ? ['--pair-out', '/work/x2.AT2'] : []),
     '--report', '/work/d.json'], ['d.json'], 'the report'))['d.json'], `${s.name}-match.json`, 'application/json']);
   items.push(['SVG', async () => (await tool([...args, '--out', '/work/x.AT2', ...(s.pair ? ['--pair-out', '/work/x2.AT2'] : []),
     '--plot', '/work/d.svg'], ['d.svg'], 'the SVG figure'))['d.svg'], `${s.name}-match.svg`, 'image/svg+xml']);
   panelButtons('match', items);
   resultLine(box, 'match-misfit', j.largest_misfit, `Largest misfit ${j.largest_misfit}, mean ${j.mean_misfit} ` +
-    `(limits ${j.limits.largest_misfit} and ${j.limits.mean_misfit}; ${j.stop}, best of ${j.iterations.length} iterates: ${j.best_iteration})`);
+    `(limits ${j.limits.largest_misfit} and ${j.limits.mean_misfit}; ${j.stop}; ${j.iterations.length} iterates, the best ${j.best_iteration})`);
   const series = [{name: 'target', x: j.periods_s, y: j.target_psa}];
   if (j.matched_rotd) {
     series.push({name: `RotD${j.rotd_percentile} as read`, x: j.periods_s, y: j.original_rotd},
@@ -667,16 +671,17 @@ async function computeMatch() {
       series.push({name: 'as read', x: j.periods_s, y: c.original_psa}, {name: 'matched', x: j.periods_s, y: c.matched_psa});
     }
   }
-  new Figure(box, series, {title: `Spectra of ${s.label} matched`, xLabel: 'period (s)',
-    yLabel: `PSA (${j.unit})`, xLog: true, yLog: true, group: 'period'});
+  new Figure(box, series, {title: 'Spectra as read and matched', xLabel: 'period (s)',
+    yLabel: `PSA (${j.unit})`, xLog: true, yLog: true, group: 'period',
+    caption: `Spectra of ${s.label} as read and matched, and the target`});
   const iterations = {name: 'largest misfit', x: j.iterations.map((_, k) => k), y: j.iterations.map((i) => i.largest_misfit)};
   new Figure(box, [iterations, {name: 'mean misfit', x: iterations.x, y: j.iterations.map((i) => i.mean_misfit)}],
     {title: 'Misfit |PSA/target − 1| per iterate', xLabel: 'iterate', yLabel: 'misfit', yLog: true, group: 'iterate'});
   box.querySelector('figure:last-child table').id = 'match-iterations';
   for (const [name, csv] of [[j.components[0].record, out['m.csv']], ...(s.pair ? [[j.components[1].record, out['m2.csv']]] : [])]) {
     const {columns} = parseCsv(csv);
-    new Figure(box, [{name: 'matched', x: columns[0], y: columns[1]}], {title: `Matched acceleration of ${name}`,
-      xLabel: 'time (s)', yLabel: 'acceleration (g)', group: 'time'});
+    new Figure(box, [{name: 'matched', x: columns[0], y: columns[1]}], {title: 'Matched acceleration',
+      xLabel: 'time (s)', yLabel: 'acceleration (g)', group: 'time', caption: `Matched acceleration of ${name}`});
   }
 }
 
