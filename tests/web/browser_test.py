@@ -360,6 +360,33 @@ class Page(unittest.TestCase):
         readout = figure.find_element(By.XPATH, "following-sibling::p").text
         self.assertRegex(readout, r"period \(s\) 0\.02: ")
 
+    def test_4_keyboard_alone_in_the_target_and_match_panels(self):
+        self.driver.execute_script("document.getElementById('run-inelastic').focus()")
+        reached = []
+        for _ in range(400):
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            reached.append(self.driver.execute_script(
+                "const e = document.activeElement; return e.id || e.tagName.toLowerCase()"))
+            if reached[-1] == "run-target":
+                break
+        self.assertIn("target-kind", reached)
+        self.assertIn("sds", reached)
+        self.assertEqual(reached[-1], "run-target")
+        self.driver.execute_script("document.getElementById('target-out').replaceChildren()")
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        self.wait(lambda d: d.find_elements(By.ID, "target-pga"))
+        self.idle()
+        for _ in range(400):
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            reached.append(self.driver.execute_script(
+                "const e = document.activeElement; return e.id || e.tagName.toLowerCase()"))
+            if reached[-1] == "run-match":
+                break
+        for field in ("scale-what", "scale-periods", "scale-measure", "run-scale", "check-code", "run-check",
+                      "match-what", "match-periods"):
+            self.assertIn(field, reached)
+        self.assertEqual(reached[-1], "run-match")
+
     def test_5_no_request_after_the_load_and_screenshots(self):
         later = [u for u in self.requests() if not u.startswith(("blob:", "data:"))]
         print("requests of the load:", sorted({u.replace(self.origin, "") for u in self.loaded_requests}))
