@@ -2,12 +2,13 @@
 chromium-driver, loads the page from `structnum serve` and is given the RSN8883 pair of the
 records beside the project. What the page shows and lets the user download must be the native
 tool's output for the same command, byte for byte (the RotD50 shown, the JSON and CSV of the
-spectra, RotD, measures and Fourier spectra, also by the module without SIMD, and the spectra and
-measures of a record of every format read; design targets (ASCE 7-22, EC8 and a table given), the
-pair scaled to one and its code check, and a record matched to it, each shown and downloaded); a malformed file and a file of 100 MB give a message
-with the page still working; everything is reached with the keyboard alone; no request leaves the
-page after its load (Chromium's performance log); screenshots at 1280x800 and at a phone's width;
-and the speed case timed in the browser beside the native tool's (printed, never asserted).
+spectra, RotD, measures and Fourier spectra, also by the module without SIMD with a scale factor,
+the spectra and measures of a record of every format read; design targets of ASCE 7-22, EC8 and a
+table given, the pair scaled to one and its code check, and a record matched to it); a malformed
+file and a file of 100 MB give a message with the page still working; everything is reached with
+the keyboard alone; no request leaves the page after its load (Chromium's performance log);
+screenshots at 1280x800 and at a phone's width; and the speed case timed in the browser beside
+the native tool's (printed, never asserted).
 
     browser_test.py --tool STRUCTNUM --app APP_DIR --data RECORDS_DIR --screenshots DIR
                     [--require-data] [--native-speed PROGRAM]
@@ -422,6 +423,22 @@ class Page(unittest.TestCase):
         self.assertEqual(self.downloaded("spectrum-json"),
                          native("spectrum", H1, H2, "--damping", "0.02,0.05,0.1", "--substeps", "auto",
                                 "--format", "json"))
+        # The pair scaled on its RotD50 to the ASCE 7-22 MCER target, by the portable lanes.
+        self.click("run-target")
+        self.wait(lambda d: d.find_elements(By.ID, "target-pga"))
+        self.idle()
+        self.click("run-scale")
+        self.wait(lambda d: d.find_elements(By.ID, "scale-factor"))
+        self.idle()
+        with tempfile.TemporaryDirectory() as tmp:
+            for f in (H1, H2):
+                os.symlink(os.path.join(ARGS.data, f), os.path.join(tmp, f))
+            with open(os.path.join(tmp, ".target.csv"), "wb") as f:
+                f.write(native("target", "asce7", "--sds", "1.0", "--sd1", "0.6", "--tl", "8", "--mcer"))
+            expected = subprocess.run([ARGS.tool, "scale", H1, "--pair", H2, "--target", ".target.csv",
+                                       "--periods", "0.2,3", "--measure", "rotd50", "--format", "json"],
+                                      cwd=tmp, capture_output=True, check=True).stdout
+        self.assertEqual(self.downloaded("scale-json"), expected)
 
     def test_7_every_format_read_gives_the_tools_files(self):
         folder = os.path.join(ARGS.data, "formats")
