@@ -1,7 +1,8 @@
 // The web application's speed case natively (../web/speed_case.hpp: the spectrum of a 20,000-sample
 // record at the 111 standard periods and the RotD50 of a pair of them), on the portable lane path
-// (plain double arithmetic) and on the processor's best path, each the median of 7 runs after one
-// warm-up, the two paths interleaved run by run: the native figures the browser's are set beside
+// (plain double arithmetic), the two-lane (128-bit, the width of WebAssembly's SIMD) and AVX2 paths
+// and the processor's best path, each the median of 7 runs after one warm-up, the paths
+// interleaved run by run: the native figures the browser's are set beside
 // (tests/web/browser_test.py prints both). A plain program: it prints, it asserts nothing.
 #include <algorithm>
 #include <chrono>
@@ -42,12 +43,15 @@ const char* pathName(sn::detail::LanePath path) {
 int main() {
   constexpr int kRuns = 7;
   const web::SpeedInputs in;
-  const sn::detail::LanePath paths[] = {sn::detail::LanePath::kPortable,
-                                        sn::detail::LanePath::kBest};
-  std::vector<double> times[2][2];
+  constexpr int kPaths = 4;
+  const sn::detail::LanePath paths[kPaths] = {
+      sn::detail::LanePath::kPortable, sn::detail::LanePath::kTwoLanes,
+      sn::detail::LanePath::kAvx2, sn::detail::LanePath::kBest};
+  const char* names[kPaths] = {"portable", "128-bit", "AVX2", "best"};
+  std::vector<double> times[kPaths][2];
   volatile double kept = 0.0;
   for (int run = -1; run < kRuns; ++run) {
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kPaths; ++p) {
       const sn::detail::ScopedLanePath forced(paths[p]);
       const Clock::time_point t0 = Clock::now();
       kept = kept + web::speedSpectrum(in);
@@ -59,11 +63,12 @@ int main() {
       times[p][1].push_back(milliseconds(t2 - t1));
     }
   }
-  for (int p = 0; p < 2; ++p) {
+  for (int p = 0; p < kPaths; ++p) {
     const sn::detail::ScopedLanePath forced(paths[p]);
     for (std::vector<double>& t : times[p]) std::sort(t.begin(), t.end());
+    // A path the processor lacks runs as the best one it has: the name says which ran.
     std::printf("native, %s path (%s): spectrum %.2f ms, RotD50 %.2f ms (medians of %d)\n",
-                p == 0 ? "portable" : "best", pathName(sn::detail::activeLanePath()),
+                names[p], pathName(sn::detail::activeLanePath()),
                 times[p][0][kRuns / 2], times[p][1][kRuns / 2], kRuns);
   }
   return 0;

@@ -48,6 +48,7 @@ struct FourierOptions {
   double dt = 0.0;
   bool dtGiven = false;
   double bandwidth = kKonnoOhmachiBandwidth;
+  double window = 0.0;
   std::string frequencies;
   bool frequenciesGiven = false;
   std::string format, out, plot;
@@ -60,6 +61,7 @@ struct FourierRequest {
   std::optional<ProcessingSteps> processing;   // the records processed first
   std::optional<AccelerationUnit> outputUnit;  // of the amplitudes, times s; the first record's
   double bandwidth = kKonnoOhmachiBandwidth;
+  double window = 0.0;  // 0: the sum cut by its bound; above 0: the truncated window
   std::optional<std::vector<double>> frequencies;  // the default grid when empty
   OutputFormat format = OutputFormat::csv;
   std::string out, plot;
@@ -83,6 +85,10 @@ FourierRequest parseFourierRequest(const FourierOptions& a) {
     throw InputError("--bandwidth: " + shortest(a.bandwidth) + " must be positive and finite");
   }
   r.bandwidth = a.bandwidth;
+  if (!(a.window >= 0.0) || !std::isfinite(a.window)) {
+    throw InputError("--window: " + shortest(a.window) + " must be 0 or positive and finite");
+  }
+  r.window = a.window;
   if (anyProcessing(a.processing)) r.processing = processingSteps(a.processing);
   if (a.frequenciesGiven) {
     if (looksLikeList(a.frequencies)) {
@@ -193,7 +199,8 @@ FourierResult analyse(const FourierRequest& r, const std::string& file, Accelera
                      std::to_string(kSmoothingLobeFrequencies) +
                      " of its frequencies (the record is too short); give --frequencies");
   }
-  out.smoothed = konnoOhmachi(out.raw, out.frequencies, {r.bandwidth});
+  out.smoothed =
+      konnoOhmachi(out.raw, out.frequencies, {r.bandwidth, kSmoothingTolerance, r.window});
   std::string thin;
   for (const double f : out.frequencies) {
     out.lobe.push_back(mainLobeFrequencies(out.raw, f, r.bandwidth));
@@ -333,6 +340,7 @@ void runFourier(const FourierRequest& r) {
                            std::to_string(kSmoothingLobeFrequencies) +
                            " the smoothed value averages far frequencies (the default grid "
                            "leaves such frequencies out)"}};
+    if (r.window > 0.0) j["smoothing"]["window"] = r.window;
     j["records"] = Json::array();
     for (const FourierResult& f : results)
       j["records"].push_back(jsonOf(f, column, r.bandwidth, r.processing.has_value()));
@@ -382,6 +390,11 @@ void addFourierCommand(CLI::App& app) {
   addProcessingOptions(*cmd, a->processing);
   cmd->add_option("--bandwidth,-b", a->bandwidth, "Konno-Ohmachi bandwidth b")
       ->capture_default_str();
+  cmd->add_option("--window", a->window,
+                  "Truncated Konno-Ohmachi window, to compare with programs that use one: only "
+                  "the frequencies with |b log10(f/fc)| <= this are summed (3: pykooh's "
+                  "simplified mode; values up to about 1e-2 from the full sum). Default 0: the sum "
+                  "is cut where a bound guarantees 1e-9 relative");
   cmd->add_option("--frequencies", a->frequencies,
                   "Frequencies (Hz) of the smoothed spectrum: a list (0.5,1,2) or a file of one "
                   "column (default: 10^(i/20) Hz, 20 a decade, up to the Nyquist frequency, where "

@@ -21,7 +21,9 @@ struct FourierSpectrum {
 };
 
 // The transform is the library's own (mixed radix over the prime factors of n, Bluestein's chirp
-// transform for a prime factor above 64), with the same bits on every platform.
+// transform for a prime factor above 64), with the same bits on every platform and on every
+// processor's lanes; the plan of each length (its twiddles, tabulated once) is kept for the
+// records of that length that follow.
 // Throws: std::invalid_argument for fewer than 2 samples, a sample that is not finite, or a time
 // step that is not positive and finite.
 FourierSpectrum fourierSpectrum(std::span<const double> samples, double timeStep);
@@ -36,16 +38,29 @@ struct SmoothingOptions {
   // The largest relative difference from the sum over every frequency that the smoothing may
   // leave (in exact arithmetic); 0 sums every frequency.
   double tolerance = kSmoothingTolerance;
+  // 0 (the default): the sum is cut by the bound above. Above 0: the truncated window of other
+  // programs, for comparing with them: only the frequencies with |x| <= window are summed,
+  // whatever is left out, and the tolerance is not used. kTruncatedWindow (|x| <= 3, the band
+  // fc 10^(-3/b) .. fc 10^(3/b)) is the window of pykooh's simplified mode. What it leaves out
+  // is the side lobes' weight: at b = 40, on the spectrum of a 20,000-sample record at 0.01 s
+  // with two strong lines, values on the default grid lie 2e-5 to 2e-3 from the sum over every
+  // frequency away from the lines and up to 1.5e-2 in the troughs beside them.
+  double window = 0.0;
 };
+
+// The half-width in x = b log10(f / fc) of the truncated window of pykooh's simplified mode.
+inline constexpr double kTruncatedWindow = 3.0;
 
 // The spectrum smoothed by the Konno-Ohmachi window (Konno and Ohmachi, 1998) at each frequency
 // fc: sum W A / sum W over the spectrum's frequencies above zero, with
 // W = (sin x / x)^4, x = b log10(f / fc). Only the frequencies near fc in log10 f are summed, as
 // many as it takes for a bound on the weight of those left out to guarantee
 // |value - full sum| <= tolerance * value.
+// With options.window > 0, the truncated window instead (see SmoothingOptions): a frequency whose
+// window holds none of the spectrum's frequencies gives NaN.
 // Throws: std::invalid_argument for a bandwidth that is not positive and finite, a tolerance
-// outside [0, 1), an empty spectrum, or a frequency that is not positive, finite and at most the
-// spectrum's highest frequency.
+// outside [0, 1), a window that is negative or not finite, an empty spectrum, or a frequency that
+// is not positive, finite and at most the spectrum's highest frequency.
 std::vector<double> konnoOhmachi(const FourierSpectrum& spectrum,
                                  std::span<const double> frequencies,
                                  const SmoothingOptions& options = {});

@@ -278,18 +278,18 @@ void bindFourier(py::module_& m) {
   m.def(
       "konno_ohmachi",
       [](py::handle spectrumFrequencies, py::handle amplitudes, double dt, std::size_t samples,
-         py::handle frequencies, double bandwidth, double tolerance) {
+         py::handle frequencies, double bandwidth, double tolerance, double window) {
         const FourierSpectrum s = fourierArg(spectrumFrequencies, amplitudes, dt, samples);
         const DoubleArray f = vectorArg(frequencies, "frequencies");
         std::vector<double> smoothed;
         {
           py::gil_scoped_release release;
-          smoothed = konnoOhmachi(s, span(f), SmoothingOptions{bandwidth, tolerance});
+          smoothed = konnoOhmachi(s, span(f), SmoothingOptions{bandwidth, tolerance, window});
         }
         return toArray(std::move(smoothed));
       },
       py::arg("spectrum_frequencies"), py::arg("amplitudes"), py::arg("dt"), py::arg("samples"),
-      py::arg("frequencies"), py::arg("bandwidth"), py::arg("tolerance"));
+      py::arg("frequencies"), py::arg("bandwidth"), py::arg("tolerance"), py::arg("window"));
   m.def(
       "smoothing_frequencies",
       [](py::handle spectrumFrequencies, py::handle amplitudes, double dt, std::size_t samples,

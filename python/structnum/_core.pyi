@@ -183,7 +183,8 @@ def main_lobe_frequencies(spectrum_frequencies: _Array, amplitudes: _Array, dt: 
                           samples: int, frequencies: _Array,
                           bandwidth: float = ...) -> List[int]: ...
 def konno_ohmachi(spectrum_frequencies: _Array, amplitudes: _Array, dt: float, samples: int,
-                  frequencies: _Array, bandwidth: float, tolerance: float) -> _Float64: ...
+                  frequencies: _Array, bandwidth: float, tolerance: float,
+                  window: float) -> _Float64: ...
 
 # record processing
 MAX_FILTER_ORDER: int

@@ -136,7 +136,7 @@ def main_lobe_frequencies(spectrum: FourierSpectrum, frequencies: ArrayLike,
 
 def konno_ohmachi(spectrum: FourierSpectrum, frequencies: Optional[ArrayLike] = None,
                   bandwidth: float = KONNO_OHMACHI_BANDWIDTH,
-                  tolerance: float = SMOOTHING_TOLERANCE) -> np.ndarray:
+                  tolerance: float = SMOOTHING_TOLERANCE, window: float = 0.0) -> np.ndarray:
     """The spectrum smoothed by the Konno-Ohmachi window.
 
     Parameters
@@ -150,6 +150,11 @@ def konno_ohmachi(spectrum: FourierSpectrum, frequencies: Optional[ArrayLike] = 
         The window's bandwidth b.
     tolerance : float, default SMOOTHING_TOLERANCE
         The relative tolerance of the sum against the full one.
+    window : float, default 0.0
+        Above 0, the truncated window of other programs instead, to compare with them: only the
+        frequencies with ``|b log10(f / fc)| <= window`` are summed (3 is pykooh's simplified
+        mode; at b = 40 its values lie up to about 1e-2 from the full sum, beside strong
+        lines), and NaN where the window holds no frequency.
 
     Returns
     -------
@@ -159,8 +164,8 @@ def konno_ohmachi(spectrum: FourierSpectrum, frequencies: Optional[ArrayLike] = 
     Raises
     ------
     ValueError
-        For a frequency that is not positive and finite, or a bandwidth or tolerance out of
-        range.
+        For a frequency that is not positive and finite, or a bandwidth, tolerance or window out
+        of range.
     """
     if frequencies is None:
         frequencies = smoothing_frequencies(spectrum, bandwidth)
@@ -174,4 +179,4 @@ def konno_ohmachi(spectrum: FourierSpectrum, frequencies: Optional[ArrayLike] = 
                               f"{', '.join(f'{x:g}' for x in thin)} Hz: the smoothed values there "
                               "average far frequencies", UserWarning, stacklevel=2)
     return _core.konno_ohmachi(spectrum.frequencies, spectrum.amplitudes, spectrum.dt,
-                               spectrum.samples, frequencies, bandwidth, tolerance)
+                               spectrum.samples, frequencies, bandwidth, tolerance, window)

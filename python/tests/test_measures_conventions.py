@@ -143,3 +143,26 @@ def test_the_default_smoothing_grid_leaves_out_lobes_of_too_few_frequencies(data
     with pytest.warns(UserWarning, match=r"fewer than 3 .* at 0.0224 Hz"):
         structnum.konno_ohmachi(fas, [0.0224, 1.0])
     assert structnum.main_lobe_frequencies(fas, 0.0224)[0] == 0
+
+
+def test_the_truncated_smoothing_window_is_the_sum_over_it_alone(data):
+    # window=3 against numpy's sum over |b log10(f / fc)| <= 3 (pykooh's simplified mode), away
+    # from the window's edges; the full sum differs by what the side lobes weigh.
+    record = structnum.read_record(data("records/RSN6_IMPVALL.I_I-ELC180.AT2"))
+    fas = structnum.fourier_spectrum(record)
+    f, a = fas.frequencies[1:], fas.amplitudes[1:]
+    grid = structnum.smoothing_frequencies(fas)
+    windowed = structnum.konno_ohmachi(fas, grid, window=3.0)
+    full = structnum.konno_ohmachi(fas, grid)
+    for fc, v, w in zip(grid, windowed, full):
+        x = 40.0 * np.log10(f / fc)
+        if np.min(np.abs(np.abs(x) - 3.0)) < 1e-9:
+            continue
+        inside = np.abs(x) <= 3.0
+        safe = np.where(x == 0.0, 1.0, x)
+        weight = np.where(x == 0.0, 1.0, (np.sin(safe) / safe) ** 4)[inside]
+        assert v == pytest.approx(np.sum(weight * a[inside]) / np.sum(weight), rel=1e-12), fc
+        assert abs(v - w) <= 5e-2 * w
+    assert np.max(np.abs(windowed - full) / full) > 1e-4
+    with pytest.raises(ValueError, match=r"window -1 must be 0 or positive"):
+        structnum.konno_ohmachi(fas, grid, window=-1.0)

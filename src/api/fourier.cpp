@@ -36,12 +36,10 @@ FourierSpectrum fourierSpectrum(std::span<const double> samples, double timeStep
   s.frequencies.resize(re.size());
   s.amplitudes.resize(re.size());
   const double duration = static_cast<double>(n) * timeStep;
-  for (std::size_t k = 0; k < re.size(); ++k) {
-    s.frequencies[k] = static_cast<double>(k) / duration;
-    // sqrt is correctly rounded everywhere, unlike hypot: the amplitudes keep the transform's
-    // platform-independent bits.
-    s.amplitudes[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]) * timeStep;
-  }
+  // sqrt is correctly rounded everywhere, unlike hypot: the amplitudes keep the transform's
+  // platform-independent bits.
+  detail::amplitudeSpectrum(re.data(), im.data(), re.size(), duration, timeStep,
+                            s.frequencies.data(), s.amplitudes.data());
   return s;
 }
 
@@ -53,6 +51,9 @@ std::vector<double> konnoOhmachi(const FourierSpectrum& spectrum,
   }
   if (!(options.tolerance >= 0.0 && options.tolerance < 1.0)) {
     fail("konnoOhmachi: the tolerance " + show(options.tolerance) + " is outside [0, 1)");
+  }
+  if (!(options.window >= 0.0) || !std::isfinite(options.window)) {
+    fail("konnoOhmachi: the window " + show(options.window) + " must be 0 or positive and finite");
   }
   const std::size_t count = spectrum.frequencies.size();
   if (count < 2 || spectrum.amplitudes.size() != count) {
@@ -72,7 +73,8 @@ std::vector<double> konnoOhmachi(const FourierSpectrum& spectrum,
                                     options.bandwidth);
   std::vector<double> out(frequencies.size());
   for (std::size_t i = 0; i < frequencies.size(); ++i) {
-    out[i] = smooth(frequencies[i], options.tolerance).value;
+    out[i] = options.window > 0.0 ? smooth.windowed(frequencies[i], options.window)
+                                  : smooth(frequencies[i], options.tolerance).value;
   }
   return out;
 }

@@ -425,9 +425,9 @@ STRUCTNUM_INLINE inline void raisePeaksByDirections(const double* first,
   }
 }
 
-// The lowest lane of v (no NaN among them).
+// The lowest lane of v (no NaN among them); v is left changed.
 template <class V, int W>
-STRUCTNUM_INLINE inline double lowestLane(V v) noexcept {
+STRUCTNUM_INLINE inline double lowestLane(V& v) noexcept {
   if constexpr (W == 1) {
     return v;
   } else if constexpr (W == 2) {

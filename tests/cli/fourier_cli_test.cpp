@@ -76,6 +76,30 @@ TEST_F(FourierCli, WritesTheRawAndSmoothedSpectraAsTheApiComputesThem) {
   }
 }
 
+// --window: the truncated window of other programs, the API's, named in the JSON.
+TEST_F(FourierCli, SmoothsOverATruncatedWindowWhenAsked) {
+  std::vector<double> samples;
+  write("r.AT2", st::at2Text(&samples));
+  const st::Outcome o = run("fourier r.AT2 --window 3 --frequencies 2,5,20 --out s.json");
+  ASSERT_EQ(o.code, 0) << o.err;
+  const auto j = nlohmann::json::parse(file("s.json"));
+  EXPECT_EQ(j["smoothing"]["window"], 3.0);
+  const structnum::FourierSpectrum raw = structnum::fourierSpectrum(samples, 0.01);
+  const std::vector<double> fcs = {2.0, 5.0, 20.0};
+  const std::vector<double> windowed =
+      structnum::konnoOhmachi(raw, fcs, {40.0, structnum::kSmoothingTolerance, 3.0});
+  const std::vector<double> full = structnum::konnoOhmachi(raw, fcs);
+  const std::vector<double> got = j["records"][0]["smoothed"]["fas_g_s"];
+  ASSERT_EQ(got.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(got[i], windowed[i]) << fcs[i];
+    EXPECT_NE(got[i], full[i]) << fcs[i];
+  }
+  const st::Outcome plain = run("fourier r.AT2 --frequencies 2 --out p.json");
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_FALSE(nlohmann::json::parse(file("p.json"))["smoothing"].contains("window"));
+}
+
 TEST_F(FourierCli, WritesJsonAndAPlotWithTheOptionsGiven) {
   std::vector<double> samples;
   write("r.AT2", st::at2Text(&samples));
@@ -146,6 +170,7 @@ TEST_F(FourierCli, RefusesBadInputWithOneMessageAndWritesNothing) {
            {"r.AT2 --channel -1", "--channel: Value -1 not in range 1 to 1000000"},
            {"r.AT2 --bandwidth 0", "--bandwidth: 0 must be positive"},
            {"r.AT2 --bandwidth -40", "--bandwidth: -40 must be positive"},
+           {"r.AT2 --window -1", "--window: -1 must be 0 or positive and finite"},
            {"r.AT2 --frequencies 1,e", "--frequencies: 'e' is not a number"},
            {"r.AT2 --frequencies 0,1", "--frequencies: 0 Hz is not positive"},
            {"r.AT2 --frequencies 1,60",

@@ -30,7 +30,8 @@ std::vector<double> wholeWavelet(double frequency,
   std::vector<double> work(2 * values.size());
   sampleWavelet(w, tPeak, kStep, kSamples, r, values.data(), work.data());
   std::vector<double> whole(kSamples, 0.0);
-  for (std::size_t k = 0; k < values.size(); ++k) whole[r.first + k] = values[k];
+  for (std::size_t k = 0; k < values.size(); ++k)
+    whole[static_cast<std::size_t>(r.first) + k] = values[k];
   if (range) *range = r;
   return whole;
 }
@@ -81,7 +82,7 @@ TEST(MatchingKernels, SampledWaveletsEndAtRestAndKeepTheirShape) {
       for (std::int32_t k = range.first; k <= range.last; ++k) {
         const double u = k * kStep - (c.tPeak - w.shift);
         const double f = std::cos(w.omegaPrime * u) * std::exp(-(u / w.gamma) * (u / w.gamma));
-        largest = std::fmax(largest, std::fabs(a[k] - f));
+        largest = std::fmax(largest, std::fabs(a[static_cast<std::size_t>(k)] - f));
       }
       EXPECT_LT(largest, 1e-3 * peakA);
       EXPECT_LE(peakA, 1.0 + 1e-3);
@@ -96,14 +97,16 @@ TEST(MatchingKernels, PeakResponseIsScalarPeaksWithItsTime) {
   for (const double f : {0.25, 1.0, 4.0, 30.0}) {
     const Oscillator o = oscillatorAt(f, 0.05);
     const std::int32_t m = subStepsFor(SubSteps::automatic, f, kStep);
-    std::vector<double> history(static_cast<std::size_t>(n) * m + 1);
+    std::vector<double> history(static_cast<std::size_t>(n) * static_cast<std::size_t>(m) + 1);
     const PeakResponse p = peakResponse(record.data(), n, kStep, m, o, history.data());
     const Peaks q =
         scalarPeaks(record.data(), n, o.omega, o.omega2, o.omega3, o.omegaD, o.damping, kStep, m);
     EXPECT_EQ(p.displacement, q.maxDisplacement);
-    EXPECT_EQ(std::fabs(history[p.point]), p.displacement);
-    EXPECT_EQ(p.sign, history[p.point] < 0.0 ? -1.0 : 1.0);
-    for (std::int32_t i = 0; i < p.point; ++i) EXPECT_LT(std::fabs(history[i]), p.displacement);
+    EXPECT_EQ(std::fabs(history[static_cast<std::size_t>(p.point)]), p.displacement);
+    EXPECT_EQ(p.sign, history[static_cast<std::size_t>(p.point)] < 0.0 ? -1.0 : 1.0);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(p.point); ++i) {
+      EXPECT_LT(std::fabs(history[i]), p.displacement);
+    }
   }
 }
 
@@ -116,12 +119,13 @@ TEST(MatchingKernels, ResponseAtAPointIsTheWholeHistorysValue) {
     const std::int32_t m = subStepsFor(SubSteps::automatic, fOsc, kStep);
     SampleRange range{};
     const std::vector<double> a = wholeWavelet(2.0, 0.05, 12.0, &range);
-    std::vector<double> whole(static_cast<std::size_t>(kSamples - 1) * m + 1);
+    std::vector<double> whole(static_cast<std::size_t>(kSamples - 1) * static_cast<std::size_t>(m) +
+                              1);
     oscillatorHistory(a.data(), kSamples - 1, kStep, m, o, whole.data(), nullptr, nullptr);
     double peak = 0.0;
     for (const double x : whole) peak = std::fmax(peak, std::fabs(x));
     const std::vector<double> inRange(a.begin() + range.first, a.begin() + range.last + 1);
-    std::vector<double> work(2 * (inRange.size() * m + 1));
+    std::vector<double> work(2 * (inRange.size() * static_cast<std::size_t>(m) + 1));
     std::vector<double> hat(whole.size()), start(whole.size()), unit(kSamples);
     hatResponses(kSamples, kStep, m, o, hat.data(), start.data(), unit.data());
     for (const std::int32_t sample : {range.first / 2, range.first, (range.first + range.last) / 2,
@@ -130,12 +134,13 @@ TEST(MatchingKernels, ResponseAtAPointIsTheWholeHistorysValue) {
         const std::int32_t point = sample * m - j;
         if (point < 0) continue;
         const double x = responseAt(inRange.data(), range, kStep, m, o, point, work.data());
-        EXPECT_NEAR(x, whole[point], 1e-12 * peak) << "point " << point;
+        EXPECT_NEAR(x, whole[static_cast<std::size_t>(point)], 1e-12 * peak) << "point " << point;
         const double byHats =
             responseByHats(inRange.data(), range, m, point, hat.data(), start.data());
-        EXPECT_NEAR(byHats, whole[point], 1e-12 * peak) << "point " << point;
+        EXPECT_NEAR(byHats, whole[static_cast<std::size_t>(point)], 1e-12 * peak)
+            << "point " << point;
         if (point <= range.last * m) {
-          EXPECT_EQ(x, whole[point]) << "point " << point;
+          EXPECT_EQ(x, whole[static_cast<std::size_t>(point)]) << "point " << point;
         }
       }
     }
@@ -147,15 +152,15 @@ TEST(MatchingKernels, SolvesGiveKnownSolutions) {
   const std::vector<double> a = {0.0, 2.0, 1.0, 1.0, 1.0, 3.0, 2.0, -1.0, 1.0};  // columns
   const double x[] = {1.0, -2.0, 3.0};
   std::vector<double> b(3, 0.0);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) b[i] += a[i + 3 * j] * x[j];
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) b[i] += a[i + 3 * j] * x[j];
   }
   std::vector<double> factors = a, solved = b;
   ASSERT_TRUE(solveLinear(factors.data(), solved.data(), 3));
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(solved[i], x[i], 1e-14);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(solved[i], x[i], 1e-14);
   std::vector<double> normal(9), work(3), damped = b;
   ASSERT_TRUE(solveDamped(a.data(), damped.data(), 3, 0.0, normal.data(), work.data()));
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(damped[i], x[i], 1e-12);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(damped[i], x[i], 1e-12);
   // Damping shrinks the solution; a singular matrix is refused.
   damped = b;
   ASSERT_TRUE(solveDamped(a.data(), damped.data(), 3, 0.5, normal.data(), work.data()));

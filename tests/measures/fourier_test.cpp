@@ -194,6 +194,62 @@ TEST(KonnoOhmachi, FastSmoothingIsWithinItsBoundOfTheFullSum) {
   }
 }
 
+// The truncated window of other programs: the sum over |x| <= window alone (held against that
+// sum taken directly), as far from the full sum as its side lobes weigh (the error the header
+// states at b = 40), NaN where it holds no frequency, and a window refused where it is negative or
+// not finite.
+TEST(KonnoOhmachi, TruncatedWindowSumsOnlyWithinIt) {
+  const structnum::FourierSpectrum s = structnum::fourierSpectrum(signal(20000), 0.01);
+  const std::size_t count = s.frequencies.size();
+  std::vector<double> fcs;
+  for (int i = -40; i <= 33; ++i) fcs.push_back(std::pow(10.0, i / 20.0));
+  for (const double b : {20.0, 40.0}) {
+    for (const double window : {structnum::kTruncatedWindow, 6.0}) {
+      const std::vector<double> got = structnum::konnoOhmachi(s, fcs, {b, 1e-9, window});
+      double worst = 0.0;
+      for (std::size_t i = 0; i < fcs.size(); ++i) {
+        double weighted = 0.0, weights = 0.0;
+        for (std::size_t j = 1; j < count; ++j) {
+          // Within the window by the kernel's x (the edges decided alike), the weight direct.
+          const double edge = b * (d::cr::log10(s.frequencies[j]) - d::cr::log10(fcs[i]));
+          if (std::fabs(edge) > window) continue;
+          const double x = b * std::log10(s.frequencies[j] / fcs[i]);
+          const double w = x == 0.0 ? 1.0 : std::pow(std::sin(x) / x, 4.0);
+          weighted += w * s.amplitudes[j];
+          weights += w;
+        }
+        if (weights == 0.0) {
+          EXPECT_TRUE(std::isnan(got[i])) << fcs[i] << " Hz, b " << b;  // an empty window
+        } else {
+          EXPECT_NEAR(got[i], weighted / weights, 1e-12 * got[i]) << fcs[i] << " Hz, b " << b;
+        }
+      }
+      // Against the full sum on the default grid (main lobes of 3 frequencies or more).
+      const std::vector<double> grid = structnum::smoothingFrequencies(s, b);
+      const std::vector<double> onGrid = structnum::konnoOhmachi(s, grid, {b, 1e-9, window});
+      for (std::size_t i = 0; i < grid.size(); ++i) {
+        const double full = structnum::testing::konnoOhmachiDirect(
+            s.frequencies.data(), s.amplitudes.data(), count, grid[i], b);
+        worst = std::max(worst, std::fabs(onGrid[i] - full) / full);
+      }
+      if (b == 40.0 && window == structnum::kTruncatedWindow) {
+        // The header's figure for this record (two strong lines, whose side lobes the window
+        // leaves out at the troughs beside them).
+        EXPECT_LT(worst, 2e-2);
+        EXPECT_GT(worst, 1e-2);
+      }
+    }
+  }
+  // Below 5 / T the window of |x| <= 3 about fc holds no frequency of the transform.
+  const std::vector<double> empty =
+      structnum::konnoOhmachi(s, std::vector<double>{0.0051}, {40.0, 1e-9, 0.01});
+  EXPECT_TRUE(std::isnan(empty[0]));
+  for (const double window : {-1.0, HUGE_VAL, std::nan("")}) {
+    EXPECT_THROW(structnum::konnoOhmachi(s, fcs, {40.0, 1e-9, window}), std::invalid_argument)
+        << window;
+  }
+}
+
 // The default grid keeps the frequencies 10^(i/20) whose main lobe, fc 10^(-pi/b) < f <
 // fc 10^(pi/b), holds at least kSmoothingLobeFrequencies of the transform's frequencies, counted
 // here one by one.
