@@ -131,7 +131,7 @@ ENTRIES = [
     Entry("readers", ["bench/reader_bench", "--benchmark_filter=BM_Read"], rep.report_readers),
     Entry("fourier", ["bench/fourier_bench",
                       "--benchmark_filter=^(transform/|smoothing(Fast|Truncated|TruncatedPlain|"
-                      "Table))", "--benchmark_min_time=0.2"], rep.report_fourier,
+                      "Table))", "--benchmark_min_time=0.3"], rep.report_fourier, repeat=False,
           section="fourier"),
     Entry("fourier_peers", ["fourier_vs_peers.py", "--json", "--cpu", "{cpu}",
                             "--pykooh", "{pykooh?}"], rep.report_fourier_peers,
@@ -169,6 +169,8 @@ ENTRIES = [
     Entry("reqpy", ["match_vs_reqpy.py", "--json", "--reqpy", "{reqpy}"], rep.report_reqpy,
           repeat=False, kind="json", script=True, section="matching",
           quick=["--json", "--reqpy", "{reqpy}", "--repeats", "1"]),
+    Entry("wasm", ["bench/wasm_peer_bench", "--json"], rep.report_wasm, kind="json",
+          section="wasm"),
     Entry("database", ["bench/database_job", "64000", "1"], rep.report_database, pinned=False,
           repeat=False, kind="json", timeout=3600, quick=["4000", "1"]),
 ]
@@ -363,7 +365,9 @@ def main():
         lines = sections.setdefault(entry.section, [])
         if not lines and entry.section:
             lines += ["From the run of the Figures above (its processor, cores and load).", ""]
-        lines += entry.report(results) + [""]
+        report = entry.report(results)
+        if report:
+            lines += report + [""]
     texts = {s: "\n".join(lines).rstrip() + "\n" for s, lines in sections.items()}
     for section, text in texts.items():
         if section:

@@ -19,6 +19,11 @@ def cell(value, unit="ms", digits=3):
     return "—" if value is None else f"{fmt(value, digits)} {unit}"
 
 
+def times(value):
+    """A ratio with its ×, or a dash where either side was not measured."""
+    return "—" if value is None else f"{fmt(value)}×"
+
+
 def ratio(a, b):
     return a / b if a is not None and b else None
 
@@ -211,7 +216,7 @@ def report_fourier(r):
         lines.append(
             f"| {fmt(outputs)} ({label}) | {cell(t[9])} | {cell(t[0])} | {cell(t[12])} "
             f"| {cell(t[6])} | {cell(t[3])} | {cell(truncated)} | {cell(plain)} "
-            f"| {fmt(ratio(plain, t[9]))}× "
+            f"| {times(ratio(plain, t[9]))} "
             f"| {fmt(r.get('fourier', f'smoothingFast/{grid}/9', 'summed_per_output'))} "
             f"| {fmt(r.get('fourier', f'smoothingFast/{grid}/9', 'max_rel_diff'), 2)} |")
     table = ms(r.get("fourier", "smoothingTable", "real_time_s"))
@@ -245,8 +250,8 @@ def report_fourier_peers(r):
         bare = g(f"fft {n} numpy rfft")
         verdict = "—" if ours is None or same is None else (
             "reached" if ours <= same else "not reached")
-        lines.append(f"| {n:,} | {fmt(ours)} ms | {fmt(same)} ms | {fmt(bare)} ms "
-                     f"| {fmt(ratio(same, ours))}× | {fmt(ratio(bare, ours))}× | {verdict} "
+        lines.append(f"| {n:,} | {cell(ours)} | {cell(same)} | {cell(bare)} "
+                     f"| {times(ratio(same, ours))} | {times(ratio(bare, ours))} | {verdict} "
                      f"| {fmt(r.get('fourier_peers', f'fft {n} diff', 'worst'), 2)} |")
     pykooh = any(name.startswith("ko 100 pykooh") for name in r.names("fourier_peers"))
     lines += ["", "**Smoothing beside pykooh** (the same script, b = 40 of the 20,000-sample "
@@ -256,21 +261,25 @@ def report_fourier_peers(r):
                  + (r.word("fourier_peers", "summary", "pykooh") or "no checkout given")) + "):",
               "", "| outputs | structnum 1e-9 first | 1e-9 repeated | window=3 first "
               "| window=3 repeated | pykooh simplified | pykooh full "
-              "| pykooh simplified / structnum 1e-9 first | goal |",
+              "| pykooh simplified / structnum 1e-9, first; repeated | goal (first; repeated) |",
               "|---|---|---|---|---|---|---|---|---|"]
     for grid, label in (("100", "100"), ("all", "every frequency")):
         first = g(f"ko {grid} structnum 1e-9 first")
         repeated = g(f"ko {grid} structnum 1e-9 repeated")
         simplified = g(f"ko {grid} pykooh simplified")
-        ours = first if first is not None else repeated
-        verdict = "—" if ours is None or simplified is None else (
-            "reached" if ours <= simplified else "not reached")
+
+        def verdict(ours):
+            if ours is None or simplified is None:
+                return "—"
+            return "reached" if ours <= simplified else "not reached"
+
         lines.append(
-            f"| {label} | {fmt(first)} ms | {fmt(repeated)} ms "
-            f"| {fmt(g(f'ko {grid} structnum window=3 first'))} ms "
-            f"| {fmt(g(f'ko {grid} structnum window=3 repeated'))} ms | {fmt(simplified)} ms "
-            f"| {fmt(g(f'ko {grid} pykooh full'))} ms | {fmt(ratio(simplified, ours))}× "
-            f"| {verdict} |")
+            f"| {label} | {cell(first)} | {cell(repeated)} "
+            f"| {cell(g(f'ko {grid} structnum window=3 first'))} "
+            f"| {cell(g(f'ko {grid} structnum window=3 repeated'))} | {cell(simplified)} "
+            f"| {cell(g(f'ko {grid} pykooh full'))} "
+            f"| {times(ratio(simplified, first))}; {times(ratio(simplified, repeated))} "
+            f"| {verdict(first)}; {verdict(repeated)} |")
     return lines
 
 
@@ -296,7 +305,7 @@ def report_rotd(r):
             raising = r.get("rotd", f"BM_RotD{'LanesOnly' if not suffix else suffix}"
                             f"/automatic:{auto}", "raising_points")
             lines.append(f"| {pair} | {rule} | {fmt(two)} ms | {fmt(rotd)} ms "
-                         f"| {fmt(ratio(rotd, two))}× | {cell(brute)} | {cell(lanes)} "
+                         f"| {times(ratio(rotd, two))} | {cell(brute)} | {cell(lanes)} "
                          f"| {fmt(raising)} |")
     if missing:
         lines += ["", missing]
@@ -320,7 +329,7 @@ def report_rotd_ratio(r):
             verdict = "—" if q is None else ("reached" if q <= goal else "not reached")
             lines.append(f"| {periods} | {rule} | {fmt(r.get('rotd_ratio', name, 'rotd_ms'))} ms "
                          f"| {fmt(r.get('rotd_ratio', name, 'two_spectra_ms'))} ms "
-                         f"| {fmt(q)}× | ≤ {goal}×: {verdict} |")
+                         f"| {times(q)} | ≤ {goal}×: {verdict} |")
     return lines
 
 
@@ -350,9 +359,9 @@ def report_inelastic(r):
         many = r.get("inelastic_all", inelastic_name(arg, 0), "real_time_s")
         per = r.get("inelastic", search, "per_trial_step")
         lines.append(f"| {integrator} | {fmt(r.get('inelastic', search, 'trials'))} "
-                     f"| {fmt(r.get('inelastic', search, 'real_time_s'))} s "
-                     f"| {fmt(per * 1e9 if per else None)} | {fmt(one)} s | {fmt(many)} s "
-                     f"| {fmt(ratio(one, many))}× |")
+                     f"| {cell(r.get('inelastic', search, 'real_time_s'), 's')} "
+                     f"| {fmt(per * 1e9 if per else None)} | {cell(one, 's')} | {cell(many, 's')} "
+                     f"| {times(ratio(one, many))} |")
     return lines
 
 
@@ -375,14 +384,14 @@ def report_gmspy(r):
              f"{cores} cores; goal: at least 10 times faster than the peer):", "",
              f"| program | 1 core | {cores} cores | gmspy / it, 1 core | gmspy / it, {cores} cores "
              f"| goal |", "|---|---|---|---|---|---|",
-             f"| gmspy | {fmt(g('gmspy_1'))} s | {fmt(g('gmspy_all'))} s | | | |"]
+             f"| gmspy | {cell(g('gmspy_1'), 's')} | {cell(g('gmspy_all'), 's')} | | | |"]
     for alpha in ("0.02", "0"):
         one, many = g(f"exact_{alpha}_1"), g(f"exact_{alpha}_all")
         q1, qn = ratio(g("gmspy_1"), one), ratio(g("gmspy_all"), many)
         verdict = "—" if q1 is None or qn is None else (
             "reached" if min(q1, qn) >= 10 else "not reached")
-        lines.append(f"| structnum exact, α = {alpha} | {fmt(one)} s | {fmt(many)} s "
-                     f"| {fmt(q1)}× | {fmt(qn)}× | ≥ 10×: {verdict} |")
+        lines.append(f"| structnum exact, α = {alpha} | {cell(one, 's')} | {cell(many, 's')} "
+                     f"| {times(q1)} | {times(qn)} | ≥ 10×: {verdict} |")
     lines += ["", f"gmspy's strength trials: {fmt(s('gmspy_trials'))} "
               f"({fmt(s('gmspy_ns_per_trial_step'))} ns per step per trial on 1 core). Its "
               f"yield strengths against structnum's at α = 0.02: median relative difference "
@@ -406,11 +415,11 @@ def report_numba(r):
              f"| baseline / it, {jobs} threads |", "|---|---|---|---|---|",
              f"| numba baseline ({fmt(r.get('numba', 'numba_1', 'trials'))} trials, "
              f"{fmt(r.get('numba', 'numba_1', 'ns_per_trial_step'))} ns per step per trial) "
-             f"| {fmt(g('numba_1'))} s | {fmt(g('numba_all'))} s | | |"]
+             f"| {cell(g('numba_1'), 's')} | {cell(g('numba_all'), 's')} | | |"]
     for integrator in ("exact", "newmark"):
         one, many = g(f"{integrator}_1"), g(f"{integrator}_all")
-        lines.append(f"| structnum {integrator} | {fmt(one)} s | {fmt(many)} s "
-                     f"| {fmt(ratio(g('numba_1'), one))}× | {fmt(ratio(g('numba_all'), many))}× |")
+        lines.append(f"| structnum {integrator} | {cell(one, 's')} | {cell(many, 's')} "
+                     f"| {times(ratio(g('numba_1'), one))} | {times(ratio(g('numba_all'), many))} |")
     lines += ["", f"structnum's Newmark against the baseline: {fmt(s('equal_points'))} of "
               f"{fmt(s('points'))} yield coefficients equal, the largest relative difference "
               f"{fmt(s('max_rel_diff'), 2)}."]
@@ -526,7 +535,7 @@ def report_reqpy(r):
              "| record | program | largest / mean misfit | max \\|Δa\\| [g] | scale; max \\|Δa\\| "
              "from the scaled [g] | PGA [g] | PGV [cm/s] | Arias [m/s] | D5–95 [s] "
              "| v_end [cm/s] | time [s] |", "|---|---|---|---|---|---|---|---|---|---|---|"]
-    times, closer, smaller, d595 = [], 0, 0, []
+    speedups, closer, smaller, d595 = [], 0, 0, []
     for name in records:
         for who in ("structnum", "REQPY"):
             g = lambda c: r.get("reqpy", f"{name} {who}", c)
@@ -543,20 +552,44 @@ def report_reqpy(r):
         ours = lambda c: r.get("reqpy", f"{name} structnum", c)
         theirs = lambda c: r.get("reqpy", f"{name} REQPY", c)
         if ours("median_s") and theirs("median_s"):
-            times.append(theirs("median_s") / ours("median_s"))
+            speedups.append(theirs("median_s") / ours("median_s"))
             closer += ours("largest") < theirs("largest")
             smaller += ours("change_g") < theirs("change_g")
             d595.append((ours("d5_95") / ours("d5_95_before") - 1,
                          theirs("d5_95") / theirs("d5_95_before") - 1))
-    if times:
-        n = len(times)
-        lines += ["", f"REQPY takes {fmt(min(times))}–{fmt(max(times))} times structnum's time "
-                  f"({', '.join(fmt(t) + '×' for t in times)}; goal ≥ 10×: "
-                  f"{'reached' if min(times) >= 10 else 'not reached'}). structnum's largest "
+    if speedups:
+        n = len(speedups)
+        lines += ["", f"REQPY takes {fmt(min(speedups))}–{fmt(max(speedups))} times structnum's time "
+                  f"({', '.join(fmt(t) + '×' for t in speedups)}; goal ≥ 10×: "
+                  f"{'reached' if min(speedups) >= 10 else 'not reached'}). structnum's largest "
                   f"misfit between the periods is the smaller on {closer} of {n}, its largest "
                   f"change of acceleration (against the record as given) on {smaller} of {n}. "
                   f"D5–95 changes by {fmt(100 * min(a for a, _ in d595), 2)} to "
                   f"{fmt(100 * max(a for a, _ in d595), 2)} % with structnum, by "
                   f"{fmt(100 * min(b for _, b in d595), 2)} to "
                   f"{fmt(100 * max(b for _, b in d595), 2)} % with REQPY."]
+    return lines
+
+
+# ---------------------------------------------------------------------------------------------
+# The web application's speed case, natively.
+
+WASM_PATHS = [("portable", "portable (plain double arithmetic)"),
+              ("128-bit", "two lanes (128-bit, WebAssembly's SIMD width)"), ("AVX2", "AVX2"),
+              ("best", "the processor's best")]
+
+
+def report_wasm(r):
+    missing = not_run(r, "wasm", "The web application's speed case natively")
+    if missing:
+        return [missing]
+    lines = ["**The speed case natively** (`wasm_peer_bench --json`, pinned: `web/speed_case.hpp`'s "
+             "spectrum of a 20,000-sample record at 0.01 s at the 111 standard periods, 5 %, "
+             "automatic sub-steps, and the RotD50 of a pair of such records; each the median of "
+             "7 runs, the paths interleaved, then the median over the rounds):", "",
+             "| lane path asked | the one that ran | spectrum | RotD50 |", "|---|---|---|---|"]
+    for name, label in WASM_PATHS:
+        ran = r.word("wasm", name, "path") or "?"
+        lines.append(f"| {label} | {ran} | {cell(r.get('wasm', name, 'spectrum_ms'))} "
+                     f"| {cell(r.get('wasm', name, 'rotd50_ms'))} |")
     return lines
