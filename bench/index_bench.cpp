@@ -60,36 +60,49 @@ void writePair(const fs::path& folder, std::size_t k, std::size_t samples) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
   std::size_t pairs = 10000, samples = 2000;
   unsigned jobs = structnum::defaultJobs();
   fs::path dir = fs::temp_directory_path() / "structnum_index_bench";
   bool keep = false, json = false;
+};
+
+// The options of the command line, or false (with the usage printed) on one it does not know.
+bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool value = i + 1 < argc;
     if (a == "--pairs" && value) {
-      pairs = std::strtoul(argv[++i], nullptr, 10);
+      o.pairs = std::strtoul(argv[++i], nullptr, 10);
     } else if (a == "--samples" && value) {
-      samples = std::strtoul(argv[++i], nullptr, 10);
+      o.samples = std::strtoul(argv[++i], nullptr, 10);
     } else if (a == "--jobs" && value) {
-      jobs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+      o.jobs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else if (a == "--dir" && value) {
-      dir = argv[++i];
+      o.dir = argv[++i];
     } else if (a == "--keep") {
-      keep = true;
+      o.keep = true;
     } else if (a == "--json") {
-      json = true;
+      o.json = true;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--pairs N] [--samples M] [--jobs J] [--dir D] [--keep] "
                    "[--json]\n",
                    argv[0]);
-      return 2;
+      return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parseOptions(argc, argv, o)) return 2;
+  const std::size_t pairs = o.pairs, samples = o.samples;
+  const unsigned jobs = o.jobs;
+  const fs::path dir = o.dir;
   fs::remove_all(dir);
   fs::create_directories(dir / "records");
   auto start = std::chrono::steady_clock::now();
@@ -136,7 +149,7 @@ int main(int argc, char** argv) {
               candidates, times[2], times.front(), times.back());
   const double databaseMb = static_cast<double>(fs::file_size(db)) / 1e6;
   std::printf("database: %.1f MB\n", databaseMb);
-  if (json) {
+  if (o.json) {
     std::printf(
         "{\"name\": \"index\", \"pairs\": %zu, \"samples\": %zu, \"text_mb\": %.6g, "
         "\"write_s\": %.6g, \"threads\": %u, \"build_s\": %.6g, \"indexed_pairs\": %zu, "
@@ -147,6 +160,6 @@ int main(int argc, char** argv) {
         built.pairs, built.records, built.failed, static_cast<double>(built.pairs) / buildTime,
         againTime, again.unchanged, candidates, times[2], times.front(), times.back(), databaseMb);
   }
-  if (!keep) fs::remove_all(dir);
+  if (!o.keep) fs::remove_all(dir);
   return 0;
 }

@@ -130,8 +130,8 @@ ENTRIES = [
                   "--benchmark_min_time=0.3"], rep.report_api),
     Entry("readers", ["bench/reader_bench", "--benchmark_filter=BM_Read"], rep.report_readers),
     Entry("fourier", ["bench/fourier_bench",
-                      "--benchmark_filter=^(transform/|smoothing(Fast|Truncated|TruncatedPlain|"
-                      "Table))", "--benchmark_min_time=0.3"], rep.report_fourier, repeat=False,
+                      "--benchmark_filter=^(transform/|smoothingFast/(0/.*|1/9)$|smoothing"
+                      "(Truncated|TruncatedPlain|Table))", "--benchmark_min_time=0.3"], rep.report_fourier, repeat=False,
           section="fourier"),
     Entry("fourier_peers", ["fourier_vs_peers.py", "--json", "--cpu", "{cpu}",
                             "--pykooh", "{pykooh?}"], rep.report_fourier_peers,
