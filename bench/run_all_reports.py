@@ -377,8 +377,9 @@ def report_gmspy(r):
     g = lambda name: r.get("gmspy", name, "median_s")
     s = lambda c: r.get("gmspy", "summary", c)
     cores = fmt(s("processors"))
-    lines = [f"**Beside gmspy** (`bench/inelastic_vs_gmspy.py`: gmspy's `const_duct_spec`, "
-             f"numba {r.word('gmspy', 'summary', 'numba') or '?'}, at its defaults, post-yield "
+    lines = [f"**Beside gmspy** (`bench/inelastic_vs_gmspy.py`: gmspy "
+             f"{r.word('gmspy', 'summary', 'gmspy') or '?'}'s `const_duct_spec`, numba "
+             f"{r.word('gmspy', 'summary', 'numba') or '?'}, at its defaults, post-yield "
              f"stiffness ratio 0.02; structnum's exact integrator at 0.02 and at 0, the standard "
              f"case; medians of {fmt(s('rounds'))} interleaved rounds, 1 core pinned and "
              f"{cores} cores; goal: at least 10 times faster than the peer):", "",
