@@ -393,8 +393,13 @@ def report_gmspy(r):
             "reached" if min(q1, qn) >= 10 else "not reached")
         lines.append(f"| structnum exact, α = {alpha} | {cell(one, 's')} | {cell(many, 's')} "
                      f"| {times(q1)} | {times(qn)} | ≥ 10×: {verdict} |")
+    ours = r.get("inelastic", "BM_Search/0/iterations:1/repeats:3", "trials")
+    per_point = lambda trials: ratio(trials, s("periods") * 4 if s("periods") else None)
     lines += ["", f"gmspy's strength trials: {fmt(s('gmspy_trials'))} "
-              f"({fmt(s('gmspy_ns_per_trial_step'))} ns per step per trial on 1 core). Its "
+              f"({fmt(per_point(s('gmspy_trials')))} a period and target; structnum's exact "
+              f"search {fmt(ours)}, {fmt(per_point(ours))} a period and target, each period's "
+              f"elastic response included), "
+              f"{fmt(s('gmspy_ns_per_trial_step'))} ns per step per trial on 1 core. Its "
               f"yield strengths against structnum's at α = 0.02: median relative difference "
               f"{fmt(s('fy_median_rel'), 2)}, 90th percentile {fmt(s('fy_p90_rel'), 2)}, largest "
               f"{fmt(s('fy_max_rel'), 2)}; its ductility off the target by a median "

@@ -2,7 +2,9 @@
 // from the file, each pair's components read and paired by the library's rule and its spectra
 // computed as one job on the process's pool, and the results written as one CSV (leading h1 and
 // h2 columns) or one JSON document listing the pairs. Every pair is read and computed; all that
-// cannot be used are reported together, and then nothing is written.
+// cannot be used are reported together, and then nothing is written. A line whose records the
+// library's rule of recordings (structnum/pairs.hpp) says are no pair of horizontal components,
+// a vertical among them or headers of two stations, events or sensors, is one of those.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "printers.hpp"
 #include "rotd_results.hpp"
 #include "structnum/notes.hpp"
+#include "structnum/pairs.hpp"
 #include "structnum/parallel.hpp"
 #include "structnum/version.hpp"
 #include "text.hpp"
@@ -53,6 +56,20 @@ struct PairRun {
   std::string error;
 };
 
+// Throws: InputError where the records are no pair of horizontal components by the library's rule.
+void checkHorizontal(const PairFiles& files, const Record& h1, const Record& h2) {
+  const std::string at = "--pairs: " + files.h1 + "," + files.h2 + ": ";
+  for (const auto& [given, r] : {std::pair{&files.h1, &h1}, std::pair{&files.h2, &h2}}) {
+    if (isVertical(*r)) {
+      throw InputError(at + *given + " is a vertical component" +
+                       (r->component.empty() ? "" : " (" + r->component + ")") +
+                       "; give the two horizontal components of one station");
+    }
+  }
+  const std::string why = recordingConflict(h1, h2);
+  if (!why.empty()) throw InputError(at + "not the components of one recording: " + why);
+}
+
 // Reads and computes one pair in `unit` (the first pair's H1 unit unless --output-units gave
 // one; `unit` empty: the pair's own, for the first pair), keeping what the outputs need.
 void computeOne(PairRun& run,
@@ -63,6 +80,7 @@ void computeOne(PairRun& run,
   const RecordOptions& options = request.base.recordOptions;
   if (run.c1.file.empty()) run.c1 = readComponent(files.file1, options);
   if (run.c2.file.empty()) run.c2 = readComponent(files.file2, options);
+  checkHorizontal(files, run.c1.record, run.c2.record);
   run.result = computePair(request, frequencies, run.c1, run.c2, unit);
   const ComponentPair& pair = run.result.pair;
   run.longer = periodsBeyondRecord(pair.first.size(), pair.timeStep, frequencies);

@@ -123,10 +123,12 @@ struct InelasticSpectrum {
 
 // Constant-ductility spectra: for each period, damping and target ductility mu, the largest yield
 // strength whose ductility is mu (several strengths can give the same ductility). The strengths
-// fy = fy,elastic 0.98^n are scanned downward from the elastic one, and the first interval over
-// which the ductility passes mu is bisected to a relative 1e-10 in fy. `unit` is the record's,
-// for Cy. The periods and dampings are spread over `jobs` threads; the numbers do not depend on
-// jobs.
+// fy = fy,elastic 0.98^n are scanned downward from the elastic one (several at a stride while the
+// ductility is far below every mu still sought, a stride that passes one scanned again point by
+// point), and the first interval over which the ductility passes mu is refined to a relative
+// 1e-10 in fy (the ITP method: never more trials than a bisection's and one). `unit` is the
+// record's, for Cy. The periods and dampings are spread over `jobs` threads; the numbers do not
+// depend on jobs.
 // Throws: std::invalid_argument as inelasticResponse, and when a list is empty, a ductility is
 // below 1 or not finite, or jobs is 0.
 InelasticSpectrum constantDuctilitySpectrum(std::span<const double> record,

@@ -9,11 +9,16 @@
 // one wavelet per period, placed so that the response of that period's oscillator to it peaks at
 // that time, is added with the amplitudes that solve the linear system of the oscillators'
 // responses to the wavelets at the peak times (each row: the change of the peak that brings it
-// to the target), times a relaxation factor. The record is first scaled to the target's level
-// (MatchOptions::scaleFirst: the ratio of the sums of the target and of the spectrum over the
-// periods, which weights the periods where the spectrum is high), and the changes are reported
-// against the record as given. The match goes from coarse to dense (MatchOptions::stages): at a
-// quarter of the density, then half, then the density asked, each stage from the one before;
+// to the target), times a relaxation factor. For one component the system also holds back the
+// change where the record already differs most: rows at the 15 samples (more than 5 apart) of the
+// largest change from the record as scaled and from the record as given each draw the step's
+// change there towards zero (weight 0.03 of the mean of the normal matrix's diagonal), so that
+// the wavelets spread their change over the record instead of piling it onto those samples; a
+// stage that does not converge so is redone without the rows. The record is first scaled to the
+// target's level (MatchOptions::scaleFirst: the ratio of the sums of the target and of the spectrum
+// over the periods, which weights the periods where the spectrum is high), and the changes are
+// reported against the record as given. The match goes from coarse to dense (MatchOptions::stages):
+// at a quarter of the density, then half, then the density asked, each stage from the one before;
 // the coarse stages bring the spectrum near the target where the wavelets of close periods are
 // far apart, and the dense stage meets the limits between them. The
 // wavelets are the improved tapered cosines
@@ -72,7 +77,8 @@ struct MatchOptions {
   double relaxation = kMatchRelaxation;  // (0, 1]
   // The system of the wavelets' responses solved by damped least squares,
   // (C^T C + mu diag(C^T C)) b = C^T r: wavelets of close periods peak at close times and their
-  // responses are nearly alike, and mu keeps their amplitudes from cancelling one another. mu
+  // responses are nearly alike, and mu keeps their amplitudes from cancelling one another (for
+  // one component, with the rows of the held changes added, see above). mu
   // starts at this value and follows the iteration: halved after an iterate that lowers the
   // largest misfit, doubled after one that does not, between 0.1 and 10 times this value.
   double regularization = kMatchRegularization;  // mu >= 0

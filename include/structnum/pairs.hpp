@@ -23,8 +23,11 @@
 #define STRUCTNUM_PAIRS_HPP
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "structnum/measures.hpp"
@@ -97,6 +100,70 @@ Paired<RotatedPeakMotions> rotatedPeakMotions(const Record& first,
 Paired<RotDPeakMotions> rotDPeakMotions(const Record& first,
                                         const Record& second,
                                         const PairOptions& options = {});
+
+// Which records are the two horizontal components of one recording: the rule the record index,
+// `structnum inspect` (and so the browser application) and Python's horizontal_pairs share.
+
+// The component a file's name gives, and the name with it taken out: files of one folder whose
+// stems are equal are components of one recording. The component is, the first that applies:
+//  - an extension EW, NS or UD with an optional digit (K-NET: ".EW"; KiK-net: ".EW2", the digit
+//    the sensor, kept in the stem so that surface and borehole stay apart);
+//  - the last dot-separated field, the extension aside, that is a channel code: a band letter,
+//    an instrument letter N, L, G or H, and E, N, Z, 1, 2 or 3 ("HI.ARS1..HNE.D.20190728...":
+//    the last letter);
+//  - after dropping up to two final extensions of at most four letters and digits with a letter
+//    among them (".AT2", ".smc", ".V2"): a direction word NS, EW, UD, UP, DWN, N, E, Z, V, H1, H2,
+//    X, Y or a channel code at the end after '_', '-' or '.' ("elCentro_NS", "..._RawAcc_E",
+//    "STA_HNE"), else the last one to three digits at the end, an azimuth
+//    ("RSN6_IMPVALL.I_I-ELC180", "Rinaldi228", "A-CAT090.AT2.smc").
+// Case is ignored. A name with none of these has no component: its file is a recording alone.
+struct ComponentName {
+  std::string stem;       // the name with the component replaced by '*'
+  std::string component;  // as the name writes it: "EW", "E", "180"; empty when none
+};
+ComponentName componentOfName(std::string_view fileName);
+
+// True for a component that names the vertical: UD, UP, DWN, Z, V, U-D, "Up", "Vertical", a
+// channel code ending in Z (case ignored; a sensor digit after it allowed).
+bool isVerticalComponent(std::string_view component);
+
+// True for a record whose component (the header's, else its name's) is the vertical.
+bool isVertical(const Record& record);
+
+// The files of one recording, as the names group them: one folder and one stem, sorted by path.
+struct RecordFileGroup {
+  std::string stem;  // the folder and the stem ("data/RSN6_IMPVALL.I_I-ELC*.AT2")
+  std::vector<std::filesystem::path> files;
+};
+// The files grouped by folder and stem, the groups sorted by their first file.
+std::vector<RecordFileGroup> groupRecordFiles(std::span<const std::filesystem::path> files);
+
+// Why the headers of two records say they are not of one recording: the stations, the event
+// times or the sensors both state differ (the message names both); empty where none does.
+std::string recordingConflict(const Record& first, const Record& second);
+
+// What put the two records of a pair in one recording.
+enum class PairedBy {
+  headers,  // both headers state the station and the event time, the same
+  names,    // the names, one folder and one stem (componentOfName)
+};
+
+struct RecordPairing {
+  std::size_t first = 0, second = 0;  // indices into the records, first < second
+  PairedBy by = PairedBy::names;
+};
+
+// The pairs of horizontal components among `records`, records[k] read from files[k] (`files`
+// empty: each from its name, all in one folder). Records are of one recording when their headers
+// both state the same station, event time (and sensor, where both state one), or when their files
+// are in one folder and have one stem (componentOfName); a recording also holds the records of
+// those of its own. The channels of a file of several are a recording by themselves. A
+// recording's records are a pair when exactly two of them are horizontal (isVertical false) and
+// recordingConflict finds nothing; whether pairComponents accepts them is a further question.
+// The pairs are in the order of their first records. Throws: std::invalid_argument for `files`
+// neither empty nor of the records' size.
+std::vector<RecordPairing> horizontalPairs(std::span<const Record> records,
+                                           std::span<const std::filesystem::path> files = {});
 
 }  // namespace structnum
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "structnum/pairs.hpp"
 #include "structnum/records.hpp"
 #include "structnum/spectra.hpp"
 #include "structnum/targets.hpp"
@@ -27,38 +28,8 @@ namespace structnum {
 // meta table; a database of another version is refused, never changed.
 inline constexpr int kRecordIndexSchemaVersion = 1;
 
-// The component a file's name gives, and the name with it taken out: files of one folder whose
-// stems are equal are components of one recording. The component is, the first that applies:
-//  - an extension EW, NS or UD with an optional digit (K-NET: ".EW"; KiK-net: ".EW2", the digit
-//    the sensor, kept in the stem so that surface and borehole stay apart);
-//  - the last dot-separated field, the extension aside, that is a channel code: a band letter,
-//    an instrument letter N, L, G or H, and E, N, Z, 1, 2 or 3 ("HI.ARS1..HNE.D.20190728...":
-//    the last letter);
-//  - after dropping up to two final extensions of at most four letters and digits with a letter
-//    among them (".AT2", ".smc", ".V2"): a direction word NS, EW, UD, UP, N, E, Z, V, H1, H2, X, Y
-//    at the end after '_', '-' or '.' ("elCentro_NS", "..._RawAcc_E"), else the last one to three
-//    digits at the end, an azimuth ("RSN6_IMPVALL.I_I-ELC180", "Rinaldi228", "A-CAT090.AT2.smc").
-// Case is ignored. A name with none of these has no component: its file is a recording alone.
-struct ComponentName {
-  std::string stem;       // the name with the component replaced by '*'
-  std::string component;  // as the name writes it: "EW", "E", "180"; empty when none
-};
-ComponentName componentOfName(std::string_view fileName);
-
-// True for a component that names the vertical: UD, UP, Z, V, U-D, "Up", "Vertical", a channel
-// code ending in Z (case ignored; a sensor digit after it allowed).
-bool isVerticalComponent(std::string_view component);
-
-// The files of one recording, as the names group them: one folder and one stem, sorted by path.
-struct RecordFileGroup {
-  std::string stem;  // the folder and the stem ("data/RSN6_IMPVALL.I_I-ELC*.AT2")
-  std::vector<std::filesystem::path> files;
-};
-// The files grouped by folder and stem, the groups sorted by their first file. A group's files
-// become a pair only once read: when exactly two of its records (counting each channel of a file
-// of several) are horizontal and the header facts both state (station, event time) agree, and
-// pairComponents accepts them; its other records are indexed alone.
-std::vector<RecordFileGroup> groupRecordFiles(std::span<const std::filesystem::path> files);
+// The index groups files into recordings by groupRecordFiles and pairs a recording's records by
+// horizontalPairs (structnum/pairs.hpp).
 
 // Progress of an index build, told from the writer's thread after each batch is committed.
 struct IndexProgress {

@@ -11,6 +11,7 @@
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "structnum/pairs.hpp"
 #include "structnum/records.hpp"
 
 namespace structnum::python {
@@ -208,6 +209,24 @@ state them.)")
       },
       "The formats read, as the readers' table lists them: (short name, full name, description, "
       "usual file names) each.");
+  m.def(
+      "component_of_name",
+      [](const std::string& fileName) {
+        const ComponentName c = componentOfName(fileName);
+        return py::make_tuple(c.stem, c.component);
+      },
+      py::arg("file_name"));
+  m.def(
+      "horizontal_pairs",
+      [](const std::vector<Record>& records, const std::vector<std::filesystem::path>& files) {
+        py::list pairs;
+        for (const RecordPairing& p : horizontalPairs(records, files)) {
+          pairs.append(
+              py::make_tuple(p.first, p.second, p.by == PairedBy::headers ? "headers" : "names"));
+        }
+        return pairs;
+      },
+      py::arg("records"), py::arg("files"));
   m.attr("MAX_RECORD_SAMPLES") = kMaxRecordSamples;
   m.attr("MAX_SAMPLES_PER_ROW") = kMaxSamplesPerRow;
 }

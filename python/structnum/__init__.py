@@ -4,7 +4,8 @@ The package is the library's C++ API over numpy arrays, with the same numbers bi
 modules, each re-exported here:
 
 - :mod:`structnum.records`: records read from the common formats (:func:`read_record`), and
-  samples at a constant step;
+  samples at a constant step, and which records are the two horizontal components of one
+  recording (:func:`horizontal_pairs`);
 - :mod:`structnum.response_spectra`: response spectra of one record or of a batch on threads
   (:func:`response_spectrum`, :func:`spectra`);
 - :mod:`structnum.histories`: oscillator response histories;
@@ -68,7 +69,7 @@ from .processing import (DRIFT_FRACTION, FILTER_CONVENTIONS, HIGHPASS_RAISE_FACT
                          process)
 from .records import (MAX_RECORD_SAMPLES, MAX_SAMPLES_PER_ROW, Record, RecordError,
                       detect_record_format, read_channels, read_record, read_records,
-                      record_channels, resample,
+                      record_channels, resample, component_of_name, horizontal_pairs,
                       samples_up_to, synthetic_acceleration)
 from .rotated import (ROTD_PERCENTILES, GMRotSpectrum, RotatedSpectrum, gmrot_spectrum,
                       rotated_spectrum, rotd_percentile)
@@ -94,7 +95,7 @@ __version__: str = _core.__version__
 __all__ = [
     # records
     "Record", "RecordError", "read_record", "read_channels", "read_records",
-    "record_channels",
+    "record_channels", "component_of_name", "horizontal_pairs",
     "detect_record_format", "resample", "samples_up_to", "synthetic_acceleration",
     "MAX_RECORD_SAMPLES", "MAX_SAMPLES_PER_ROW",
     # response_spectra

@@ -158,9 +158,9 @@ def inelastic_spectrum(acc: RecordLike, dt: Optional[float] = None,
     """Constant-ductility spectra of a bilinear system, or constant-strength ones.
 
     For each period, damping and target ductility mu, the largest yield strength whose ductility
-    um / uy is mu (several strengths can give it): the strengths are scanned downward from the
-    elastic one by factors of 0.98 and the first interval over which the ductility passes mu is
-    bisected. With ``strengths`` (Cy) or ``reductions`` (R) instead, the ductility each strength
+    um / uy is mu (several strengths can give it): the strengths 0.98^k of the elastic one are
+    scanned downward from it (striding over several while the ductility is far below mu) and the
+    first interval over which the ductility passes mu is refined to 1e-10 (ITP method). With ``strengths`` (Cy) or ``reductions`` (R) instead, the ductility each strength
     gives.
 
     Parameters

@@ -4,8 +4,9 @@ spectrum meets a target over a period range (a pair, so that its RotD100 or RotD
 The method is Al Atik and Abrahamson's (2010, Earthquake Spectra 26(3), 601-617): improved
 tapered cosine wavelets that add no velocity or displacement at the end of the record, their
 amplitudes each iteration from the linear system of the oscillators' responses to them at the
-peak times of each period's response (solved by damped least squares), relaxed, until the
-largest and mean misfits meet their limits.
+peak times of each period's response (solved by damped least squares; for one component with
+the change held back at the samples already changed most), relaxed, until the largest and mean
+misfits meet their limits.
 """
 
 from __future__ import annotations

@@ -1,10 +1,11 @@
-"""Ground-acceleration records: reading the common formats, and samples at a constant step."""
+"""Ground-acceleration records: reading the common formats, samples at a constant step, and which
+records are the two horizontal components of one recording."""
 
 from __future__ import annotations
 
 import os
 import warnings
-from typing import Any, List, Optional, Tuple
+from typing import Any, List, Optional, Sequence, Tuple
 
 import numpy as np
 
@@ -13,7 +14,7 @@ from ._common import ArrayLike, PathLike, renamed_keywords
 from ._core import Record, RecordError
 
 __all__ = ["Record", "RecordError", "read_record", "read_channels", "read_records",
-           "record_channels",
+           "record_channels", "component_of_name", "horizontal_pairs",
            "detect_record_format", "resample", "samples_up_to", "synthetic_acceleration",
            "MAX_RECORD_SAMPLES", "MAX_SAMPLES_PER_ROW"]
 
@@ -177,6 +178,60 @@ def record_channels(path: PathLike, format_in: Optional[str] = None) -> List[int
         When the file cannot be read.
     """
     return _core.record_channels(os.fspath(path), format_in)
+
+
+def component_of_name(file_name: str) -> Tuple[str, str]:
+    """The component a file's name gives, and the name with it replaced by ``*``.
+
+    Parameters
+    ----------
+    file_name : str
+        A file name without its folder: "RSN6_IMPVALL.I_I-ELC180.AT2", "AOM0051801241951.EW".
+
+    Returns
+    -------
+    tuple of str
+        The stem and the component ("RSN6_IMPVALL.I_I-ELC*.AT2", "180"); the name and "" for a
+        name that gives none. Files of one folder with one stem are components of one recording.
+
+    Raises
+    ------
+    TypeError
+        For a file_name that is not a str.
+    """
+    return tuple(_core.component_of_name(file_name))
+
+
+def horizontal_pairs(records: Sequence[Record],
+                     files: Optional[Sequence[PathLike]] = None) -> List[Tuple[int, int, str]]:
+    """The pairs of horizontal components among records, by the rule of ``structnum inspect``.
+
+    Records are of one recording when their headers state the same station, event time (and
+    sensor, where both state one), or when their files are in one folder and have one stem
+    (:func:`component_of_name`); the channels of a file of several pair only within it. A
+    recording's records are a pair when exactly two are horizontal and the headers that both
+    state a station, event time or sensor agree.
+
+    Parameters
+    ----------
+    records : sequence of Record
+        The records, as read.
+    files : sequence of str or os.PathLike, optional
+        The file of each record (its folder counts); by default each record's name.
+
+    Returns
+    -------
+    list of tuple
+        ``(first, second, by)``: indices into ``records``, first < second, in the order of the
+        first, and "headers" or "names", what put the two in one recording.
+
+    Raises
+    ------
+    ValueError
+        For ``files`` not one for each record.
+    """
+    paths = [] if files is None else [os.fspath(f) for f in files]
+    return [tuple(p) for p in _core.horizontal_pairs(list(records), paths)]
 
 
 def detect_record_format(path: PathLike) -> str:

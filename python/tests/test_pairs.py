@@ -136,3 +136,34 @@ def test_the_channels_of_a_dmg_file_pair_over_their_common_length(data):
     by_hand = structnum.rotated_spectrum(h1.samples[:3250], h2.samples, h1.dt, periods=PERIODS)
     assert np.array_equal(r.rotd, by_hand.rotd)
     assert r.unit == h1.unit
+
+
+def test_component_of_name_as_the_index_reads_names():
+    cases = {
+        "RSN6_IMPVALL.I_I-ELC180.AT2": ("RSN6_IMPVALL.I_I-ELC*.AT2", "180"),
+        "AICH040010061330.NS2": ("AICH040010061330.*2", "NS"),
+        "HI.ARS1..HNE.D.20190728.160908.C.ACC.ASC":
+            ("HI.ARS1..HN*.D.20190728.160908.C.ACC.ASC", "HNE"),
+        "record.txt": ("record.txt", ""),
+    }
+    for name, expected in cases.items():
+        assert structnum.component_of_name(name) == expected, name
+
+
+def test_horizontal_pairs_by_names_folders_and_the_vertical():
+    names = ["RSN1_STA_090.AT2", "RSN1_STA_UP.AT2", "RSN1_STA_360.AT2", "C_1.AT2", "C_2.AT2",
+             "C_3.AT2", "alone.txt"]
+    records = [structnum.Record(np.zeros(4), DT, "g", name=n) for n in names]
+    assert structnum.horizontal_pairs(records) == [(0, 2, "names")]
+    # One stem in two folders is two recordings.
+    two = records[:3]
+    folders = ["a/" + names[0], "a/" + names[1], "b/" + names[2]]
+    assert structnum.horizontal_pairs(two, folders) == []
+    with pytest.raises(ValueError, match="1 for 3 records"):
+        structnum.horizontal_pairs(two, ["a"])
+
+
+def test_horizontal_pairs_by_headers(data):
+    files = [data(f"records/formats/knet/AOM0051801241951.{c}") for c in ("UD", "EW", "NS")]
+    records = [structnum.read_record(f) for f in files]
+    assert structnum.horizontal_pairs(records, files) == [(1, 2, "headers")]

@@ -288,6 +288,10 @@ MatchResult matchRecord(std::span<const double> record,
   const double factor =
       options.scaleFirst ? internal::levelScale(internal::psaOf(record, s), s.target) : 1.0;
   std::vector<double> current = internal::scaled(record, factor);
+  // Each step's change is held back where the record already differs most from the record as
+  // scaled and as given (what the largest change of acceleration is measured from).
+  const std::vector<double> seed = current;
+  const std::span<const double> references[] = {seed, record};
   std::vector<int> densities = internal::stageDensities(options);
   if (densities.size() > 1) {
     const std::vector<double> psa = internal::psaOf(current, s);
@@ -308,7 +312,13 @@ MatchResult matchRecord(std::span<const double> record,
                                     stage);
     const internal::MatchSetup& at = last ? s : coarse;
     internal::Iterated it =
-        internal::iterateWavelets(at, std::move(current), at.target, options.maxIterations, true);
+        internal::iterateWavelets(at, current, at.target, options.maxIterations, true, references);
+    // Where holding the changes keeps the stage from converging, the stage is redone from the
+    // same record without them.
+    if (it.stop != MatchStop::converged) {
+      it =
+          internal::iterateWavelets(at, std::move(current), at.target, options.maxIterations, true);
+    }
     r.bestIteration = r.iterations.size() + it.bestIteration;
     r.iterations.insert(r.iterations.end(), it.iterations.begin(), it.iterations.end());
     r.stop = it.stop;

@@ -28,12 +28,22 @@ constexpr std::size_t kStallIterations = 6;
 constexpr double kMuDown = 0.5, kMuUp = 2.0, kMuFloor = 0.1, kMuCeiling = 10.0;
 constexpr double kDiverging = 2.0;
 constexpr double kSmallestRelaxation = 1.0 / 16.0;
+// The largest changes held: at each iteration, the kHeldPoints samples (more than
+// kHeldSeparation apart) where the record differs most from each reference record (the record
+// as given and as scaled) give rows of the least squares that draw the step's change there
+// towards zero, weighted by kHoldWeight times the mean of the normal matrix's diagonal: the
+// step then spreads its change rather than piling it onto the samples already changed most, and
+// the largest change of acceleration stays smaller (the spectrum between the periods matched a
+// little further from the target). A stage that does not converge so is redone without them.
+constexpr std::size_t kHeldPoints = 15;
+constexpr std::size_t kHeldSeparation = 5;
+constexpr double kHoldWeight = 0.03;
 // The points of each oscillator's history a window of the pass holds.
 constexpr std::size_t kWindowPoints = 1024;
 
 struct Work {
   std::vector<detail::PeakResponse> peaks;
-  std::vector<double> psa, matrix, rhs, waveletWork, normal, normalRhs;
+  std::vector<double> psa, matrix, rhs, waveletWork, normal, normalRhs, held, distance;
   std::vector<std::vector<double>> wavelets, hats, starts;
   std::vector<detail::SampleRange> ranges;
 };
@@ -103,9 +113,47 @@ void peaksOf(const MatchSetup& s, const std::vector<double>& record, Work& w) {
   }
 }
 
+// The rows of the held changes (see kHeldPoints) into w.held, their number returned: for each
+// reference, the samples of the largest |record - reference| in turn, each row the wavelets'
+// values at its sample.
+std::int32_t heldRows(std::span<const std::span<const double>> references,
+                      const std::vector<double>& record,
+                      Work& w) {
+  const std::size_t n = w.wavelets.size();
+  w.held.assign(references.size() * kHeldPoints * n, 0.0);
+  std::int32_t rows = 0;
+  for (const std::span<const double> reference : references) {
+    w.distance.resize(record.size());
+    for (std::size_t k = 0; k < record.size(); ++k) {
+      w.distance[k] = std::fabs(record[k] - reference[k]);
+    }
+    for (std::size_t m = 0; m < kHeldPoints; ++m) {
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < w.distance.size(); ++k) {
+        if (w.distance[k] > w.distance[at]) at = k;
+      }
+      if (!(w.distance[at] > 0.0)) break;
+      double* row = w.held.data() + static_cast<std::size_t>(rows) * n;
+      const auto sample = static_cast<std::int32_t>(at);
+      for (std::size_t j = 0; j < n; ++j) {
+        const detail::SampleRange r = w.ranges[j];
+        row[j] = sample >= r.first && sample <= r.last
+                     ? w.wavelets[j][static_cast<std::size_t>(sample - r.first)]
+                     : 0.0;
+      }
+      ++rows;
+      const std::size_t from = at > kHeldSeparation ? at - kHeldSeparation : 0;
+      const std::size_t to = std::min(w.distance.size(), at + kHeldSeparation + 1);
+      for (std::size_t k = from; k < to; ++k) w.distance[k] = 0.0;
+    }
+  }
+  return rows;
+}
+
 // The wavelets at the peak times and the system of their responses; false where it is singular.
 bool adjust(const MatchSetup& s,
             std::span<const double> target,
+            std::span<const std::span<const double>> references,
             double relaxation,
             double mu,
             std::vector<double>& record,
@@ -128,9 +176,18 @@ bool adjust(const MatchSetup& s,
     }
     w.rhs[j] = target[j] - w.psa[j];
   }
-  if (!detail::solveDamped(w.matrix.data(), w.rhs.data(), static_cast<std::int32_t>(n), mu,
-                           w.normal.data(), w.normalRhs.data())) {
-    return false;
+  const auto size = static_cast<std::int32_t>(n);
+  if (references.empty()) {
+    if (!detail::solveDamped(w.matrix.data(), w.rhs.data(), size, mu, w.normal.data(),
+                             w.normalRhs.data())) {
+      return false;
+    }
+  } else {
+    const std::int32_t rows = heldRows(references, record, w);
+    if (!detail::solveDampedHeld(w.matrix.data(), w.rhs.data(), size, mu, w.held.data(), rows,
+                                 kHoldWeight, w.normal.data(), w.normalRhs.data())) {
+      return false;
+    }
   }
   for (std::size_t j = 0; j < n; ++j) {
     const double b = relaxation * w.rhs[j];
@@ -149,7 +206,8 @@ Iterated iterateWavelets(const MatchSetup& s,
                          std::vector<double> record,
                          std::span<const double> target,
                          int maxIterations,
-                         bool watch) {
+                         bool watch,
+                         std::span<const std::span<const double>> references) {
   Work w = workFor(s);
   Iterated r;
   const std::int32_t n = static_cast<std::int32_t>(s.periods.size());
@@ -196,7 +254,7 @@ Iterated iterateWavelets(const MatchSetup& s,
     }
     // The peaks are found on the record as it is; the system is in the rows of the peaks
     // (psa scaled by sign: a row's change brings its peak to the target).
-    if (!adjust(s, target, relaxation, mu, record, w)) {
+    if (!adjust(s, target, references, relaxation, mu, record, w)) {
       r.stop = MatchStop::stalled;
       break;
     }

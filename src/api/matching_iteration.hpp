@@ -49,12 +49,14 @@ struct Iterated {
 
 // Up to maxIterations wavelet adjustments of `record` towards `target` (PSA at the setup's
 // periods, the record's unit), stopping when the limits hold; with watch, also when the misfit
-// diverges or stalls.
+// diverges or stalls. With references (records of the record's length), each step holds back
+// its change where the record already differs most from them.
 Iterated iterateWavelets(const MatchSetup& s,
                          std::vector<double> record,
                          std::span<const double> target,
                          int maxIterations,
-                         bool watch);
+                         bool watch,
+                         std::span<const std::span<const double>> references = {});
 
 MotionSummary summaryOf(std::span<const double> record, double timeStep, AccelerationUnit unit);
 std::vector<double> psaOf(std::span<const double> record, const MatchSetup& s);

@@ -92,17 +92,6 @@ void toG(Record& r) {
 
 std::vector<double> psaOf(const Spectrum& s, std::size_t damping) { return s.curves[damping].psa; }
 
-// Why two horizontal records of one recording are not a pair, or empty.
-std::string factsDisagree(const RecordRow& a, const RecordRow& b) {
-  if (!a.station.empty() && !b.station.empty() && a.station != b.station) {
-    return "the stations differ ('" + a.station + "', '" + b.station + "')";
-  }
-  if (!a.eventTime.empty() && !b.eventTime.empty() && a.eventTime != b.eventTime) {
-    return "the event times differ ('" + a.eventTime + "', '" + b.eventTime + "')";
-  }
-  return "";
-}
-
 }  // namespace
 
 FoundFile hashFile(const std::filesystem::path& path) {
@@ -169,58 +158,62 @@ RecordingRows computeRecording(const RecordFileGroup& group,
     }
     out.files.push_back(std::move(file));
   }
-  // The pair: exactly two horizontal records whose facts agree.
+  // The pairs, by the library's rule, the station of an NGA title standing for the header's.
+  std::vector<std::filesystem::path> paths;
   std::vector<std::size_t> horizontal;
   for (std::size_t k = 0; k < out.records.size(); ++k) {
+    paths.push_back(files[out.records[k].file].path);
+    if (records[k].station.empty()) records[k].station = out.records[k].station;
     if (!out.records[k].vertical) horizontal.push_back(k);
   }
-  std::vector<bool> paired(out.records.size(), false);
-  if (horizontal.size() == 2) {
-    RecordRow& a = out.records[horizontal[0]];
-    RecordRow& b = out.records[horizontal[1]];
-    std::string why = factsDisagree(a, b);
-    if (why.empty()) {
-      try {
-        PairOptions options;
-        options.unit = AccelerationUnit::g;
-        const ComponentPair pair =
-            pairComponents(records[horizontal[0]], records[horizontal[1]], options);
-        const RotatedSpectrum rotated =
-            rotatedSpectrum(pair.first, pair.second, pair.timeStep, frequencies, dampings);
-        PairRow p;
-        p.record1 = horizontal[0];
-        p.record2 = horizontal[1];
-        p.station = a.station.empty() ? b.station : a.station;
-        p.event = a.event.empty() ? b.event : a.event;
-        p.magnitude = a.magnitude ? a.magnitude : b.magnitude;
-        p.timeStep = pair.timeStep;
-        p.samples = static_cast<std::int64_t>(pair.first.size());
-        p.duration = pair.timeStep * static_cast<double>(pair.first.size() - 1);
-        p.peaks = rotDPeakMotions(pair.first, pair.second, pair.timeStep);
-        for (std::size_t d = 0; d < dampings.size(); ++d) {
-          const RotatedCurve& c = rotated.curves[d];
-          p.rotd50.push_back(c.rotd[1]);
-          p.rotd100.push_back(c.rotd[2]);
-          std::vector<double> first(periods.size()), second(periods.size());
-          for (std::size_t j = 0; j < periods.size(); ++j) {
-            first[j] = c.psaByAngle[j][0];
-            second[j] = c.psaByAngle[j][90];
-          }
-          a.psa.push_back(std::move(first));
-          b.psa.push_back(std::move(second));
-        }
-        out.pairs.push_back(std::move(p));
-        paired[horizontal[0]] = paired[horizontal[1]] = true;
-      } catch (const std::bad_alloc&) {
-        throw;
-      } catch (const std::exception& e) {
-        why = e.what();
-      }
-    }
+  const std::vector<RecordPairing> pairings = horizontalPairs(records, paths);
+  if (pairings.empty() && horizontal.size() == 2) {
+    const std::string why = recordingConflict(records[horizontal[0]], records[horizontal[1]]);
     if (!why.empty()) {
-      const std::string note = "not paired: " + why;
-      out.files[a.file].note = note;
-      out.files[b.file].note = note;
+      out.files[out.records[horizontal[0]].file].note = "not paired: " + why;
+      out.files[out.records[horizontal[1]].file].note = "not paired: " + why;
+    }
+  }
+  std::vector<bool> paired(out.records.size(), false);
+  for (const RecordPairing& pairing : pairings) {
+    RecordRow& a = out.records[pairing.first];
+    RecordRow& b = out.records[pairing.second];
+    try {
+      PairOptions options;
+      options.unit = AccelerationUnit::g;
+      const ComponentPair pair =
+          pairComponents(records[pairing.first], records[pairing.second], options);
+      const RotatedSpectrum rotated =
+          rotatedSpectrum(pair.first, pair.second, pair.timeStep, frequencies, dampings);
+      PairRow p;
+      p.record1 = pairing.first;
+      p.record2 = pairing.second;
+      p.station = a.station.empty() ? b.station : a.station;
+      p.event = a.event.empty() ? b.event : a.event;
+      p.magnitude = a.magnitude ? a.magnitude : b.magnitude;
+      p.timeStep = pair.timeStep;
+      p.samples = static_cast<std::int64_t>(pair.first.size());
+      p.duration = pair.timeStep * static_cast<double>(pair.first.size() - 1);
+      p.peaks = rotDPeakMotions(pair.first, pair.second, pair.timeStep);
+      for (std::size_t d = 0; d < dampings.size(); ++d) {
+        const RotatedCurve& c = rotated.curves[d];
+        p.rotd50.push_back(c.rotd[1]);
+        p.rotd100.push_back(c.rotd[2]);
+        std::vector<double> first(periods.size()), second(periods.size());
+        for (std::size_t j = 0; j < periods.size(); ++j) {
+          first[j] = c.psaByAngle[j][0];
+          second[j] = c.psaByAngle[j][90];
+        }
+        a.psa.push_back(std::move(first));
+        b.psa.push_back(std::move(second));
+      }
+      out.pairs.push_back(std::move(p));
+      paired[pairing.first] = paired[pairing.second] = true;
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      out.files[a.file].note = std::string("not paired: ") + e.what();
+      out.files[b.file].note = std::string("not paired: ") + e.what();
     }
   }
   // The spectra of every record not in the pair, alone; a record whose spectra fail fails its file.

@@ -160,14 +160,18 @@ struct StrengthResult {
 
 // For each target ductility (each >= 1), the largest yield strength fy <= the elastic strength
 // w^2 u0 (u0 = elasticPeak, the elastic system's peak displacement) whose ductility um / uy is
-// the target: the strengths fy = u0 w^2 0.98^k are scanned downward from the elastic one, and the
-// first interval over which the ductility passes the target is bisected to a relative 1e-10 in
-// fy. system.yieldDisplacement is ignored. results has nTargets entries. Returns the number of
-// responses computed (the strength trials, the elastic system's own response not counted).
-// A trial whose ductility is seen to reach what its decision asks ends there (newmarkPeak,
-// trialPeak); with a workspace of kTraceColumns * nSamples doubles, the exact integrator's trials
-// also start from the elastic system's trace and end once they settle (trialPeak). The results are
-// the same bit for bit.
+// the target: on the grid fy = u0 w^2 0.98^k, scanned downward from the elastic one, the first
+// interval over which the ductility passes the target is refined to a relative 1e-10 in fy by the
+// ITP method (regula falsi, truncated and projected: never more trials than a bisection's and
+// one). The scan strides over up to 16 grid points at once where a ductility growing as 1 / fy^3
+// from the last point's would stay below every target still sought, and scans a stride that
+// passes a target again point by point, so that it finds the first grid interval unless the
+// ductility rises above a target and falls below it again within a stride. system.yieldDisplacement
+// is ignored. results has nTargets entries. Returns the number of responses computed (the
+// strength trials, the elastic system's own response not counted). A scan trial whose ductility
+// is seen to reach what its decision asks ends there (newmarkPeak, trialPeak); with a workspace of
+// kTraceColumns * nSamples doubles, the exact integrator's trials also start from the elastic
+// system's trace and end once they settle (trialPeak). The results are the same bit for bit.
 std::int32_t constantDuctility(const double* record,
                                std::int32_t nSamples,
                                double timeStep,

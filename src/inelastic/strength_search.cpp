@@ -1,8 +1,10 @@
 // Constant-ductility spectra: the largest yield strength that gives a target ductility. The
 // ductility is not a monotonic function of the strength, so several strengths can give the same
 // target; the one reported is the largest (Chopra, Dynamics of Structures, section 7.5), found
-// by scanning the strength downward from the elastic one, where the ductility is 1, and bisecting
-// the first interval over which the ductility passes the target.
+// by scanning a grid of strengths 0.98^k of the elastic one downward from it, where the ductility
+// is 1, and refining the first grid interval over which the ductility passes the target. The scan
+// strides over several grid points while the ductility is far below every target still sought,
+// and goes back over a stride that passes one point by point.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,8 +15,16 @@ namespace structnum::detail {
 
 namespace {
 
-constexpr double kBisectionTolerance = 1e-10;  // relative width of the final strength interval
-constexpr double kReachedTolerance = 1e-6;     // relative ductility error still "reached"
+constexpr double kRefineTolerance = 1e-10;  // relative width of the final strength interval
+constexpr double kReachedTolerance = 1e-6;  // relative ductility error still "reached"
+constexpr int kMaxStride = 16;              // grid steps the scan takes at most at once
+
+// A point of the strength grid: the strength over the elastic one, 0.98^k, and the ductility
+// there (a value at least the targets it passes once it passes them all).
+struct GridPoint {
+  double ratio;
+  double ductility;
+};
 
 struct Search {
   const double* record;
@@ -32,7 +42,8 @@ struct Search {
     system.yieldDisplacement = ratio * elasticPeak;
     return bilinearResponse(record, nSamples, timeStep, system, method, subSteps, energies);
   }
-  // The ductility at `ratio`, or, once it is known to reach `enough`, a value at least that.
+  // The ductility at `ratio`, or, once it is known to reach `enough`, `enough` itself (the trials
+  // that end there, and the ones that do not, give the same).
   double ductilityAt(double ratio, double enough) {
     ++trials;
     system.yieldDisplacement = ratio * elasticPeak;
@@ -41,7 +52,7 @@ struct Search {
             ? newmarkPeak(record, nSamples, timeStep, system, subSteps, enough)
         : trace ? trialPeak(record, nSamples, timeStep, system, *trace, enough)
                 : bilinearExact(record, nSamples, timeStep, system, false).peakDisplacement;
-    return peak / (ratio * elasticPeak);
+    return std::fmin(peak / (ratio * elasticPeak), enough);
   }
 
   // The result at `ratio`, whose ductility passes the target.
@@ -56,20 +67,84 @@ struct Search {
     return r;
   }
 
-  // Bisection of [lo, hi], the ductility at lo at least the target and at hi below it.
-  StrengthResult bisect(double lo, double hi, double target) {
-    for (int iter = 0; iter < 200 && hi - lo > kBisectionTolerance * hi; ++iter) {
+  // The strength of [lo, hi] at which the ductility passes the target, the ductility at lo at
+  // least the target and at hi below it, to a width of kRefineTolerance of lo: the ITP method
+  // (interpolate, truncate, project; Oliveira and Takahashi, 2020) on the ductility's excess over
+  // the target (each trial's whole ductility), which takes the regula falsi step nudged across
+  // the root by a little more than its error where the excess is smooth (between the strengths
+  // at which the sequence of changes of state differs) and never takes more than one trial beyond
+  // a bisection's count (where the ductility kinks or jumps).
+  StrengthResult refine(double lo, double flo, double hi, double fhi, double target) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double epsilon = (kRefineTolerance / 2.0) * lo;
+    const double kappa = 0.01 / (hi - lo);
+    int halvings = 0;  // the bisections the bracket takes to 2 epsilon
+    for (double w = hi - lo; w > 2.0 * epsilon; w /= 2.0) ++halvings;
+    double allowance = epsilon;  // epsilon 2^(halvings + 1 - j) at step j
+    for (int j = 0; j <= halvings; ++j) allowance *= 2.0;
+    for (int iter = 0; iter < 200 && hi - lo > 2.0 * epsilon; ++iter) {
       const double mid = lo + (hi - lo) / 2.0;
       if (!(mid > lo && mid < hi)) break;
-      if (ductilityAt(mid, target) >= target) {
-        lo = mid;
+      const double radius = std::fmax(allowance - (hi - lo) / 2.0, 0.0);
+      allowance /= 2.0;
+      const double falsi = (fhi * lo - flo * hi) / (fhi - flo);
+      const double towards = mid >= falsi ? 1.0 : -1.0;
+      const double delta = std::fmax(kappa * ((hi - lo) * (hi - lo)), epsilon);
+      const double truncated = delta <= std::fabs(mid - falsi) ? falsi + towards * delta : mid;
+      double x = std::fabs(truncated - mid) <= radius ? truncated : mid - towards * radius;
+      if (!(x > lo && x < hi)) x = mid;
+      const double fx = ductilityAt(x, inf) - target;
+      if (fx >= 0.0) {
+        lo = x;
+        flo = fx;
       } else {
-        hi = mid;
+        hi = x;
+        fhi = fx;
       }
     }
     return resultAt(lo, target);
   }
+
+  // The targets still sought that the grid point `at` (ductility mu) passes, the point above it
+  // (ductility muAbove) not: each is refined over the interval between the two.
+  void passAt(const GridPoint& at,
+              const GridPoint& above,
+              const double* targets,
+              std::int32_t nTargets,
+              StrengthResult* results,
+              std::int32_t& remaining) {
+    for (std::int32_t t = 0; t < nTargets; ++t) {
+      if (results[t].outcome != StrengthOutcome::notReached || at.ductility < targets[t]) continue;
+      results[t] = refine(at.ratio, at.ductility - targets[t], above.ratio,
+                          above.ductility - targets[t], targets[t]);
+      --remaining;
+    }
+  }
+
+  // The ductility at a grid point, enough to decide every target still sought.
+  GridPoint visit(double ratio,
+                  const double* targets,
+                  std::int32_t nTargets,
+                  const StrengthResult* results) {
+    double enough = 0.0;  // every target still sought is passed at this ductility
+    for (std::int32_t t = 0; t < nTargets; ++t) {
+      if (results[t].outcome == StrengthOutcome::notReached) enough = std::fmax(enough, targets[t]);
+    }
+    return {ratio, ductilityAt(ratio, enough)};
+  }
 };
+
+// The number of grid steps down from a point of ductility mu below `target` that the scan may
+// take at once: the most over which a ductility growing as the cube of the strength's inverse
+// (faster than the equal-displacement rule's 1 / fy) stays below the target, at most kMaxStride.
+int strideFrom(double mu, double target) {
+  constexpr double kGrowth = 1.0 / (kScanRatio * kScanRatio * kScanRatio);
+  int m = 1;
+  for (double next = mu * kGrowth * kGrowth; m < kMaxStride && next <= target; next *= kGrowth) {
+    ++m;
+  }
+  return m;
+}
 
 }  // namespace
 
@@ -97,24 +172,45 @@ std::int32_t constantDuctility(const double* record,
   Search search{record, nSamples, timeStep,    system,
                 method, subSteps, elasticPeak, trace.x ? &trace : nullptr};
   std::int32_t remaining = nTargets;
-  double previous = 1.0;
-  double ratio = 1.0;
-  for (int k = 0; remaining > 0 && ratio >= kLowestStrengthRatio; ++k) {
-    double enough = 0.0;  // every target still sought is passed at this ductility
+  // The elastic strength: it passes the targets of 1 (however its peak is rounded).
+  GridPoint above = search.visit(1.0, targets, nTargets, results);
+  for (std::int32_t t = 0; t < nTargets; ++t) {
+    if (above.ductility < targets[t]) continue;
+    results[t] = search.resultAt(1.0, targets[t]);
+    results[t].outcome = StrengthOutcome::reached;
+    --remaining;
+  }
+  while (remaining > 0 && above.ratio * kScanRatio >= kLowestStrengthRatio) {
+    double lowest = std::numeric_limits<double>::infinity();  // the next target to pass
     for (std::int32_t t = 0; t < nTargets; ++t) {
-      if (results[t].outcome == StrengthOutcome::notReached) enough = std::fmax(enough, targets[t]);
+      if (results[t].outcome == StrengthOutcome::notReached) lowest = std::fmin(lowest, targets[t]);
     }
-    const double ductility = search.ductilityAt(ratio, enough);
+    // A stride of several grid steps, not below the lowest strength tried.
+    double ratio = above.ratio * kScanRatio;
+    for (int m = strideFrom(above.ductility, lowest);
+         m > 1 && ratio * kScanRatio >= kLowestStrengthRatio; --m) {
+      ratio *= kScanRatio;
+    }
+    const GridPoint below = search.visit(ratio, targets, nTargets, results);
+    bool passes = false;
     for (std::int32_t t = 0; t < nTargets; ++t) {
-      if (results[t].outcome != StrengthOutcome::notReached || ductility < targets[t]) continue;
-      results[t] =
-          k == 0 ? search.resultAt(ratio, targets[t]) : search.bisect(ratio, previous, targets[t]);
-      // The elastic strength reaches a target of 1 however its peak is rounded.
-      if (k == 0) results[t].outcome = StrengthOutcome::reached;
-      --remaining;
+      passes = passes ||
+               (results[t].outcome == StrengthOutcome::notReached && below.ductility >= targets[t]);
     }
-    previous = ratio;
-    ratio *= kScanRatio;
+    // A stride that passes a target is scanned again step by step, so that the interval
+    // refined is the first grid step that passes it.
+    for (double fine = above.ratio * kScanRatio; passes && fine > ratio; fine *= kScanRatio) {
+      const GridPoint at = search.visit(fine, targets, nTargets, results);
+      search.passAt(at, above, targets, nTargets, results, remaining);
+      above = at;
+      passes = false;
+      for (std::int32_t t = 0; t < nTargets; ++t) {
+        passes = passes || (results[t].outcome == StrengthOutcome::notReached &&
+                            below.ductility >= targets[t]);
+      }
+    }
+    search.passAt(below, above, targets, nTargets, results, remaining);
+    above = below;
   }
   return search.trials;
 }

@@ -137,6 +137,21 @@ bool solveLinear(double* a, double* b, std::int32_t n) noexcept;
 bool solveDamped(
     const double* a, double* b, std::int32_t n, double mu, double* normal, double* work) noexcept;
 
+// solveDamped with rows held: (a^T a + mu diag(a^T a) + h sum_r c_r c_r^T) x = a^T b, where
+// h = holdWeight times the mean of diag(a^T a) and c_r is row r of the nHeld x n matrix `held`
+// (row-major, held[r n + j]): each c_r x is drawn towards zero, a change of the solution's
+// combination at a point that the least squares weighs beside the misfit. With nHeld = 0 the
+// bits of solveDamped.
+bool solveDampedHeld(const double* a,
+                     double* b,
+                     std::int32_t n,
+                     double mu,
+                     const double* held,
+                     std::int32_t nHeld,
+                     double holdWeight,
+                     double* normal,
+                     double* work) noexcept;
+
 // The misfit of a spectrum against its target over n periods: the largest and the mean of
 // |spectrum / target - 1|.
 struct Misfit {

@@ -1,6 +1,7 @@
 // The oscillators' peak responses with their times, their responses to the wavelets at those
 // times, the solution of the system they form and the misfit of a spectrum.
 #include <cmath>
+#include <cstddef>
 
 #include "core/elementary.hpp"
 #include "matching/matching_kernels.hpp"
@@ -144,6 +145,41 @@ bool solveDamped(
     work[j] = sum;
   }
   for (std::int32_t j = 0; j < n; ++j) normal[j + j * n] = normal[j + j * n] * (1.0 + mu);
+  for (std::int32_t j = 0; j < n; ++j) b[j] = work[j];
+  return solveLinear(normal, b, n);
+}
+
+bool solveDampedHeld(const double* a,
+                     double* b,
+                     std::int32_t n,
+                     double mu,
+                     const double* held,
+                     std::int32_t nHeld,
+                     double holdWeight,
+                     double* normal,
+                     double* work) noexcept {
+  for (std::int32_t j = 0; j < n; ++j) {
+    for (std::int32_t k = 0; k < n; ++k) {
+      double sum = 0.0;
+      for (std::int32_t i = 0; i < n; ++i) sum = sum + a[i + j * n] * a[i + k * n];
+      normal[j + k * n] = sum;
+    }
+    double sum = 0.0;
+    for (std::int32_t i = 0; i < n; ++i) sum = sum + a[i + j * n] * b[i];
+    work[j] = sum;
+  }
+  double meanDiagonal = 0.0;
+  for (std::int32_t j = 0; j < n; ++j) meanDiagonal = meanDiagonal + normal[j + j * n];
+  meanDiagonal = meanDiagonal / static_cast<double>(n);
+  for (std::int32_t j = 0; j < n; ++j) normal[j + j * n] = normal[j + j * n] * (1.0 + mu);
+  const double h = holdWeight * meanDiagonal;
+  for (std::int32_t r = 0; r < nHeld; ++r) {
+    const double* c = held + static_cast<std::ptrdiff_t>(r) * n;
+    for (std::int32_t j = 0; j < n; ++j) {
+      if (c[j] == 0.0) continue;
+      for (std::int32_t k = 0; k < n; ++k) normal[j + k * n] = normal[j + k * n] + h * c[j] * c[k];
+    }
+  }
   for (std::int32_t j = 0; j < n; ++j) b[j] = work[j];
   return solveLinear(normal, b, n);
 }

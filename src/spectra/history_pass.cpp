@@ -20,6 +20,12 @@ namespace structnum::detail {
 
 namespace {
 
+// An array of n doubles left unset: each history window is written before it is read.
+// (std::make_unique_for_overwrite is missing from some standard libraries still in use.)
+std::unique_ptr<double[]> uninitialised(std::size_t n) {
+  return std::unique_ptr<double[]>(new double[n]);
+}
+
 // The vector sub-steps per record step of two records in vectors of `width` lanes, unpaired
 // (a vector per record) and paired: the oscillators of each sub-step count fill
 // ceil(n / width) vectors per record unpaired, ceil(2 n / width) paired.
@@ -130,9 +136,9 @@ HistoryPass makeHistoryPass(std::span<const double* const> records,
   for (std::size_t k = 0; k < p.vectors.size(); ++k) {
     p.vectors[k].ground = p.ground.data() + groundAt[k];
   }
-  if (displacement) p.displacement = std::make_unique_for_overwrite<double[]>(size);
-  if (velocity) p.velocity = std::make_unique_for_overwrite<double[]>(size);
-  if (acceleration) p.acceleration = std::make_unique_for_overwrite<double[]>(size);
+  if (displacement) p.displacement = uninitialised(size);
+  if (velocity) p.velocity = uninitialised(size);
+  if (acceleration) p.acceleration = uninitialised(size);
   std::size_t offset = 0;
   for (detail::HistoryVector& v : p.vectors) {
     if (displacement) v.displacement = p.displacement.get() + offset;

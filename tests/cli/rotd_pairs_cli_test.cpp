@@ -36,6 +36,8 @@ class RotdPairs : public st::ToolTest {
     write("st/b2.AT2", at2(400, 0.005));
     write("st/c1.AT2", at2(300, 0.04));
     write("st/c2.AT2", at2(350, 0.01));
+    write("st/a_UP.AT2", at2(400, 0.02));
+    write("st/a-DWN.AT2", at2(400, 0.02));
     write("st/pairs.csv",
           "h1,h2\n# the three stations\na1.AT2, a2.AT2\n\nb1.AT2,b2.AT2\nc1.AT2,c2.AT2\n");
   }
@@ -121,6 +123,12 @@ TEST_F(RotdPairs, FaultsAreToldTogetherAndNothingIsWritten) {
        "structnum: --pairs: st/p.csv:1: a1.AT2 and ./a1.AT2 are one file; give the two "
        "components of one station"},
       {"# none\n", "", "structnum: --pairs: st/p.csv: holds no pairs (lines H1,H2)"},
+      {"a1.AT2,a_UP.AT2\n", "",
+       "structnum: --pairs: a1.AT2,a_UP.AT2: a_UP.AT2 is a vertical component; give the two "
+       "horizontal components of one station"},
+      {"a-DWN.AT2,a2.AT2\n", "",
+       "structnum: --pairs: a-DWN.AT2,a2.AT2: a-DWN.AT2 is a vertical component; give the two "
+       "horizontal components of one station"},
       {"a1.AT2,a2.AT2\n", " st/a1.AT2 st/a2.AT2",
        "structnum: rotd: --pairs names the pairs; give no H1 H2 beside it"},
       {"a1.AT2,a2.AT2\n", " --plot p.svg",

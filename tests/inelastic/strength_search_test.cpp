@@ -1,7 +1,9 @@
-// The constant-ductility search against a plain one written here, one target at a time: the same
-// strengths and responses bit for bit, for both integrators, with and without the elastic
-// system's trace, with targets that share their scan interval (equal ones, and ones a hair apart,
-// which a jump of the ductility passes together), and the same count of trials. The traced trials
+// The constant-ductility search against a plain one written here, one target at a time (every
+// grid point scanned, the first passing interval bisected): the same strengths to the tolerance
+// of both, 1e-10, for both integrators, with targets that share their scan interval (equal ones,
+// and ones a hair apart, which a jump of the ductility passes together); with and without the
+// elastic system's trace the same bits and the same count of trials, a fraction of the plain
+// search's. The traced trials
 // against the whole runs of the integrator, and Newmark's trials against its whole runs: the same
 // peaks bit for bit, or, where they stop at a ductility asked for, the same decision.
 #include <gtest/gtest.h>
@@ -72,13 +74,13 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 TEST(StrengthSearch, SharedTrialsGiveThePlainSearchsBits) {
   const std::vector<double> record = noise();
   for (const d::InelasticMethod method : {d::InelasticMethod::exact, d::InelasticMethod::newmark}) {
-    for (const double period : {0.05, 0.3, 1.0}) {
+    for (const double period : {0.02, 0.05, 0.3, 1.0, 3.0}) {
       const d::BilinearSystem s{(2.0 * d::pi()) / period, 0.05, 0.0,
                                 std::numeric_limits<double>::infinity()};
       const double u0 = d::bilinearResponse(record.data(), static_cast<std::int32_t>(record.size()),
                                             0.01, s, method, 1, false)
                             .peakDisplacement;
-      const std::array<double, 6> targets = {1.5, 2.0, 2.0, 2.0 * (1.0 + 1e-9), 4.0, 1.5};
+      const std::array<double, 7> targets = {1.5, 2.0, 2.0, 2.0 * (1.0 + 1e-9), 4.0, 1.5, 8.0};
       std::array<d::StrengthResult, targets.size()> results{}, traced{};
       d::constantDuctility(record.data(), static_cast<std::int32_t>(record.size()), 0.01, s, method,
                            1, u0, targets.data(), static_cast<std::int32_t>(targets.size()),
@@ -91,21 +93,30 @@ TEST(StrengthSearch, SharedTrialsGiveThePlainSearchsBits) {
         Plain plain{record, s, method, u0};
         const auto [ratio, response] = plain.search(targets[t]);
         SCOPED_TRACE(testing::Message() << "T " << period << " target " << targets[t]);
-        EXPECT_TRUE(sameBits(traced[t].strengthRatio, ratio));
-        EXPECT_TRUE(sameBits(traced[t].response.peakDisplacement, response.peakDisplacement));
-        EXPECT_TRUE(sameBits(traced[t].response.inputEnergy, response.inputEnergy));
-        EXPECT_EQ(traced[t].response.excursions, response.excursions);
-        EXPECT_TRUE(sameBits(results[t].strengthRatio, ratio));
-        EXPECT_TRUE(sameBits(results[t].response.peakDisplacement, response.peakDisplacement));
-        EXPECT_TRUE(sameBits(results[t].response.inputEnergy, response.inputEnergy));
-        EXPECT_TRUE(sameBits(results[t].response.hystereticEnergy, response.hystereticEnergy));
-        EXPECT_EQ(results[t].response.excursions, response.excursions);
+        ASSERT_EQ(results[t].outcome == d::StrengthOutcome::notReached, std::isnan(ratio));
+        if (std::isnan(ratio)) continue;
+        // Both brackets are within 1e-10 of the strength at which the ductility passes the target.
+        EXPECT_NEAR(results[t].strengthRatio, ratio, 2e-10 * ratio);
+        EXPECT_GE(results[t].ductility, targets[t]);
+        const double mu = response.peakDisplacement / (ratio * u0);
+        if (std::fabs(mu - targets[t]) <= 1e-6 * targets[t]) {
+          EXPECT_EQ(results[t].outcome, d::StrengthOutcome::reached);
+          EXPECT_NEAR(results[t].ductility, mu, 1e-6 * targets[t]);
+        }
+        EXPECT_TRUE(sameBits(traced[t].strengthRatio, results[t].strengthRatio));
+        EXPECT_TRUE(
+            sameBits(traced[t].response.peakDisplacement, results[t].response.peakDisplacement));
+        EXPECT_TRUE(sameBits(traced[t].response.inputEnergy, results[t].response.inputEnergy));
+        EXPECT_TRUE(
+            sameBits(traced[t].response.hystereticEnergy, results[t].response.hystereticEnergy));
+        EXPECT_EQ(traced[t].response.excursions, results[t].response.excursions);
+        EXPECT_EQ(traced[t].outcome, results[t].outcome);
       }
     }
   }
 }
 
-TEST(StrengthSearch, CountsItsTrialsAsThePlainSearch) {
+TEST(StrengthSearch, CountsItsTrialsAlikeWithTheTraceAndFewerThanThePlainSearch) {
   const std::vector<double> record = noise();
   const auto n = static_cast<std::int32_t>(record.size());
   for (const double target : {1.5, 4.0}) {
@@ -123,9 +134,9 @@ TEST(StrengthSearch, CountsItsTrialsAsThePlainSearch) {
                              1, &result, workspace.data());
     Plain plain{record, s, d::InelasticMethod::exact, u0};
     plain.search(target);
-    EXPECT_EQ(trials, plain.trials) << target;
-    EXPECT_EQ(traced, plain.trials) << target;
-    EXPECT_GT(trials, 30) << target;  // a scan and a bisection of some 28 halvings
+    EXPECT_EQ(traced, trials) << target;
+    EXPECT_GT(plain.trials, 30) << target;  // a scan and a bisection of some 28 halvings
+    EXPECT_LT(2 * trials, plain.trials) << target;
   }
 }
 

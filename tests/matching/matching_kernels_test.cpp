@@ -169,6 +169,45 @@ TEST(MatchingKernels, SolvesGiveKnownSolutions) {
   EXPECT_FALSE(solveLinear(singular.data(), rhs.data(), 2));
 }
 
+// (a^T a + mu diag(a^T a) + h c c^T) x = a^T b for a = diag(2, 1), b = (3, -1), mu = 0.5 and one
+// held row c, h = weight times mean(diag(a^T a)) = 2.5 weight: by Cramer's rule on the 2 x 2
+// system, against the kernel.
+TEST(MatchingKernels, HeldRowsDrawTheirCombinationTowardsZero) {
+  const std::vector<double> a = {2.0, 0.0, 0.0, 1.0}, b = {3.0, -1.0};
+  const double mu = 0.5;
+  struct Case {
+    double c0, c1, weight;
+  };
+  const Case cases[] = {{1.0, 1.0, 0.1}, {1.0, 1.0, 2.0}, {1.0, 0.0, 1.0}, {0.5, -2.0, 0.3}};
+  std::vector<double> normal(4), work(2);
+  std::vector<double> plain = b;
+  ASSERT_TRUE(solveDamped(a.data(), plain.data(), 2, mu, normal.data(), work.data()));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.weight);
+    const double h = 2.5 * k.weight;
+    const double n00 = 4.0 * 1.5 + h * k.c0 * k.c0, n11 = 1.0 * 1.5 + h * k.c1 * k.c1;
+    const double n01 = h * k.c0 * k.c1, r0 = 2.0 * 3.0, r1 = -1.0;
+    const double det = n00 * n11 - n01 * n01;
+    const double x0 = (r0 * n11 - n01 * r1) / det, x1 = (n00 * r1 - n01 * r0) / det;
+    const std::vector<double> held = {k.c0, k.c1};
+    std::vector<double> x = b;
+    ASSERT_TRUE(solveDampedHeld(a.data(), x.data(), 2, mu, held.data(), 1, k.weight, normal.data(),
+                                work.data()));
+    EXPECT_NEAR(x[0], x0, 1e-14);
+    EXPECT_NEAR(x[1], x1, 1e-14);
+    // The held combination is smaller than without the row.
+    EXPECT_LT(std::fabs(k.c0 * x[0] + k.c1 * x[1]), std::fabs(k.c0 * plain[0] + k.c1 * plain[1]));
+  }
+  // No rows, or rows of zero weight: solveDamped's bits.
+  const std::vector<double> row = {1.0, 1.0};
+  for (const double weight : {1.0, 0.0}) {
+    std::vector<double> x = b;
+    ASSERT_TRUE(solveDampedHeld(a.data(), x.data(), 2, mu, row.data(), weight == 0.0 ? 1 : 0,
+                                weight, normal.data(), work.data()));
+    EXPECT_EQ(x, plain);
+  }
+}
+
 TEST(MatchingKernels, MisfitIsTheLargestAndMeanRelativeError) {
   const double spectrum[] = {1.1, 0.8, 1.0, 2.0};
   const double target[] = {1.0, 1.0, 1.0, 2.5};

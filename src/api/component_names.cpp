@@ -1,15 +1,17 @@
-// The index room (src/index): the record index in SQLite and the selection from it, on the public
-// API. This file: the component a file's name gives, and the grouping of files into recordings.
+// Which records are the two horizontal components of one recording: the component a file's name
+// gives, the vertical, the grouping of files and records into recordings and their pairs.
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
+#include <numeric>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "structnum/record_index.hpp"
+#include "structnum/pairs.hpp"
 
 namespace structnum {
 
@@ -51,8 +53,10 @@ bool isFormatExtension(std::string_view ext) {
   return letter;
 }
 
-constexpr std::array<std::string_view, 12> kDirectionWords = {"NS", "EW", "UD", "UP", "H1", "H2",
-                                                              "N",  "E",  "Z",  "V",  "X",  "Y"};
+constexpr std::array<std::string_view, 13> kDirectionWords = {
+    "NS", "EW", "UD", "UP", "DWN", "H1", "H2", "N", "E", "Z", "V", "X", "Y"};
+
+bool isSeparator(char c) { return c == '_' || c == '-' || c == '.'; }
 
 }  // namespace
 
@@ -94,11 +98,16 @@ ComponentName componentOfName(std::string_view fileName) {
   };
   for (const std::string_view word : kDirectionWords) {
     if (base.size() > word.size() + 1 && base.ends_with(word)) {
-      const char before = base[base.size() - word.size() - 1];
-      if (before == '_' || before == '-' || before == '.') {
+      if (isSeparator(base[base.size() - word.size() - 1])) {
         return replaced(base.size() - word.size(), word.size());
       }
     }
+  }
+  // A channel code after a separator ("STA_HNE"): its last letter is the component.
+  if (base.size() > 4 && isSeparator(base[base.size() - 4]) &&
+      isChannelCode(std::string(base.substr(base.size() - 3)))) {
+    return {name.substr(0, base.size() - 1) + "*" + name.substr(base.size()),
+            name.substr(base.size() - 3, 3)};
   }
   std::size_t digits = 0;
   while (digits < base.size() && isDigit(base[base.size() - 1 - digits])) ++digits;
@@ -116,7 +125,7 @@ bool isVerticalComponent(std::string_view component) {
     u.pop_back();
   }
   if (u == "UD" || u == "UP" || u == "Z" || u == "V" || u == "U-D" || u == "UPDN" || u == "VERT" ||
-      u == "VERTICAL" || u == "DOWN") {
+      u == "VERTICAL" || u == "DOWN" || u == "DWN") {
     return true;
   }
   if (u.size() == 3 && isChannelCode(u) && u[2] == 'Z') return true;
@@ -144,6 +153,100 @@ std::vector<RecordFileGroup> groupRecordFiles(std::span<const std::filesystem::p
     return a.files.front() < b.files.front();
   });
   return groups;
+}
+
+bool isVertical(const Record& record) {
+  return isVerticalComponent(record.component.empty() ? componentOfName(record.name).component
+                                                      : record.component);
+}
+
+std::string recordingConflict(const Record& first, const Record& second) {
+  const auto differ = [](const std::string& a, const std::string& b) {
+    return !a.empty() && !b.empty() && a != b;
+  };
+  const auto both = [](const std::string& a, const std::string& b) {
+    return " ('" + a + "', '" + b + "')";
+  };
+  if (differ(first.station, second.station)) {
+    return "the stations differ" + both(first.station, second.station);
+  }
+  if (differ(first.eventTime, second.eventTime)) {
+    return "the event times differ" + both(first.eventTime, second.eventTime);
+  }
+  if (differ(first.sensor, second.sensor)) {
+    return "the sensors differ" + both(first.sensor, second.sensor);
+  }
+  return "";
+}
+
+namespace {
+
+bool statesStationAndEvent(const Record& r) { return !r.station.empty() && !r.eventTime.empty(); }
+
+// The recordings of `records` as a root for each record (a forest joined by the keys they share).
+class Recordings {
+ public:
+  explicit Recordings(std::size_t n) : root_(n) { std::iota(root_.begin(), root_.end(), 0); }
+
+  void join(const std::string& key, std::size_t k) {
+    const auto [at, added] = first_.emplace(key, k);
+    if (added) return;
+    const std::size_t a = rootOf(at->second);
+    const std::size_t b = rootOf(k);
+    if (a != b) root_[std::max(a, b)] = std::min(a, b);
+  }
+
+  std::size_t rootOf(std::size_t k) {
+    while (root_[k] != k) k = root_[k] = root_[root_[k]];
+    return k;
+  }
+
+ private:
+  std::vector<std::size_t> root_;
+  std::map<std::string, std::size_t> first_;
+};
+
+}  // namespace
+
+std::vector<RecordPairing> horizontalPairs(std::span<const Record> records,
+                                           std::span<const std::filesystem::path> files) {
+  if (!files.empty() && files.size() != records.size()) {
+    throw std::invalid_argument("horizontalPairs: files: " + std::to_string(files.size()) +
+                                " for " + std::to_string(records.size()) +
+                                " records; give one for each record, or none");
+  }
+  Recordings recordings(records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const Record& r = records[k];
+    const std::filesystem::path file = files.empty() ? std::filesystem::path(r.name) : files[k];
+    if (r.channel > 0) {
+      recordings.join("file\n" + file.generic_string(), k);
+      continue;
+    }
+    if (statesStationAndEvent(r)) {
+      recordings.join("headers\n" + r.station + "\n" + r.eventTime + "\n" + r.sensor, k);
+    }
+    const ComponentName c = componentOfName(file.filename().string());
+    if (!c.component.empty()) {
+      recordings.join("name\n" + (file.parent_path() / c.stem).generic_string(), k);
+    }
+  }
+  std::map<std::size_t, std::vector<std::size_t>> horizontal;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    if (!isVertical(records[k])) horizontal[recordings.rootOf(k)].push_back(k);
+  }
+  std::vector<RecordPairing> pairs;
+  for (const auto& [root, members] : horizontal) {
+    if (members.size() != 2) continue;
+    const Record& a = records[members[0]];
+    const Record& b = records[members[1]];
+    if (!recordingConflict(a, b).empty()) continue;
+    const bool byHeaders = statesStationAndEvent(a) && statesStationAndEvent(b);
+    pairs.push_back({members[0], members[1], byHeaders ? PairedBy::headers : PairedBy::names});
+  }
+  std::sort(pairs.begin(), pairs.end(),
+            [](const RecordPairing& x, const RecordPairing& y) { return x.first < y.first; });
+  return pairs;
 }
 
 }  // namespace structnum
