@@ -284,15 +284,17 @@ TEST(SuiteCheck, HandBuiltSuitePerPeriodAndTheSuiteFactor) {
 }
 
 TEST(SuiteFile, ColumnsByNameAndPathsFromItsFolder) {
+  // An absolute path of this system (a drive's on Windows) is taken as it is.
+  const fs::path absolute = fs::temp_directory_path() / "x" / "c.at2";
   const fs::path path =
-      written("suite.csv",
-              "rank,file_1,file_2,scale_factor,misfit\n1,a.at2,b.at2,1.5,0.2\n2,/x/c.at2,,2,0\n");
+      written("suite.csv", "rank,file_1,file_2,scale_factor,misfit\n1,a.at2,b.at2,1.5,0.2\n2," +
+                               absolute.generic_string() + ",,2,0\n");
   const auto entries = sn::readSuiteFile(path);
   ASSERT_EQ(entries.size(), 2U);
   EXPECT_EQ(entries[0].first, path.parent_path() / "a.at2");
   EXPECT_EQ(entries[0].second, path.parent_path() / "b.at2");
   EXPECT_EQ(entries[0].scaleFactor, 1.5);
-  EXPECT_EQ(entries[1].first, fs::path("/x/c.at2"));
+  EXPECT_EQ(entries[1].first, fs::path(absolute.generic_string()));
   EXPECT_TRUE(entries[1].second.empty());
   expectRefused([] { sn::readSuiteFile(written("s2.csv", "file_1,scale_factor\na,1\n")); },
                 "file_1, file_2 and scale_factor");

@@ -2,11 +2,13 @@
 chromium-driver, loads the page from `structnum serve` and is given the RSN8883 pair of the
 records beside the project. What the page shows and lets the user download must be the native
 tool's output for the same command, byte for byte (the RotD50 shown, the JSON and CSV of the
-spectra, RotD, measures and Fourier spectra, also by the module without SIMD, and the spectra and
-measures of a record of every format read); a malformed file and a file of 100 MB give a message
-with the page still working; everything is reached with the keyboard alone; no request leaves the
-page after its load (Chromium's performance log); screenshots at 1280x800 and at a phone's width;
-and the speed case timed in the browser beside the native tool's (printed, never asserted).
+spectra, RotD, measures and Fourier spectra, also by the module without SIMD with a scale factor,
+the spectra and measures of a record of every format read; design targets of ASCE 7-22, EC8 and a
+table given, the pair scaled to one and its code check, and a record matched to it); a malformed
+file and a file of 100 MB give a message with the page still working; everything is reached with
+the keyboard alone; no request leaves the page after its load (Chromium's performance log);
+screenshots at 1280x800 and at a phone's width; and the speed case timed in the browser beside
+the native tool's (printed, never asserted).
 
     browser_test.py --tool STRUCTNUM --app APP_DIR --data RECORDS_DIR --screenshots DIR
                     [--require-data] [--native-speed PROGRAM]
@@ -49,7 +51,7 @@ from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
-from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 
 def native(*args):
@@ -200,6 +202,116 @@ class Page(unittest.TestCase):
         self.assertEqual(self.downloaded("inelastic-json"),
                          native("inelastic", H1, "--ductility", "2", "--format", "json"))
 
+    def test_2_target_scale_check_and_match_are_the_tools(self):
+        target = ["target", "asce7", "--sds", "1.0", "--sd1", "0.6", "--tl", "8", "--mcer"]
+        Select(self.driver.find_element(By.ID, "target-kind")).select_by_value("asce7")
+        self.click("run-target")
+        self.wait(lambda d: d.find_elements(By.ID, "target-pga"))
+        self.idle()
+        csv = native(*target)
+        self.assertEqual(self.downloaded("target-csv"), csv)
+        expected = native(*target, "--format", "json")
+        self.assertEqual(self.downloaded("target-json"), expected)
+        shown = self.driver.find_element(By.ID, "target-pga")
+        self.assertEqual(float(shown.get_attribute("data-value")), json.loads(expected)["pga_g"])
+        # The table beside the figure: every PSA of the target, as the tool wrote it.
+        cells = self.driver.execute_script(
+            "return [...document.querySelectorAll('#target-table-values tbody tr')].map(r => r.cells[1].textContent)")
+        self.assertEqual([float(c) for c in cells], json.loads(expected)["psa_g"])
+        with tempfile.TemporaryDirectory() as tmp:
+            for f in (H1, H2):
+                os.symlink(os.path.join(ARGS.data, f), os.path.join(tmp, f))
+            with open(os.path.join(tmp, ".target.csv"), "wb") as f:
+                f.write(csv)
+
+            def here(*args, stderr=False):
+                r = subprocess.run([ARGS.tool, *args], cwd=tmp, capture_output=True, check=True)
+                return r.stderr if stderr else r.stdout
+            subprocess.run([ARGS.tool, *target, "--plot", os.path.join(tmp, "t.svg"), "--out",
+                            os.path.join(tmp, "ignored.csv")], check=True, capture_output=True)
+            with open(os.path.join(tmp, "t.svg"), "rb") as f:
+                self.assertEqual(self.downloaded("target-svg"), f.read())
+            # The pair, scaled on its RotD100 within limits.
+            Select(self.driver.find_element(By.ID, "scale-what")).select_by_value("p0")
+            Select(self.driver.find_element(By.ID, "scale-measure")).select_by_visible_text("rotd100")
+            self.driver.find_element(By.ID, "scale-limits").send_keys("0.5,10")
+            self.click("run-scale")
+            self.wait(lambda d: d.find_elements(By.ID, "scale-factor"))
+            self.idle()
+            scale = ["scale", H1, "--pair", H2, "--target", ".target.csv", "--periods", "0.2,3",
+                     "--measure", "rotd100", "--scale-limits", "0.5,10"]
+            expected = here(*scale, "--format", "json")
+            factor = json.loads(expected)["records"][0]["scale_factor"]
+            shown = self.driver.find_element(By.ID, "scale-factor")
+            self.assertEqual(float(shown.get_attribute("data-value")), factor)
+            self.assertIn(repr(factor), shown.text)
+            print(f"scale factor shown: {shown.text}")
+            self.assertEqual(self.downloaded("scale-json"), expected)
+            suite = here(*scale)
+            self.assertEqual(self.downloaded("scale-csv"), suite)
+            # The check of that one scaled pair, and its verdict as the tool tells it.
+            with open(os.path.join(tmp, ".suite.csv"), "wb") as f:
+                f.write(suite)
+            self.driver.find_element(By.ID, "check-t1").send_keys("1.2,1.0")
+            self.click("run-check")
+            self.wait(lambda d: d.find_elements(By.ID, "check-verdict"))
+            self.idle()
+            check = ["check", ".suite.csv", "--code", "asce7", "--target", ".target.csv", "--t1", "1.2,1.0"]
+            self.assertEqual(self.downloaded("check-json"), here(*check, "--format", "json"))
+            self.assertEqual(self.downloaded("check-csv"), here(*check))
+            verdict = here(*check, stderr=True).decode().strip().removeprefix("structnum: ")
+            self.assertEqual(self.driver.find_element(By.ID, "check-verdict").text, verdict)
+            # H1 matched to the target: the report and the record as the tool writes them.
+            Select(self.driver.find_element(By.ID, "match-what")).select_by_visible_text(H1)
+            self.click("run-match")
+            self.wait(lambda d: d.find_elements(By.ID, "match-misfit"), timeout=300)
+            self.idle()
+            here("match", H1, "--target", ".target.csv", "--periods", "0.05,5", "--out", "m.AT2",
+                 "--report", "m.json")
+            with open(os.path.join(tmp, "m.json"), "rb") as f:
+                report = f.read()
+            self.assertEqual(self.downloaded("match-report"), report)
+            with open(os.path.join(tmp, "m.AT2"), "rb") as f:
+                self.assertEqual(self.downloaded("match-at2"), f.read())
+            misfit = json.loads(report)["largest_misfit"]
+            shown = self.driver.find_element(By.ID, "match-misfit")
+            self.assertEqual(float(shown.get_attribute("data-value")), misfit)
+            rows = self.driver.find_elements(By.CSS_SELECTOR, "#match-iterations tbody tr")
+            self.assertEqual(len(rows), len(json.loads(report)["iterations"]))
+            print(f"match shown: {shown.text}")
+
+    def test_2_targets_of_ec8_and_of_a_table_are_the_tools(self):
+        Select(self.driver.find_element(By.ID, "target-kind")).select_by_value("ec8")
+        Select(self.driver.find_element(By.ID, "ec8-type")).select_by_visible_text("2")
+        Select(self.driver.find_element(By.ID, "ec8-ground")).select_by_visible_text("B")
+        self.driver.find_element(By.ID, "ec8-vertical").click()
+        self.driver.execute_script("document.getElementById('target-out').replaceChildren()")
+        self.click("run-target")
+        self.wait(lambda d: d.find_elements(By.ID, "target-pga"))
+        self.idle()
+        self.driver.find_element(By.ID, "ec8-vertical").click()
+        ec8 = ["target", "ec8", "--type", "2", "--ground", "B", "--ag", "0.3", "--importance", "1.0",
+               "--damping", "0.05", "--vertical"]
+        self.assertEqual(self.downloaded("target-csv"), native(*ec8))
+        self.assertEqual(self.downloaded("target-json"), native(*ec8, "--format", "json"))
+        # A table of one's own, log-log between its rows, with a PGA row.
+        with tempfile.TemporaryDirectory() as tmp:
+            table = os.path.join(tmp, "my-target.csv")
+            with open(table, "w") as f:
+                f.write("period_s,psa_g\n0,0.4\n0.1,0.9\n1,0.5\n4,0.06\n")
+            Select(self.driver.find_element(By.ID, "target-kind")).select_by_value("table")
+            self.driver.find_element(By.ID, "target-file").send_keys(table)
+            self.wait(lambda d: "my-target.csv" in d.find_element(By.ID, "status").text)
+            self.driver.execute_script("document.getElementById('target-out').replaceChildren()")
+            self.click("run-target")
+            self.wait(lambda d: d.find_elements(By.ID, "target-pga"))
+            self.idle()
+            expected = subprocess.run([ARGS.tool, "target", "table", "my-target.csv"], cwd=tmp,
+                                      capture_output=True, check=True).stdout
+            self.assertEqual(self.downloaded("target-csv"), expected)
+            self.assertIn("PGA 0.4 g", self.driver.find_element(By.ID, "target-pga").text)
+        Select(self.driver.find_element(By.ID, "target-kind")).select_by_value("asce7")
+
     def test_3_malformed_and_huge_files_give_a_message_and_the_page_works(self):
         self.driver.execute_script("""
             const drop = document.getElementById('drop');
@@ -249,6 +361,33 @@ class Page(unittest.TestCase):
         readout = figure.find_element(By.XPATH, "following-sibling::p").text
         self.assertRegex(readout, r"period \(s\) 0\.02: ")
 
+    def test_4_keyboard_alone_in_the_target_and_match_panels(self):
+        self.driver.execute_script("document.getElementById('run-inelastic').focus()")
+        reached = []
+        for _ in range(400):
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            reached.append(self.driver.execute_script(
+                "const e = document.activeElement; return e.id || e.tagName.toLowerCase()"))
+            if reached[-1] == "run-target":
+                break
+        self.assertIn("target-kind", reached)
+        self.assertIn("sds", reached)
+        self.assertEqual(reached[-1], "run-target")
+        self.driver.execute_script("document.getElementById('target-out').replaceChildren()")
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        self.wait(lambda d: d.find_elements(By.ID, "target-pga"))
+        self.idle()
+        for _ in range(400):
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            reached.append(self.driver.execute_script(
+                "const e = document.activeElement; return e.id || e.tagName.toLowerCase()"))
+            if reached[-1] == "run-match":
+                break
+        for field in ("scale-what", "scale-periods", "scale-measure", "run-scale", "check-code", "run-check",
+                      "match-what", "match-periods"):
+            self.assertIn(field, reached)
+        self.assertEqual(reached[-1], "run-match")
+
     def test_5_no_request_after_the_load_and_screenshots(self):
         later = [u for u in self.requests() if not u.startswith(("blob:", "data:"))]
         print("requests of the load:", sorted({u.replace(self.origin, "") for u in self.loaded_requests}))
@@ -284,6 +423,22 @@ class Page(unittest.TestCase):
         self.assertEqual(self.downloaded("spectrum-json"),
                          native("spectrum", H1, H2, "--damping", "0.02,0.05,0.1", "--substeps", "auto",
                                 "--format", "json"))
+        # The pair scaled on its RotD50 to the ASCE 7-22 MCER target, by the portable lanes.
+        self.click("run-target")
+        self.wait(lambda d: d.find_elements(By.ID, "target-pga"))
+        self.idle()
+        self.click("run-scale")
+        self.wait(lambda d: d.find_elements(By.ID, "scale-factor"))
+        self.idle()
+        with tempfile.TemporaryDirectory() as tmp:
+            for f in (H1, H2):
+                os.symlink(os.path.join(ARGS.data, f), os.path.join(tmp, f))
+            with open(os.path.join(tmp, ".target.csv"), "wb") as f:
+                f.write(native("target", "asce7", "--sds", "1.0", "--sd1", "0.6", "--tl", "8", "--mcer"))
+            expected = subprocess.run([ARGS.tool, "scale", H1, "--pair", H2, "--target", ".target.csv",
+                                       "--periods", "0.2,3", "--measure", "rotd50", "--format", "json"],
+                                      cwd=tmp, capture_output=True, check=True).stdout
+        self.assertEqual(self.downloaded("scale-json"), expected)
 
     def test_7_every_format_read_gives_the_tools_files(self):
         folder = os.path.join(ARGS.data, "formats")

@@ -3,12 +3,15 @@
 // The numbers are the tool's: the page parses what the tool writes and draws it, and every
 // download is the tool's output for the same command, byte for byte.
 import {Figure, formatValue, valuesTable} from './figure.js';
+import {designPanels} from './design.js';
 
 const $ = (id) => document.getElementById(id);
 // The most a file may have: the module's memory (2 GiB) must hold it and what is read from it.
 const kMaxFileBytes = 1024 * 1024 * 1024;
 
-const state = {files: new Map(), records: [], pairs: [], last: {}};
+// kept: the files of the page's own in /records (the target, its table, the suite of the scaled
+// record), written again to a new worker.
+const state = {files: new Map(), kept: new Map(), records: [], pairs: [], last: {}};
 let worker = null;
 let nextId = 1;
 const pending = new Map();
@@ -50,6 +53,7 @@ function startWorker() {
     restartWorker();
   };
   for (const [name, bytes] of state.files) post({type: 'put', name, bytes: bytes.slice().buffer});
+  for (const [name, bytes] of state.kept) post({type: 'put', name, bytes: bytes.slice().buffer});
 }
 
 function failAll(error) {
@@ -59,6 +63,12 @@ function failAll(error) {
 
 function restartWorker() {
   if (worker) worker.terminate();
+  $('target-kind').addEventListener('change', showTargetFields);
+  $('target-file').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    if (file) run(() => keepTargetTable(file));
+  });
+  showTargetFields();
   startWorker();
 }
 
@@ -71,8 +81,9 @@ function post(message, transfer = []) {
 }
 
 let busy = 0;
-// Runs the tool on the worker: its JSON (or other) output files read back.
-async function tool(args, outputs, what) {
+// Runs the tool on the worker: its JSON (or other) output files read back (with `whole`, the
+// worker's whole answer: the outputs and the tool's standard output and error).
+async function tool(args, outputs, what, whole = false) {
   busy += 1;
   $('progress').textContent = what;
   $('cancel').disabled = false;
@@ -80,7 +91,7 @@ async function tool(args, outputs, what) {
   try {
     const r = await post({type: 'run', args, outputs});
     if (r.code !== 0) throw new Error(r.message || r.stderr || `the tool ended with code ${r.code}`);
-    return r.outputs;
+    return whole ? r : r.outputs;
   } finally {
     busy -= 1;
     if (busy === 0) {
@@ -189,6 +200,7 @@ function showRecords() {
     $(id).replaceChildren(...options.map((o) => new Option(o.text, o.value)));
   }
   if (state.records.length > 1) $('h2').value = '1';
+  for (const id of ['scale-what', 'match-what']) $(id).replaceChildren(...subjectOptions());
   $('pair').replaceChildren(new Option('chosen by hand (H1, H2)', ''), ...state.pairs.map((p, k) =>
     new Option(`${recordLabel(state.records[p.first])} + ${recordLabel(state.records[p.second])} (by ${p.by})`, String(k))));
   if (state.pairs.length) $('pair').value = '0';
@@ -283,17 +295,26 @@ function downloadLinks(container, name, items) {
   container.prepend(div);
 }
 
-// The downloads of a panel: the same command as shown, each format run by the tool.
-function panelDownloads(panel, name, args, svgArgs) {
-  const box = document.querySelector(`.downloads[data-for="${panel}"]`);
-  box.replaceChildren();
-  const get = (format) => async () => (await tool([...args, '--format', format, '--out', `/work/d.${format}`],
-    [`d.${format}`], `the ${format.toUpperCase()} file`))[`d.${format}`];
+// The downloads of a panel: the same command as shown, each format run by the tool, its CSV and
+// JSON written to /work or, for a file naming records by paths relative to its own folder (a
+// suite), to the records' folder.
+function panelDownloads(panel, name, args, svgArgs, inRecords = false) {
+  const get = (format) => async () => {
+    const path = inRecords ? `/records/.download.${format}` : `/work/d.${format}`;
+    return (await tool([...args, '--format', format, '--out', path], [path], `the ${format.toUpperCase()} file`))[path];
+  };
   const items = [['CSV', get('csv'), `${name}.csv`, 'text/csv'], ['JSON', get('json'), `${name}.json`, 'application/json']];
   if (svgArgs) {
     items.push(['SVG', async () => (await tool([...svgArgs, '--plot', '/work/d.svg', '--out', '/work/ignored.csv'],
       ['d.svg'], 'the SVG figure'))['d.svg'], `${name}.svg`, 'image/svg+xml']);
   }
+  panelButtons(panel, items);
+}
+
+// A panel's download buttons, in place of those before.
+function panelButtons(panel, items) {
+  const box = document.querySelector(`.downloads[data-for="${panel}"]`);
+  box.replaceChildren();
   const holder = document.createElement('div');
   downloadLinks(holder, panel, items);
   box.append(...holder.firstChild.childNodes);
@@ -447,6 +468,11 @@ async function computeInelastic() {
 
 // ---------------------------------------------------------------- panels
 
+const design = designPanels({$, state, post, tool, needRecords, recordArgs, recordLabel, processingArgs,
+  parseCsv, panelDownloads, panelButtons});
+const {subjectOptions, showTargetFields, keepTargetTable, computeTarget, computeScale, computeCheck,
+  computeMatch} = design;
+
 // The computations of the page, each a panel's button. A further panel (targets, scaling,
 // matching) adds its section to #more-panels and an entry here.
 const panels = [
@@ -455,6 +481,10 @@ const panels = [
   {button: 'run-measures', action: computeMeasures},
   {button: 'run-fourier', action: computeFourier},
   {button: 'run-inelastic', action: computeInelastic},
+  {button: 'run-target', action: computeTarget},
+  {button: 'run-scale', action: computeScale},
+  {button: 'run-check', action: computeCheck},
+  {button: 'run-match', action: computeMatch},
 ];
 
 function setUp() {
@@ -493,6 +523,12 @@ function setUp() {
     $('cancel').disabled = true;
     delete document.body.dataset.busy;
   });
+  $('target-kind').addEventListener('change', showTargetFields);
+  $('target-file').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    if (file) run(() => keepTargetTable(file));
+  });
+  showTargetFields();
   startWorker();
 }
 

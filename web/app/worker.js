@@ -3,7 +3,9 @@
 //   {id, type: 'put', name, bytes}      a record file (the bytes are moved here, not copied)
 //   {id, type: 'remove', name}
 //   {id, type: 'run', args, outputs}    the tool run with args in /records; the files it wrote
-//                                       (outputs, relative to /work) are read back as text
+//                                       (outputs, relative to /work, or absolute paths such as
+//                                       a target kept in /records for the commands after it) are
+//                                       read back as text
 //   {id, type: 'speed', runs}           the medians of the speed case
 // Answers {id, ok, ...}; progress lines of the tool come as {type: 'progress', text}. A failure of
 // the module itself (out of memory, a trap) answers {id, ok: false, fatal: true}: the page then
@@ -88,7 +90,8 @@ function handle(m) {
   const outputs = {};
   if (code === 0) {
     for (const name of m.outputs || []) {
-      outputs[name] = module.FS.readFile('/work/' + name, {encoding: 'utf8'});
+      const path = name.startsWith('/') ? name : '/work/' + name;
+      outputs[name] = module.FS.readFile(path, {encoding: 'utf8'});
     }
   }
   const message = stderr.filter((l) => l.startsWith('structnum: ') && !/: wrote /.test(l));
