@@ -3,7 +3,8 @@
 beside numpy.fft.rfft and pykooh, in one process on one pinned core: the median of each cell
 over shuffled rounds, and the ratio peer / structnum.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/fourier_vs_peers.py [--cpu 3] [--pykooh DIR]
+    PYTHONPATH=build/python /usr/bin/python3 bench/fourier_vs_peers.py [--cpu 3] [--pykooh DIR] \\
+        [--rounds N] [--json]
 
 Transform: structnum.fourier_spectrum (its amplitudes |X_k| dt) beside np.abs(np.fft.rfft(a))
 * dt, the same values, and np.fft.rfft(a) alone, for the 20,000 samples of a record at 0.01 s,
@@ -14,10 +15,12 @@ log10 f, sin and cos is made then, and a repeated one, which finds it kept) and 
 truncated window (window=3), beside pykooh's smooth in its simplified mode (the same window,
 compiled by numba) and in its full mode, when a checkout of pykooh is given (--pykooh, its
 directory holding src/pykooh) and numba imports. The cells run in rounds, each round in a
-shuffled order, so that a change in the machine's load meets every cell alike.
+shuffled order, so that a change in the machine's load meets every cell alike. --json prints the
+figures as one JSON object a line (the text then goes to stderr), for bench/run_all.py.
 """
 
 import argparse
+import json
 import os
 import random
 import statistics
@@ -36,19 +39,19 @@ def record(n, dt=0.01):
             + 0.1 * (rng.random(n) - 0.5))
 
 
-def load_pykooh(directory):
+def load_pykooh(directory, say):
     if not directory:
-        return None
+        return None, "no checkout given (--pykooh)"
     try:
         import importlib.util
         path = os.path.join(directory, "src", "pykooh", "smooth_numba.py")
         spec = importlib.util.spec_from_file_location("pykooh_smooth_numba", path)
         module = importlib.util.module_from_spec(spec)
         spec.loader.exec_module(module)
-        return module.smooth
+        return module.smooth, ""
     except Exception as e:  # numba missing or the checkout elsewhere
-        print(f"pykooh not run: {e}", file=sys.stderr)
-        return None
+        say(f"pykooh not run: {e}")
+        return None, str(e)
 
 
 def main() -> int:
@@ -56,7 +59,16 @@ def main() -> int:
     parser.add_argument("--cpu", type=int, default=3, help="the core to pin to")
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--pykooh", default="", help="a checkout of pykooh (for its smooth)")
+    parser.add_argument("--json", action="store_true", help="the figures as JSON lines")
     args = parser.parse_args()
+    text = sys.stderr if args.json else sys.stdout
+
+    def say(*words):
+        print(*words, file=text)
+
+    def emit(name, **values):
+        if args.json:
+            print(json.dumps({"name": name, **values}))
     os.sched_setaffinity(0, {args.cpu})
     dt = 0.01
     cells = {}  # name -> (function, calls per timing)
@@ -66,7 +78,8 @@ def main() -> int:
         s = structnum.fourier_spectrum(a, dt)
         mine = np.abs(np.fft.rfft(a)) * dt
         worst = np.max(np.abs(s.amplitudes - mine)) / np.max(mine)
-        print(f"n {n}: largest difference from numpy {worst:.1e} of the largest amplitude")
+        say(f"n {n}: largest difference from numpy {worst:.1e} of the largest amplitude")
+        emit(f"fft {n} diff", worst=float(worst))
         calls = max(1, 2000000 // n)
         cells[f"fft {n} structnum.fourier_spectrum"] = (
             lambda a=a: structnum.fourier_spectrum(a, dt), calls)
@@ -83,7 +96,7 @@ def main() -> int:
         counter[0] += 1
         return structnum.fourier_spectrum(record(20000), dt * (1.0 - 1e-12 * counter[0]))
 
-    pykooh = load_pykooh(args.pykooh)
+    pykooh, pykooh_missing = load_pykooh(args.pykooh, say)
     import warnings
     warnings.simplefilter("ignore")
     for name, grid in grids.items():
@@ -121,23 +134,26 @@ def main() -> int:
                 run()
             times[name].append((time.perf_counter() - start) / calls)
 
-    print(f"\ncore {args.cpu}, {args.rounds} shuffled rounds, medians; load "
-          f"{os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f}")
+    say(f"\ncore {args.cpu}, {args.rounds} shuffled rounds, medians; load "
+        f"{os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f}")
     median = {name: statistics.median(t) for name, t in times.items()}
     for name in sorted(cells, key=lambda x: (x.split()[0], len(x.split()[1]), x.split()[1], x)):
-        print(f"{name:44s} {median[name] * 1e3:9.3f} ms")
-    print("\nratios (peer / structnum):")
+        say(f"{name:44s} {median[name] * 1e3:9.3f} ms")
+        emit(name, median_s=median[name], min_s=min(times[name]), max_s=max(times[name]))
+    emit("summary", cpu=args.cpu, rounds=args.rounds, numpy=np.__version__,
+         pykooh=pykooh_missing or "run", load=os.getloadavg()[0])
+    say("\nratios (peer / structnum):")
     for name in cells:
         words = name.split()
         group = " ".join(words[:2])
         if words[2] == "numpy":
             mine = median[f"{group} structnum.fourier_spectrum"]
-            print(f"{name:44s} x{median[name] / mine:5.2f}")
+            say(f"{name:44s} x{median[name] / mine:5.2f}")
         elif words[2] == "pykooh":
             for ours in ("1e-9 first", "1e-9 repeated", "window=3 first", "window=3 repeated"):
                 key = f"{group} structnum {ours}"
                 if key in median:
-                    print(f"{name:28s} / structnum {ours:17s} x{median[name] / median[key]:6.2f}")
+                    say(f"{name:28s} / structnum {ours:17s} x{median[name] / median[key]:6.2f}")
     return 0
 
 

@@ -2,11 +2,13 @@
 // 0.01 s by default) written to a folder, indexed from scratch on every processor given (reading,
 // hashing, the measures, the spectra of both components and RotD50/RotD100 at the 111 standard
 // periods, writing SQLite), indexed again with nothing changed, and the selection of 11 pairs
-// over all of them, timed five times (the median printed).
-//   index_bench [--pairs N] [--samples M] [--jobs J] [--dir FOLDER] [--keep]
+// over all of them, timed five times (the median printed). --json also prints the figures as one
+// line of JSON (for bench/run_all.py).
+//   index_bench [--pairs N] [--samples M] [--jobs J] [--dir FOLDER] [--keep] [--json]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,38 +60,58 @@ void writePair(const fs::path& folder, std::size_t k, std::size_t samples) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
   std::size_t pairs = 10000, samples = 2000;
   unsigned jobs = structnum::defaultJobs();
   fs::path dir = fs::temp_directory_path() / "structnum_index_bench";
-  bool keep = false;
+  bool keep = false, json = false;
+};
+
+// The options of the command line, or false (with the usage printed) on one it does not know.
+bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool value = i + 1 < argc;
     if (a == "--pairs" && value) {
-      pairs = std::strtoul(argv[++i], nullptr, 10);
+      o.pairs = std::strtoul(argv[++i], nullptr, 10);
     } else if (a == "--samples" && value) {
-      samples = std::strtoul(argv[++i], nullptr, 10);
+      o.samples = std::strtoul(argv[++i], nullptr, 10);
     } else if (a == "--jobs" && value) {
-      jobs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+      o.jobs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else if (a == "--dir" && value) {
-      dir = argv[++i];
+      o.dir = argv[++i];
     } else if (a == "--keep") {
-      keep = true;
+      o.keep = true;
+    } else if (a == "--json") {
+      o.json = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--pairs N] [--samples M] [--jobs J] [--dir D] [--keep]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--pairs N] [--samples M] [--jobs J] [--dir D] [--keep] "
+                   "[--json]\n",
                    argv[0]);
-      return 2;
+      return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parseOptions(argc, argv, o)) return 2;
+  const std::size_t pairs = o.pairs, samples = o.samples;
+  const unsigned jobs = o.jobs;
+  const fs::path dir = o.dir;
   fs::remove_all(dir);
   fs::create_directories(dir / "records");
   auto start = std::chrono::steady_clock::now();
   for (std::size_t k = 0; k < pairs; ++k) writePair(dir / "records", k, samples);
+  const double writeTime = seconds(start);
   std::printf("wrote %zu pairs (%zu files of %zu samples) in %.1f s\n", pairs, 2 * pairs, samples,
-              seconds(start));
+              writeTime);
+  std::uintmax_t textBytes = 0;
+  for (const auto& file : fs::directory_iterator(dir / "records")) textBytes += file.file_size();
 
   const fs::path db = dir / "records.sqlite";
   const std::vector<fs::path> inputs{dir / "records"};
@@ -105,8 +127,8 @@ int main(int argc, char** argv) {
       built.failed);
   start = std::chrono::steady_clock::now();
   const structnum::IndexSummary again = structnum::buildRecordIndex(inputs, db, options);
-  std::printf("index again, nothing changed: %.2f s (%zu unchanged)\n", seconds(start),
-              again.unchanged);
+  const double againTime = seconds(start);
+  std::printf("index again, nothing changed: %.2f s (%zu unchanged)\n", againTime, again.unchanged);
 
   const std::vector<double> periods(structnum::kStandardPeriods.begin(),
                                     structnum::kStandardPeriods.end());
@@ -125,7 +147,19 @@ int main(int argc, char** argv) {
   std::sort(times.begin(), times.end());
   std::printf("selection of 11 over %zu candidates: median %.3f s (of 5: %.3f to %.3f s)\n",
               candidates, times[2], times.front(), times.back());
-  std::printf("database: %.1f MB\n", static_cast<double>(fs::file_size(db)) / 1e6);
-  if (!keep) fs::remove_all(dir);
+  const double databaseMb = static_cast<double>(fs::file_size(db)) / 1e6;
+  std::printf("database: %.1f MB\n", databaseMb);
+  if (o.json) {
+    std::printf(
+        "{\"name\": \"index\", \"pairs\": %zu, \"samples\": %zu, \"text_mb\": %.6g, "
+        "\"write_s\": %.6g, \"threads\": %u, \"build_s\": %.6g, \"indexed_pairs\": %zu, "
+        "\"records\": %zu, \"failed\": %zu, \"pairs_per_s\": %.6g, \"again_s\": %.6g, "
+        "\"unchanged\": %zu, \"candidates\": %zu, \"select_median_s\": %.6g, "
+        "\"select_min_s\": %.6g, \"select_max_s\": %.6g, \"database_mb\": %.6g}\n",
+        pairs, samples, static_cast<double>(textBytes) / 1e6, writeTime, jobs, buildTime,
+        built.pairs, built.records, built.failed, static_cast<double>(built.pairs) / buildTime,
+        againTime, again.unchanged, candidates, times[2], times.front(), times.back(), databaseMb);
+  }
+  if (!o.keep) fs::remove_all(dir);
   return 0;
 }

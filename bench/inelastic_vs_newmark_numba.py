@@ -3,7 +3,8 @@
 Python) against a numba baseline written here, on the same record, periods, damping and targets,
 on one thread and on all, with the ratios.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/inelastic_vs_newmark_numba.py [RECORD]
+    PYTHONPATH=build/python /usr/bin/python3 bench/inelastic_vs_newmark_numba.py [RECORD] \\
+        [--repeats N] [--jobs J] [--json]
 
 The baseline is NOT any published package's code: it is a plain implementation, written for this
 comparison, of what scripts around Newmark's method usually do (the style of the numba-compiled
@@ -21,9 +22,12 @@ The default record is the 360 component of RSN8883 (Chino Hills 2008, 16,396 sam
 the longest real record in ../shared/data/records. Each case runs REPEATS times (default 3) and
 the best wall-clock time is kept; the machine is shared, so figures vary by 10 % and more. The
 one-thread cases run pinned to the first processor the process may use, the others on all it may.
+--json prints the figures as one JSON object a line (the text then goes to stderr), for
+bench/run_all.py.
 """
 
 import argparse
+import json
 import os
 import sys
 import time
@@ -171,7 +175,16 @@ def main() -> int:
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--jobs", type=int, default=structnum.default_jobs(),
                         help="threads of the all-cores runs (default: the processors available)")
+    parser.add_argument("--json", action="store_true", help="the figures as JSON lines")
     args = parser.parse_args()
+    text = sys.stderr if args.json else sys.stdout
+
+    def say(*words):
+        print(*words, file=text, flush=True)
+
+    def emit(name, **values):
+        if args.json:
+            print(json.dumps({"name": name, **values}), flush=True)
     if not os.path.exists(args.record):
         print(f"record not found: {args.record}", file=sys.stderr)
         return 2
@@ -182,9 +195,9 @@ def main() -> int:
     targets = np.array([1.5, 2.0, 4.0, 8.0])
     zeta = 0.05
     steps = ag.size - 1
-    print(f"record {os.path.basename(args.record)}: {ag.size} samples at {dt} s; "
+    say(f"record {os.path.basename(args.record)}: {ag.size} samples at {dt} s; "
           f"{periods.size} periods, {zeta:g} damping, ductilities {list(targets)}")
-    print(f"numba {numba.__version__}, threading layer threads {numba.get_num_threads()}; "
+    say(f"numba {numba.__version__}, threading layer threads {numba.get_num_threads()}; "
           f"all-cores runs on {args.jobs} threads; best of {args.repeats}")
 
     spectrum_serial(ag[:200], dt, periods[:2], zeta, targets)  # compile
@@ -196,16 +209,21 @@ def main() -> int:
     cpus = sorted(os.sched_getaffinity(0))
 
     def case(name, run, trials):
-        os.sched_setaffinity(0, {cpus[0]} if name.endswith(" 1 thread") else set(cpus))
+        one = name.endswith(" 1 thread")
+        os.sched_setaffinity(0, {cpus[0]} if one else set(cpus))
         seconds, result = best_time(run, args.repeats)
         os.sched_setaffinity(0, set(cpus))
         rows.append((name, seconds))
+        key = f"{name.split()[0] if name.startswith('numba') else name.split()[1].rstrip(',')}_" + \
+            ("1" if one else "all")
         if trials:
             per = seconds / (trials * steps) * 1e9
-            print(f"{name:34s} {seconds:9.3f} s  {trials:7d} trials  {per:7.2f} ns per step per "
-                  "trial", flush=True)
+            say(f"{name:34s} {seconds:9.3f} s  {trials:7d} trials  {per:7.2f} ns per step per "
+                "trial")
+            emit(key, best_s=seconds, trials=trials, ns_per_trial_step=per)
         else:  # structnum's trials are counted by bench/inelastic_bench
-            print(f"{name:34s} {seconds:9.3f} s", flush=True)
+            say(f"{name:34s} {seconds:9.3f} s")
+            emit(key, best_s=seconds)
         return result
 
     _, trials = spectrum_serial(ag, dt, periods, zeta, targets)
@@ -227,16 +245,19 @@ def main() -> int:
     both = np.isfinite(cy_newmark) & np.isfinite(cy_numba)
     difference = np.max(np.abs(cy_newmark[both] - cy_numba[both]) / cy_newmark[both])
     same = np.count_nonzero(cy_newmark[both] == cy_numba[both])
-    print(f"Cy of structnum's Newmark against the baseline: {same} of {both.sum()} points equal, "
-          f"largest relative difference {difference:.2e}")
+    say(f"Cy of structnum's Newmark against the baseline: {same} of {both.sum()} points equal, "
+        f"largest relative difference {difference:.2e}")
+    emit("summary", samples=int(ag.size), dt=float(dt), jobs=args.jobs, repeats=args.repeats,
+         equal_points=int(same), points=int(both.sum()), max_rel_diff=float(difference),
+         numba=numba.__version__, load=os.getloadavg()[0])
     times = dict(rows)
     base1 = times["numba baseline, 1 thread"]
     baseN = times[f"numba baseline, {args.jobs} threads"]
     for integrator in ("exact", "newmark"):
         t1 = times[f"structnum {integrator}, 1 thread"]
         tN = times[f"structnum {integrator}, {args.jobs} threads"]
-        print(f"speed-up of structnum {integrator} over the baseline: {base1 / t1:6.2f}x on 1 "
-              f"thread, {baseN / tN:6.2f}x on {args.jobs}")
+        say(f"speed-up of structnum {integrator} over the baseline: {base1 / t1:6.2f}x on 1 "
+            f"thread, {baseN / tN:6.2f}x on {args.jobs}")
     return 0
 
 

@@ -5,7 +5,7 @@ in one run: the misfit each reaches, how much each changes the record, and the s
 takes (best and median after a warm-up, the two sides in alternating rounds).
 
     PYTHONPATH=build/python /usr/bin/python3 bench/match_vs_reqpy.py --reqpy /tmp/reqpy \\
-        [--data ../shared/data] [--repeats 5]
+        [--data ../shared/data] [--repeats 5] [--json]
 
 --reqpy names a folder holding REQPY's package reqpy_M (obtained from its public repository
 for this comparison; it is not part of this tree). Both run with Debian's numpy and scipy (and
@@ -17,10 +17,12 @@ periods over the range (denser than either program's own), and by the record mea
 structnum: the largest change of acceleration (against the record as given, and against the
 record times the program's own first scale factor, the "scaled seed" REQPY's plots compare
 with), PGA, PGV, PGD, Arias intensity and D5-95 before and after, and the final velocity and
-displacement.
+displacement. --json prints the figures as one JSON object a line (the text then goes to
+stderr), for bench/run_all.py.
 """
 
 import argparse
+import json
 import os
 import statistics
 import sys
@@ -60,7 +62,16 @@ def main() -> int:
     parser.add_argument("--data", default=os.path.join(os.path.dirname(__file__), "..", "..",
                                                        "shared", "data"))
     parser.add_argument("--repeats", type=int, default=5)
+    parser.add_argument("--json", action="store_true", help="the figures as JSON lines")
     args = parser.parse_args()
+    text = sys.stderr if args.json else sys.stdout
+
+    def say(*words):
+        print(*words, file=text, flush=True)
+
+    def emit(name, **values):
+        if args.json:
+            print(json.dumps({"name": name, **values}), flush=True)
     sys.path.insert(0, args.reqpy)
     import logging
 
@@ -74,7 +85,7 @@ def main() -> int:
     target = asce7(table)
     periods = np.logspace(np.log10(0.05), np.log10(5.0), 200)
     judge_target = np.exp(np.interp(np.log(periods), np.log(table), np.log(target)))
-    print(f"load average {os.getloadavg()[0]:.1f}; pinned to {sorted(os.sched_getaffinity(0))}")
+    say(f"load average {os.getloadavg()[0]:.1f}; pinned to {sorted(os.sched_getaffinity(0))}")
     rows = []
     for name in names:
         r = structnum.read_record(os.path.join(args.data, "records", name))
@@ -106,9 +117,13 @@ def main() -> int:
     header = ("record", "program", "largest %", "mean %", "max |da| g", "scale",
               "max |da| from scaled g", "PGA g", "PGV cm/s",
               "PGD cm", "Arias m/s", "D5-95 s", "v_end cm/s", "d_end cm", "best s", "median s")
-    print(" | ".join(header))
+    say(" | ".join(header))
     for name, who, j, b, change, best, median in rows:
-        print(" | ".join([
+        emit(f"{name[:-4]} {who}", **{k: float(v) for k, v in j.items()},
+             **{f"{k}_before": float(v) for k, v in b.items()}, change_g=float(change[0]),
+             from_scaled_g=float(change[1]), scale=float(change[2]), best_s=best,
+             median_s=median)
+        say(" | ".join([
             name[:-4], who,
             f"{100 * j['largest']:.1f}", f"{100 * j['mean']:.1f}", f"{change[0]:.3f}",
             f"{change[2]:.3f}", f"{change[1]:.3f}",
@@ -118,7 +133,12 @@ def main() -> int:
             f"{best:.3f}", f"{median:.3f}"]))
     for name in names:
         median = {r[1]: r[6] for r in rows if r[0] == name}
-        print(f"{name}: REQPY / structnum median time {median['REQPY'] / median['structnum']:.1f}x")
+        say(f"{name}: REQPY / structnum median time {median['REQPY'] / median['structnum']:.1f}x")
+    import scipy
+    import numba
+    emit("summary", repeats=args.repeats, cpus=len(os.sched_getaffinity(0)),
+         load=os.getloadavg()[0], numpy=np.__version__, scipy=scipy.__version__,
+         numba=numba.__version__)
     return 0
 
 

@@ -3,7 +3,8 @@
 beside scipy.signal.sosfiltfilt on the same padded input, in one run: the best and median
 seconds of each after a warm-up, their ratio, and how far apart their values are.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/processing_vs_scipy.py [--build build]
+    PYTHONPATH=build/python /usr/bin/python3 bench/processing_vs_scipy.py [--build build] \\
+        [--repeats N] [--rounds N] [--json]
 
 The record is 20,000 samples of Gaussian noise at 0.01 s (as bench/processing_bench.cpp's),
 padded with the 6,000 zeros of structnum's default pads (1.5 n / fc, half at each end) for a
@@ -14,10 +15,12 @@ filter, and the difference of the medians is the filter's own time through Pytho
 the same work as sosfiltfilt and two cumulative_trapezoid. scipy runs sosfiltfilt
 with padtype=None (from rest on the zeros: the same filter as structnum's acausal convention)
 and with its default odd padding. The sides run in alternating rounds, so that a change in the
-machine's load meets both.
+machine's load meets both. --json prints the figures as one JSON object a line (the text then
+goes to stderr), for bench/run_all.py.
 """
 
 import argparse
+import json
 import os
 import statistics
 import sys
@@ -41,7 +44,16 @@ def main() -> int:
     parser.add_argument("--build", default="build", help="the CMake build directory")
     parser.add_argument("--repeats", type=int, default=50, help="timed runs per round")
     parser.add_argument("--rounds", type=int, default=5, help="alternating rounds")
+    parser.add_argument("--json", action="store_true", help="the figures as JSON lines")
     args = parser.parse_args()
+    text = sys.stderr if args.json else sys.stdout
+
+    def say(*words):
+        print(*words, file=text)
+
+    def emit(name, **values):
+        if args.json:
+            print(json.dumps({"name": name, **values}))
     sys.path.insert(0, os.path.join(args.build, "python"))
     import structnum
     from scipy import integrate, signal
@@ -82,27 +94,34 @@ def main() -> int:
     theirs = signal.sosfiltfilt(sos, padded, padtype=None)
     apart = np.max(np.abs(ours.acceleration - theirs)) / np.max(np.abs(theirs))
 
-    print(f"acausal band-pass {high}-{low} Hz, order {order}, of {n} samples at {dt} s padded "
+    say(f"acausal band-pass {high}-{low} Hz, order {order}, of {n} samples at {dt} s padded "
           f"to {padded.size} ({os.cpu_count()} cores visible, one thread)")
-    print(f"{'':44}{'best ms':>10}{'median ms':>11}")
+    say(f"{'':44}{'best ms':>10}{'median ms':>11}")
     best = {k: min(v) for k, v in times.items()}
     median = {k: statistics.median(v) for k, v in times.items()}
+    keys = dict(zip(runs, ["process", "process_no_filter", "sosfiltfilt", "sosfiltfilt_odd",
+                           "sosfiltfilt_trapezoids"]))
     for name in runs:
-        print(f"{name:44}{best[name] * 1e3:10.3f}{median[name] * 1e3:11.3f}")
+        say(f"{name:44}{best[name] * 1e3:10.3f}{median[name] * 1e3:11.3f}")
+        emit(keys[name], best_s=best[name], median_s=median[name])
     # The filter's own time through Python: the medians' difference (a difference of bests
     # mixes two draws of the page faults of the results' fresh arrays, and is not to be read).
     filt = median["structnum.process (filter + integration)"] - \
         median["structnum.process (integration only)"]
-    print(f"{'structnum filter alone (medians difference)':44}{'':10}{filt * 1e3:11.3f}")
+    say(f"{'structnum filter alone (medians difference)':44}{'':10}{filt * 1e3:11.3f}")
     scipy_median = median["scipy sosfiltfilt padtype=None"]
-    print(f"structnum filter / scipy sosfiltfilt (medians): {filt / scipy_median:.3f}")
+    say(f"structnum filter / scipy sosfiltfilt (medians): {filt / scipy_median:.3f}")
     for label, key in (("structnum.process / scipy sosfiltfilt", "scipy sosfiltfilt padtype=None"),
                        ("structnum.process / scipy sosfiltfilt + trapezoids",
                         "scipy sosfiltfilt + 2 cumulative_trapezoid")):
         ours_key = "structnum.process (filter + integration)"
-        print(f"{label}: best {best[ours_key] / best[key]:.3f}, "
+        say(f"{label}: best {best[ours_key] / best[key]:.3f}, "
               f"median {median[ours_key] / median[key]:.3f}")
-    print(f"largest difference from scipy's values: {apart:.3g} of the peak")
+    say(f"largest difference from scipy's values: {apart:.3g} of the peak")
+    import scipy
+    emit("summary", samples=n, padded=int(padded.size), filter_median_s=filt,
+         largest_difference=float(apart), rounds=args.rounds, repeats=args.repeats,
+         numpy=np.__version__, scipy=scipy.__version__)
     return 0
 
 

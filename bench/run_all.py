@@ -1,45 +1,73 @@
 #!/usr/bin/env python3
 """Every figure of bench/README.md from one run of the benchmarks, printed as the README's text.
 
-    bench/run_all.py [BUILD] [--rounds N] [--cpu N] [--only KEY,...] [--write]
+    bench/run_all.py [BUILD] [--rounds N] [--cpu N] [--only KEY,...] [--quick] [--write]
+                     [--python PYTHON] [--gmspy DIR] [--reqpy DIR] [--pykooh DIR]
 
-BUILD is a build tree configured with -DSTRUCTNUM_BUILD_BENCH=ON (default build/). The
-single-core benchmarks run pinned to one CPU (--cpu, default the last), the entries one after the
-other in every round (--rounds, default 3), so that each sees the machine as the others do, and
-each figure is the median over the rounds; the whole-machine entries run once, after the rounds.
-The output starts with the processor, the cores and the load average before and after; --write
-puts it into bench/README.md between the lines `<!-- run_all.py begin -->` and
-`<!-- run_all.py end -->`, so that no figure there is one this script did not print.
+BUILD is a build tree configured with -DSTRUCTNUM_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+(default build/); the Python scripts run by PYTHON (default Debian's /usr/bin/python3, which has
+numpy, scipy and numba) with the package of that tree (PYTHONPATH=BUILD/python). The single-core
+entries run pinned to one CPU (--cpu, default the last), the repeated ones one after the other in
+every round (--rounds, default 3), so that each sees the machine as the others do, and each
+figure is the median over the rounds; the others (the whole machine's, and the scripts that run
+their own rounds) run once, after the rounds. The output starts with the processor, the cores and
+the load average before and after.
 
-The table ENTRIES drives it: one Entry per cell, a program of the build tree with its arguments
-and a function that makes the README's lines from the medians. A new benchmark is one more entry.
+--write puts the output into bench/README.md: the entries of no section between the lines
+`<!-- run_all.py begin -->` and `<!-- run_all.py end -->`, those of section S between
+`<!-- run_all.py begin S -->` and `<!-- run_all.py end S -->`, so that no figure there is one
+this script did not print. It writes only a whole run: not with --only or --quick, which are for
+trying (--quick: one round, shorter times and smaller sizes).
+
+The programs compared with come from outside the tree and are looked for under /tmp (a checkout
+of gmspy, one of REQPY holding reqpy_M, one of pykooh holding src/pykooh), or named by --gmspy,
+--reqpy, --pykooh; an entry whose peer is absent is not run and says so in its lines.
+
+The table ENTRIES drives it: one Entry per cell, a program of the build tree (or a script of
+bench/) with its arguments and a function of run_all_reports.py that makes the README's lines
+from the medians. A new benchmark is one more entry.
 """
 import argparse
+import glob
 import json
 import os
 import statistics
 import subprocess
 import sys
-from dataclasses import dataclass, field
+import time
+from dataclasses import dataclass
 from pathlib import Path
-from typing import Callable
+from typing import Callable, Optional
+
+import run_all_reports as rep
 
 BENCH_DIR = Path(__file__).resolve().parent
 README = BENCH_DIR / "README.md"
-BEGIN, END = "<!-- run_all.py begin -->", "<!-- run_all.py end -->"
+
+
+def markers(section):
+    suffix = f" {section}" if section else ""
+    return f"<!-- run_all.py begin{suffix} -->", f"<!-- run_all.py end{suffix} -->"
 
 
 class Results:
-    """The medians of every entry's figures: results[key][benchmark][counter]."""
+    """The medians of every entry's figures, results[key][name][counter], its words (the text
+    values of the JSON lines, the last one kept) and why an entry was not run."""
 
     def __init__(self):
         self.samples = {}
+        self.words = {}
+        self.notes = {}
 
     def add(self, key, name, values):
         bench = self.samples.setdefault(key, {}).setdefault(name, {})
         for counter, value in values.items():
-            if isinstance(value, (int, float)) and not isinstance(value, bool):
+            if isinstance(value, bool):
+                continue
+            if isinstance(value, (int, float)):
                 bench.setdefault(counter, []).append(float(value))
+            elif isinstance(value, str):
+                self.words.setdefault(key, {}).setdefault(name, {})[counter] = value
 
     def get(self, key, name, counter):
         try:
@@ -47,196 +75,104 @@ class Results:
         except KeyError:
             return None
 
+    def word(self, key, name, counter):
+        return self.words.get(key, {}).get(name, {}).get(counter)
+
+    def names(self, key):
+        return list(self.samples.get(key, {}))
+
     def spread(self, key, name, counter):
         values = self.samples.get(key, {}).get(name, {}).get(counter, [])
         return (min(values), max(values)) if values else (None, None)
+
+    def note(self, key):
+        """Why the entry of this key gave no figures (None when it ran)."""
+        return self.notes.get(key)
 
 
 @dataclass
 class Entry:
     key: str  # a short name, for --only
-    command: list  # the program (relative to the build tree) and its arguments
+    command: list  # the program (relative to the build tree, or a script of bench/) and arguments
     report: Callable  # (Results) -> list of the README's lines
     pinned: bool = True  # run on the one CPU (taskset), else on the whole machine
+    cpus: str = ""  # or on these CPUs (taskset -c), whatever pinned says
     repeat: bool = True  # run every round, else once after the rounds
     kind: str = "gbench"  # "gbench": Google Benchmark's JSON; "json": one JSON object a line
     timeout: int = 1800
+    quick: Optional[list] = None  # the arguments in place of command[1:] under --quick
+    section: str = ""  # the README's block the lines go into ("": the first, after the header)
+    script: bool = False  # command[0] a Python script of bench/, run with the tree's package
 
 
-def fmt(value, digits=3):
-    if value is None:
-        return "—"
-    if value == 0:
-        return "0"
-    magnitude = abs(value)
-    if magnitude >= 100:
-        return f"{value:,.0f}"
-    return f"{value:.{digits}g}"
+# Where the peers' checkouts are looked for: a glob of a file each holds, and how many folders up
+# from it the checkout is.
+PEERS = {
+    "gmspy": ("/tmp/*gmspy*/gmspy/_const_duct_spec.py", 2),
+    "reqpy": ("/tmp/*/reqpy_M*", 1),
+    "pykooh": ("/tmp/*/src/pykooh/smooth_numba.py", 3),
+}
 
-
-# ---------------------------------------------------------------------------------------------
-# The entries. Each report reads the medians of its own key (and may read another's, named).
-
-SPECTRUM_SIZES = ["freqs:100/samples:4000", "freqs:111/samples:4000", "freqs:100/samples:20000"]
-
-
-def report_plain(r):
-    lines = [
-        "**The baseline** (`spectrum_bench`, `BM_AgainstPlainLoop`): PSA at 5 % over a synthetic "
-        "record, log-spaced frequencies from 0.05 to 100 Hz, one sub-step, ns per oscillator step; "
-        "the plain loop (`bench/plain_loop.cpp`, -O2, the same recurrence with the platform's exp, "
-        "sin and cos), the exported `SPECFR` on this processor's best lane path and the scalar "
-        "reference, timed one after the other in every iteration. Every × in this file is "
-        "against the plain loop of the same run.",
-        "",
-        "| frequencies × samples | plain -O2 loop | `SPECFR` | plain / `SPECFR` | scalar reference "
-        "| largest relative difference plain / `SPECFR` |",
-        "|---|---|---|---|---|---|",
-    ]
-    for size in SPECTRUM_SIZES:
-        name = f"BM_AgainstPlainLoop/{size}"
-        f, n = (part.split(":")[1] for part in size.split("/"))
-        lines.append(
-            f"| {int(f):,} × {int(n):,} | {fmt(r.get('plain', name, 'plain'))} ns "
-            f"| {fmt(r.get('plain', name, 'specfr'))} ns "
-            f"| {fmt(r.get('plain', name, 'plain_over_specfr'))}× "
-            f"| {fmt(r.get('plain', name, 'reference'))} ns "
-            f"| {fmt(r.get('plain', name, 'max_rel_diff'), 2)} |")
-    return lines
-
-
-LANE_PATHS = [("BM_LanesAvx512", "AVX-512"), ("BM_LanesAvx2", "AVX2"),
-              ("BM_LanesSse2", "two lanes (SSE2)"), ("BM_LanesPortable", "portable"),
-              ("BM_Specfr", "exported `SPECFR` (C entry)")]
-
-
-def report_lanes(r):
-    plain = r.get("plain", "BM_AgainstPlainLoop/freqs:100/samples:4000", "plain")
-    lines = [
-        "**Lane paths** (`spectrum_bench`, 100 frequencies × 4,000 samples, PSA, `per_step`):",
-        "",
-        "| path | ns per step | × the plain loop |",
-        "|---|---|---|",
-    ]
-    for bench, label in LANE_PATHS:
-        t = r.get("lanes", f"{bench}/freqs:100/samples:4000", "per_step")
-        t = t * 1e9 if t is not None else None
-        ratio = plain / t if plain and t else None
-        lines.append(f"| {label} | {fmt(t)} | {fmt(ratio)}× |")
-    return lines
-
-
-SUBSTEP_CASES = [("periods:0/samples:4000/avx2:0", "111 standard periods", "best (AVX-512)", 1.75),
-                 ("periods:1/samples:4000/avx2:0", "100 log-spaced 0.01–20 s", "best (AVX-512)", 2.5),
-                 ("periods:0/samples:4000/avx2:1", "111 standard periods", "AVX2", 1.75),
-                 ("periods:1/samples:4000/avx2:1", "100 log-spaced 0.01–20 s", "AVX2", 2.5)]
-
-
-def report_substeps(r):
-    lines = [
-        "**Automatic sub-steps against one** (`spectrum_bench`, `BM_SubStepCost`: the C++ API's "
-        "spectrum, all five quantities, 5 %, 4,000 samples at 0.01 s, with `SubSteps::one` and "
-        "`SubSteps::automatic` in turn; `work` is the sub-steps the automatic rule takes per "
-        "record step over the one rule's, the least the ratio could be):",
-        "",
-        "| periods | lane path | one sub-step | automatic | automatic / one | work | goal |",
-        "|---|---|---|---|---|---|---|",
-    ]
-    for case, periods, path, goal in SUBSTEP_CASES:
-        name = f"BM_SubStepCost/{case}"
-        ratio = r.get("substeps", name, "auto_over_one")
-        verdict = "—" if ratio is None else ("reached" if ratio <= goal else "not reached")
-        lines.append(
-            f"| {periods} | {path} | {fmt(r.get('substeps', name, 'one_ms'))} ms "
-            f"| {fmt(r.get('substeps', name, 'auto_ms'))} ms | {fmt(ratio)}× "
-            f"| {fmt(r.get('substeps', name, 'work'))} | ≤ {goal}×: {verdict} |")
-    return lines
-
-
-def report_bound(r):
-    """What the automatic rule's longest chain costs at least: T = 0.01 s at dt = 0.01 s takes 10
-    sub-steps per record step, one after the other, each the latency of one vector alone."""
-    lines = ["**The recurrence's latency** (`lane_bound_bench`, the lanes' operations with state "
-             "and peaks in registers, all three peaks, ns per sub-step of one vector, that is "
-             "`per_step` times its lanes):", "",
-             "| path | 1 vector (the latency) | 8 vectors, per vector |", "|---|---|---|"]
-    def cell(value, width):
-        return f"{fmt(value * 1e9 * width)} ns" if value else "not measured"
-
-    for bench, label, width in [("BM_RegisterAvx512", "AVX-512", 8), ("BM_RegisterAvx2", "AVX2", 4)]:
-        one = r.get("bound", f"{bench}/vectors:1/all:true", "per_step")
-        eight = r.get("bound", f"{bench}/vectors:8/all:true", "per_step")
-        lines.append(f"| {label} | {cell(one, width)} | {cell(eight, width)} |")
-    one = r.get("bound", "BM_RegisterAvx512/vectors:1/all:true", "per_step")
-    spectrum = r.get("substeps", "BM_SubStepCost/periods:0/samples:4000/avx2:0", "one_ms")
-    if one and spectrum:
-        chain = 10 * 3999 * one * 8 * 1e3  # ms
-        lines += ["", f"The oscillator of T = 0.01 s alone, 10 × 3,999 sub-steps one after the "
-                  f"other on that latency, takes at least {fmt(chain)} ms: "
-                  f"{fmt(chain / spectrum)}× the one-sub-step spectrum of the 111 periods on "
-                  f"AVX-512 above, however the other oscillators are packed around it."]
-    return lines
-
-
-def report_api(r):
-    lines = ["**The C++ API** (`batch_bench`, `BM_ApiSpectrum`: one record, all five quantities, "
-             "on the calling thread; time per record):", "",
-             "| frequencies × samples | sub-steps | time |", "|---|---|---|"]
-    for name, label in [("BM_ApiSpectrum/freqs:100/samples:4000/auto:0", "100 × 4,000 | one"),
-                        ("BM_ApiSpectrum/freqs:100/samples:4000/auto:1", "100 × 4,000 | automatic"),
-                        ("BM_ApiSpectrum/freqs:111/samples:4000/auto:1", "111 × 4,000 | automatic")]:
-        t = r.get("api", name, "real_time_s")
-        lines.append(f"| {label} | {fmt(t * 1e3 if t is not None else None)} ms |")
-    return lines
-
-
-def report_readers(r):
-    lines = ["**Readers** (`reader_bench`, one core, text per second; MB = 10⁶ bytes):", "",
-             "| file | 10⁶ samples | 10⁷ samples |", "|---|---|---|"]
-    for fmt_name, bench in [(".AT2", "BM_ReadAt2"), (".smc", "BM_ReadSmc")]:
-        cells = []
-        for n in ("1000000", "10000000"):
-            v = r.get("readers", f"{bench}/samples:{n}", "bytes_per_second")
-            cells.append(f"{fmt(v / 1e6 if v else None)} MB/s")
-        lines.append(f"| `{fmt_name}` | {cells[0]} | {cells[1]} |")
-    return lines
-
-
-def report_database(r):
-    g = lambda c: r.get("database", "database_job", c)
-    components, threads = g("components"), g("threads")
-    if components is None:
-        return ["**The database job**: not run."]
-    share = components / 64000.0
-    size = "the whole NGA-West2-sized job" if share >= 1 else f"{share:.3g} of the NGA-West2-sized job"
-    return [
-        f"**The database job** (`database_job`, run once after the rounds on every core): "
-        f"{size}, {components:,.0f} generated components ({g('mean_samples'):,.0f} samples each "
-        f"on average, time steps of 0.005–0.02 s, 20–100 s long) × 11 dampings × the 111 standard "
-        f"periods, automatic sub-steps, on {threads:.0f} threads: {fmt(g('wall_s'))} s wall time, "
-        f"{fmt(g('records_per_s'))} records per second. Its first {g('first_batch'):,.0f} "
-        f"components on one thread in the same run: {fmt(g('first_batch_one_thread_s'))} s "
-        f"({fmt(g('one_thread_records_per_s'))} records per second), against "
-        f"{fmt(g('first_batch_all_threads_s'))} s on {threads:.0f}: per-core efficiency "
-        f"{fmt(g('efficiency'))}."]
-
+GBENCH_QUICK = ["--benchmark_min_time=0.05"]
 
 ENTRIES = [
     Entry("plain", ["bench/spectrum_bench", "--benchmark_filter=BM_AgainstPlainLoop",
-                    "--benchmark_min_time=0.5"], report_plain),
+                    "--benchmark_min_time=0.5"], rep.report_plain),
     Entry("lanes", ["bench/spectrum_bench",
                     "--benchmark_filter=BM_(Lanes[A-Za-z0-9]+|Specfr)/freqs:100/samples:4000$",
-                    "--benchmark_min_time=0.3"], report_lanes),
+                    "--benchmark_min_time=0.3"], rep.report_lanes),
     Entry("substeps", ["bench/spectrum_bench", "--benchmark_filter=BM_SubStepCost",
-                       "--benchmark_min_time=0.5"], report_substeps),
+                       "--benchmark_min_time=0.5"], rep.report_substeps),
     Entry("bound", ["bench/lane_bound_bench",
                     "--benchmark_filter=BM_Register(Avx512|Avx2)/vectors:(1|8)/all:true",
-                    "--benchmark_min_time=0.2"], report_bound),
+                    "--benchmark_min_time=0.2"], rep.report_bound),
     Entry("api", ["bench/batch_bench", "--benchmark_filter=BM_ApiSpectrum",
-                  "--benchmark_min_time=0.3"], report_api),
-    Entry("readers", ["bench/reader_bench", "--benchmark_filter=BM_Read"], report_readers),
-    Entry("database", ["bench/database_job", "64000", "1"], report_database, pinned=False,
-          repeat=False, kind="json", timeout=3600),
+                  "--benchmark_min_time=0.3"], rep.report_api),
+    Entry("readers", ["bench/reader_bench", "--benchmark_filter=BM_Read"], rep.report_readers),
+    Entry("fourier", ["bench/fourier_bench",
+                      "--benchmark_filter=^(transform/|smoothingFast/(0/.*|1/9)$|smoothing"
+                      "(Truncated|TruncatedPlain|Table))", "--benchmark_min_time=0.3"], rep.report_fourier, repeat=False,
+          section="fourier"),
+    Entry("fourier_peers", ["fourier_vs_peers.py", "--json", "--cpu", "{cpu}",
+                            "--pykooh", "{pykooh?}"], rep.report_fourier_peers,
+          pinned=False, repeat=False, kind="json", script=True, section="fourier",
+          quick=["--json", "--cpu", "{cpu}", "--rounds", "2", "--pykooh", "{pykooh?}"]),
+    Entry("rotd", ["bench/rotd_bench",
+                   "--benchmark_filter=BM_(TwoSpectra|RotD|RotDLanesOnly|RotDBruteForce|"
+                   "TwoSpectraRSN8883|RotDRSN8883)/automatic:[01]$",
+                   "--benchmark_min_time=0.3"], rep.report_rotd, section="rotd"),
+    Entry("rotd_ratio", ["bench/rotd_bench", "--benchmark_filter=BM_RotDPerTwoSpectraRSN8883",
+                         "--benchmark_min_time=1"], rep.report_rotd_ratio, section="rotd"),
+    Entry("inelastic", ["bench/inelastic_bench",
+                        "--benchmark_filter=BM_Search|BM_Spectrum/[01]/1/"],
+          rep.report_inelastic, repeat=False, section="inelastic",
+          quick=["--benchmark_filter=BM_Search/0|BM_Spectrum/0/1/"]),
+    Entry("inelastic_all", ["bench/inelastic_bench", "--benchmark_filter=BM_Spectrum/[01]/0/"],
+          rep.report_inelastic_all, pinned=False, repeat=False, section="inelastic",
+          quick=["--benchmark_filter=BM_Spectrum/0/0/"]),
+    Entry("gmspy", ["inelastic_vs_gmspy.py", "--json", "--gmspy", "{gmspy}"], rep.report_gmspy,
+          pinned=False, repeat=False, kind="json", script=True, section="inelastic",
+          quick=["--json", "--gmspy", "{gmspy}", "--rounds", "1"]),
+    Entry("numba", ["inelastic_vs_newmark_numba.py", "--json"], rep.report_numba, pinned=False,
+          repeat=False, kind="json", script=True, section="inelastic",
+          quick=["--json", "--repeats", "1"]),
+    Entry("processing", ["bench/processing_bench", "--benchmark_min_time=0.3"],
+          rep.report_processing, section="processing"),
+    Entry("scipy", ["processing_vs_scipy.py", "--json", "--build", "{build}"], rep.report_scipy,
+          repeat=False, kind="json", script=True, section="processing",
+          quick=["--json", "--build", "{build}", "--rounds", "1", "--repeats", "10"]),
+    Entry("index", ["bench/index_bench", "--json"], rep.report_index, pinned=False, repeat=False,
+          kind="json", section="index", quick=["--json", "--pairs", "1000"]),
+    Entry("index4", ["bench/index_bench", "--json", "--jobs", "4"], rep.report_index4,
+          pinned=False, repeat=False, kind="json", section="index", cpus="0-3",
+          quick=["--json", "--jobs", "4", "--pairs", "1000"]),
+    Entry("reqpy", ["match_vs_reqpy.py", "--json", "--reqpy", "{reqpy}"], rep.report_reqpy,
+          repeat=False, kind="json", script=True, section="matching",
+          quick=["--json", "--reqpy", "{reqpy}", "--repeats", "1"]),
+    Entry("wasm", ["bench/wasm_peer_bench", "--json"], rep.report_wasm, kind="json",
+          section="wasm"),
+    Entry("database", ["bench/database_job", "64000", "1"], rep.report_database, pinned=False,
+          repeat=False, kind="json", timeout=3600, quick=["4000", "1"]),
 ]
 
 # ---------------------------------------------------------------------------------------------
@@ -269,27 +205,118 @@ def load_average():
         return "unknown"
 
 
-def run(entry, build, cpu, results):
-    command = [str(build / entry.command[0])] + entry.command[1:]
+def find_peer(name, given):
+    """The checkout of a peer: the folder given, else the first found under /tmp; None if none."""
+    if given:
+        return given if os.path.isdir(given) else None
+    pattern, up = PEERS[name]
+    for hit in sorted(glob.glob(pattern)):
+        return str(Path(hit).parents[up - 1])
+    return None
+
+
+def arguments(entry, context):
+    """The entry's command with its placeholders filled: {cpu}, {build}, {NAME} a peer's checkout
+    (the entry not run without it), {NAME?} the same but optional (the argument and the option
+    before it left out). Returns (command, None) or (None, why it cannot run)."""
+    args = list(entry.quick if context["quick"] and entry.quick is not None else entry.command[1:])
+    out = []
+    for arg in args:
+        if arg.startswith("{") and arg.endswith("}"):
+            name = arg[1:-1]
+            optional = name.endswith("?")
+            name = name.rstrip("?")
+            if name in ("cpu", "build"):
+                out.append(str(context[name]))
+                continue
+            value = context["peers"].get(name)
+            if value is None:
+                if optional:
+                    if out and out[-1].startswith("--"):
+                        out.pop()
+                    continue
+                pattern = PEERS[name][0]
+                return None, (f"{name} not found (no checkout matching {pattern}, nor "
+                              f"--{name} DIR)")
+            out.append(value)
+        else:
+            out.append(arg)
+    if entry.script:
+        program = [context["python"], str(BENCH_DIR / entry.command[0])]
+    else:
+        path = context["build"] / entry.command[0]
+        if not path.exists():
+            return None, f"{entry.command[0]} is not in the build tree (not built here)"
+        program = [str(path)]
+    return program + out, None
+
+
+def run(entry, context, results):
+    command, why = arguments(entry, context)
+    if command is None:
+        results.notes[entry.key] = why
+        print(f"{entry.key}: not run: {why}", file=sys.stderr)
+        return
     if entry.kind == "gbench":
-        command.append("--benchmark_format=json")
-    if entry.pinned:
-        command = ["taskset", "-c", str(cpu)] + command
-    done = subprocess.run(command, capture_output=True, text=True, timeout=entry.timeout)
+        command += (GBENCH_QUICK if context["quick"] else []) + ["--benchmark_format=json"]
+    if entry.cpus or entry.pinned:
+        command = ["taskset", "-c", entry.cpus or str(context["cpu"])] + command
+    env = dict(os.environ)
+    if entry.script:
+        python = str(context["build"] / "python")
+        env["PYTHONPATH"] = python + os.pathsep + env["PYTHONPATH"] if env.get("PYTHONPATH") \
+            else python
+    start = time.monotonic()
+    try:
+        done = subprocess.run(command, capture_output=True, text=True, timeout=entry.timeout,
+                              env=env, cwd=BENCH_DIR.parent)
+    except subprocess.TimeoutExpired:
+        results.notes.setdefault(entry.key, f"timed out after {entry.timeout} s")
+        print(f"{entry.key}: {' '.join(command)} timed out", file=sys.stderr)
+        return
+    print(f"{entry.key}: {time.monotonic() - start:.1f} s", file=sys.stderr, flush=True)
     if done.returncode != 0:
-        print(f"{entry.key}: {' '.join(command)} failed: {done.stderr.strip()[-400:]}",
+        results.notes.setdefault(entry.key, f"failed (exit {done.returncode})")
+        print(f"{entry.key}: {' '.join(command)} failed: {done.stderr.strip()[-600:]}",
               file=sys.stderr)
         return
     if entry.kind == "gbench":
         for b in json.loads(done.stdout)["benchmarks"]:
-            if b.get("run_type", "iteration") == "iteration" and not b.get("error_occurred"):
+            if b.get("error_occurred"):
+                results.notes.setdefault(entry.key, b.get("error_message", "skipped"))
+            elif b.get("run_type", "iteration") == "iteration":
                 scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
                 b["real_time_s"] = b["real_time"] * scale
+                b["cpu_time_s"] = b["cpu_time"] * scale
                 results.add(entry.key, b["name"], b)
     else:
         for line in done.stdout.splitlines():
             if line.startswith("{"):
-                results.add(entry.key, Path(entry.command[0]).name, json.loads(line))
+                values = json.loads(line)
+                results.add(entry.key, values.get("name", Path(entry.command[0]).name), values)
+
+
+def header(model, vector, cores, before, after, args, commit):
+    rounds = "1 round (--quick)" if args.quick else f"{args.rounds} rounds"
+    return [
+        f"Processor: {model}, {', '.join(vector) or 'no AVX2'}, {cores} logical cores; load "
+        f"average {before} before the run and {after} after (other work on the machine). The "
+        f"single-core entries pinned to CPU {args.cpu}, {rounds} of the repeated entries in "
+        f"turn, medians; the others once after the rounds; tree {commit or 'unknown'}, "
+        f"`bench/run_all.py`.",
+        ""]
+
+
+def write(texts):
+    """Each section's text into its block of bench/README.md; every block must be there."""
+    readme = README.read_text()
+    for section, text in texts.items():
+        begin, end = markers(section)
+        if begin not in readme or end not in readme:
+            sys.exit(f"bench/README.md has no block {begin} ... {end}")
+        start, stop = readme.index(begin) + len(begin), readme.index(end)
+        readme = readme[:start] + "\n" + text + readme[stop:]
+    README.write_text(readme)
 
 
 def main():
@@ -298,11 +325,25 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--cpu", type=int, default=(os.cpu_count() or 1) - 1)
     parser.add_argument("--only", default="", help="comma-separated entry keys")
+    parser.add_argument("--quick", action="store_true",
+                        help="one round, shorter times, smaller sizes: for trying")
     parser.add_argument("--write", action="store_true", help="update bench/README.md")
+    parser.add_argument("--python", default="/usr/bin/python3")
+    for peer in PEERS:
+        parser.add_argument(f"--{peer}", default="", help=f"a checkout of {peer}")
     args = parser.parse_args()
+    if args.write and (args.only or args.quick):
+        parser.error("--write takes a whole run: not with --only or --quick")
+    if args.quick:
+        args.rounds = 1
     build = Path(args.build).resolve()
     only = set(filter(None, args.only.split(",")))
+    unknown = only - {e.key for e in ENTRIES}
+    if unknown:
+        parser.error(f"no entries {', '.join(sorted(unknown))}")
     entries = [e for e in ENTRIES if not only or e.key in only]
+    context = {"build": build, "cpu": args.cpu, "quick": args.quick, "python": args.python,
+               "peers": {p: find_peer(p, getattr(args, p)) for p in PEERS}}
 
     model, vector = processor()
     cores = os.cpu_count()
@@ -311,28 +352,29 @@ def main():
     for _ in range(args.rounds):
         for entry in entries:
             if entry.repeat:
-                run(entry, build, args.cpu, results)
+                run(entry, context, results)
     for entry in entries:
         if not entry.repeat:
-            run(entry, build, args.cpu, results)
+            run(entry, context, results)
     after = load_average()
 
     commit = subprocess.run(["git", "-C", str(BENCH_DIR), "rev-parse", "--short", "HEAD"],
                             capture_output=True, text=True).stdout.strip()
-    lines = [
-        f"Processor: {model}, {', '.join(vector) or 'no AVX2'}, {cores} logical cores; load "
-        f"average {before} before the run and {after} after (other work on the machine). The "
-        f"single-core entries pinned to CPU {args.cpu}, {args.rounds} rounds of every entry in "
-        f"turn, medians; tree {commit or 'unknown'}, `bench/run_all.py`.",
-        ""]
+    sections = {"": header(model, vector, cores, before, after, args, commit)}
     for entry in entries:
-        lines += entry.report(results) + [""]
-    text = "\n".join(lines).rstrip() + "\n"
-    print(text)
+        lines = sections.setdefault(entry.section, [])
+        if not lines and entry.section:
+            lines += ["From the run of the Figures above (its processor, cores and load).", ""]
+        report = entry.report(results)
+        if report:
+            lines += report + [""]
+    texts = {s: "\n".join(lines).rstrip() + "\n" for s, lines in sections.items()}
+    for section, text in texts.items():
+        if section:
+            print(f"--- {section}")
+        print(text)
     if args.write:
-        readme = README.read_text()
-        start, end = readme.index(BEGIN) + len(BEGIN), readme.index(END)
-        README.write_text(readme[:start] + "\n" + text + readme[end:])
+        write(texts)
 
 
 if __name__ == "__main__":

@@ -3,10 +3,12 @@
 // (plain double arithmetic), the two-lane (128-bit, the width of WebAssembly's SIMD) and AVX2 paths
 // and the processor's best path, each the median of 7 runs after one warm-up, the paths
 // interleaved run by run: the native figures the browser's are set beside
-// (tests/web/browser_test.py prints both). A plain program: it prints, it asserts nothing.
+// (tests/web/browser_test.py prints both). A plain program: it prints, it asserts nothing; with
+// --json each path's figures as a line of JSON instead (for bench/run_all.py).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "../web/speed_case.hpp"
@@ -40,7 +42,8 @@ const char* pathName(sn::detail::LanePath path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool json = argc > 1 && std::strcmp(argv[1], "--json") == 0;
   constexpr int kRuns = 7;
   const web::SpeedInputs in;
   constexpr int kPaths = 4;
@@ -67,9 +70,17 @@ int main() {
     const sn::detail::ScopedLanePath forced(paths[p]);
     for (std::vector<double>& t : times[p]) std::sort(t.begin(), t.end());
     // A path the processor lacks runs as the best one it has: the name says which ran.
-    std::printf("native, %s path (%s): spectrum %.2f ms, RotD50 %.2f ms (medians of %d)\n",
-                names[p], pathName(sn::detail::activeLanePath()), times[p][0][kRuns / 2],
-                times[p][1][kRuns / 2], kRuns);
+    const char* name = pathName(sn::detail::activeLanePath());
+    const double spectrum = times[p][0][kRuns / 2], rotd50 = times[p][1][kRuns / 2];
+    if (json) {
+      std::printf(
+          "{\"name\": \"%s\", \"path\": \"%s\", \"spectrum_ms\": %.6g, \"rotd50_ms\": %.6g, "
+          "\"runs\": %d}\n",
+          names[p], name, spectrum, rotd50, kRuns);
+    } else {
+      std::printf("native, %s path (%s): spectrum %.2f ms, RotD50 %.2f ms (medians of %d)\n",
+                  names[p], name, spectrum, rotd50, kRuns);
+    }
   }
   return 0;
 }
