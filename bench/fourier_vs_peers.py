@@ -45,9 +45,9 @@ def load_pykooh(directory, say):
     try:
         import importlib.util
         path = os.path.join(directory, "src", "pykooh", "smooth_numba.py")
-        spec = importlib.util.spec_from_file_location("pykooh_smooth_numba", path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location("pykooh_smooth_numba", path)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         return module.smooth, ""
     except Exception as e:  # numba missing or the checkout elsewhere
         say(f"pykooh not run: {e}")

@@ -205,12 +205,12 @@ inline std::from_chars_result fromChars(const char* first, const char* last, dou
 // to_chars of a double with a precision: printf's %.*f, %.*e or %.*g.
 inline std::to_chars_result precisionChars(
     char* first, char* last, double value, std::chars_format format, int precision) {
-  const char* spec = format == std::chars_format::fixed        ? "%.*f"
-                     : format == std::chars_format::scientific ? "%.*e"
-                                                               : "%.*g";
-  const int n = std::snprintf(nullptr, 0, spec, precision, value);
+  const char* pattern = format == std::chars_format::fixed        ? "%.*f"
+                        : format == std::chars_format::scientific ? "%.*e"
+                                                                  : "%.*g";
+  const int n = std::snprintf(nullptr, 0, pattern, precision, value);
   std::string text(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), spec, precision, value);
+  std::snprintf(text.data(), text.size(), pattern, precision, value);
   text.resize(static_cast<std::size_t>(n));
   return copied(first, last, text);
 }
